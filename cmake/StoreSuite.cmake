@@ -1,0 +1,86 @@
+# Build helpers shared by every module.
+#
+#   sa_add_library(NAME SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
+#       A static library; its folder is its public include root unless told otherwise.
+#   sa_add_program(NAME SOURCES ... [DEPS ...] [GUI])
+#       A program in build/bin.
+#   sa_add_shared(NAME SOURCES ... [DEPS ...])
+#       A deliverable shared library libNAME.so in build/bin.
+#   sa_add_test(NAME SOURCES ... [DEPS ...] [QT])
+#       A GoogleTest executable in build/tests; each test runs as its own CTest entry
+#       in a private home, runtime and temporary folder (see platform/testsupport).
+#   sa_erp_runpath(TARGET)
+#       RUNPATH $ORIGIN only and no build RPATH, for the ERP stack's shared objects.
+
+function(sa_add_library name)
+    cmake_parse_arguments(A "" "PUBLIC_INCLUDE" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${A_SOURCES})
+    if(A_PUBLIC_INCLUDE)
+        target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
+    else()
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    if(A_DEPS)
+        target_link_libraries(${name} PUBLIC ${A_DEPS})
+    endif()
+endfunction()
+
+function(sa_add_program name)
+    cmake_parse_arguments(A "GUI" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    if(A_DEPS)
+        target_link_libraries(${name} PRIVATE ${A_DEPS})
+    endif()
+endfunction()
+
+function(sa_add_shared name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} SHARED ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(A_DEPS)
+        target_link_libraries(${name} PRIVATE ${A_DEPS})
+    endif()
+endfunction()
+
+function(sa_erp_runpath target)
+    set_target_properties(${target} PROPERTIES
+        SKIP_BUILD_RPATH OFF
+        BUILD_WITH_INSTALL_RPATH ON
+        INSTALL_RPATH "$ORIGIN")
+    target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags")
+endfunction()
+
+function(sa_add_test name)
+    cmake_parse_arguments(A "QT" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SA_TEST_DIR})
+    if(A_QT)
+        target_link_libraries(${name} PRIVATE testsupport_qt_main)
+    else()
+        target_link_libraries(${name} PRIVATE testsupport_main)
+    endif()
+    if(A_DEPS)
+        target_link_libraries(${name} PRIVATE ${A_DEPS})
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+            FIXTURES_REQUIRED bin_guard
+            TIMEOUT 300)
+endfunction()
+
+# build/bin must come out of the tests exactly as it went in: a snapshot of its
+# names, sizes and times is taken before the first test and compared after the last.
+function(sa_add_bin_guard)
+    set(snapshot ${CMAKE_BINARY_DIR}/bin-guard.txt)
+    add_test(NAME bin_guard_take
+        COMMAND ${CMAKE_COMMAND} -DMODE=take -DDIR=${SA_BIN_DIR} -DSNAPSHOT=${snapshot}
+                -P ${CMAKE_SOURCE_DIR}/cmake/BinGuard.cmake)
+    add_test(NAME bin_guard_check
+        COMMAND ${CMAKE_COMMAND} -DMODE=check -DDIR=${SA_BIN_DIR} -DSNAPSHOT=${snapshot}
+                -P ${CMAKE_SOURCE_DIR}/cmake/BinGuard.cmake)
+    set_tests_properties(bin_guard_take PROPERTIES FIXTURES_SETUP bin_guard)
+    set_tests_properties(bin_guard_check PROPERTIES FIXTURES_CLEANUP bin_guard)
+endfunction()

@@ -1,0 +1,117 @@
+#include "Installation.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using sa::install::InstallError;
+using sa::install::Options;
+using sa::test::TempDir;
+
+namespace {
+
+ino_t inodeOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_ino;
+}
+
+// A small stand-in for build/bin: two programs, a library and a benchmark.
+struct FakeBuild {
+    TempDir dir{"build"};
+    fs::path bin = dir / "bin";
+    FakeBuild() {
+        for (const char* name : {"StoreAdmin", "libDbCreate.so", "WebSync", "bench_tabledb"})
+            sa::test::writeFile(bin / name, std::string("binary of ") + name);
+    }
+    Options options(const fs::path& target) const { return {target, bin, dir / "data", false}; }
+};
+
+}  // namespace
+
+TEST(Installation, HasTheLayoutAndLinksEveryProgramButBenchmarks) {
+    FakeBuild build;
+    TempDir inst("inst");
+    sa::install::buildInstallation(build.options(inst.path()));
+
+    for (const char* sub : {"bin", "bin/Tiendas", "erp", "web", "registry"})
+        EXPECT_TRUE(fs::is_directory(inst / sub)) << sub;
+    EXPECT_TRUE(fs::is_regular_file(inst / ".installation"));
+    for (const char* name : {"StoreAdmin", "libDbCreate.so", "WebSync"}) {
+        ASSERT_TRUE(fs::is_regular_file(inst / "bin" / name)) << name;
+        EXPECT_FALSE(fs::is_symlink(inst / "bin" / name)) << "a symlink moves the program folder";
+        EXPECT_EQ(inodeOf(inst / "bin" / name), inodeOf(build.bin / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(inst / "bin" / "bench_tabledb"));
+}
+
+TEST(Installation, BuiltTwiceInTheSameFolderIsTheSame) {
+    FakeBuild build;
+    TempDir inst("inst");
+    sa::install::buildInstallation(build.options(inst.path()));
+    auto first = sa::test::listTree(inst.path());
+    auto report = sa::install::buildInstallation(build.options(inst.path()));
+    EXPECT_EQ(sa::test::listTree(inst.path()), first);
+    for (const auto& line : report.lines)
+        EXPECT_EQ(line.rfind("created", 0), std::string::npos) << line;
+}
+
+TEST(Installation, RebuildReplacesAChangedProgramAndKeepsUserData) {
+    FakeBuild build;
+    TempDir inst("inst");
+    sa::install::buildInstallation(build.options(inst.path()));
+    sa::test::writeFile(inst / "bin/Tiendas/user-data", "kept");
+
+    // A rebuilt program is a new file in build/bin; the old inode stays untouched.
+    fs::remove(build.bin / "WebSync");
+    sa::test::writeFile(build.bin / "WebSync", "new binary");
+    sa::install::buildInstallation(build.options(inst.path()));
+
+    EXPECT_EQ(sa::test::readFile(inst / "bin/WebSync"), "new binary");
+    EXPECT_EQ(sa::test::readFile(inst / "bin/Tiendas/user-data"), "kept");
+}
+
+TEST(Installation, FreshWipesOnlyAnInstallation) {
+    FakeBuild build;
+    TempDir inst("inst");
+    sa::install::buildInstallation(build.options(inst.path()));
+    sa::test::writeFile(inst / "bin/Tiendas/user-data", "gone");
+    Options fresh = build.options(inst.path());
+    fresh.fresh = true;
+    sa::install::buildInstallation(fresh);
+    EXPECT_FALSE(fs::exists(inst / "bin/Tiendas/user-data"));
+    EXPECT_TRUE(fs::is_regular_file(inst / "bin/StoreAdmin"));
+}
+
+TEST(Installation, RefusesFoldersItMustNotTouch) {
+    FakeBuild build;
+    TempDir other("other");
+    sa::test::writeFile(other / "precious.txt", "keep me");
+
+    Options o = build.options(other.path());
+    o.fresh = true;
+    EXPECT_THROW(sa::install::buildInstallation(o), InstallError);
+    EXPECT_EQ(sa::test::listTree(other.path()), std::vector<std::string>{"precious.txt"});
+
+    EXPECT_THROW(sa::install::buildInstallation(build.options(build.bin / "inst")), InstallError);
+    EXPECT_FALSE(fs::exists(build.bin / "inst"));
+
+    Options missing = build.options(other / "inst");
+    missing.binDir = other / "no-such-bin";
+    EXPECT_THROW(sa::install::buildInstallation(missing), InstallError);
+}
+
+TEST(MkinstallProgram, BuildsAnInstallationOfTheRealBuild) {
+    TempDir inst("inst");
+    fs::path target = inst / "demo";
+    std::string cmd = (sa::test::buildBinDir() / "mkinstall").string() + " " + target.string() +
+                      " > " + (inst / "out.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NE(sa::test::readFile(inst / "out.txt").find("bin/:"), std::string::npos);
+    EXPECT_EQ(inodeOf(target / "bin" / "mkinstall"),
+              inodeOf(sa::test::buildBinDir() / "mkinstall"));
+    EXPECT_NE(std::system(((sa::test::buildBinDir() / "mkinstall").string() + " 2>/dev/null").c_str()),
+              0);
+}
