@@ -84,3 +84,17 @@ function(sa_add_bin_guard)
     set_tests_properties(bin_guard_take PROPERTIES FIXTURES_SETUP bin_guard)
     set_tests_properties(bin_guard_check PROPERTIES FIXTURES_CLEANUP bin_guard)
 endfunction()
+
+# Adds every child folder of the current folder that holds a CMakeLists.txt, and has
+# CMake run again when a child folder appears. Targets may refer to each other in any
+# order, so the order of folders does not matter.
+function(sa_add_subdirectories)
+    file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
