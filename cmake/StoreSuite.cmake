@@ -98,3 +98,6 @@ function(sa_add_subdirectories)
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
+
+# sa_add_verinfo(TARGET VERSION ...): a version block in the ELF section ".verinfo".
+include(${CMAKE_CURRENT_LIST_DIR}/Verinfo.cmake)
