@@ -1,0 +1,148 @@
+#include "FileDescriptor.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sa::erpfiles {
+namespace {
+
+// The byte whose lock stands for the share mode of an open: beyond any record offset
+// (records are addressed by a 32-bit number times a 16-bit length).
+constexpr long long kShareSentinel = INT64_MAX - 1;
+
+}  // namespace
+
+Descriptor::Descriptor(int fd, bool canRead, bool canWrite)
+    : m_fd(fd), m_canRead(canRead), m_canWrite(canWrite) {}
+
+Descriptor::~Descriptor() {
+    close();
+}
+
+int Descriptor::close() {
+    if (m_fd < 0)
+        return 0;
+    int fd = m_fd;
+    m_fd = -1;
+    m_locks.clear();
+    // A close interrupted by a signal has closed the descriptor all the same on Linux.
+    if (::close(fd) != 0 && errno != EINTR)
+        return errno;
+    return 0;
+}
+
+ssize_t Descriptor::read(void* buffer, size_t length, int& err) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, length - done,
+                            static_cast<off_t>(m_position + static_cast<long long>(done)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            m_position += static_cast<long long>(done);
+            return done > 0 ? static_cast<ssize_t>(done) : -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    m_position += static_cast<long long>(done);
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t Descriptor::write(const void* buffer, size_t length, int& err) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pwrite(m_fd, static_cast<const char*>(buffer) + done, length - done,
+                             static_cast<off_t>(m_position + static_cast<long long>(done)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            m_position += static_cast<long long>(done);
+            return done > 0 ? static_cast<ssize_t>(done) : -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    m_position += static_cast<long long>(done);
+    return static_cast<ssize_t>(done);
+}
+
+int Descriptor::setLock(short type, long long offset, long long length, bool wait, int& err) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    for (;;) {
+        if (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        err = errno;
+        return -1;
+    }
+}
+
+LockResult Descriptor::lock(long long offset, long long length, bool wait, int& err) {
+    auto key = std::make_pair(offset, length);
+    auto it = m_locks.find(key);
+    if (it != m_locks.end()) {
+        ++it->second;
+        return LockResult::Granted;
+    }
+    if (m_fd < 0) {
+        err = EBADF;
+        return LockResult::Failed;
+    }
+    if (length <= 0) {
+        // A file whose records have no length locks nothing, as an empty range would.
+        m_locks[key] = 1;
+        return LockResult::Granted;
+    }
+    if (setLock(m_canWrite ? F_WRLCK : F_RDLCK, offset, length, wait, err) != 0)
+        return (err == EAGAIN || err == EACCES) ? LockResult::Conflict : LockResult::Failed;
+    m_locks[key] = 1;
+    return LockResult::Granted;
+}
+
+bool Descriptor::unlock(long long offset, long long length, int& err) {
+    auto key = std::make_pair(offset, length);
+    auto it = m_locks.find(key);
+    if (it != m_locks.end() && --it->second > 0)
+        return true;
+    if (it != m_locks.end())
+        m_locks.erase(it);
+    if (m_fd < 0) {
+        err = EBADF;
+        return false;
+    }
+    if (length <= 0)
+        return true;
+    if (setLock(F_UNLCK, offset, length, false, err) != 0)
+        return false;
+    // Ranges of other objects that overlapped this one lost their lock with it.
+    for (const auto& [range, count] : m_locks) {
+        if (range.first < offset + length && offset < range.first + range.second) {
+            int ignored = 0;
+            setLock(m_canWrite ? F_WRLCK : F_RDLCK, range.first, range.second, false, ignored);
+        }
+    }
+    return true;
+}
+
+LockResult Descriptor::takeShareLock(bool exclusive, int& err) {
+    if (exclusive ? !m_canWrite : !m_canRead)
+        return LockResult::Failed;
+    if (setLock(exclusive ? F_WRLCK : F_RDLCK, kShareSentinel, 1, false, err) == 0)
+        return LockResult::Granted;
+    return (err == EAGAIN || err == EACCES) ? LockResult::Conflict : LockResult::Failed;
+}
+
+}  // namespace sa::erpfiles
