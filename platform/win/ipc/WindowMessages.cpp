@@ -361,6 +361,9 @@ void MessageEndpoint::ioLoop() {
         }
         if (fds[0].revents)
             return;
+        // Connections accepted below were not polled this round: they are kept as they
+        // are and read from the next round on.
+        const std::size_t polled = connections.size();
         if (fds[1].revents & POLLIN) {
             for (;;) {
                 const int fd =
@@ -380,7 +383,7 @@ void MessageEndpoint::ioLoop() {
         std::vector<std::shared_ptr<Connection>> open;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             const auto& c = connections[i];
-            const short events = fds[i + 2].revents;
+            const short events = i < polled ? fds[i + 2].revents : 0;
             bool keep = true;
             if (events & (POLLIN | POLLHUP | POLLERR)) {
                 char chunk[4096];
