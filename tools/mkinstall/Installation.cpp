@@ -1,5 +1,7 @@
 #include "Installation.h"
 
+#include "SettingsStep.h"
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -120,6 +122,7 @@ Report buildInstallation(const Options& options) {
     for (const char* sub : {"bin", "bin/Tiendas", "erp", "web", "registry"})
         makeDir(o.target / sub, report, o.target);
     linkPrograms(o, report);
+    writeSettings(o, report);
     return report;
 }
 

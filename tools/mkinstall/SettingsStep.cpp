@@ -1,0 +1,99 @@
+#include "SettingsStep.h"
+
+#include "IniFile.h"
+#include "Registry.h"
+#include "WinPaths.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+using sa::win::IniDocument;
+using sa::win::RegistryHive;
+using sa::win::RegistryValue;
+
+namespace sa::install {
+namespace {
+
+// Where SuiteConfig.Ini names the product's install key.
+const char* const kInstallRoot = "HKEY_LOCAL_MACHINE";
+const char* const kInstallKey =
+    "Software\\TOLVANE\\TOLVANE-Mercalo Comercio Electrónico 2.0\\2.00.0.0";
+
+// Writes an INI file of the installation unless a file of that name (in any case) is
+// there already.
+void writeIniIfMissing(const fs::path& file, const std::function<void(IniDocument&)>& fill,
+                       Report& report, const fs::path& root) {
+    if (sa::win::findNoCase(file))
+        return;
+    try {
+        sa::win::IniFile(file, {sa::win::Encoding::Utf8, sa::win::Unmappable::Fail, false})
+            .update(fill);
+    } catch (const std::exception& e) {
+        throw InstallError("cannot write " + file.string() + ": " + e.what());
+    }
+    report.lines.push_back("created " + fs::relative(file, root).generic_string());
+}
+
+}  // namespace
+
+void writeSettings(const Options& o, Report& report) {
+    const fs::path bin = o.target / "bin";
+    const std::string binPath = bin.string();
+    const std::string erpPath = (o.target / "erp").string();
+
+    writeIniIfMissing(
+        bin / "STOREADMIN.Ini",
+        [&](IniDocument& doc) {
+            doc.setValue("TOLVANE_VARO", "BUFFERVARO25", "0");
+            doc.setValue("TOLVANE_VARO", "VERSIONREAL", "30");
+            doc.setValue("TOLVANE_VARO", "DIREXEVARO", erpPath);
+        },
+        report, o.target);
+    writeIniIfMissing(
+        bin / "SuiteConfig.Ini",
+        [&](IniDocument& doc) {
+            doc.setValue("REGISTRO", "raiz", kInstallRoot);
+            doc.setValue("REGISTRO", "llave", kInstallKey);
+        },
+        report, o.target);
+
+    struct Seed {
+        const char* key;
+        const char* name;
+        std::string value;
+    };
+    const Seed seeds[] = {
+        // The database engine's presence check and its local-share switch at start-up;
+        // the engine lives inside our programs, so its folders are the program folder.
+        {"Software\\Borland\\BLW32", "BLAPIPATH", binPath},
+        {"Software\\Borland\\Database Engine", "DLLPATH", binPath},
+        {"Software\\Borland\\Database Engine\\Settings\\System\\init", "LOCAL SHARE", "FALSE"},
+        // The product's install key.
+        {kInstallKey, "RutaSistema", binPath},
+        {kInstallKey, "PrimeraVez", "1"},
+        // The ERP program's folder.
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ErpWin.exe", "Path", erpPath},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ErpWin.exe", "",
+         (o.target / "erp" / "ErpWin.exe").string()},
+    };
+    const fs::path hive =
+        o.target / "registry" / (sa::win::rootKeyName(sa::win::RootKey::LocalMachine) + ".reg");
+    int seeded = 0;
+    try {
+        sa::win::RegistryHiveFile(hive).update([&](RegistryHive& h) {
+            for (const Seed& s : seeds) {
+                if (h.value(s.key, s.name))
+                    continue;
+                h.setValue(s.key, s.name, RegistryValue::string(s.value));
+                ++seeded;
+            }
+        });
+    } catch (const std::exception& e) {
+        throw InstallError("cannot write " + hive.string() + ": " + e.what());
+    }
+    if (seeded > 0)
+        report.lines.push_back(fs::relative(hive, o.target).generic_string() + ": " +
+                               std::to_string(seeded) + " values seeded");
+}
+
+}  // namespace sa::install

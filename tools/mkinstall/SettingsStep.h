@@ -1,0 +1,16 @@
+#pragma once
+// The installation's settings: STOREADMIN.Ini and SuiteConfig.Ini in <inst>/bin, and
+// the machine registry hive in <inst>/registry seeded with what the programs look up
+// there (the database engine's keys, the product's install key, the ERP program's
+// App Paths entry). A file that exists is left as it is, and a registry value is
+// written only when it is missing, so a second build changes nothing and what a
+// user changed stays.
+
+#include "Installation.h"
+
+namespace sa::install {
+
+// `o.target` is absolute and its folders bin/ and registry/ exist.
+void writeSettings(const Options& o, Report& report);
+
+}  // namespace sa::install
