@@ -127,9 +127,14 @@ IniDocument IniDocument::parse(std::string_view bytes, Encoding encoding, Unmapp
         if (end == std::string_view::npos)
             end = bytes.size();
         std::string_view raw = bytes.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
+        bool crlf = doc.m_crlf;
+        if (end < bytes.size()) {
+            crlf = !raw.empty() && raw.back() == '\r';
+            if (crlf)
+                raw.remove_suffix(1);
+        }
         doc.m_lines.push_back(doc.parseLine(std::string(raw)));
+        doc.m_lines.back().crlf = crlf;
         start = end + 1;
     }
     return doc;
@@ -137,6 +142,7 @@ IniDocument IniDocument::parse(std::string_view bytes, Encoding encoding, Unmapp
 
 IniDocument::Line IniDocument::parseLine(std::string raw) const {
     Line line;
+    line.crlf = m_crlf;
     std::string text =
         m_encoding == Encoding::Windows1252 ? cp1252::toUtf8(raw) : decodeLenient(raw);
     line.raw = std::move(raw);
@@ -168,11 +174,10 @@ std::string IniDocument::bytes() const {
     std::string out;
     if (m_bom)
         out += kBom;
-    const char* lineBreak = m_crlf ? "\r\n" : "\n";
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         out += m_lines[i].raw;
         if (i + 1 < m_lines.size() || m_finalBreak)
-            out += lineBreak;
+            out += m_lines[i].crlf ? "\r\n" : "\n";
     }
     return out;
 }
@@ -302,8 +307,11 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
             // The key keeps its line and the spelling it has in the file.
             Line& line = m_lines[*index];
             std::string raw = encode(line.name + "=" + std::string(value));
-            if (raw != line.raw)
+            if (raw != line.raw) {
+                bool crlf = line.crlf;
                 m_lines[*index] = parseLine(std::move(raw));
+                m_lines[*index].crlf = crlf;
+            }
             return;
         }
         std::size_t at = range->header + 1;

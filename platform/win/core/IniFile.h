@@ -10,8 +10,9 @@
 //   double or single quotes is read without them.
 // - Every line that is not the key being changed is written back byte for byte:
 //   comments (";"), blank lines, duplicates, and malformed lines (a "[" without "]",
-//   text without "=") are kept and ignored. The file's line endings (CRLF or LF), a
-//   UTF-8 byte-order mark and a missing final line break are kept.
+//   text without "=") are kept and ignored. Each line keeps its line ending (CRLF or
+//   LF; added lines take the first line's); a UTF-8 byte-order mark and a missing
+//   final line break are kept.
 // - A changed key keeps its line and its spelling; a new key goes after the last key
 //   of its section; a new section goes at the end of the file.
 // - Booleans are written "1"/"0" and read as a non-zero integer; integers are decimal
@@ -103,6 +104,7 @@ private:
         std::string name;    // section or key name, UTF-8, trimmed
         std::string folded;  // `name` folded for comparison
         std::string value;   // key value, UTF-8, trimmed, quotes kept
+        bool crlf = false;   // the line ends in CR LF (else LF)
     };
     struct Range {
         std::size_t header;  // index of the section line

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <random>
 
 namespace fs = std::filesystem;
 using sa::test::TempDir;
@@ -327,4 +328,47 @@ TEST(SidecarLock, ExcludesASecondHolderUntilReleased) {
     for (int fd : {go[0], go[1], got[0]})
         ::close(fd);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+namespace {
+
+// Random text made mostly of the characters that give an INI or hive file its shape.
+std::string randomText(std::mt19937& rng, std::size_t maxLength) {
+    static const std::string alphabet = "[]=;\"'\\@:,\r\n\n \tabAB01x\xC3\xA9\xFF\x80\x00";
+    std::uniform_int_distribution<std::size_t> length(0, maxLength);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size());  // last: NUL
+    std::string out;
+    for (std::size_t n = length(rng); n > 0; --n) {
+        std::size_t i = pick(rng);
+        out += i < alphabet.size() ? alphabet[i] : '\0';
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(IniDocument, AnyTextIsWrittenBackByteForByteAroundAChange) {
+    std::mt19937 rng(20240131);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = randomText(rng, 120);
+        for (Encoding encoding : {Encoding::Utf8, Encoding::Windows1252}) {
+            IniDocument doc = IniDocument::parse(text, encoding);
+            ASSERT_EQ(doc.bytes(), text) << "round " << round;
+            doc.setValue("Nueva seccion", "clave", "valor");
+            std::string after = doc.bytes();
+            if (text.empty() || text.back() == '\n') {
+                ASSERT_EQ(after.compare(0, text.size(), text), 0) << "round " << round;
+            }
+            ASSERT_EQ(IniDocument::parse(after, encoding).value("nueva SECCION", "CLAVE"), "valor")
+                << "round " << round;
+        }
+    }
+}
+
+TEST(IniDocument, MixedLineEndingsAreKeptPerLine) {
+    std::string text = "[A]\nx=1\r\ny=2\n";
+    IniDocument doc = IniDocument::parse(text, Encoding::Utf8);
+    doc.setValue("A", "x", "3");
+    doc.setValue("A", "z", "4");
+    EXPECT_EQ(doc.bytes(), "[A]\nx=3\r\ny=2\nz=4\n");
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <random>
 
 namespace fs = std::filesystem;
 using sa::test::TempDir;
@@ -201,4 +202,20 @@ TEST(RegistryFiles, TwoProcessesWritingOneHiveLoseNoValue) {
     EXPECT_EQ(
         registryValueNames(RootKey::CurrentUser, "Software\\Tolvane\\StoreAdmin\\WebSync").size(),
         2u * perProcess);
+}
+
+TEST(RegistryHive, AnyTextParsesWithoutHarmAndWritesAStableHive) {
+    std::mt19937 rng(7);
+    static const std::string alphabet = "[]=\"\\@:,;xdwordhexpanq0129AF\n\n \t\xC3\xA9\xFF";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = round % 2 ? "StoreSuite registry hive 1\n" : "";
+        for (int n = static_cast<int>(rng() % 150); n > 0; --n)
+            text += alphabet[pick(rng)];
+        RegistryHive hive = RegistryHive::parse(text);
+        std::vector<std::string> problems;
+        RegistryHive again = RegistryHive::parse(hive.text(), &problems);
+        ASSERT_TRUE(problems.empty()) << "round " << round << ": " << problems.front();
+        ASSERT_EQ(again.text(), hive.text()) << "round " << round;
+    }
 }
