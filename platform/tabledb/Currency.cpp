@@ -1,0 +1,76 @@
+#include "Currency.h"
+
+#include "Errors.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace sa::tabledb {
+
+Currency Currency::fromDouble(double value) {
+    // The product is formed in extended precision and rounded to the nearest integer,
+    // ties to even (the default rounding mode), as the engine's money conversion did.
+    long double scaled = static_cast<long double>(value) * Scale;
+    if (!std::isfinite(value) || std::fabs(scaled) >= 9.2e18L)
+        throw ValueError(QStringLiteral("%1 is not a valid money amount").arg(value));
+    if (std::fegetround() != FE_TONEAREST) {
+        int saved = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        long double r = std::nearbyintl(scaled);
+        std::fesetround(saved);
+        return Currency(static_cast<std::int64_t>(r));
+    }
+    return Currency(static_cast<std::int64_t>(std::nearbyintl(scaled)));
+}
+
+std::optional<Currency> Currency::parse(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    int i = 0;
+    if (t[0] == u'-' || t[0] == u'+') {
+        negative = t[0] == u'-';
+        ++i;
+    }
+    std::int64_t whole = 0;
+    int wholeDigits = 0;
+    for (; i < t.size() && t[i].isDigit(); ++i, ++wholeDigits) {
+        if (whole > 922337203685476LL)
+            return std::nullopt;
+        whole = whole * 10 + t[i].digitValue();
+    }
+    QString decimals;
+    if (i < t.size() && t[i] == u'.') {
+        for (++i; i < t.size() && t[i].isDigit(); ++i)
+            decimals += t[i];
+    }
+    if (i != t.size() || (wholeDigits == 0 && decimals.isEmpty()))
+        return std::nullopt;
+    std::int64_t fraction = 0;
+    for (int d = 0; d < 4; ++d)
+        fraction = fraction * 10 + (d < decimals.size() ? decimals[d].digitValue() : 0);
+    if (decimals.size() > 4) {
+        // Half to even on what lies beyond the fourth decimal.
+        int first = decimals[4].digitValue();
+        bool restNonZero = false;
+        for (int d = 5; d < decimals.size(); ++d)
+            restNonZero = restNonZero || decimals[d] != u'0';
+        bool up = first > 5 || (first == 5 && (restNonZero || (fraction % 2) == 1));
+        if (up)
+            ++fraction;
+    }
+    std::int64_t units = whole * Scale + fraction;
+    return Currency(negative ? -units : units);
+}
+
+QString Currency::toString() const {
+    std::uint64_t magnitude =
+        m_units < 0 ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
+    QString text = QStringLiteral("%1.%2")
+                       .arg(magnitude / Scale)
+                       .arg(magnitude % Scale, 4, 10, QLatin1Char('0'));
+    return m_units < 0 ? QStringLiteral("-") + text : text;
+}
+
+}  // namespace sa::tabledb

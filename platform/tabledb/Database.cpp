@@ -1,0 +1,395 @@
+#include "Database.h"
+
+#include "DatabaseCore.h"
+#include "Errors.h"
+#include "Session.h"
+#include "Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace sa::tabledb {
+namespace detail {
+namespace {
+
+void configure(DatabaseCore& core) {
+    const LockRetries& r = core.session->retries;
+    long long busy = static_cast<long long>(std::max(1, r.attempts)) * r.wait.count();
+    sqlite3_busy_timeout(core.db, static_cast<int>(std::clamp(busy, 100LL, 60000LL)));
+    registerCollations(core.db);
+    sqlite3_extended_result_codes(core.db, 1);
+    // Validates the file before anything else: a file that is not a database fails here.
+    int rc = sqlite3_exec(core.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            throw DamagedError(QStringLiteral("%1 is damaged or is not a database").arg(core.file));
+        throwSqlite(core.db, rc, QStringLiteral("cannot read %1").arg(core.file));
+    }
+    if (!core.readOnly)
+        core.exec("PRAGMA journal_mode=DELETE", QStringLiteral("cannot set up %1").arg(core.file));
+    core.exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY;",
+              QStringLiteral("cannot set up %1").arg(core.file));
+}
+
+std::unique_ptr<DatabaseCore> openCore(const std::shared_ptr<SessionState>& session,
+                                       const QString& folder, const QString& file, bool create,
+                                       bool readOnly, bool locking) {
+    auto core = std::make_unique<DatabaseCore>();
+    core->session = session;
+    core->folder = folder;
+    core->file = file;
+    core->readOnly = readOnly;
+    core->locking = locking;
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_URI;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &core->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString message = QStringLiteral("cannot open %1").arg(file);
+        sqlite3* db = core->db;
+        core->db = nullptr;
+        try {
+            throwSqlite(db, rc, message);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
+    }
+    core->statements = std::make_unique<StatementCache>(core->db);
+    configure(*core);
+    return core;
+}
+
+}  // namespace
+
+DatabaseCore::~DatabaseCore() {
+    for (Table* table : std::set<Table*>(tables))
+        table->detach();
+    statements.reset();
+    if (db) {
+        if (depth > 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+}
+
+QString DatabaseCore::describe() const {
+    return locking ? QStringLiteral("the database in %1").arg(folder) : file;
+}
+
+QString DatabaseCore::storedTableName(const QString& name, const std::string& schema) const {
+    sqlite3_stmt* s = const_cast<DatabaseCore*>(this)->statement(
+        "SELECT name FROM " + schema +
+        ".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE "
+        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    Use use(db, s, QStringLiteral("cannot read the tables of %1").arg(describe()));
+    std::string n = utf8(name);
+    sqlite3_bind_text(s, 1, n.data(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    if (!use.step())
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+}
+
+QString DatabaseCore::requireTable(const QString& name) const {
+    QString stored = storedTableName(name);
+    if (stored.isEmpty())
+        throw NotFoundError(QStringLiteral("table %1 does not exist in %2").arg(name, describe()));
+    return stored;
+}
+
+QString storedIndexName(const QString& table, const IndexDef& index) {
+    return table + u'$' + index.options.toText() + u'$' + index.name;
+}
+
+TableDef DatabaseCore::readTableDef(const QString& name, const std::string& schema) const {
+    TableDef def;
+    def.name = storedTableName(name, schema);
+    if (def.name.isEmpty())
+        throw NotFoundError(QStringLiteral("table %1 does not exist in %2").arg(name, describe()));
+    auto* self = const_cast<DatabaseCore*>(this);
+    QString context = QStringLiteral("cannot read the definition of table %1").arg(def.name);
+    {
+        Statement s(db, "PRAGMA " + schema + ".table_info(" + quoteName(def.name) + ")");
+        Use use(db, s.get(), context);
+        while (use.step()) {
+            QString field =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+            QString declared =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2)));
+            auto f = fieldFromDeclared(field, declared);
+            def.fields << (f ? *f : FieldDef{field, FieldType::Unknown, 0});
+        }
+    }
+    sqlite3_stmt* s =
+        self->statement("SELECT name FROM " + schema +
+                        ".sqlite_master WHERE type='index' AND tbl_name=?1 COLLATE NOCASE "
+                        "AND sql IS NOT NULL ORDER BY rowid");
+    QStringList indexNames;
+    {
+        Use use(db, s, context);
+        std::string n = utf8(def.name);
+        sqlite3_bind_text(s, 1, n.data(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+        while (use.step())
+            indexNames << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    for (const QString& stored : indexNames) {
+        IndexDef index;
+        QString prefix = def.name + u'$';
+        int optionsEnd = -1;
+        if (stored.startsWith(prefix, Qt::CaseInsensitive))
+            optionsEnd = static_cast<int>(stored.indexOf(u'$', prefix.size()));
+        if (optionsEnd >= 0) {
+            index.options =
+                IndexOptions::fromText(stored.mid(prefix.size(), optionsEnd - prefix.size()));
+            index.name = stored.mid(optionsEnd + 1);
+        } else {
+            index.name = stored;
+        }
+        bool unique = false;
+        if (optionsEnd < 0) {
+            Statement ul(db, "SELECT \"unique\" FROM pragma_index_list(?1, ?3) WHERE name=?2");
+            Use ulUse(db, ul.get(), context);
+            std::string t = utf8(def.name), n = utf8(stored);
+            sqlite3_bind_text(ul.get(), 1, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ul.get(), 2, n.data(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ul.get(), 3, schema.data(), static_cast<int>(schema.size()),
+                              SQLITE_TRANSIENT);
+            unique = ulUse.step() && sqlite3_column_int(ul.get(), 0) != 0;
+        }
+        Statement xi(db, "PRAGMA " + schema + ".index_xinfo(" + quoteName(stored) + ")");
+        Use use(db, xi.get(), context);
+        bool anyDesc = false, anyFolded = false;
+        while (use.step()) {
+            if (sqlite3_column_int(xi.get(), 5) == 0)
+                continue;  // the row id that ends every index entry
+            index.fields << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(xi.get(), 2)));
+            anyDesc = anyDesc || sqlite3_column_int(xi.get(), 3) != 0;
+            auto* coll = reinterpret_cast<const char*>(sqlite3_column_text(xi.get(), 4));
+            anyFolded = anyFolded || (coll && std::string(coll) == kCaseInsensitiveCollation);
+        }
+        if (optionsEnd < 0) {
+            index.options.descending = anyDesc;
+            index.options.caseInsensitive = anyFolded;
+            index.options.unique = unique;
+        }
+        def.indexes << index;
+    }
+    return def;
+}
+
+int DatabaseCore::begin() {
+    if (depth == 0)
+        exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE",
+             QStringLiteral("cannot begin a transaction on %1").arg(describe()));
+    else
+        exec("SAVEPOINT tdb_sp" + std::to_string(depth + 1),
+             QStringLiteral("cannot begin a transaction on %1").arg(describe()));
+    return ++depth;
+}
+
+namespace {
+void runHooks(std::vector<DatabaseCore::Hook>& hooks, int fromDepth, bool committed) {
+    std::vector<DatabaseCore::Hook> due;
+    for (auto it = hooks.begin(); it != hooks.end();) {
+        if (it->depth >= fromDepth) {
+            due.push_back(std::move(*it));
+            it = hooks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& hook : due)
+        hook.run(committed);
+}
+}  // namespace
+
+void DatabaseCore::commit(int level) {
+    if (level != depth)
+        throw Error(
+            ErrorCode::InvalidState,
+            QStringLiteral("transactions on %1 must end in the reverse order of their start")
+                .arg(describe()));
+    if (sqlite3_get_autocommit(db)) {
+        // The engine rolled the whole transaction back after an error.
+        depth = 0;
+        runHooks(hooks, 0, false);
+        throw Error(
+            ErrorCode::Sql,
+            QStringLiteral("the transaction on %1 was rolled back after an error").arg(describe()));
+    }
+    if (level == 1) {
+        exec("COMMIT", QStringLiteral("cannot commit on %1").arg(describe()));
+        depth = 0;
+        runHooks(hooks, 0, true);
+        return;
+    }
+    exec("RELEASE tdb_sp" + std::to_string(level),
+         QStringLiteral("cannot commit on %1").arg(describe()));
+    --depth;
+    for (auto& hook : hooks)
+        if (hook.depth == level)
+            hook.depth = level - 1;
+}
+
+void DatabaseCore::rollback(int level) {
+    if (level != depth)
+        throw Error(
+            ErrorCode::InvalidState,
+            QStringLiteral("transactions on %1 must end in the reverse order of their start")
+                .arg(describe()));
+    if (level == 1 || sqlite3_get_autocommit(db)) {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        depth = 0;
+        runHooks(hooks, 0, false);
+        return;
+    }
+    std::string sp = "tdb_sp" + std::to_string(level);
+    sqlite3_exec(db, ("ROLLBACK TO " + sp + "; RELEASE " + sp).c_str(), nullptr, nullptr, nullptr);
+    --depth;
+    runHooks(hooks, level, false);
+}
+
+void DatabaseCore::onTransactionEnd(Table* owner, std::function<void(bool)> run) {
+    if (depth == 0) {
+        run(true);
+        return;
+    }
+    hooks.push_back(Hook{depth, owner, std::move(run)});
+}
+
+void DatabaseCore::dropHooks(Table* owner) {
+    std::erase_if(hooks, [owner](const Hook& h) { return h.owner == owner; });
+}
+
+bool DatabaseCore::acquire(std::int64_t offset, LockService::Mode mode) const {
+    if (!locking)
+        return true;
+    return session->locks.acquire(folder, offset, mode, session->retries);
+}
+
+void DatabaseCore::release(std::int64_t offset, LockService::Mode mode) const {
+    if (locking)
+        session->locks.release(folder, offset, mode);
+}
+
+ExclusiveTable::ExclusiveTable(const DatabaseCore& core, const QString& table)
+    : m_core(core), m_offset(LockService::tableOffset(table)) {
+    if (!core.acquire(m_offset, LockService::Mode::Exclusive))
+        throw TableInUseError(QStringLiteral("table %1 is in use").arg(table));
+}
+
+ExclusiveTable::~ExclusiveTable() {
+    m_core.release(m_offset, LockService::Mode::Exclusive);
+}
+
+}  // namespace detail
+
+Database::Database(Session& session, const QString& folder, Mode mode) {
+    QFileInfo dir(folder);
+    if (!dir.isDir())
+        throw NotFoundError(QStringLiteral("the folder %1 does not exist").arg(folder));
+    QString file = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    if (mode == Mode::Open && !QFileInfo::exists(file))
+        throw NotFoundError(QStringLiteral("there is no database in %1 (%2 is missing)")
+                                .arg(folder, QString::fromLatin1(kFileName)));
+    bool created = !QFileInfo::exists(file);
+    try {
+        m_core = detail::openCore(session.state(), QDir::cleanPath(dir.absoluteFilePath()), file,
+                                  mode == Mode::OpenOrCreate, false, true);
+        m_core->owner = this;
+    } catch (...) {
+        if (created)
+            QFile::remove(file);
+        throw;
+    }
+}
+
+Database Database::openFile(Session& session, const QString& file, bool readOnly) {
+    if (!QFileInfo(file).isFile())
+        throw NotFoundError(QStringLiteral("the file %1 does not exist").arg(file));
+    Database db;
+    db.m_core = detail::openCore(session.state(), QFileInfo(file).absolutePath(), file, false,
+                                 readOnly, false);
+    db.m_core->owner = &db;
+    return db;
+}
+
+Database::~Database() = default;
+
+Database::Database(Database&& other) noexcept : m_core(std::move(other.m_core)) {
+    if (m_core)
+        m_core->owner = this;
+}
+
+Database& Database::operator=(Database&& other) noexcept {
+    m_core = std::move(other.m_core);
+    if (m_core)
+        m_core->owner = this;
+    return *this;
+}
+
+const QString& Database::folder() const {
+    return m_core->folder;
+}
+QString Database::filePath() const {
+    return m_core->file;
+}
+bool Database::isReadOnly() const {
+    return m_core->readOnly;
+}
+bool Database::inTransaction() const {
+    return m_core->depth > 0;
+}
+
+bool Database::tableExists(const QString& name) const {
+    return !m_core->storedTableName(name).isEmpty();
+}
+
+QStringList Database::tableNames() const {
+    QStringList names;
+    sqlite3_stmt* s = m_core->statement(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' "
+        "ESCAPE '\\' ORDER BY name COLLATE NOCASE");
+    detail::Use use(m_core->db, s,
+                    QStringLiteral("cannot list the tables of %1").arg(m_core->describe()));
+    while (use.step())
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    return names;
+}
+
+TableDef Database::tableDef(const QString& name) const {
+    return m_core->readTableDef(name);
+}
+
+Transaction::Transaction(Database& database) : m_core(&database.core()) {
+    m_depth = m_core->begin();
+    m_active = true;
+}
+
+Transaction::~Transaction() {
+    if (m_active) {
+        try {
+            m_core->rollback(m_depth);
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit() {
+    if (!m_active)
+        throw Error(ErrorCode::InvalidState, QStringLiteral("the transaction has already ended"));
+    m_core->commit(m_depth);
+    m_active = false;
+}
+
+void Transaction::rollback() {
+    if (!m_active)
+        return;
+    m_active = false;
+    m_core->rollback(m_depth);
+}
+
+}  // namespace sa::tabledb

@@ -1,0 +1,130 @@
+#pragma once
+// A database: the tables of one folder, kept in the SQLite file `tablas.sqlite` in
+// it. Opening never creates: a missing folder or file is an error. Creation is asked
+// for explicitly (store creation). Table-level operations live here: existence,
+// creation from definitions, empty, drop, rename, copy to another folder, export of
+// one table into a file of its own and import back, restructure keeping the rows,
+// verification and repair.
+
+#include "Definitions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace sa::tabledb {
+
+class Session;
+class Table;
+namespace detail {
+struct DatabaseCore;
+}
+
+// Progress of a long operation, in per cent (0..100).
+using Progress = std::function<void(int percent)>;
+
+struct VerifyResult {
+    bool ok = true;
+    QStringList problems;  // what the check found, one line each
+};
+
+struct RepairResult {
+    bool repaired = false;  // false: the check found nothing to mend
+    long long rowsKept = 0;
+    long long rowsLost = 0;  // rows that could not be read back from a damaged table
+};
+
+class Database {
+public:
+    static constexpr const char* kFileName = "tablas.sqlite";
+
+    enum class Mode {
+        Open,          // the folder's database must exist
+        OpenOrCreate,  // the folder must exist; its database file is created when missing
+    };
+
+    Database(Session& session, const QString& folder, Mode mode = Mode::Open);
+    // A one-table export file opened as a database of its own (no locks are taken).
+    static Database openFile(Session& session, const QString& file, bool readOnly = true);
+    ~Database();
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& folder() const;
+    QString filePath() const;
+    bool isReadOnly() const;
+    bool inTransaction() const;
+
+    // Tables. Names compare without regard to case.
+    bool tableExists(const QString& name) const;
+    QStringList tableNames() const;
+    TableDef tableDef(const QString& name) const;
+
+    // Creates a table from its definition; a table of that name must not exist.
+    // Refuses field types the engine refused, sizeless Strings, expression and
+    // not-maintained indexes, and indexes over missing fields, naming the culprit.
+    void createTable(const TableDef& definition);
+    // Several tables in one transaction: all or none are created.
+    void createTables(const QList<TableDef>& definitions);
+
+    // These take the table exclusively and fail with TableInUseError while it is open
+    // anywhere (this process's own open tables included).
+    void emptyTable(const QString& name);
+    void dropTable(const QString& name);
+    void renameTable(const QString& from, const QString& to);
+    // The table takes `definition` (its name is the table's); rows keep the values of
+    // fields of the same name, converted to the new type where they can be (else
+    // empty); other fields start empty.
+    void restructureTable(const TableDef& definition, const Progress& progress = {});
+    VerifyResult verifyTable(const QString& name, const Progress& progress = {});
+    // Rebuilds a table that verification finds damaged, keeping every row that can be
+    // read; nothing is done to a sound table.
+    RepairResult repairTable(const QString& name, const Progress& progress = {});
+
+    // Copies a table with its rows into another folder's database, where no table of
+    // that name may exist.
+    void copyTable(const QString& name, Database& target) const;
+    // Writes one table with its indexes and rows into a file of its own (replaced
+    // atomically when it exists).
+    void exportTable(const QString& name, const QString& file) const;
+    // Imports the table of an export file; a table of that name must not exist here
+    // (an existing table is never replaced). Returns the table's name.
+    QString importTable(const QString& file);
+
+    // Applies the cached updates of several tables in one transaction: all or none.
+    void applyUpdates(std::initializer_list<Table*> tables);
+    void applyUpdates(const std::vector<Table*>& tables);
+
+    detail::DatabaseCore& core() const { return *m_core; }
+
+private:
+    Database() = default;
+    std::unique_ptr<detail::DatabaseCore> m_core;
+};
+
+// A transaction as an object: it commits when told to and rolls back when it goes
+// out of scope uncommitted. Transactions nest (an inner one is a savepoint).
+class Transaction {
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool isActive() const { return m_active; }
+
+private:
+    detail::DatabaseCore* m_core;
+    int m_depth = 0;
+    bool m_active = false;
+};
+
+}  // namespace sa::tabledb

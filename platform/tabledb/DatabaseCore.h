@@ -1,0 +1,118 @@
+#pragma once
+// Internal: the state behind a Database, shared by its tables and queries.
+
+#include "Definitions.h"
+#include "LockService.h"
+#include "Session.h"
+#include "Sqlite.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sa::tabledb {
+class Database;
+class Table;
+}  // namespace sa::tabledb
+
+namespace sa::tabledb::detail {
+
+struct DatabaseCore {
+    Database* owner = nullptr;  // kept up to date when the Database object moves
+    std::shared_ptr<SessionState> session;
+    QString folder;
+    QString file;
+    bool readOnly = false;
+    bool locking = true;  // false for export files opened as databases
+    sqlite3* db = nullptr;
+    std::unique_ptr<StatementCache> statements;
+    std::set<Table*> tables;  // open tables, detached when the database goes
+    int depth = 0;            // open transactions (1 = BEGIN, more = savepoints)
+    int tempCounter = 0;
+
+    struct Hook {
+        int depth;
+        Table* owner;
+        std::function<void(bool committed)> run;
+    };
+    std::vector<Hook> hooks;
+
+    ~DatabaseCore();
+
+    sqlite3_stmt* statement(const std::string& sql) { return statements->get(sql); }
+    void exec(const std::string& sql, const QString& context) { execute(db, sql, context); }
+
+    QString describe() const;  // "the database in <folder>"
+    // The table's name as stored, or empty when there is no such table.
+    QString storedTableName(const QString& name, const std::string& schema = "main") const;
+    QString requireTable(const QString& name) const;
+    TableDef readTableDef(const QString& name, const std::string& schema = "main") const;
+
+    // Transactions: returns the depth of the new level.
+    int begin();
+    void commit(int level);
+    void rollback(int level);
+    // Runs `run` when the innermost open transaction level ends (moved outwards as
+    // savepoints are released); runs it at once with true when none is open.
+    void onTransactionEnd(Table* owner, std::function<void(bool committed)> run);
+    void dropHooks(Table* owner);
+
+    // Locks of the folder's sidecar (no-ops for export files).
+    bool acquire(std::int64_t offset, LockService::Mode mode) const;
+    void release(std::int64_t offset, LockService::Mode mode) const;
+};
+
+// A transaction level on the core, rolled back unless committed (what Transaction is
+// for code that holds a core rather than a Database).
+class CoreTransaction {
+public:
+    explicit CoreTransaction(DatabaseCore& core) : m_core(core), m_level(core.begin()) {}
+    ~CoreTransaction() {
+        if (m_active) {
+            try {
+                m_core.rollback(m_level);
+            } catch (...) {
+            }
+        }
+    }
+    CoreTransaction(const CoreTransaction&) = delete;
+    CoreTransaction& operator=(const CoreTransaction&) = delete;
+    void commit() {
+        m_active = false;
+        m_core.commit(m_level);
+    }
+
+private:
+    DatabaseCore& m_core;
+    int m_level;
+    bool m_active = true;
+};
+
+// The table's name taken exclusively for the life of the guard.
+class ExclusiveTable {
+public:
+    ExclusiveTable(const DatabaseCore& core, const QString& table);
+    ~ExclusiveTable();
+    ExclusiveTable(const ExclusiveTable&) = delete;
+    ExclusiveTable& operator=(const ExclusiveTable&) = delete;
+
+private:
+    const DatabaseCore& m_core;
+    std::int64_t m_offset;
+};
+
+// SQL of a table's creation and of its indexes, as this layer writes them.
+std::string createTableSql(const TableDef& def, const std::string& schema = "main",
+                           const QString& nameOverride = QString());
+std::vector<std::string> createIndexSql(const TableDef& def, const std::string& schema = "main",
+                                        const QString& nameOverride = QString());
+// Checks a definition before creation; throws naming what is wrong.
+void validateDefinition(const TableDef& def);
+// Stored index name: "<table>$<options>$<name>".
+QString storedIndexName(const QString& table, const IndexDef& index);
+
+}  // namespace sa::tabledb::detail

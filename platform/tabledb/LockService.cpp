@@ -1,0 +1,185 @@
+#include "LockService.h"
+
+#include "Errors.h"
+#include "Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sa::tabledb {
+namespace detail {
+namespace {
+
+constexpr std::int64_t kTableSpace = std::int64_t(1) << 40;
+constexpr std::int64_t kRowStart = std::int64_t(1) << 40;
+constexpr std::int64_t kRowSpace = (std::int64_t(1) << 62) - kRowStart;
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull) {
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string sidecarPath(const QString& folder) {
+    return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFileName)))
+        .toStdString();
+}
+
+// Sets or clears one byte's lock without blocking; false when another holder conflicts.
+bool setLock(int fd, std::int64_t offset, short type) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
+        throw Error(ErrorCode::Io, QStringLiteral("cannot lock the lock file: %1")
+                                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
+int openSidecar(const QString& folder, bool create) {
+    if (!QFileInfo(folder).isDir())
+        throw NotFoundError(QStringLiteral("the folder %1 does not exist").arg(folder));
+    std::string path = sidecarPath(folder);
+    int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0 && create)
+        throw Error(ErrorCode::Io, QStringLiteral("cannot open the lock file of %1: %2")
+                                       .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    return fd;
+}
+
+}  // namespace
+
+std::string folderKey(const QString& folder) {
+    QString canonical = QFileInfo(folder).canonicalFilePath();
+    return (canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical)
+        .toStdString();
+}
+
+LockService::~LockService() {
+    for (auto& [key, f] : m_files)
+        if (f.fd >= 0)
+            ::close(f.fd);
+}
+
+std::int64_t LockService::tableOffset(const QString& table) {
+    std::string name = "T:" + table.toUpper().toStdString();
+    return 1 + static_cast<std::int64_t>(fnv1a(name) % static_cast<std::uint64_t>(kTableSpace - 1));
+}
+
+std::int64_t LockService::rowOffset(const QString& table, const std::string& key) {
+    std::uint64_t hash = fnv1a(key, fnv1a(table.toUpper().toStdString() + '\x1f'));
+    return kRowStart + static_cast<std::int64_t>(hash % static_cast<std::uint64_t>(kRowSpace));
+}
+
+LockService::File& LockService::file(const QString& folder) {
+    std::string key = folderKey(folder);
+    auto it = m_files.find(key);
+    if (it != m_files.end())
+        return it->second;
+    File f;
+    f.fd = openSidecar(folder, true);
+    return m_files.emplace(key, std::move(f)).first->second;
+}
+
+bool LockService::acquire(const QString& folder, std::int64_t offset, Mode mode,
+                          const LockRetries& retries) {
+    File& f = file(folder);
+    Holders& h = f.holders[offset];
+    if (mode == Mode::Shared) {
+        if (h.exclusive > 0)
+            return false;
+        if (h.shared > 0) {
+            ++h.shared;
+            return true;
+        }
+    } else if (h.shared > 0 || h.exclusive > 0) {
+        return false;
+    }
+    const short type = mode == Mode::Shared ? F_RDLCK : F_WRLCK;
+    const int attempts = std::max(1, retries.attempts);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(retries.wait);
+        if (setLock(f.fd, offset, type)) {
+            (mode == Mode::Shared ? h.shared : h.exclusive) = 1;
+            return true;
+        }
+    }
+    if (h.shared == 0 && h.exclusive == 0)
+        f.holders.erase(offset);
+    return false;
+}
+
+void LockService::release(const QString& folder, std::int64_t offset, Mode mode) {
+    auto it = m_files.find(folderKey(folder));
+    if (it == m_files.end())
+        return;
+    File& f = it->second;
+    auto h = f.holders.find(offset);
+    if (h == f.holders.end())
+        return;
+    int& count = mode == Mode::Shared ? h->second.shared : h->second.exclusive;
+    if (count > 0)
+        --count;
+    if (h->second.shared == 0 && h->second.exclusive == 0) {
+        setLock(f.fd, offset, F_UNLCK);
+        f.holders.erase(h);
+    }
+}
+
+}  // namespace detail
+
+struct InUseMarker::State {
+    std::shared_ptr<detail::SessionState> session;
+    QString folder;
+};
+
+InUseMarker::InUseMarker(Session& session, const QString& folder)
+    : m_state(std::make_unique<State>(State{session.state(), folder})) {
+    // Shared holders never exclude each other, so this waits only for an exclusive
+    // holder: one that is checking whether the store is in use.
+    if (!m_state->session->locks.acquire(folder, detail::LockService::markerOffset(),
+                                         detail::LockService::Mode::Shared,
+                                         m_state->session->retries))
+        throw TableInUseError(
+            QStringLiteral("the store in %1 is being checked by another station").arg(folder));
+}
+
+InUseMarker::~InUseMarker() {
+    m_state->session->locks.release(m_state->folder, detail::LockService::markerOffset(),
+                                    detail::LockService::Mode::Shared);
+}
+
+bool InUseMarker::isInUse(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        return false;
+    int fd = ::open(detail::sidecarPath(folder).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;  // no sidecar: nobody has ever locked anything there
+    bool free = detail::setLock(fd, detail::LockService::markerOffset(), F_WRLCK);
+    ::close(fd);  // closing the descriptor gives the test lock back
+    return !free;
+}
+
+}  // namespace sa::tabledb

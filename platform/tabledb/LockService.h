@@ -1,0 +1,95 @@
+#pragma once
+// Locks between stations and between sessions: OFD locks (F_OFD_SETLK) on the
+// sidecar file `tablas.locks` beside a folder's database.
+//
+// Layout of the sidecar's lock space (the file itself stays empty; locks lie beyond
+// its end):
+//   byte 0                      the store-in-use marker
+//   1 .. 2^40                   one byte per table name (shared while a table is
+//                               open, exclusive for an exclusive open)
+//   2^40 .. 2^62                one byte per row (exclusive while the row is in edit)
+// Offsets of tables and rows come from a 64-bit FNV-1a hash of the table name in
+// upper case and, for rows, of the key values.
+//
+// Each session opens its own descriptor of a sidecar, so two sessions of one process
+// exclude each other as two stations do. Within a session the locks are counted:
+// several open tables share one shared lock, and a lock is given back when its last
+// holder lets go. A process that dies loses its locks with its descriptors.
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace sa::tabledb {
+
+class Session;
+
+// How long a lock is waited for: `attempts` non-blocking tries with `wait` between
+// them (the engine's sessions made 15 tries, 100 ms apart).
+struct LockRetries {
+    int attempts = 15;
+    std::chrono::milliseconds wait{100};
+};
+
+// While it lives, the store folder counts as "in use by a station". A program that
+// holds a store open keeps one.
+class InUseMarker {
+public:
+    InUseMarker(Session& session, const QString& folder);
+    ~InUseMarker();
+    InUseMarker(const InUseMarker&) = delete;
+    InUseMarker& operator=(const InUseMarker&) = delete;
+
+    // True when any session of any process holds the marker of `folder` (this
+    // process's own markers included): a non-blocking exclusive lock fails.
+    static bool isInUse(const QString& folder);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+namespace detail {
+
+inline constexpr const char* kLockFileName = "tablas.locks";
+
+class LockService {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    LockService() = default;
+    ~LockService();
+    LockService(const LockService&) = delete;
+    LockService& operator=(const LockService&) = delete;
+
+    static std::int64_t markerOffset() { return 0; }
+    static std::int64_t tableOffset(const QString& table);
+    static std::int64_t rowOffset(const QString& table, const std::string& key);
+
+    // Takes the lock with the given retries; false when it stays held elsewhere (or
+    // by another holder of this session that excludes it).
+    bool acquire(const QString& folder, std::int64_t offset, Mode mode, const LockRetries& retries);
+    void release(const QString& folder, std::int64_t offset, Mode mode);
+
+private:
+    struct Holders {
+        int shared = 0;
+        int exclusive = 0;
+    };
+    struct File {
+        int fd = -1;
+        std::map<std::int64_t, Holders> holders;
+    };
+    File& file(const QString& folder);
+    std::map<std::string, File> m_files;
+};
+
+// Canonical form of a folder, the key under which its sidecar is known.
+std::string folderKey(const QString& folder);
+
+}  // namespace detail
+}  // namespace sa::tabledb

@@ -1,0 +1,112 @@
+#include "Sqlite.h"
+
+#include "Errors.h"
+
+namespace sa::tabledb::detail {
+
+std::string quoteName(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string quoteName(const QString& name) {
+    return quoteName(utf8(name));
+}
+
+void throwSqlite(sqlite3* db, int rc, const QString& context) {
+    QString detail =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    QString message = context.isEmpty() ? detail : context + QStringLiteral(": ") + detail;
+    int extended = db ? sqlite3_extended_errcode(db) : rc;
+    switch (rc & 0xff) {
+        case SQLITE_CONSTRAINT:
+            if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
+                throw Error(ErrorCode::KeyViolation, message);
+            throw Error(ErrorCode::InvalidValue, message);
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw Error(ErrorCode::DatabaseBusy, message);
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            throw DamagedError(message);
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            throw Error(ErrorCode::Io, message);
+        default:
+            throw Error(ErrorCode::Sql, message);
+    }
+}
+
+void execute(sqlite3* db, const std::string& sql, const QString& context) {
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        throwSqlite(db, rc, context);
+}
+
+Statement::Statement(sqlite3* db, const std::string& sql) {
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throwSqlite(db, rc, QString());
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
+
+StatementCache::~StatementCache() {
+    clear();
+}
+
+sqlite3_stmt* StatementCache::get(const std::string& sql) {
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return it->second;
+    // The statements a layer builds are bounded by its code paths; a cap keeps a
+    // long-running program from growing without end all the same.
+    if (m_statements.size() >= 400)
+        clear();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throwSqlite(m_db, rc, QString());
+    }
+    m_statements.emplace(sql, stmt);
+    return stmt;
+}
+
+void StatementCache::clear() {
+    for (auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+    ++m_generation;
+}
+
+bool Use::step() {
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    if (m_what && m_table)
+        throwSqlite(m_db, rc,
+                    QStringLiteral("%1 table %2").arg(QString::fromLatin1(m_what), *m_table));
+    throwSqlite(m_db, rc, m_context);
+}
+
+}  // namespace sa::tabledb::detail

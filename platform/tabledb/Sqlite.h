@@ -1,0 +1,93 @@
+#pragma once
+// Internal: thin helpers over the SQLite C interface shared by the layer's units.
+// Nothing here is part of the public interface.
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace sa::tabledb::detail {
+
+// Name of the case-insensitive collation registered on every connection.
+inline constexpr const char* kCaseInsensitiveCollation = "TDB_NOCASE";
+
+void registerCollations(sqlite3* db);
+
+// "NAME" with inner quotes doubled, for table, column and index names.
+std::string quoteName(const QString& name);
+std::string quoteName(std::string_view name);
+inline std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// Throws the layer's error for an SQLite result code; `context` says what was being done.
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& context);
+
+// Runs statements that return no rows; throws on failure.
+void execute(sqlite3* db, const std::string& sql, const QString& context);
+
+// A prepared statement owned by its user.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Prepared statements kept for reuse, keyed by their text.
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3* db) : m_db(db) {}
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    sqlite3_stmt* get(const std::string& sql);
+    void clear();
+    // Changes whenever statements are finalized, so that a holder of a statement
+    // pointer knows when to ask again.
+    unsigned generation() const { return m_generation; }
+
+private:
+    sqlite3* m_db;
+    unsigned m_generation = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+// One use of a prepared statement: steps it and, when it goes out of scope, resets it
+// and clears its bindings, so that no read lock outlives the use.
+class Use {
+public:
+    Use(sqlite3* db, sqlite3_stmt* stmt, QString context)
+        : m_db(db), m_stmt(stmt), m_context(std::move(context)) {}
+    // For the frequent calls: the context "<what> table <name>" is only made on failure.
+    Use(sqlite3* db, sqlite3_stmt* stmt, const char* what, const QString* table)
+        : m_db(db), m_stmt(stmt), m_what(what), m_table(table) {}
+    ~Use() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    sqlite3_stmt* get() const { return m_stmt; }
+    // true on a row, false when done; throws on an error.
+    bool step();
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+    QString m_context;
+    const char* m_what = nullptr;
+    const QString* m_table = nullptr;
+};
+
+}  // namespace sa::tabledb::detail

@@ -1,0 +1,713 @@
+#include "StoredForm.h"
+
+#include "Errors.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace sa::tabledb::detail {
+namespace {
+
+[[noreturn]] void wrongValue(const FieldDef& field, const QString& what) {
+    throw ValueError(
+        QStringLiteral("field %1 (%2): %3").arg(field.name, fieldTypeName(field.type), what));
+}
+
+QString describe(const QVariant& v) {
+    QString text = v.toString();
+    if (text.isEmpty() && v.isValid())
+        text = QString::fromLatin1(v.typeName());
+    return QStringLiteral("'%1'").arg(text);
+}
+
+bool isNullVariant(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+void integerRange(FieldType type, std::int64_t& low, std::int64_t& high) {
+    switch (type) {
+        case FieldType::Smallint:
+            low = -32768;
+            high = 32767;
+            return;
+        case FieldType::Word:
+            low = 0;
+            high = 65535;
+            return;
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            low = std::numeric_limits<std::int32_t>::min();
+            high = std::numeric_limits<std::int32_t>::max();
+            return;
+        default:
+            low = std::numeric_limits<std::int64_t>::min();
+            high = std::numeric_limits<std::int64_t>::max();
+            return;
+    }
+}
+
+std::optional<bool> parseBoolean(const QString& text) {
+    QString t = text.trimmed().toLower();
+    if (t == u"true" || t == u"t" || t == u"1" || t == u"yes" || t == u"y" || t == u"s" ||
+        t == u"si" || t == u"sí")
+        return true;
+    if (t == u"false" || t == u"f" || t == u"0" || t == u"no" || t == u"n")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<double> parseDouble(const QString& text) {
+    bool ok = false;
+    double d = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+QDate parseDate(const QString& text) {
+    QString t = text.trimmed();
+    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+QTime parseTime(const QString& text) {
+    QString t = text.trimmed();
+    for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+        QTime time = QTime::fromString(t, QString::fromLatin1(format));
+        if (time.isValid())
+            return time;
+    }
+    return QTime();
+}
+
+QDateTime parseDateTime(const QString& text) {
+    QString t = text.trimmed();
+    QDate date = parseDate(t);
+    if (!date.isValid())
+        return QDateTime();
+    if (t.size() <= 10)
+        return date.startOfDay();
+    QTime time = parseTime(t.mid(11));
+    if (!time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+QString variantText(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>().toString();
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    if (value.metaType().id() == QMetaType::QDate)
+        return dateText(value.toDate());
+    if (value.metaType().id() == QMetaType::QTime)
+        return timeText(value.toTime());
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return dateTimeText(value.toDateTime());
+    if (value.metaType().id() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+bool isNumberVariant(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool operator==(const RawValue& a, const RawValue& b) {
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+        case RawValue::Null:
+            return true;
+        case RawValue::Int:
+            return a.i == b.i;
+        case RawValue::Real:
+            return a.d == b.d;
+        default:
+            return a.s == b.s;
+    }
+}
+
+void readColumn(sqlite3_stmt* stmt, int col, RawValue& out) {
+    switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+            out.setInt(sqlite3_column_int64(stmt, col));
+            break;
+        case SQLITE_FLOAT:
+            out.setReal(sqlite3_column_double(stmt, col));
+            break;
+        case SQLITE_TEXT: {
+            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            out.setText(
+                std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
+            break;
+        }
+        case SQLITE_BLOB: {
+            auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+            int n = sqlite3_column_bytes(stmt, col);
+            out.setBlob(n > 0 ? std::string_view(bytes, static_cast<std::size_t>(n))
+                              : std::string_view());
+            break;
+        }
+        default:
+            out.setNull();
+    }
+}
+
+void bindRaw(sqlite3_stmt* stmt, int index, const RawValue& value) {
+    switch (value.kind) {
+        case RawValue::Null:
+            sqlite3_bind_null(stmt, index);
+            break;
+        case RawValue::Int:
+            sqlite3_bind_int64(stmt, index, value.i);
+            break;
+        case RawValue::Real:
+            sqlite3_bind_double(stmt, index, value.d);
+            break;
+        case RawValue::Text:
+            sqlite3_bind_text(stmt, index, value.s.data(), static_cast<int>(value.s.size()),
+                              SQLITE_STATIC);
+            break;
+        case RawValue::Blob:
+            sqlite3_bind_blob(stmt, index, value.s.data(), static_cast<int>(value.s.size()),
+                              SQLITE_STATIC);
+            break;
+    }
+}
+
+std::string keyText(const RawValue& value, bool fold) {
+    switch (value.kind) {
+        case RawValue::Null:
+            return std::string("\x01N");
+        case RawValue::Int: {
+            std::string text(1, 'I');
+            text += std::to_string(value.i);
+            return text;
+        }
+        case RawValue::Real: {
+            char buffer[40];
+            std::snprintf(buffer, sizeof buffer, "R%.17g", value.d);
+            return buffer;
+        }
+        default: {
+            std::string text(1, 'T');
+            if (!fold)
+                text += value.s;
+            else
+                text += QString::fromUtf8(value.s.data(), static_cast<qsizetype>(value.s.size()))
+                            .toCaseFolded()
+                            .toStdString();
+            return text;
+        }
+    }
+}
+
+QString trimmedAndCut(const QString& text, int size) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    if (size > 0 && end > size) {
+        // Count characters, not UTF-16 units: a pair of surrogates is one character.
+        qsizetype i = 0;
+        int chars = 0;
+        while (i < end && chars < size) {
+            i += (text[i].isHighSurrogate() && i + 1 < end && text[i + 1].isLowSurrogate()) ? 2 : 1;
+            ++chars;
+        }
+        end = i;
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+    }
+    return end == text.size() ? text : text.left(end);
+}
+
+QString dateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString timeText(const QTime& time) {
+    return time.toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+QString dateTimeText(const QDateTime& dateTime) {
+    return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+namespace {
+// UTF-8 of `text` into `out`, reusing its buffer.
+void assignUtf8(std::string& out, QStringView text) {
+    out.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            c = 0xFFFD;
+        if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+}  // namespace
+
+void storeString(const FieldDef& field, const QString& text, RawValue& out) {
+    if (isFixedTextType(field.type)) {
+        QString t = trimmedAndCut(text, field.size);
+        if (t.isEmpty()) {
+            out.setNull();
+        } else {
+            assignUtf8(out.s, t);
+            out.kind = RawValue::Text;
+        }
+        return;
+    }
+    if (field.type == FieldType::Memo || field.type == FieldType::FmtMemo) {
+        if (text.isEmpty())
+            out.setNull();
+        else
+            out.setText(text.toStdString());
+        return;
+    }
+    out = toStored(field, QVariant(text));
+}
+
+RawValue toStored(const FieldDef& field, const QVariant& value) {
+    RawValue out;
+    if (isNullVariant(value))
+        return out;
+    const int id = value.metaType().id();
+    const bool isCurrency = value.metaType() == QMetaType::fromType<Currency>();
+    const bool isText = id == QMetaType::QString;
+    if (isText && value.toString().trimmed().isEmpty() && !isTextType(field.type) &&
+        !isBinaryType(field.type))
+        return out;  // an empty text clears a non-text field, as the engine did
+
+    switch (field.type) {
+        case FieldType::String:
+        case FieldType::FixedChar:
+        case FieldType::Guid:
+        case FieldType::Memo:
+        case FieldType::FmtMemo:
+            storeString(field, variantText(value), out);
+            return out;
+
+        case FieldType::Smallint:
+        case FieldType::Integer:
+        case FieldType::Word:
+        case FieldType::AutoInc:
+        case FieldType::Largeint: {
+            std::int64_t n = 0;
+            if (isNumberVariant(value) || id == QMetaType::Bool) {
+                if (id == QMetaType::ULongLong &&
+                    value.toULongLong() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                    wrongValue(field, describe(value) + QStringLiteral(" is out of range"));
+                n = value.toLongLong();
+            } else if (id == QMetaType::Double || id == QMetaType::Float) {
+                double d = value.toDouble();
+                if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.2e18)
+                    wrongValue(field, describe(value) + QStringLiteral(" is not a whole number"));
+                n = static_cast<std::int64_t>(d);
+            } else if (isCurrency) {
+                Currency c = value.value<Currency>();
+                if (c.units() % Currency::Scale != 0)
+                    wrongValue(field, describe(value) + QStringLiteral(" is not a whole number"));
+                n = c.units() / Currency::Scale;
+            } else if (isText) {
+                bool ok = false;
+                n = value.toString().trimmed().toLongLong(&ok);
+                if (!ok)
+                    wrongValue(field, describe(value) + QStringLiteral(" is not a whole number"));
+            } else {
+                wrongValue(field, describe(value) + QStringLiteral(" is not a whole number"));
+            }
+            std::int64_t low, high;
+            integerRange(field.type, low, high);
+            if (n < low || n > high)
+                wrongValue(field, describe(value) + QStringLiteral(" is out of range"));
+            out.setInt(n);
+            return out;
+        }
+
+        case FieldType::Boolean: {
+            if (id == QMetaType::Bool || isNumberVariant(value)) {
+                out.setInt(value.toLongLong() != 0 ? 1 : 0);
+                return out;
+            }
+            if (isText) {
+                if (auto b = parseBoolean(value.toString())) {
+                    out.setInt(*b ? 1 : 0);
+                    return out;
+                }
+            }
+            wrongValue(field, describe(value) + QStringLiteral(" is not a boolean"));
+        }
+
+        case FieldType::Float: {
+            double d = 0;
+            if (isCurrency) {
+                d = value.value<Currency>().toDouble();
+            } else if (isNumberVariant(value) || id == QMetaType::Double ||
+                       id == QMetaType::Float) {
+                d = value.toDouble();
+            } else if (isText) {
+                auto parsed = parseDouble(value.toString());
+                if (!parsed)
+                    wrongValue(field, describe(value) + QStringLiteral(" is not a number"));
+                d = *parsed;
+            } else {
+                wrongValue(field, describe(value) + QStringLiteral(" is not a number"));
+            }
+            if (!std::isfinite(d))
+                wrongValue(field, describe(value) + QStringLiteral(" is not a finite number"));
+            out.setReal(d);
+            return out;
+        }
+
+        case FieldType::Currency:
+        case FieldType::BCD: {
+            Currency c;
+            if (isCurrency) {
+                c = value.value<Currency>();
+            } else if (id == QMetaType::Double || id == QMetaType::Float) {
+                double d = value.toDouble();
+                if (!std::isfinite(d) || std::fabs(d) >= 9.2e14)
+                    wrongValue(field, describe(value) + QStringLiteral(" is out of range"));
+                c = Currency::fromDouble(d);
+            } else if (isNumberVariant(value)) {
+                std::int64_t n = value.toLongLong();
+                if (n > 922337203685476LL || n < -922337203685476LL)
+                    wrongValue(field, describe(value) + QStringLiteral(" is out of range"));
+                c = Currency::fromUnits(n * Currency::Scale);
+            } else if (isText) {
+                auto parsed = Currency::parse(value.toString());
+                if (!parsed)
+                    wrongValue(field, describe(value) + QStringLiteral(" is not a money amount"));
+                c = *parsed;
+            } else {
+                wrongValue(field, describe(value) + QStringLiteral(" is not a money amount"));
+            }
+            out.setInt(c.units());
+            return out;
+        }
+
+        case FieldType::Date: {
+            QDate date;
+            if (id == QMetaType::QDate)
+                date = value.toDate();
+            else if (id == QMetaType::QDateTime)
+                date = value.toDateTime().toLocalTime().date();
+            else if (isText) {
+                date = parseDate(value.toString());
+                if (!date.isValid())
+                    wrongValue(field, describe(value) + QStringLiteral(" is not a date"));
+            } else
+                wrongValue(field, describe(value) + QStringLiteral(" is not a date"));
+            if (date.isValid())
+                out.setText(dateText(date).toStdString());
+            return out;
+        }
+
+        case FieldType::Time: {
+            QTime time;
+            if (id == QMetaType::QTime)
+                time = value.toTime();
+            else if (id == QMetaType::QDateTime)
+                time = value.toDateTime().toLocalTime().time();
+            else if (isText) {
+                time = parseTime(value.toString());
+                if (!time.isValid())
+                    wrongValue(field, describe(value) + QStringLiteral(" is not a time"));
+            } else
+                wrongValue(field, describe(value) + QStringLiteral(" is not a time"));
+            if (time.isValid())
+                out.setText(timeText(time).toStdString());
+            return out;
+        }
+
+        case FieldType::DateTime: {
+            QDateTime dateTime;
+            if (id == QMetaType::QDateTime)
+                dateTime = value.toDateTime();
+            else if (id == QMetaType::QDate)
+                dateTime = value.toDate().startOfDay();
+            else if (isText) {
+                dateTime = parseDateTime(value.toString());
+                if (!dateTime.isValid())
+                    wrongValue(field, describe(value) + QStringLiteral(" is not a date and time"));
+            } else
+                wrongValue(field, describe(value) + QStringLiteral(" is not a date and time"));
+            if (dateTime.isValid())
+                out.setText(dateTimeText(dateTime).toStdString());
+            return out;
+        }
+
+        case FieldType::Bytes:
+        case FieldType::VarBytes:
+        case FieldType::Blob:
+        case FieldType::Graphic: {
+            QByteArray bytes;
+            if (id == QMetaType::QByteArray)
+                bytes = value.toByteArray();
+            else if (isText)
+                bytes = value.toString().toUtf8();
+            else
+                wrongValue(field, describe(value) + QStringLiteral(" is not a byte string"));
+            if ((field.type == FieldType::Bytes || field.type == FieldType::VarBytes) &&
+                field.size > 0 && bytes.size() > field.size)
+                wrongValue(
+                    field,
+                    QStringLiteral("%1 bytes do not fit in %2").arg(bytes.size()).arg(field.size));
+            if (!bytes.isEmpty())
+                out.setBlob(
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            return out;
+        }
+
+        default:
+            wrongValue(field, QStringLiteral("the type cannot hold values"));
+    }
+}
+
+QVariant fromStored(const FieldDef& field, const RawValue& value) {
+    if (value.isNull())
+        return QVariant();
+    switch (field.type) {
+        case FieldType::Unknown:
+            switch (value.kind) {
+                case RawValue::Int:
+                    return QVariant::fromValue<qlonglong>(value.i);
+                case RawValue::Real:
+                    return QVariant(value.d);
+                case RawValue::Blob:
+                    return QVariant(storedAsBytes(field, value));
+                default:
+                    return QVariant(storedAsString(field, value));
+            }
+        case FieldType::Smallint:
+        case FieldType::Integer:
+        case FieldType::Word:
+        case FieldType::AutoInc:
+        case FieldType::Largeint:
+            return QVariant::fromValue<qlonglong>(storedAsInteger(field, value));
+        case FieldType::Boolean:
+            return QVariant(storedAsBoolean(field, value));
+        case FieldType::Float:
+            return QVariant(storedAsFloat(field, value));
+        case FieldType::Currency:
+        case FieldType::BCD:
+            return QVariant::fromValue(storedAsCurrency(field, value));
+        case FieldType::Date: {
+            QDate d = storedAsDate(field, value);
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
+        case FieldType::Time: {
+            QTime t = storedAsTime(field, value);
+            return t.isValid() ? QVariant(t) : QVariant();
+        }
+        case FieldType::DateTime: {
+            QDateTime dt = storedAsDateTime(field, value);
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
+        case FieldType::Bytes:
+        case FieldType::VarBytes:
+        case FieldType::Blob:
+        case FieldType::Graphic:
+            return QVariant(storedAsBytes(field, value));
+        default:
+            return QVariant(storedAsString(field, value));
+    }
+}
+
+QString storedAsString(const FieldDef& field, const RawValue& value) {
+    switch (value.kind) {
+        case RawValue::Null:
+            return QString();
+        case RawValue::Text:
+        case RawValue::Blob:
+            return QString::fromUtf8(value.s.data(), static_cast<qsizetype>(value.s.size()));
+        case RawValue::Int:
+            if (field.type == FieldType::Boolean)
+                return value.i ? QStringLiteral("True") : QStringLiteral("False");
+            if (field.type == FieldType::Currency || field.type == FieldType::BCD) {
+                QString t = Currency::fromUnits(value.i).toString();
+                while (t.endsWith(u'0'))
+                    t.chop(1);
+                if (t.endsWith(u'.'))
+                    t.chop(1);
+                return t;
+            }
+            return QString::number(value.i);
+        case RawValue::Real:
+            return QString::number(value.d, 'g', 15);
+    }
+    return QString();
+}
+
+std::int64_t storedAsInteger(const FieldDef& field, const RawValue& value) {
+    switch (value.kind) {
+        case RawValue::Null:
+            return 0;
+        case RawValue::Int:
+            // Whole numbers from money and floats round half to even, as the engine's did.
+            if (field.type == FieldType::Currency || field.type == FieldType::BCD)
+                return std::llrint(static_cast<double>(value.i) / Currency::Scale);
+            return value.i;
+        case RawValue::Real:
+            return std::llrint(value.d);
+        default: {
+            if (field.type == FieldType::Date || field.type == FieldType::Time ||
+                field.type == FieldType::DateTime || isBinaryType(field.type))
+                wrongValue(field, QStringLiteral("cannot be read as a whole number"));
+            bool ok = false;
+            QString text = storedAsString(field, value).trimmed();
+            std::int64_t n = text.toLongLong(&ok);
+            if (!ok)
+                wrongValue(field, QStringLiteral("'%1' is not a whole number").arg(text));
+            return n;
+        }
+    }
+}
+
+double storedAsFloat(const FieldDef& field, const RawValue& value) {
+    switch (value.kind) {
+        case RawValue::Null:
+            return 0;
+        case RawValue::Int:
+            if (field.type == FieldType::Currency || field.type == FieldType::BCD)
+                return Currency::fromUnits(value.i).toDouble();
+            return static_cast<double>(value.i);
+        case RawValue::Real:
+            return value.d;
+        default: {
+            if (field.type == FieldType::Date || field.type == FieldType::Time ||
+                field.type == FieldType::DateTime || isBinaryType(field.type))
+                wrongValue(field, QStringLiteral("cannot be read as a number"));
+            QString text = storedAsString(field, value);
+            auto d = parseDouble(text);
+            if (!d)
+                wrongValue(field, QStringLiteral("'%1' is not a number").arg(text));
+            return *d;
+        }
+    }
+}
+
+Currency storedAsCurrency(const FieldDef& field, const RawValue& value) {
+    switch (value.kind) {
+        case RawValue::Null:
+            return Currency();
+        case RawValue::Int:
+            if (field.type == FieldType::Currency || field.type == FieldType::BCD)
+                return Currency::fromUnits(value.i);
+            return Currency::fromUnits(value.i * Currency::Scale);
+        case RawValue::Real:
+            if (field.type == FieldType::Currency || field.type == FieldType::BCD)
+                return Currency::fromUnits(std::llround(value.d));
+            return Currency::fromDouble(value.d);
+        default: {
+            QString text = storedAsString(field, value);
+            auto c = Currency::parse(text);
+            if (!c)
+                wrongValue(field, QStringLiteral("'%1' is not a money amount").arg(text));
+            return *c;
+        }
+    }
+}
+
+bool storedAsBoolean(const FieldDef& field, const RawValue& value) {
+    switch (value.kind) {
+        case RawValue::Null:
+            return false;
+        case RawValue::Int:
+            return value.i != 0;
+        case RawValue::Real:
+            return value.d != 0;
+        default: {
+            QString text = storedAsString(field, value);
+            auto b = parseBoolean(text);
+            if (!b)
+                wrongValue(field, QStringLiteral("'%1' is not a boolean").arg(text));
+            return *b;
+        }
+    }
+}
+
+QDate storedAsDate(const FieldDef& field, const RawValue& value) {
+    if (value.isNull())
+        return QDate();
+    if (value.kind != RawValue::Text)
+        wrongValue(field, QStringLiteral("cannot be read as a date"));
+    return parseDate(storedAsString(field, value));
+}
+
+QTime storedAsTime(const FieldDef& field, const RawValue& value) {
+    if (value.isNull())
+        return QTime();
+    if (value.kind != RawValue::Text)
+        wrongValue(field, QStringLiteral("cannot be read as a time"));
+    QString text = storedAsString(field, value);
+    if (field.type == FieldType::DateTime)
+        return parseDateTime(text).time();
+    return parseTime(text);
+}
+
+QDateTime storedAsDateTime(const FieldDef& field, const RawValue& value) {
+    if (value.isNull())
+        return QDateTime();
+    if (value.kind != RawValue::Text)
+        wrongValue(field, QStringLiteral("cannot be read as a date and time"));
+    QString text = storedAsString(field, value);
+    if (field.type == FieldType::Time) {
+        QTime t = parseTime(text);
+        return t.isValid() ? QDateTime(QDate(1899, 12, 30), t) : QDateTime();
+    }
+    return parseDateTime(text);
+}
+
+QByteArray storedAsBytes(const FieldDef&, const RawValue& value) {
+    switch (value.kind) {
+        case RawValue::Null:
+            return QByteArray();
+        case RawValue::Text:
+        case RawValue::Blob:
+            return QByteArray(value.s.data(), static_cast<qsizetype>(value.s.size()));
+        case RawValue::Int:
+            return QByteArray::number(static_cast<qlonglong>(value.i));
+        case RawValue::Real:
+            return QByteArray::number(value.d, 'g', 15);
+    }
+    return QByteArray();
+}
+
+}  // namespace sa::tabledb::detail

@@ -1,0 +1,1338 @@
+#include "Table.h"
+
+#include "Database.h"
+#include "DatabaseCore.h"
+#include "Errors.h"
+#include "StoredForm.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+namespace sa::tabledb {
+
+using detail::LockService;
+using detail::quoteName;
+using detail::RawValue;
+using detail::Use;
+
+namespace {
+
+struct OrderColumn {
+    int field;
+    bool desc;
+    bool folded;
+};
+
+// A piece of SQL with the values bound to its placeholders, in order.
+struct Sql {
+    std::string text;
+    std::vector<RawValue> values;
+};
+
+// Case-insensitive field lookup without allocating on each call.
+class FieldLookup {
+public:
+    void build(const QList<FieldDef>& fields) {
+        m_names.clear();
+        std::size_t size = 16;
+        while (size < static_cast<std::size_t>(fields.size()) * 2)
+            size *= 2;
+        m_slots.assign(size, -1);
+        for (int i = 0; i < fields.size(); ++i) {
+            m_names.push_back(fields[i].name);
+            std::size_t slot = hash(fields[i].name) & (size - 1);
+            while (m_slots[slot] >= 0)
+                slot = (slot + 1) & (size - 1);
+            m_slots[slot] = i;
+        }
+    }
+    int find(const QString& name) const {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = hash(name) & mask;; slot = (slot + 1) & mask) {
+            int i = m_slots[slot];
+            if (i < 0)
+                return -1;
+            if (m_names[static_cast<std::size_t>(i)].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+    }
+
+private:
+    static std::size_t hash(const QString& name) {
+        std::size_t h = 1469598103934665603ull;
+        for (QChar c : name) {
+            char16_t u = c.unicode();
+            if (u < 128)
+                u = (u >= 'a' && u <= 'z') ? u - 32 : u;
+            else
+                u = c.toUpper().unicode();
+            h = (h ^ u) * 1099511628211ull;
+        }
+        return h;
+    }
+    std::vector<int> m_slots;
+    std::vector<QString> m_names;
+};
+
+struct CacheState {
+    QString table;                                   // the private copy, in the temp schema
+    std::map<std::int64_t, std::set<int>> modified;  // copied rows changed, by row id
+    std::set<std::int64_t> inserted;                 // rows added to the copy
+    std::vector<std::int64_t> deleted;               // copied rows deleted
+    bool written = false;  // applied inside an enclosing transaction that has not ended
+};
+
+}  // namespace
+
+struct Table::Private : detail::RecordSource {
+    Table* owner = nullptr;
+    detail::DatabaseCore* core = nullptr;
+    QString requested;
+    QString name;
+    TableDef def;
+    bool open = false;
+    bool exclusive = false;
+    TableState state = TableState::Inactive;
+
+    std::vector<OrderColumn> order;
+    QString indexName;
+    bool ranged = false;
+    std::vector<RawValue> rangeStart, rangeEnd;
+    bool filtered = false;
+    Condition filter;
+    FilterOptions filterOptions;
+    Sql base{"1", {}};
+
+    std::string source;   // the table the cursor reads: the table or its private copy
+    std::string columns;  // "rowid", then every field
+    FieldLookup lookup;
+    int autoIncField = -1;
+
+    bool hasRow = false;
+    std::int64_t rowId = 0;
+    std::vector<RawValue> values;
+    std::vector<char> modified;
+    bool bof = true;
+    bool eof = true;
+
+    bool savedHasRow = false;
+    std::int64_t savedRowId = 0;
+    std::vector<RawValue> saved;
+
+    bool rowLocked = false;
+    std::int64_t rowLockOffset = 0;
+
+    std::optional<CacheState> cache;
+
+    // Statements of this cursor by the shape of their SQL, valid while the
+    // database's statement cache keeps its generation and the cursor its order,
+    // narrowing and source.
+    std::unordered_map<std::string, sqlite3_stmt*> memo;
+    unsigned memoGeneration = 0;
+
+    template <typename Build>
+    sqlite3_stmt* prepared(const std::string& key, Build build) {
+        if (memoGeneration != core->statements->generation()) {
+            memo.clear();
+            memoGeneration = core->statements->generation();
+        }
+        auto it = memo.find(key);
+        if (it != memo.end())
+            return it->second;
+        sqlite3_stmt* stmt = core->statement(build());
+        // Asking the cache may have cleared it; the pointer is good for the new generation.
+        if (memoGeneration != core->statements->generation()) {
+            memo.clear();
+            memoGeneration = core->statements->generation();
+        }
+        memo.emplace(key, stmt);
+        return stmt;
+    }
+
+    // RecordSource
+    const FieldDef& fieldDef(int index) const override { return def.fields[index]; }
+    const RawValue& rawValue(int index) const override {
+        requireOpen();
+        return values[static_cast<std::size_t>(index)];
+    }
+    RawValue& writableValue(int index) override {
+        requireOpen();
+        if (state != TableState::Edit && state != TableState::Insert)
+            throw Error(ErrorCode::InvalidState,
+                        QStringLiteral("table %1 is not in edit or insert mode").arg(name));
+        modified[static_cast<std::size_t>(index)] = 1;
+        return values[static_cast<std::size_t>(index)];
+    }
+
+    void requireOpen() const {
+        if (!core)
+            throw Error(ErrorCode::InvalidState,
+                        QStringLiteral("the database of table %1 has been closed").arg(requested));
+        if (!open)
+            throw Error(ErrorCode::InvalidState,
+                        QStringLiteral("table %1 is not open").arg(requested));
+    }
+    void requireWritable() const {
+        if (core->readOnly)
+            throw Error(ErrorCode::Io, QStringLiteral("table %1 is read-only").arg(name));
+        if (cache && cache->written)
+            throw Error(
+                ErrorCode::InvalidState,
+                QStringLiteral("the cached updates of table %1 are being applied").arg(name));
+    }
+    QString context(const char* what) const {
+        return QStringLiteral("%1 table %2").arg(QString::fromLatin1(what), name);
+    }
+
+    // --- SQL pieces -------------------------------------------------------------
+
+    std::string column(const OrderColumn& c) const {
+        std::string text = quoteName(def.fields[c.field].name);
+        if (c.folded && isTextType(def.fields[c.field].type))
+            text += std::string(" COLLATE ") + detail::kCaseInsensitiveCollation;
+        return text;
+    }
+
+    std::string orderBy(bool reverse) const {
+        std::string text;
+        for (const auto& c : order)
+            text += column(c) + (c.desc != reverse ? " DESC, " : ", ");
+        return text + (reverse ? "rowid DESC" : "rowid");
+    }
+
+    void appendEqual(Sql& sql, const OrderColumn& c, const RawValue& v) const {
+        if (!sql.text.empty())
+            sql.text += " AND ";
+        if (v.isNull()) {
+            sql.text += column(c) + " IS NULL";
+        } else {
+            sql.text += column(c) + " = ?";
+            sql.values.push_back(v);
+        }
+    }
+
+    // The conjunctions, in the order of the moves they stand for, that select the rows
+    // after (forward) or before a key in the current order. `count` leading key
+    // values count; with a row id the rows of equal key after or before that row
+    // come first; `inclusive` makes rows of equal leading key come first instead.
+    std::vector<Sql> steps(const std::vector<RawValue>& key, std::size_t count,
+                           const std::int64_t* fromRow, bool forward, bool inclusive) const {
+        std::vector<Sql> result;
+        if (fromRow) {
+            Sql s;
+            for (std::size_t j = 0; j < count; ++j)
+                appendEqual(s, order[j], key[j]);
+            s.text +=
+                (s.text.empty() ? "" : " AND ") + std::string(forward ? "rowid > ?" : "rowid < ?");
+            RawValue r;
+            r.setInt(*fromRow);
+            s.values.push_back(r);
+            result.push_back(std::move(s));
+        } else if (inclusive) {
+            Sql s;
+            for (std::size_t j = 0; j < count; ++j)
+                appendEqual(s, order[j], key[j]);
+            if (s.text.empty())
+                s.text = "1";
+            result.push_back(std::move(s));
+        }
+        for (std::size_t level = count; level-- > 0;) {
+            const OrderColumn& c = order[level];
+            const RawValue& v = key[level];
+            const bool up = forward != c.desc;  // towards greater values
+            auto withPrefix = [&](const std::string& test, bool bindValue) {
+                Sql s;
+                for (std::size_t j = 0; j < level; ++j)
+                    appendEqual(s, order[j], key[j]);
+                s.text += (s.text.empty() ? "" : " AND ") + test;
+                if (bindValue)
+                    s.values.push_back(v);
+                result.push_back(std::move(s));
+            };
+            if (v.isNull()) {
+                if (up)
+                    withPrefix(column(c) + " IS NOT NULL", false);
+            } else if (up) {
+                withPrefix(column(c) + " > ?", true);
+            } else {
+                withPrefix(column(c) + " < ?", true);
+                withPrefix(column(c) + " IS NULL", false);
+            }
+        }
+        return result;
+    }
+
+    static Sql anyOf(const std::vector<Sql>& parts) {
+        Sql sql;
+        if (parts.empty()) {
+            sql.text = "0";
+            return sql;
+        }
+        sql.text = "(";
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            sql.text += (i ? ") OR (" : "(") + parts[i].text;
+            sql.values.insert(sql.values.end(), parts[i].values.begin(), parts[i].values.end());
+        }
+        sql.text += "))";
+        return sql;
+    }
+
+    void rebuildBase() {
+        memo.clear();
+        base = Sql{"1", {}};
+        if (ranged) {
+            bool same = rangeStart == rangeEnd;
+            if (same) {
+                Sql eq;
+                for (std::size_t j = 0; j < rangeStart.size(); ++j)
+                    appendEqual(eq, order[j], rangeStart[j]);
+                if (!eq.text.empty()) {
+                    base.text += " AND " + eq.text;
+                    base.values.insert(base.values.end(), eq.values.begin(), eq.values.end());
+                }
+            } else {
+                for (auto [key, forward] :
+                     {std::pair{&rangeStart, true}, std::pair{&rangeEnd, false}}) {
+                    if (key->empty())
+                        continue;
+                    Sql part = anyOf(steps(*key, key->size(), nullptr, forward, true));
+                    base.text += " AND " + part.text;
+                    base.values.insert(base.values.end(), part.values.begin(), part.values.end());
+                }
+            }
+        }
+        if (filtered) {
+            Sql f;
+            filter.build(def, filterOptions, f.text, f.values);
+            base.text += " AND (" + f.text + ")";
+            base.values.insert(base.values.end(), f.values.begin(), f.values.end());
+        }
+    }
+
+    // --- reading rows -------------------------------------------------------------
+
+    void load(sqlite3_stmt* stmt) {
+        rowId = sqlite3_column_int64(stmt, 0);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            detail::readColumn(stmt, static_cast<int>(i) + 1, values[i]);
+        hasRow = true;
+    }
+
+    // Runs "SELECT <row> FROM <source> WHERE <base> AND <extra> ORDER BY ... LIMIT 1"
+    // and loads the row found.
+    bool fetch(const Sql* extra, bool reverse, bool useBase = true) {
+        std::string key(1, reverse ? 'R' : 'F');
+        key += useBase ? 'B' : 'N';
+        if (extra)
+            key += extra->text;
+        sqlite3_stmt* stmt = prepared(key, [&] {
+            std::string sql = "SELECT " + columns + " FROM " + source + " WHERE " +
+                              (useBase ? base.text : std::string("1"));
+            if (extra)
+                sql += " AND (" + extra->text + ")";
+            return sql + " ORDER BY " + orderBy(reverse) + " LIMIT 1";
+        });
+        Use use(core->db, stmt, "cannot read", &name);
+        int index = 1;
+        if (useBase)
+            for (const auto& v : base.values)
+                detail::bindRaw(stmt, index++, v);
+        if (extra)
+            for (const auto& v : extra->values)
+                detail::bindRaw(stmt, index++, v);
+        if (!use.step())
+            return false;
+        load(stmt);
+        return true;
+    }
+
+    bool fetchRow(std::int64_t id, bool useBase) {
+        Sql extra{"rowid = ?", {}};
+        RawValue r;
+        r.setInt(id);
+        extra.values.push_back(r);
+        return fetch(&extra, false, useBase);
+    }
+
+    std::vector<RawValue> currentKey() const {
+        std::vector<RawValue> key;
+        for (const auto& c : order)
+            key.push_back(values[static_cast<std::size_t>(c.field)]);
+        return key;
+    }
+
+    // The row after (or before) the current one; the position is kept when none is.
+    bool move(bool forward) {
+        // fetch() loads only a row it finds, so a failed move leaves the row as it was.
+        std::vector<RawValue> key = currentKey();
+        std::int64_t from = rowId;
+        for (const Sql& step : steps(key, key.size(), &from, forward, false))
+            if (fetch(&step, !forward))
+                return true;
+        return false;
+    }
+
+    void clearRow() {
+        hasRow = false;
+        rowId = 0;
+        for (auto& v : values)
+            v.setNull();
+        bof = eof = true;
+    }
+
+    bool toFirst() {
+        if (fetch(nullptr, false)) {
+            bof = true;
+            eof = false;
+            return true;
+        }
+        clearRow();
+        return false;
+    }
+
+    // --- editing --------------------------------------------------------------------
+
+    void checkBrowseMode() {
+        if (state == TableState::Edit || state == TableState::Insert) {
+            bool changed = false;
+            for (char m : modified)
+                changed = changed || m;
+            if (changed)
+                owner->post();
+            else
+                owner->cancel();
+        }
+    }
+
+    std::string lockKey() const {
+        const IndexDef* primary = def.primaryIndex();
+        if (!primary)
+            return "#" + std::to_string(rowId);
+        std::string key;
+        for (const QString& f : primary->fields) {
+            int i = def.fieldIndex(f);
+            key += detail::keyText(values[static_cast<std::size_t>(i)],
+                                   primary->options.caseInsensitive);
+            key += '\x1f';
+        }
+        return key;
+    }
+
+    void lockRow() {
+        std::int64_t offset = LockService::rowOffset(name, lockKey());
+        if (!core->acquire(offset, LockService::Mode::Exclusive))
+            throw RecordLockedError(
+                QStringLiteral("a row of table %1 is locked by another user").arg(name));
+        rowLocked = true;
+        rowLockOffset = offset;
+    }
+
+    void unlockRow() {
+        if (rowLocked) {
+            core->release(rowLockOffset, LockService::Mode::Exclusive);
+            rowLocked = false;
+        }
+    }
+
+    bool isCacheInserted() const { return cache && cache->inserted.count(rowId) > 0; }
+
+    // --- cached updates ---------------------------------------------------------------
+
+    void setSource() {
+        memo.clear();
+        source = cache ? "temp." + quoteName(cache->table) : "main." + quoteName(name);
+    }
+
+    void dropCopy() {
+        if (cache && core)
+            sqlite3_exec(core->db, ("DROP TABLE IF EXISTS temp." + quoteName(cache->table)).c_str(),
+                         nullptr, nullptr, nullptr);
+    }
+
+    void readRealKey(std::int64_t id, std::vector<RawValue>& into, bool& found) {
+        std::string sql =
+            "SELECT " + columns + " FROM main." + quoteName(name) + " WHERE rowid = ?";
+        sqlite3_stmt* stmt = core->statement(sql);
+        Use use(core->db, stmt, "cannot read", &name);
+        sqlite3_bind_int64(stmt, 1, id);
+        found = use.step();
+        if (found)
+            for (std::size_t i = 0; i < into.size(); ++i)
+                detail::readColumn(stmt, static_cast<int>(i) + 1, into[i]);
+    }
+
+    void readCopy(std::int64_t id, std::vector<RawValue>& into) {
+        std::string sql = "SELECT " + columns + " FROM " + source + " WHERE rowid = ?";
+        sqlite3_stmt* stmt = core->statement(sql);
+        Use use(core->db, stmt, "cannot read", &name);
+        sqlite3_bind_int64(stmt, 1, id);
+        if (!use.step())
+            throw Error(ErrorCode::Sql, context("lost a cached row of"));
+        for (std::size_t i = 0; i < into.size(); ++i)
+            detail::readColumn(stmt, static_cast<int>(i) + 1, into[i]);
+    }
+
+    // Writes the pending changes into the table; returns the new row ids of the rows
+    // added in the copy. Takes (and leaves in `locks`) the locks of changed rows.
+    std::map<std::int64_t, std::int64_t> writeCache(std::vector<std::int64_t>& locks) {
+        std::map<std::int64_t, std::int64_t> added;
+        std::vector<RawValue> row(values.size());
+        const std::string real = "main." + quoteName(name);
+        auto lockFor = [&](std::int64_t id) {
+            std::vector<RawValue> keepValues = values;
+            std::int64_t keepRow = rowId;
+            values = row;
+            rowId = id;
+            std::int64_t offset = LockService::rowOffset(name, lockKey());
+            values = std::move(keepValues);
+            rowId = keepRow;
+            if (!core->acquire(offset, LockService::Mode::Exclusive))
+                throw RecordLockedError(
+                    QStringLiteral("a row of table %1 is locked by another user").arg(name));
+            locks.push_back(offset);
+        };
+        for (std::int64_t id : cache->deleted) {
+            bool found = false;
+            readRealKey(id, row, found);
+            if (!found)
+                continue;
+            lockFor(id);
+            sqlite3_stmt* stmt = core->statement("DELETE FROM " + real + " WHERE rowid = ?");
+            Use use(core->db, stmt, "cannot delete from", &name);
+            sqlite3_bind_int64(stmt, 1, id);
+            use.step();
+        }
+        for (const auto& [id, fields] : cache->modified) {
+            bool found = false;
+            readRealKey(id, row, found);
+            if (!found)
+                throw Error(
+                    ErrorCode::RecordChanged,
+                    QStringLiteral("a row of table %1 was deleted by another user").arg(name));
+            lockFor(id);
+            std::vector<RawValue> copy(values.size());
+            readCopy(id, copy);
+            std::string sql = "UPDATE " + real + " SET ";
+            bool firstField = true;
+            for (int f : fields) {
+                sql += (firstField ? "" : ", ") + quoteName(def.fields[f].name) + " = ?";
+                firstField = false;
+            }
+            sql += " WHERE rowid = ?";
+            sqlite3_stmt* stmt = core->statement(sql);
+            Use use(core->db, stmt, "cannot write", &name);
+            int index = 1;
+            for (int f : fields)
+                detail::bindRaw(stmt, index++, copy[static_cast<std::size_t>(f)]);
+            sqlite3_bind_int64(stmt, index, id);
+            use.step();
+        }
+        for (std::int64_t id : cache->inserted) {
+            std::vector<RawValue> copy(values.size());
+            readCopy(id, copy);
+            added[id] = insertRow(real, copy, true);
+        }
+        return added;
+    }
+
+    // Inserts a row into `table`; the automatic field takes a new number when it is
+    // empty or when `renumber` is set.
+    std::int64_t insertRow(const std::string& table, const std::vector<RawValue>& row,
+                           bool renumber) {
+        const bool skipAutoInc =
+            autoIncField >= 0 && (renumber || row[static_cast<std::size_t>(autoIncField)].isNull());
+        std::string key(1, skipAutoInc ? 'i' : 'I');
+        key += table;
+        sqlite3_stmt* stmt = prepared(key, [&] {
+            std::string names, marks;
+            for (int i = 0; i < def.fields.size(); ++i) {
+                if (i == autoIncField && skipAutoInc)
+                    continue;
+                names += (names.empty() ? "" : ", ") + quoteName(def.fields[i].name);
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            return names.empty()
+                       ? "INSERT INTO " + table + " DEFAULT VALUES"
+                       : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+        });
+        Use use(core->db, stmt, "cannot add a row to", &name);
+        int index = 1;
+        for (int i = 0; i < def.fields.size(); ++i) {
+            if (i == autoIncField && skipAutoInc)
+                continue;
+            detail::bindRaw(stmt, index++, row[static_cast<std::size_t>(i)]);
+        }
+        use.step();
+        return sqlite3_last_insert_rowid(core->db);
+    }
+
+    void finishCache(const std::map<std::int64_t, std::int64_t>& added) {
+        bool wasInserted = isCacheInserted();
+        dropCopy();
+        cache.reset();
+        setSource();
+        if (!hasRow) {
+            toFirst();
+            return;
+        }
+        std::int64_t id = rowId;
+        if (wasInserted) {
+            auto it = added.find(rowId);
+            id = it == added.end() ? 0 : it->second;
+        }
+        if (id == 0 || !fetchRow(id, true))
+            toFirst();
+    }
+};
+
+Table::Table(Database& database, const QString& name) : m_d(std::make_unique<Private>()) {
+    m_d->owner = this;
+    m_d->core = &database.core();
+    m_d->requested = name;
+    m_d->name = name;
+}
+
+Table::~Table() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Table::detach() {
+    try {
+        close();
+    } catch (...) {
+    }
+    m_d->core = nullptr;
+}
+
+const QString& Table::name() const {
+    return m_d->name;
+}
+Database& Table::database() const {
+    if (!m_d->core)
+        throw Error(ErrorCode::InvalidState,
+                    QStringLiteral("the database of table %1 has been closed").arg(m_d->requested));
+    return *m_d->core->owner;
+}
+
+bool Table::exists() const {
+    if (!m_d->core)
+        return false;
+    return !m_d->core->storedTableName(m_d->requested).isEmpty();
+}
+
+namespace {
+void openTable(Table::Private& d, bool exclusive) {
+    if (!d.core)
+        throw Error(ErrorCode::InvalidState,
+                    QStringLiteral("the database of table %1 has been closed").arg(d.requested));
+    if (d.open) {
+        if (d.exclusive == exclusive || (!exclusive && d.exclusive))
+            return;
+        throw Error(
+            ErrorCode::InvalidState,
+            QStringLiteral("table %1 is already open without exclusive access").arg(d.name));
+    }
+    d.def = d.core->readTableDef(d.requested);
+    d.name = d.def.name;
+    const auto mode = exclusive ? LockService::Mode::Exclusive : LockService::Mode::Shared;
+    if (!d.core->acquire(LockService::tableOffset(d.name), mode))
+        throw TableInUseError(exclusive
+                                  ? QStringLiteral("table %1 is in use").arg(d.name)
+                                  : QStringLiteral("table %1 is in exclusive use").arg(d.name));
+    d.exclusive = exclusive;
+    d.open = true;
+    d.state = TableState::Browse;
+    d.lookup.build(d.def.fields);
+    d.columns = "rowid";
+    d.autoIncField = -1;
+    for (int i = 0; i < d.def.fields.size(); ++i) {
+        d.columns += ", " + quoteName(d.def.fields[i].name);
+        if (d.def.fields[i].type == FieldType::AutoInc)
+            d.autoIncField = i;
+    }
+    d.values.assign(static_cast<std::size_t>(d.def.fields.size()), RawValue());
+    d.modified.assign(static_cast<std::size_t>(d.def.fields.size()), 0);
+    d.order.clear();
+    d.indexName.clear();
+    if (const IndexDef* primary = d.def.primaryIndex()) {
+        for (const QString& f : primary->fields)
+            d.order.push_back({d.def.fieldIndex(f), primary->options.descending,
+                               primary->options.caseInsensitive});
+    }
+    d.ranged = false;
+    d.rebuildBase();
+    d.setSource();
+    d.core->tables.insert(d.owner);
+    d.toFirst();
+}
+}  // namespace
+
+void Table::open() {
+    openTable(*m_d, false);
+}
+void Table::openExclusive() {
+    openTable(*m_d, true);
+}
+
+void Table::close() {
+    Private& d = *m_d;
+    if (!d.open || !d.core)
+        return;
+    if (d.state == TableState::Edit || d.state == TableState::Insert)
+        cancel();
+    d.unlockRow();
+    d.dropCopy();
+    d.cache.reset();
+    d.core->release(LockService::tableOffset(d.name),
+                    d.exclusive ? LockService::Mode::Exclusive : LockService::Mode::Shared);
+    d.core->tables.erase(this);
+    d.core->dropHooks(this);
+    d.open = false;
+    d.exclusive = false;
+    d.state = TableState::Inactive;
+    d.hasRow = false;
+}
+
+bool Table::isOpen() const {
+    return m_d->open;
+}
+bool Table::isExclusive() const {
+    return m_d->open && m_d->exclusive;
+}
+TableState Table::state() const {
+    return m_d->state;
+}
+
+const TableDef& Table::definition() const {
+    m_d->requireOpen();
+    return m_d->def;
+}
+
+int Table::fieldCount() const {
+    return static_cast<int>(definition().fields.size());
+}
+bool Table::hasField(const QString& name) const {
+    return definition().fieldIndex(name) >= 0;
+}
+
+Field Table::field(const QString& name) {
+    m_d->requireOpen();
+    int i = m_d->lookup.find(name);
+    if (i < 0)
+        throw NotFoundError(
+            QStringLiteral("field %1 does not exist in table %2").arg(name, m_d->name));
+    return Field(m_d.get(), i);
+}
+
+Field Table::field(int index) {
+    m_d->requireOpen();
+    if (index < 0 || index >= m_d->def.fields.size())
+        throw NotFoundError(
+            QStringLiteral("table %1 has no field number %2").arg(m_d->name).arg(index));
+    return Field(m_d.get(), index);
+}
+
+void Table::setIndexName(const QString& indexName) {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    const IndexDef* index = d.def.index(indexName);
+    if (!index)
+        throw NotFoundError(
+            indexName.isEmpty()
+                ? QStringLiteral("table %1 has no primary index").arg(d.name)
+                : QStringLiteral("index %1 does not exist on table %2").arg(indexName, d.name));
+    d.order.clear();
+    for (const QString& f : index->fields)
+        d.order.push_back(
+            {d.def.fieldIndex(f), index->options.descending, index->options.caseInsensitive});
+    d.indexName = index->options.primary ? QString() : index->name;
+    d.ranged = false;
+    d.rebuildBase();
+}
+
+void Table::setIndexFieldNames(const QString& fields) {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    QStringList names;
+    for (const QString& f : fields.split(u';', Qt::SkipEmptyParts)) {
+        QString name = f.trimmed();
+        if (d.def.fieldIndex(name) < 0)
+            throw NotFoundError(
+                QStringLiteral("field %1 does not exist in table %2").arg(name, d.name));
+        names << name;
+    }
+    auto beginsWith = [&](const IndexDef& index) {
+        if (index.fields.size() < names.size())
+            return false;
+        for (int i = 0; i < names.size(); ++i)
+            if (index.fields[i].compare(names[i], Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    };
+    const IndexDef* chosen = nullptr;
+    if (const IndexDef* primary = d.def.primaryIndex(); primary && beginsWith(*primary))
+        chosen = primary;
+    for (const auto& index : d.def.indexes)
+        if (!chosen && beginsWith(index))
+            chosen = &index;
+    d.order.clear();
+    for (const QString& n : names)
+        d.order.push_back({d.def.fieldIndex(n), chosen && chosen->options.descending,
+                           chosen && chosen->options.caseInsensitive});
+    d.indexName = chosen && !chosen->options.primary ? chosen->name : QString();
+    d.ranged = false;
+    d.rebuildBase();
+}
+
+QString Table::indexName() const {
+    return m_d->indexName;
+}
+
+QStringList Table::indexFields() const {
+    QStringList names;
+    for (const auto& c : m_d->order)
+        names << m_d->def.fields[c.field].name;
+    return names;
+}
+
+bool Table::first() {
+    m_d->requireOpen();
+    m_d->checkBrowseMode();
+    return m_d->toFirst();
+}
+
+bool Table::last() {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    if (d.fetch(nullptr, true)) {
+        d.eof = true;
+        d.bof = false;
+        return true;
+    }
+    d.clearRow();
+    return false;
+}
+
+bool Table::next() {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    if (!d.hasRow) {
+        d.eof = true;
+        return false;
+    }
+    if (d.move(true)) {
+        d.bof = d.eof = false;
+        return true;
+    }
+    d.eof = true;
+    return false;
+}
+
+bool Table::prior() {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    if (!d.hasRow) {
+        d.bof = true;
+        return false;
+    }
+    if (d.move(false)) {
+        d.bof = d.eof = false;
+        return true;
+    }
+    d.bof = true;
+    return false;
+}
+
+bool Table::eof() const {
+    return m_d->eof;
+}
+bool Table::bof() const {
+    return m_d->bof;
+}
+
+bool Table::isEmpty() {
+    Private& d = *m_d;
+    d.requireOpen();
+    std::string sql = "SELECT 1 FROM " + d.source + " WHERE " + d.base.text + " LIMIT 1";
+    sqlite3_stmt* stmt = d.core->statement(sql);
+    Use use(d.core->db, stmt, "cannot read", &d.name);
+    int index = 1;
+    for (const auto& v : d.base.values)
+        detail::bindRaw(stmt, index++, v);
+    return !use.step();
+}
+
+long long Table::recordCount() {
+    Private& d = *m_d;
+    d.requireOpen();
+    std::string sql = "SELECT count(*) FROM " + d.source + " WHERE " + d.base.text;
+    sqlite3_stmt* stmt = d.core->statement(sql);
+    Use use(d.core->db, stmt, "cannot count the rows of", &d.name);
+    int index = 1;
+    for (const auto& v : d.base.values)
+        detail::bindRaw(stmt, index++, v);
+    use.step();
+    return sqlite3_column_int64(stmt, 0);
+}
+
+void Table::refresh() {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    if (!d.hasRow) {
+        d.toFirst();
+        return;
+    }
+    if (d.fetchRow(d.rowId, true))
+        return;
+    if (d.move(true)) {
+        d.bof = d.eof = false;
+    } else if (d.move(false)) {
+        d.bof = false;
+        d.eof = true;
+    } else {
+        d.clearRow();
+    }
+}
+
+Bookmark Table::bookmark() const {
+    return Bookmark{m_d->rowId, m_d->open && m_d->hasRow};
+}
+
+bool Table::gotoBookmark(const Bookmark& bookmark) {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    if (!bookmark.valid || !d.fetchRow(bookmark.rowId, true))
+        return false;
+    d.bof = d.eof = false;
+    return true;
+}
+
+namespace {
+std::vector<RawValue> keyValues(const Table::Private& d, const QVariantList& values) {
+    if (d.order.empty())
+        throw Error(ErrorCode::InvalidState,
+                    QStringLiteral("table %1 has no current index").arg(d.name));
+    if (values.size() > static_cast<qsizetype>(d.order.size()))
+        throw ValueError(QStringLiteral("%1 values given for an index of %2 fields on table %3")
+                             .arg(values.size())
+                             .arg(d.order.size())
+                             .arg(d.name));
+    std::vector<RawValue> key;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        key.push_back(
+            detail::toStored(d.def.fields[d.order[static_cast<std::size_t>(i)].field], values[i]));
+    return key;
+}
+}  // namespace
+
+bool Table::findKey(const QVariantList& values) {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    std::vector<RawValue> key = keyValues(d, values);
+    Sql eq;
+    for (std::size_t j = 0; j < key.size(); ++j)
+        d.appendEqual(eq, d.order[j], key[j]);
+    if (eq.text.empty())
+        eq.text = "1";
+    if (d.fetch(&eq, false)) {
+        d.bof = d.eof = false;
+        return true;
+    }
+    return false;
+}
+
+void Table::findNearest(const QVariantList& values) {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    std::vector<RawValue> key = keyValues(d, values);
+    for (const Sql& step : d.steps(key, key.size(), nullptr, true, true)) {
+        if (d.fetch(&step, false)) {
+            d.bof = d.eof = false;
+            return;
+        }
+    }
+    if (d.fetch(nullptr, true)) {
+        d.bof = false;
+        d.eof = true;
+    } else {
+        d.clearRow();
+    }
+}
+
+bool Table::locate(const QString& fields, const QVariantList& values,
+                   const LocateOptions& options) {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    QStringList names = fields.split(u';', Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw ValueError(QStringLiteral("%1 values given for the %2 fields %3 of table %4")
+                             .arg(values.size())
+                             .arg(names.size())
+                             .arg(fields, d.name));
+    Condition condition;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString name = names[i].trimmed();
+        const FieldDef* f = d.def.field(name);
+        if (!f)
+            throw NotFoundError(
+                QStringLiteral("field %1 does not exist in table %2").arg(name, d.name));
+        condition = condition && (options.partialKey && isTextType(f->type)
+                                      ? Condition::startsWith(name, values[i].toString())
+                                      : Condition::equal(name, values[i]));
+    }
+    Sql extra;
+    condition.build(d.def, FilterOptions{options.caseInsensitive}, extra.text, extra.values);
+    if (d.fetch(&extra, false)) {
+        d.bof = d.eof = false;
+        return true;
+    }
+    return false;
+}
+
+void Table::setRange(const QVariantList& start, const QVariantList& end) {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    d.rangeStart = keyValues(d, start);
+    d.rangeEnd = keyValues(d, end);
+    d.ranged = true;
+    d.rebuildBase();
+    d.toFirst();
+}
+
+void Table::cancelRange() {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    d.ranged = false;
+    d.rebuildBase();
+    d.toFirst();
+}
+
+bool Table::hasRange() const {
+    return m_d->ranged;
+}
+
+void Table::setFilter(const Condition& condition, const FilterOptions& options) {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    // Built once here so that a wrong field or value fails now, naming it.
+    Sql check;
+    condition.build(d.def, options, check.text, check.values);
+    d.filter = condition;
+    d.filterOptions = options;
+    d.filtered = true;
+    d.rebuildBase();
+    d.toFirst();
+}
+
+void Table::clearFilter() {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    d.filtered = false;
+    d.filter = Condition();
+    d.rebuildBase();
+    d.toFirst();
+}
+
+bool Table::isFiltered() const {
+    return m_d->filtered;
+}
+
+void Table::append() {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    d.requireWritable();
+    d.savedHasRow = d.hasRow;
+    d.savedRowId = d.rowId;
+    d.saved = d.values;
+    for (auto& v : d.values)
+        v.setNull();
+    std::fill(d.modified.begin(), d.modified.end(), 0);
+    d.state = TableState::Insert;
+}
+
+void Table::insert() {
+    append();
+}
+
+void Table::edit() {
+    Private& d = *m_d;
+    d.requireOpen();
+    if (d.state == TableState::Edit || d.state == TableState::Insert)
+        return;
+    d.requireWritable();
+    if (!d.hasRow) {
+        // An empty table (or one positioned on no row) starts a new row, as the
+        // engine's edit did.
+        append();
+        return;
+    }
+    if (!d.isCacheInserted())
+        d.lockRow();
+    try {
+        if (!d.fetchRow(d.rowId, false))
+            throw Error(
+                ErrorCode::RecordChanged,
+                QStringLiteral("a row of table %1 was deleted by another user").arg(d.name));
+    } catch (...) {
+        d.unlockRow();
+        throw;
+    }
+    d.saved = d.values;
+    d.savedHasRow = true;
+    d.savedRowId = d.rowId;
+    std::fill(d.modified.begin(), d.modified.end(), 0);
+    d.state = TableState::Edit;
+}
+
+void Table::post() {
+    Private& d = *m_d;
+    d.requireOpen();
+    if (d.state == TableState::Insert) {
+        d.requireWritable();
+        bool cached = d.cache.has_value();
+        std::int64_t id = d.insertRow(d.source, d.values, false);
+        d.rowId = id;
+        if (d.autoIncField >= 0)
+            d.values[static_cast<std::size_t>(d.autoIncField)].setInt(id);
+        if (cached)
+            d.cache->inserted.insert(id);
+        d.hasRow = true;
+        d.bof = d.eof = false;
+    } else if (d.state == TableState::Edit) {
+        std::vector<int> changed;
+        for (std::size_t i = 0; i < d.modified.size(); ++i)
+            if (d.modified[i] && !(d.values[i] == d.saved[i]))
+                changed.push_back(static_cast<int>(i));
+        if (!changed.empty()) {
+            std::string key(1, 'U');
+            for (int f : changed)
+                key += std::to_string(f) + ',';
+            sqlite3_stmt* stmt = d.prepared(key, [&] {
+                std::string sql = "UPDATE " + d.source + " SET ";
+                for (std::size_t k = 0; k < changed.size(); ++k)
+                    sql += (k ? ", " : "") + quoteName(d.def.fields[changed[k]].name) + " = ?";
+                return sql + " WHERE rowid = ?";
+            });
+            {
+                Use use(d.core->db, stmt, "cannot write", &d.name);
+                int index = 1;
+                for (int f : changed)
+                    detail::bindRaw(stmt, index++, d.values[static_cast<std::size_t>(f)]);
+                sqlite3_bind_int64(stmt, index, d.rowId);
+                use.step();
+            }
+            if (sqlite3_changes(d.core->db) == 0)
+                throw Error(
+                    ErrorCode::RecordChanged,
+                    QStringLiteral("a row of table %1 was deleted by another user").arg(d.name));
+            if (d.cache && !d.isCacheInserted())
+                d.cache->modified[d.rowId].insert(changed.begin(), changed.end());
+        }
+        d.unlockRow();
+    } else {
+        return;
+    }
+    std::fill(d.modified.begin(), d.modified.end(), 0);
+    d.state = TableState::Browse;
+}
+
+void Table::cancel() {
+    Private& d = *m_d;
+    d.requireOpen();
+    if (d.state == TableState::Insert) {
+        d.hasRow = d.savedHasRow;
+        d.rowId = d.savedRowId;
+        d.values = d.saved;
+    } else if (d.state == TableState::Edit) {
+        d.values = d.saved;
+        d.unlockRow();
+    }
+    std::fill(d.modified.begin(), d.modified.end(), 0);
+    if (d.state != TableState::Inactive)
+        d.state = TableState::Browse;
+}
+
+void Table::deleteRecord() {
+    Private& d = *m_d;
+    d.requireOpen();
+    if (d.state == TableState::Insert) {
+        cancel();
+        return;
+    }
+    d.requireWritable();
+    if (!d.hasRow)
+        throw Error(ErrorCode::InvalidState,
+                    QStringLiteral("table %1 has no current row").arg(d.name));
+    if (d.state == TableState::Browse && !d.isCacheInserted())
+        d.lockRow();
+    try {
+        sqlite3_stmt* stmt = d.core->statement("DELETE FROM " + d.source + " WHERE rowid = ?");
+        Use use(d.core->db, stmt, "cannot delete from", &d.name);
+        sqlite3_bind_int64(stmt, 1, d.rowId);
+        use.step();
+    } catch (...) {
+        if (d.state == TableState::Browse)
+            d.unlockRow();
+        throw;
+    }
+    if (d.cache) {
+        if (d.isCacheInserted()) {
+            d.cache->inserted.erase(d.rowId);
+        } else {
+            d.cache->deleted.push_back(d.rowId);
+            d.cache->modified.erase(d.rowId);
+        }
+    }
+    d.unlockRow();
+    if (d.state == TableState::Edit)
+        d.values = d.saved;  // the key of the deleted row is where the cursor continues
+    std::fill(d.modified.begin(), d.modified.end(), 0);
+    d.state = TableState::Browse;
+    if (d.move(true)) {
+        d.bof = d.eof = false;
+    } else if (d.move(false)) {
+        d.bof = false;
+        d.eof = true;
+    } else {
+        d.clearRow();
+    }
+}
+
+bool Table::isModified() const {
+    for (char m : m_d->modified)
+        if (m)
+            return true;
+    return false;
+}
+
+void Table::beginCachedUpdates() {
+    Private& d = *m_d;
+    d.requireOpen();
+    d.checkBrowseMode();
+    if (d.cache)
+        return;
+    CacheState cache;
+    cache.table = QStringLiteral("tdb_cache%1").arg(++d.core->tempCounter);
+    d.core->exec(detail::createTableSql(d.def, "temp", cache.table), d.context("cannot cache"));
+    try {
+        for (const std::string& sql : detail::createIndexSql(d.def, "temp", cache.table))
+            d.core->exec(sql, d.context("cannot cache"));
+        std::string names;
+        for (const auto& f : d.def.fields)
+            names += ", " + quoteName(f.name);
+        d.core->exec("INSERT INTO temp." + quoteName(cache.table) + " (rowid" + names +
+                         ") SELECT rowid" + names + " FROM main." + quoteName(d.name),
+                     d.context("cannot cache"));
+    } catch (...) {
+        sqlite3_exec(d.core->db, ("DROP TABLE IF EXISTS temp." + quoteName(cache.table)).c_str(),
+                     nullptr, nullptr, nullptr);
+        throw;
+    }
+    d.cache = std::move(cache);
+    d.setSource();
+}
+
+void Table::applyUpdates() {
+    Private& d = *m_d;
+    d.requireOpen();
+    if (!d.cache)
+        return;
+    d.checkBrowseMode();
+    if (d.cache->written)
+        return;
+    std::vector<std::int64_t> locks;
+    std::map<std::int64_t, std::int64_t> added;
+    auto releaseLocks = [&] {
+        for (std::int64_t offset : locks)
+            d.core->release(offset, LockService::Mode::Exclusive);
+        locks.clear();
+    };
+    {
+        detail::CoreTransaction transaction(*d.core);
+        try {
+            added = d.writeCache(locks);
+            transaction.commit();
+        } catch (...) {
+            releaseLocks();
+            throw;
+        }
+    }
+    releaseLocks();
+    d.cache->written = true;
+    d.core->onTransactionEnd(this, [&d, added](bool committed) {
+        if (!d.cache)
+            return;
+        if (committed)
+            d.finishCache(added);
+        else
+            d.cache->written = false;
+    });
+}
+
+void Table::cancelUpdates() {
+    Private& d = *m_d;
+    d.requireOpen();
+    if (!d.cache)
+        return;
+    if (d.state == TableState::Edit || d.state == TableState::Insert)
+        cancel();
+    bool wasInserted = d.isCacheInserted();
+    d.dropCopy();
+    d.cache.reset();
+    d.core->dropHooks(this);
+    d.setSource();
+    if (!d.hasRow || wasInserted || !d.fetchRow(d.rowId, true))
+        d.toFirst();
+}
+
+bool Table::cachedUpdates() const {
+    return m_d->cache.has_value();
+}
+
+bool Table::hasPendingUpdates() const {
+    const auto& c = m_d->cache;
+    return c && (!c->modified.empty() || !c->inserted.empty() || !c->deleted.empty());
+}
+
+void Table::emptyTable() {
+    Private& d = *m_d;
+    if (!d.open) {
+        database().emptyTable(d.requested);
+        return;
+    }
+    d.requireOpen();
+    if (!d.exclusive)
+        throw TableInUseError(
+            QStringLiteral("table %1 must be open exclusively to be emptied").arg(d.name));
+    if (d.cache)
+        throw Error(ErrorCode::InvalidState,
+                    QStringLiteral("table %1 has cached updates pending").arg(d.name));
+    d.checkBrowseMode();
+    d.requireWritable();
+    d.core->exec("DELETE FROM main." + quoteName(d.name), d.context("cannot empty"));
+    d.clearRow();
+}
+
+}  // namespace sa::tabledb
