@@ -1,5 +1,6 @@
 #include "Installation.h"
 
+#include "RegistryStep.h"
 #include "SettingsStep.h"
 
 #include <algorithm>
@@ -123,6 +124,7 @@ Report buildInstallation(const Options& options) {
         makeDir(o.target / sub, report, o.target);
     linkPrograms(o, report);
     writeSettings(o, report);
+    writeRegistryDatabase(o, report);
     return report;
 }
 
