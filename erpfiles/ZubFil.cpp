@@ -626,6 +626,18 @@ int ZubFil::writeBytes(const void* buffer, int length) {
     return static_cast<int>(put);
 }
 
+int ZubFil::readSome(void* buffer, int length, int& err) {
+    if (!hasHandle()) {
+        err = EBADF;
+        return -1;
+    }
+    if ((m_mode & 0x3) == 1 || !m_desc->canRead()) {
+        err = EACCES;
+        return -1;
+    }
+    return static_cast<int>(m_desc->read(buffer, static_cast<size_t>(length), err));
+}
+
 int ZubFil::ZubRead(void* buffer) {
     return readBytes(buffer, LongReg());
 }

@@ -216,6 +216,9 @@ protected:
     // reports of ZubRead and ZubWrite.
     int readBytes(void* buffer, int length);
     int writeBytes(const void* buffer, int length);
+    // Reads at most `length` bytes at the current position without any report: the
+    // count read (0 at the end), or -1 with err set.
+    int readSome(void* buffer, int length, int& err);
     // Reports the manager's cause (set first) through Error; returns Error's answer.
     short report(short cause, short choices);
     bool recovering() const { return m_recovering; }
