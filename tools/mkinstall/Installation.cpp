@@ -1,5 +1,6 @@
 #include "Installation.h"
 
+#include "ErpStep.h"
 #include "RegistryStep.h"
 #include "SettingsStep.h"
 
@@ -125,6 +126,7 @@ Report buildInstallation(const Options& options) {
     linkPrograms(o, report);
     writeSettings(o, report);
     writeRegistryDatabase(o, report);
+    writeErp(o, report);
     return report;
 }
 

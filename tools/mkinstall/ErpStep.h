@@ -1,0 +1,15 @@
+#pragma once
+// The installation's ERP: <inst>/erp is the ERP program folder (ErpWin.exe, the
+// settings file of company 1) and erp/datos01 the data folder of company 1, both
+// written by the ERP fixture (tools/erpfixture) through ErpFiles. The fixture is
+// written only when the ERP program is missing, so a second build changes nothing and
+// the data a user changed stays.
+
+#include "Installation.h"
+
+namespace sa::install {
+
+// `o.target` is absolute and its folder erp/ exists.
+void writeErp(const Options& o, Report& report);
+
+}  // namespace sa::install
