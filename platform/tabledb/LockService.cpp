@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sa::tabledb {
@@ -95,8 +97,21 @@ std::int64_t LockService::rowOffset(const QString& table, const std::string& key
 LockService::File& LockService::file(const QString& folder) {
     std::string key = folderKey(folder);
     auto it = m_files.find(key);
-    if (it != m_files.end())
+    if (it != m_files.end()) {
+        // A folder removed and made again (a store restored in place) has a new
+        // sidecar; locks on the old one would guard nothing, so an idle descriptor
+        // follows the file that now stands there.
+        struct stat held {
+        }, current{};
+        bool same = ::fstat(it->second.fd, &held) == 0 &&
+                    ::stat(sidecarPath(folder).c_str(), &current) == 0 &&
+                    held.st_dev == current.st_dev && held.st_ino == current.st_ino;
+        if (same || !it->second.holders.empty())
+            return it->second;
+        ::close(it->second.fd);
+        it->second.fd = openSidecar(folder, true);
         return it->second;
+    }
     File f;
     f.fd = openSidecar(folder, true);
     return m_files.emplace(key, std::move(f)).first->second;

@@ -91,8 +91,14 @@ sqlite3_stmt* StatementCache::get(const std::string& sql) {
 }
 
 void StatementCache::clear() {
+    // A statement still stepping belongs to a caller further up the stack; it is
+    // finalized on a later clear, once it has been reset.
+    std::vector<sqlite3_stmt*> busy;
+    for (sqlite3_stmt* stmt : m_retired)
+        (sqlite3_stmt_busy(stmt) ? busy.push_back(stmt) : (void)sqlite3_finalize(stmt));
     for (auto& [sql, stmt] : m_statements)
-        sqlite3_finalize(stmt);
+        (sqlite3_stmt_busy(stmt) ? busy.push_back(stmt) : (void)sqlite3_finalize(stmt));
+    m_retired = std::move(busy);
     m_statements.clear();
     ++m_generation;
 }

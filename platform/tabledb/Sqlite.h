@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace sa::tabledb::detail {
 
@@ -61,6 +62,7 @@ private:
     sqlite3* m_db;
     unsigned m_generation = 0;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    std::vector<sqlite3_stmt*> m_retired;  // dropped while still running; finalized later
 };
 
 // One use of a prepared statement: steps it and, when it goes out of scope, resets it

@@ -152,6 +152,17 @@ TEST(RecordLocks, TwoSessionsOfOneProcessExcludeEachOther) {
     mine.cancelUpdates();
 }
 
+TEST(RecordLocks, ALockFileMadeAgainIsFollowedBySessionsThatHadTheOldOne) {
+    Shop shop;  // its session has used the folder's lock file already
+    std::filesystem::remove(shop.dir / "tablas.locks");  // a store restored in place
+    Station station(shop.args({"edit", "PRODUCTOS", "A"}));
+    ASSERT_EQ(station.line(), "ready");
+    Table t(*shop.db, QStringLiteral("PRODUCTOS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({QStringLiteral("A")}));
+    expectRecordLocked(t);
+}
+
 TEST(TableLocks, AnExclusiveOpenIsRefusedWhileAnotherProcessHasTheTableOpen) {
     Shop shop;
     {
