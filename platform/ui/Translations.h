@@ -1,0 +1,14 @@
+#pragma once
+// Spanish texts for what Qt itself shows (the file dialogs' menus and tool tips, the
+// standard buttons it names): the program's main() calls this once after creating
+// its application. Without Qt's Spanish catalogue on the machine nothing changes:
+// our own windows set their Spanish texts themselves.
+
+class QCoreApplication;
+
+namespace sa::ui {
+
+// True when Qt's Spanish catalogue was found and installed.
+bool installSpanishTranslations(QCoreApplication& app);
+
+}  // namespace sa::ui
