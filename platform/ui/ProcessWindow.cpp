@@ -67,19 +67,26 @@ TfrmVentanaProcesos::TfrmVentanaProcesos(TDialogoProcesos& dialog, QWidget* pare
     m_button->setAutoDefault(false);
     connect(m_button, &QPushButton::clicked, this, [this] { m_run.cancel(); });
 
+    // Each label sits right above its bar; a hidden group leaves no gap.
+    auto group = [this](QLabel* label, QProgressBar* bar) {
+        auto* box = new QWidget(this);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(3);
+        column->addWidget(label);
+        column->addWidget(bar);
+        return box;
+    };
+    m_processGroup = group(m_processLabel, m_processBar);
+    m_subprocessGroup = group(m_subprocessLabel, m_subprocessBar);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(4);
+    layout->setSpacing(10);
     layout->addWidget(m_title);
-    layout->addSpacing(4);
     layout->addWidget(m_pages);
-    layout->addSpacing(8);
-    layout->addWidget(m_processLabel);
-    layout->addWidget(m_processBar);
-    layout->addSpacing(8);
-    layout->addWidget(m_subprocessLabel);
-    layout->addWidget(m_subprocessBar);
-    layout->addSpacing(10);
+    layout->addWidget(m_processGroup);
+    layout->addWidget(m_subprocessGroup);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_button);
@@ -97,10 +104,8 @@ void TfrmVentanaProcesos::arrange() {
     const bool bars = mode != TipoProceso::Asincrono;
     m_title->setVisible(m_dialog.VerTextoTitulo || mode == TipoProceso::Asincrono);
     m_pages->setVisible(!bars || m_dialog.VerAnimacion);
-    m_processLabel->setVisible(bars);
-    m_processBar->setVisible(bars);
-    m_subprocessLabel->setVisible(mode == TipoProceso::Sincrono2);
-    m_subprocessBar->setVisible(mode == TipoProceso::Sincrono2);
+    m_processGroup->setVisible(bars);
+    m_subprocessGroup->setVisible(mode == TipoProceso::Sincrono2);
     m_button->setVisible(m_dialog.BotonCancelar.Visible);
     if (!m_dialog.ImagenAlFinalizar.isNull())
         m_picture->setPixmap(QPixmap::fromImage(m_dialog.ImagenAlFinalizar));

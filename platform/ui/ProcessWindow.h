@@ -30,6 +30,9 @@ public:
     QPushButton* cancelButton() const { return m_button; }
     QProgressBar* processBar() const { return m_processBar; }
     QProgressBar* subprocessBar() const { return m_subprocessBar; }
+    // The label and bar of each counter, shown or hidden together.
+    QWidget* processGroup() const { return m_processGroup; }
+    QWidget* subprocessGroup() const { return m_subprocessGroup; }
     QLabel* processLabel() const { return m_processLabel; }
 
     // ProcessView
@@ -61,6 +64,8 @@ private:
     QStackedWidget* m_pages = nullptr;
     QProgressBar* m_animation = nullptr;
     QLabel* m_picture = nullptr;
+    QWidget* m_processGroup = nullptr;
+    QWidget* m_subprocessGroup = nullptr;
     QLabel* m_processLabel = nullptr;
     QProgressBar* m_processBar = nullptr;
     QLabel* m_subprocessLabel = nullptr;

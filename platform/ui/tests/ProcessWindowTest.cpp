@@ -114,8 +114,8 @@ TEST(ProcessWindow, EachModeShowsItsBarsAnimationAndTitle) {
         dialog.VerTextoTitulo = c.verTitulo;
         dialog.BotonCancelar.Caption = "&Detener";
         TfrmVentanaProcesos window(dialog);
-        EXPECT_EQ(!window.processBar()->isHidden(), c.processBar);
-        EXPECT_EQ(!window.subprocessBar()->isHidden(), c.subprocessBar);
+        EXPECT_EQ(!window.processGroup()->isHidden(), c.processBar);
+        EXPECT_EQ(!window.subprocessGroup()->isHidden(), c.subprocessBar);
         EXPECT_EQ(!window.findChild<QWidget*>("AVI")->parentWidget()->isHidden(), c.animation);
         EXPECT_EQ(!window.findChild<QLabel*>("lblTitulo")->isHidden(), c.title);
         EXPECT_EQ(window.cancelButton()->text(), "&Detener");
