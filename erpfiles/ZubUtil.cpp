@@ -10,6 +10,8 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -215,16 +217,13 @@ short validatePeriod(const char* text, fech* out, int lastMonth) {
 }
 
 // Splits a path into its folder and its last part.
-void splitPath(const char* path, std::string& dir, std::string& name) {
-    std::string p(path);
+std::pair<std::string, std::string> splitPath(const char* path) {
+    std::string_view p(path);
     std::size_t slash = p.find_last_of('/');
-    if (slash == std::string::npos) {
-        dir = ".";
-        name = p;
-    } else {
-        dir = slash == 0 ? "/" : p.substr(0, slash);
-        name = p.substr(slash + 1);
-    }
+    if (slash == std::string_view::npos)
+        return {std::string("."), std::string(p)};
+    std::string_view folder = slash == 0 ? std::string_view("/") : p.substr(0, slash);
+    return {std::string(folder), std::string(p.substr(slash + 1))};
 }
 
 // The regular files of dir whose names match pattern without regard to case, sorted.
@@ -761,16 +760,14 @@ bool u_existe_prog(const char* path) {
     struct stat st {};
     if (std::strpbrk(path, "*?") == nullptr && ::stat(path, &st) == 0)
         return S_ISREG(st.st_mode);
-    std::string dir, name;
-    splitPath(path, dir, name);
+    auto [dir, name] = splitPath(path);
     return !matchingFiles(dir, name).empty();
 }
 
 int u_dir(const char* pattern, ffblk* block) {
     if (block == nullptr || pattern == nullptr)
         return 0;
-    std::string dir, name;
-    splitPath(pattern, dir, name);
+    auto [dir, name] = splitPath(pattern);
     if (dir.size() >= sizeof block->ff_dir || name.size() >= sizeof block->ff_pattern) {
         block->ff_dir[0] = 0;
         block->ff_pattern[0] = 0;
