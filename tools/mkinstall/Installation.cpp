@@ -1,6 +1,7 @@
 #include "Installation.h"
 
 #include "ErpStep.h"
+#include "HelpStep.h"
 #include "RegistryStep.h"
 #include "SettingsStep.h"
 
@@ -127,6 +128,7 @@ Report buildInstallation(const Options& options) {
     writeSettings(o, report);
     writeRegistryDatabase(o, report);
     writeErp(o, report);
+    copyHelp(o, report);
     return report;
 }
 
