@@ -150,6 +150,20 @@ TEST_F(Dictionary, TheProgramIsFoundWithoutRegardToTheCaseOfItsExtension) {
     EXPECT_TRUE(BaseLib::LoadFileDescription(ZUB_DICCIONARIO));
 }
 
+TEST_F(Dictionary, ThePositionsTableIsCountedPairs) {
+    sa::pewriter::PeWriter writer;
+    writer.add(sa::pe::ResourceType::RcData, 300,
+               std::string("\x02\x00\x01\x00\x02\x00\x03\x00\x04\x00", 10));
+    writer.add(sa::pe::ResourceType::RcData, 301, std::string("\x02\x00\x01\x00\x02\x00", 6));
+    writer.write(dir / "prog" / "ErpWin.exe");
+    ASSERT_TRUE(BaseLib::LoadFilePosition(300));
+    ASSERT_NE(BaseLib::Pstpos, nullptr);
+    EXPECT_EQ(std::vector<short>(BaseLib::Pstpos, BaseLib::Pstpos + 5),
+              (std::vector<short>{2, 1, 2, 3, 4}));
+    EXPECT_FALSE(BaseLib::LoadFilePosition(301)) << "a table cut short";
+    EXPECT_EQ(BaseLib::Pstpos[0], 2);
+}
+
 TEST_F(Dictionary, DriverKindTextsMapBothWays) {
     struct Case {
         const char* text;

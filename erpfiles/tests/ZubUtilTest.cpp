@@ -564,3 +564,56 @@ TEST(ZubSort, QuickSortOrdersTheRangeOfTheListWithTheComparison) {
 }
 
 }  // namespace
+
+#include "ZubGdi.h"
+
+namespace {
+
+TEST(ZubDrawing, FontsAreArialOfTheirSizeLightOrTurnedByStyle) {
+    struct Case {
+        unsigned short style;
+        short size;
+        int height;
+        int weight;
+        int angle;
+    } cases[] = {{0, 12, -16, 400, 0},
+                 {1, 9, -12, 200, 0},
+                 {5, 9, -12, 200, 0},
+                 {4, 10, -13, 200, 2700},
+                 {2, 24, -32, 400, 0}};
+    for (const auto& c : cases) {
+        ZubFnt font(c.style, c.size);
+        EXPECT_STREQ(font.GethFnt()->face, "Arial");
+        EXPECT_EQ(font.GethFnt()->height, c.height) << c.size;
+        EXPECT_EQ(font.GethFnt()->weight, c.weight) << c.style;
+        EXPECT_EQ(font.GethFnt()->escapement, c.angle);
+        EXPECT_EQ(font.GethFnt()->orientation, c.angle);
+    }
+    ZubFnt a(1, 9), b(1, 9), c(1, 10);
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == c);
+}
+
+TEST(ZubDrawing, BrushesAreStockGraysSolidColoursOrWhite) {
+    struct Case {
+        unsigned short type;
+        unsigned long colour;
+        unsigned short typeAfter;
+    } cases[] = {{1, 0xC0C0C0, 1}, {2, 0x808080, 2}, {3, 0x404040, 3},   {5, 0, 5},
+                 {6, 0x0000FF, 6}, {9, 0x00FFFF, 9}, {12, 0xC0FFFF, 12}, {13, 0xFFFFC0, 13},
+                 {4, 0xFFFFFF, 4}, {0, 0xFFFFFF, 4}, {20, 0xFFFFFF, 4}};
+    for (const auto& c : cases) {
+        ZubBrsh brush(c.type);
+        EXPECT_EQ(brush.GethBr()->colour, c.colour) << c.type;
+        EXPECT_EQ(brush.GetBrush(), c.typeAfter) << c.type;
+    }
+    ZubBrsh own(14, 0x123456), low(13, 0x123456);
+    EXPECT_EQ(own.GethBr()->colour, 0x123456u);
+    EXPECT_EQ(low.GethBr()->colour, 0xFFFFFFu);
+    EXPECT_EQ(low.GetBrush(), 4);
+    ZubBrsh gray1(2), gray2(2), red1(6), red2(6);
+    EXPECT_TRUE(gray1 == gray2) << "one stock brush";
+    EXPECT_FALSE(red1 == red2) << "each solid brush is its own";
+}
+
+}  // namespace
