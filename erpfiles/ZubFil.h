@@ -26,6 +26,12 @@
 // sharers only detaches that sharer. The share modes of an open are enforced between
 // processes too (0x2805 when refused). A rename never replaces an existing file.
 //
+// Every record operation first recovers the object (`Restaura`): status 2 reopens,
+// status 3 reopens when needed and restores the position, and the operation that
+// follows an error report starts afresh (with its file still open it goes on, without
+// it the file is opened again). No operation ever works on an object without an open
+// file or reports success without having done its work.
+//
 // Names are paths in UTF-8. Single-threaded, like the whole ERP stack: the manager and
 // the shared current-entry buffer have no lock.
 
