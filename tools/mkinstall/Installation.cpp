@@ -2,6 +2,7 @@
 
 #include "ErpStep.h"
 #include "HelpStep.h"
+#include "ModelStep.h"
 #include "RegistryStep.h"
 #include "SettingsStep.h"
 
@@ -127,6 +128,7 @@ Report buildInstallation(const Options& options) {
     linkPrograms(o, report);
     writeSettings(o, report);
     writeRegistryDatabase(o, report);
+    writeStoreModel(o, report);
     writeErp(o, report);
     copyHelp(o, report);
     return report;
