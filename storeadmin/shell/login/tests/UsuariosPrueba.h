@@ -1,0 +1,42 @@
+#pragma once
+// A stores registry for the login tests: the shipped registry tables in a temporary
+// folder, and users appended to `Usuarios`.
+
+#include "TableDb.h"
+#include "TestSupport.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace sa::storeadmin::prueba {
+
+struct Usuario {
+    QString usuario, nombre, tipo, claveAcceso;
+    QVariant contrasena;  // the stored text
+    QVariant activo;      // bool or null
+    QString perfil;
+    int cveTienda = -1;
+};
+
+class Registro {
+public:
+    Registro();
+    ~Registro();
+    void agrega(const Usuario& u);
+    sa::tabledb::Session& session() { return m_session; }
+    sa::tabledb::Database& database() { return *m_database; }
+    sa::tabledb::Table& usuarios() { return *m_usuarios; }
+    const std::filesystem::path& folder() const { return m_folder.path(); }
+
+private:
+    sa::test::TempDir m_folder{"Tiendas"};
+    sa::tabledb::Session m_session{QStringLiteral("Sesion15")};
+    std::unique_ptr<sa::tabledb::Database> m_database;
+    std::unique_ptr<sa::tabledb::Table> m_usuarios;
+};
+
+// A hash of `contrasena` that is fast to check (the tests make many).
+QString hashRapido(const QString& contrasena);
+
+}  // namespace sa::storeadmin::prueba
