@@ -1,0 +1,108 @@
+// The small helpers: key filters, the number parser, the last path element, the
+// removal of lock files and opening documents.
+#include "DefinesMerc.h"
+#include "RecordingDesktop.h"
+#include "ScriptedMessages.h"
+#include "TestSupport.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace sa::storeadmin;
+
+TEST(KeyFilters, AnAccessKeyNeverStartsWithADigit) {
+    struct Caso {
+        const char* quien;
+        QChar tecla;
+        EstadoEdicion edicion;
+        bool pasa;
+    } casos[] = {
+        {"digit first", u'7', {"", 0, 0}, false},
+        {"letter first", u'a', {"", 0, 0}, true},
+        {"dash first", u'-', {"", 0, 0}, true},
+        {"underscore first", u'_', {"", 0, 0}, true},
+        {"digit after a letter", u'7', {"a", 1, 0}, true},
+        {"digit over a selection from the start", u'7', {"ab", 0, 2}, false},
+        {"accented letter", u'ñ', {"a", 1, 0}, false},
+        {"blank", u' ', {"a", 1, 0}, false},
+        {"backspace bringing a digit first", kRetroceso, {"a1b", 1, 0}, false},
+        {"backspace bringing a letter first", kRetroceso, {"abc", 1, 0}, true},
+        {"backspace of a selection before a digit", kRetroceso, {"ab1", 0, 2}, false},
+        {"backspace of everything", kRetroceso, {"ab", 0, 2}, true},
+        {"backspace further on", kRetroceso, {"a1b", 2, 0}, true},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(FiltraTeclaClave(c.tecla, c.edicion), c.pasa) << c.quien;
+}
+
+TEST(KeyFilters, AlphanumericKeysAndDeleteFollowTheSameFirstCharacterRule) {
+    EXPECT_TRUE(FiltraTeclaAlfanumerica(u'7', {"", 0, 0}));
+    EXPECT_TRUE(FiltraTeclaAlfanumerica(u'Z', {"", 0, 0}));
+    EXPECT_FALSE(FiltraTeclaAlfanumerica(u'.', {"", 0, 0}));
+    EXPECT_FALSE(FiltraTeclaAlfanumerica(kRetroceso, {"a1", 1, 0}));
+
+    EXPECT_FALSE(FiltraSuprimirClave(kTeclaSuprimir, {"a1", 0, 0}));
+    EXPECT_TRUE(FiltraSuprimirClave(kTeclaSuprimir, {"ab1", 0, 0}));
+    EXPECT_FALSE(FiltraSuprimirClave(kTeclaSuprimir, {"ab1", 0, 2}));
+    EXPECT_TRUE(FiltraSuprimirClave(kTeclaSuprimir, {"a1", 1, 0}));
+    EXPECT_TRUE(FiltraSuprimirClave(kTeclaSuprimir, {"a", 0, 0}));
+    EXPECT_TRUE(FiltraSuprimirClave(65, {"a1", 0, 0}));
+}
+
+TEST(KeyFilters, ReadTheCaretAndSelectionOfALineEdit) {
+    QLineEdit edit(QStringLiteral("a1b"));
+    edit.setCursorPosition(1);
+    EXPECT_FALSE(FiltraTeclaClave(kRetroceso, estadoDe(edit)));
+    edit.setSelection(0, 1);
+    EstadoEdicion e = estadoDe(edit);
+    EXPECT_EQ(e.inicio, 0);
+    EXPECT_EQ(e.seleccion, 1);
+    EXPECT_FALSE(FiltraSuprimirClave(kTeclaSuprimir, e));
+}
+
+TEST(NumberText, UsesThePointAsDecimalSeparatorUnderEveryLocale) {
+    const QLocale antes;
+    for (const QLocale& local : {QLocale(QLocale::Spanish, QLocale::Spain), QLocale::c()}) {
+        QLocale::setDefault(local);
+        EXPECT_DOUBLE_EQ(ConvierteTextoAFlotante(QStringLiteral("12.5")), 12.5);
+        EXPECT_DOUBLE_EQ(ConvierteTextoAFlotante(QStringLiteral("-3")), -3.0);
+        EXPECT_THROW(ConvierteTextoAFlotante(QStringLiteral("1.2.3")), EConversion);
+        EXPECT_THROW(ConvierteTextoAFlotante(QStringLiteral("doce")), EConversion);
+        EXPECT_THROW(ConvierteTextoAFlotante(QString()), EConversion);
+    }
+    QLocale::setDefault(antes);
+}
+
+TEST(PathText, TheNameIsWhatFollowsTheLastSlash) {
+    EXPECT_EQ(ExtraeNombreDeRuta(QStringLiteral("Imagenes/foto.jpg")), QStringLiteral("foto.jpg"));
+    EXPECT_EQ(ExtraeNombreDeRuta(QStringLiteral("a/b/c.gif")), QStringLiteral("c.gif"));
+    EXPECT_EQ(ExtraeNombreDeRuta(QStringLiteral("foto.jpg")), QStringLiteral("foto.jpg"));
+    EXPECT_EQ(ExtraeNombreDeRuta(QStringLiteral("Imagenes/")), QString());
+}
+
+TEST(LockFiles, OnlyTheEngineLockFilesAreDeletedAndNothingIsShown) {
+    sa::ui::ScriptedMessages boxes;
+    sa::test::TempDir dir("locks");
+    for (const char* f : {"a.LCK", "b.net", "c.txt", "tablas.locks", "d.lck.txt"})
+        sa::test::writeFile(dir / f, "x");
+    BorraArchivosBloqueo(QString::fromStdString(dir.path().string()));
+    EXPECT_EQ(sa::test::listTree(dir.path()),
+              (std::vector<std::string>{"c.txt", "d.lck.txt", "tablas.locks"}));
+    BorraArchivosBloqueo(QString::fromStdString(dir.path().string()));
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(Documents, OnlyAddressesAndExistingFilesReachTheDesktop) {
+    sa::ui::RecordingDesktop desktop;
+    sa::test::TempDir dir("docs");
+    sa::test::writeFile(dir / "ayuda.htm", "x");
+    EXPECT_TRUE(AbreDocumento(QStringLiteral("https://example.com/tienda")));
+    EXPECT_TRUE(AbreDocumento(QString::fromStdString((dir / "ayuda.htm").string())));
+    EXPECT_FALSE(AbreDocumento(QStringLiteral("ftp://example.com/x")));
+    EXPECT_FALSE(AbreDocumento(QString::fromStdString((dir / "falta.htm").string())));
+    EXPECT_EQ(desktop.opened().size(), 2);
+    desktop.setSucceed(false);
+    EXPECT_FALSE(AbreDocumento(QStringLiteral("https://example.com/")));
+}
