@@ -1,0 +1,42 @@
+#include "TraduceDatos.h"
+
+#include "MessageService.h"
+#include "QtPaths.h"
+#include "RegistroStoreAdmin.h"
+
+#include <QFileInfo>
+
+namespace sa::dbtranslate {
+namespace {
+
+// The earlier version's stores registry, whose presence means there is something
+// to migrate.
+bool hayTiendasAnteriores(const QString& programFolder) {
+    const QString tabla =
+        sa::win::resolvedNoCase(programFolder + QStringLiteral("/Tiendas/Tiendas.db"));
+    return QFileInfo(tabla).isFile();
+}
+
+// The migration window of the earlier format's tables comes with a later version.
+bool migraTiendas() {
+    sa::ui::showInformation(QStringLiteral("No disponible en esta versión"));
+    return false;
+}
+
+}  // namespace
+
+bool TraduceDatos(const QString& programFolder) {
+    const QString carpeta = sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(programFolder));
+    sa::storeadmin::RegistroInstalacion registro(carpeta);
+    if (!registro.Existe()) {
+        sa::ui::showError(QStringLiteral("No existe información del registro."));
+        return false;
+    }
+    if (registro.CambiaFormatoBD() == QStringLiteral("0"))
+        return true;
+    const bool resultado = hayTiendasAnteriores(carpeta) ? migraTiendas() : true;
+    registro.SetCambiaFormatoBD(resultado ? QStringLiteral("0") : QStringLiteral("1"));
+    return resultado;
+}
+
+}  // namespace sa::dbtranslate

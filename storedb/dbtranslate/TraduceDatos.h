@@ -1,0 +1,30 @@
+#pragma once
+// DbTranslate: the one-time migration of an earlier version's stores into the current
+// database format, which StoreAdmin asks for at every start before anything else.
+//
+// The product's install key (root and path named by SuiteConfig.Ini in the program
+// folder) holds `CambiaFormatoBD`: "0" once the migration is done or was not needed,
+// "1" while it is pending or failed. TraduceDatos:
+//   1. opens that key without creating it; when it does not exist: the error box
+//      "No existe información del registro.", result false, nothing written;
+//   2. `CambiaFormatoBD` "0": result true at once;
+//   3. otherwise, when the earlier version's registry table Tiendas/Tiendas.db (any
+//      case) lies in the program folder there is something to migrate, and the result
+//      is the migration's; else the result is true;
+//   4. `CambiaFormatoBD` := "0" when the result is true, else "1".
+// The migration of the earlier format's tables is not part of this version: with
+// something to migrate, the user is told it is not available and the result is
+// false, so the value stays "1", StoreAdmin ends and the old stores are left exactly
+// as they are for the version that migrates them.
+//
+// Boxes go through the message service. The export of libDbTranslate.so is
+// DbTranslateExport.cpp.
+
+#include <QString>
+
+namespace sa::dbtranslate {
+
+// `programFolder` may end in "/" or "\" (or not).
+bool TraduceDatos(const QString& programFolder);
+
+}  // namespace sa::dbtranslate

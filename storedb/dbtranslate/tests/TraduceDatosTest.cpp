@@ -1,0 +1,112 @@
+#include "TraduceDatos.h"
+
+#include "RegistroStoreAdmin.h"
+#include "ScriptedMessages.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace sa::storeadmin;
+using sa::win::RegistryKey;
+using sa::win::RootKey;
+
+namespace {
+
+// A program folder whose SuiteConfig.Ini names an install key.
+struct Programa {
+    explicit Programa(RootKey raiz = RootKey::LocalMachine,
+                      const QString& raizTexto = "HKEY_LOCAL_MACHINE") {
+        SuiteConfigIni(carpeta()).GrabaInstalacion(raizTexto, kLlave);
+        llave = LlaveInstalacion{raiz, kLlave};
+        RegistryKey(llave.raiz, kLlave).remove();
+    }
+    ~Programa() { RegistryKey(llave.raiz, kLlave).remove(); }
+    QString carpeta() const { return QString::fromStdString(bin.path().string()); }
+    void creaLlave() { RegistryKey::create(llave.raiz, llave.llave); }
+    void tiendasAnteriores(const char* nombre) {
+        fs::create_directories(bin / "Tiendas");
+        sa::test::writeFile(bin / "Tiendas" / nombre, "old registry table");
+    }
+    std::optional<QString> valor() const { return RegistroInstalacion(llave).CambiaFormatoBD(); }
+
+    static inline const QString kLlave = "Software\\TOLVANE\\Prueba\\2.00.0.0";
+    sa::test::TempDir bin{"bin"};
+    LlaveInstalacion llave;
+};
+
+}  // namespace
+
+TEST(TraduceDatos, WithoutTheInstallKeyRefusesAndWritesNothing) {
+    sa::ui::ScriptedMessages boxes;
+    Programa p;
+    EXPECT_FALSE(sa::dbtranslate::TraduceDatos(p.carpeta()));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("No existe información del registro."));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("Mercalo2.0 Error"));
+    EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Error);
+    EXPECT_FALSE(RegistryKey(p.llave.raiz, p.llave.llave).exists());
+}
+
+TEST(TraduceDatos, WithNothingToMigrateGoesOnAndRecordsItIsDone) {
+    const struct {
+        const char* what;
+        std::optional<QString> antes;
+    } casos[] = {{"no value yet", std::nullopt},
+                 {"pending", QStringLiteral("1")},
+                 {"anything else", QStringLiteral("x")}};
+    for (const auto& c : casos) {
+        sa::ui::ScriptedMessages boxes;
+        Programa p;
+        p.creaLlave();
+        if (c.antes)
+            RegistroInstalacion(p.llave).SetCambiaFormatoBD(*c.antes);
+        EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta())) << c.what;
+        EXPECT_EQ(p.valor(), QStringLiteral("0")) << c.what;
+        EXPECT_EQ(boxes.count(), 0u) << c.what;
+    }
+}
+
+TEST(TraduceDatos, AMigrationDoneOnceIsNotLookedAtAgain) {
+    sa::ui::ScriptedMessages boxes;
+    Programa p;
+    p.creaLlave();
+    RegistroInstalacion(p.llave).SetCambiaFormatoBD("0");
+    p.tiendasAnteriores("Tiendas.db");
+    EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta()));
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(p.valor(), QStringLiteral("0"));
+}
+
+TEST(TraduceDatos, OldStoresToMigrateStopTheStartAndStayPending) {
+    for (const char* nombre : {"Tiendas.db", "TIENDAS.DB"}) {
+        sa::ui::ScriptedMessages boxes;
+        Programa p;
+        p.creaLlave();
+        p.tiendasAnteriores(nombre);
+        EXPECT_FALSE(sa::dbtranslate::TraduceDatos(p.carpeta())) << nombre;
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("No disponible en esta versión"));
+        EXPECT_EQ(p.valor(), QStringLiteral("1"));
+        EXPECT_EQ(sa::test::readFile(p.bin / "Tiendas" / nombre), "old registry table");
+    }
+}
+
+TEST(TraduceDatos, FindsTheKeyUnderTheRootThatSuiteConfigNames) {
+    sa::ui::ScriptedMessages boxes;
+    Programa p(RootKey::CurrentUser, "hkey_current_user");
+    p.creaLlave();
+    EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta()));
+    EXPECT_EQ(p.valor(), QStringLiteral("0"));
+    EXPECT_FALSE(RegistryKey(RootKey::LocalMachine, Programa::kLlave).exists());
+}
+
+TEST(TraduceDatos, TakesTheProgramFolderWithOrWithoutItsSeparator) {
+    for (const QString fin : {"", "/", "\\"}) {
+        sa::ui::ScriptedMessages boxes;
+        Programa p;
+        p.creaLlave();
+        EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta() + fin)) << fin.toStdString();
+        EXPECT_EQ(p.valor(), QStringLiteral("0"));
+    }
+}
