@@ -1,16 +1,11 @@
 // Locks between stations, tested with a second process (tabledb_lock_helper) and
 // with a second session of this process.
+#include "ChildProcess.h"
 #include "TestTables.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace tabledb_test;
 
@@ -19,58 +14,13 @@ namespace {
 // Another station: the helper program holding a lock until it is killed.
 class Station {
 public:
-    explicit Station(std::vector<std::string> args) {
-        int out[2], in[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::dup2(in[0], 0);
-            std::vector<char*> argv;
-            std::string helper = TABLEDB_LOCK_HELPER;
-            argv.push_back(helper.data());
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(helper.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(in[0]);
-        m_out = out[0];
-        m_in = in[1];
-    }
-    ~Station() { kill(); }
-
+    explicit Station(const std::vector<std::string>& args) : m_child(TABLEDB_LOCK_HELPER, args) {}
     // The first line the helper prints, waiting at most 10 s.
-    std::string line() {
-        std::string text;
-        char c;
-        while (true) {
-            pollfd p{m_out, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0)
-                return text + "<timeout>";
-            if (::read(m_out, &c, 1) != 1 || c == '\n')
-                return text;
-            text += c;
-        }
-    }
-
-    void kill() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-            ::close(m_out);
-            ::close(m_in);
-        }
-    }
+    std::string line() { return m_child.readLine(std::chrono::seconds(10)).value_or("<timeout>"); }
+    void kill() { m_child.kill9(); }
 
 private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_in = -1;
+    sa::test::ChildProcess m_child;
 };
 
 struct Shop : Scratch {
