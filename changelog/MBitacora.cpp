@@ -1,0 +1,472 @@
+#include "MBitacora.h"
+
+#include "Consolidacion.h"
+#include "MBitacoraTables.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace sa::changelog {
+
+using tabledb::Table;
+using tabledb::TableState;
+using tabledb::Transaction;
+
+namespace {
+
+const char* const kNombres[kBitacoras] = {
+    "BPRODUCTOS", "BCATEGORIAS", "BPOLITICAS",  "BMONEDAS",      "BLINEAS",
+    "BPEDIDOS",   "BCLIENTES",   "BCCRUZADAS",  "BPCRUZADOS",    "BSUBCATEGORIAS",
+    "BCONCCXC",   "BPAGOS",      "BZONAS",      "BENVIOS",       "BTINFOPAGOS",
+    "BZONADEF",   "BVISITANTES", "BVENDEDORES", "BESQIMPUESTOS", "BPARTIDAS",
+};
+
+const QString kMovimiento = QStringLiteral("MOVIMIENTO");
+const QString kUltimaAct = QStringLiteral("ULTIMAACT");
+const QString kImagen = QStringLiteral("IMAGEN");
+const QString kPrecio = QStringLiteral("PRECIO");
+const QString kProducto = QStringLiteral("PRODUCTO");
+
+QString movimientoTexto(char movimiento) {
+    return QString(QChar::fromLatin1(movimiento));
+}
+
+// A row in edit or insert that a failure interrupted is given up, so that its lock
+// is released and the next move does not post it.
+void abandona(Table& bitacora) noexcept {
+    try {
+        if (bitacora.isOpen() &&
+            (bitacora.state() == TableState::Edit || bitacora.state() == TableState::Insert))
+            bitacora.cancel();
+    } catch (...) {
+    }
+}
+
+// One merge, one transaction (a savepoint inside the caller's), unless the rebuild's
+// batch transaction already covers it. Uncommitted, it rolls the merge back and
+// gives up the row it left in edit.
+class MergeTransaction {
+public:
+    MergeTransaction(Table& bitacora, bool enLote) : m_bitacora(bitacora) {
+        if (!enLote)
+            m_transaction.emplace(bitacora.database());
+    }
+    ~MergeTransaction() {
+        if (!m_done)
+            abandona(m_bitacora);
+    }
+    MergeTransaction(const MergeTransaction&) = delete;
+    MergeTransaction& operator=(const MergeTransaction&) = delete;
+    void commit() {
+        if (m_transaction)
+            m_transaction->commit();
+        m_done = true;
+    }
+
+private:
+    Table& m_bitacora;
+    std::optional<Transaction> m_transaction;
+    bool m_done = false;
+};
+
+// Positions the log on the entry pending for `clave` (primary index values).
+bool buscaPendiente(Table& bitacora, const QVariantList& clave) {
+    const tabledb::IndexDef* primary = bitacora.definition().primaryIndex();
+    if (primary && (!bitacora.indexName().isEmpty() || bitacora.indexFields() != primary->fields))
+        bitacora.setIndexName(QString());
+    return bitacora.findKey(clave);
+}
+
+}  // namespace
+
+QString nombreBitacora(Bitacora bitacora) {
+    return QString::fromLatin1(kNombres[static_cast<int>(bitacora)]);
+}
+
+BitacoraError::BitacoraError(const QString& message, const QString& detail)
+    : std::runtime_error(message.toStdString()), m_detail(detail) {}
+
+TdtmBitacora::Tables::Tables(tabledb::Database& store) : database(&store) {
+    for (int i = 0; i < kBitacoras; ++i)
+        tables[static_cast<std::size_t>(i)] =
+            std::make_unique<Table>(store, nombreBitacora(static_cast<Bitacora>(i)));
+}
+
+TdtmBitacora::Tables::~Tables() = default;
+
+void TdtmBitacora::Tables::closeAll() {
+    for (auto& table : tables)
+        table->close();
+}
+
+TdtmBitacora::TdtmBitacora() = default;
+
+TdtmBitacora::TdtmBitacora(tabledb::Database& store) {
+    bind(store);
+}
+
+TdtmBitacora::~TdtmBitacora() = default;
+
+void TdtmBitacora::bind(tabledb::Database& store) {
+    unbind();
+    m_tables = std::make_unique<Tables>(store);
+    m_current = m_tables.get();
+}
+
+void TdtmBitacora::unbind() {
+    if (m_tables)
+        m_tables->closeAll();
+    m_current = nullptr;
+    m_tables.reset();
+}
+
+bool TdtmBitacora::isBound() const {
+    return m_current != nullptr;
+}
+
+TdtmBitacora::Tables& TdtmBitacora::tables() {
+    if (!m_current)
+        throw BitacoraError(QStringLiteral("the change log is not bound to a store database"));
+    return *m_current;
+}
+
+Table& TdtmBitacora::tabla(Bitacora bitacora) {
+    return *tables().tables[static_cast<std::size_t>(bitacora)];
+}
+
+void TdtmBitacora::AbreBitacoras() {
+    for (int i = 0; i < kBitacoras; ++i)
+        if (static_cast<Bitacora>(i) != Bitacora::Partidas)
+            tabla(static_cast<Bitacora>(i)).open();
+}
+
+void TdtmBitacora::CierraBitacoras() {
+    if (m_current)
+        m_current->closeAll();
+}
+
+// --- writers -------------------------------------------------------------------------
+
+void TdtmBitacora::RegistraProducto(const QString& producto, char movimiento, bool imagen) {
+    ConsolidaMovProducto(0, producto, imagen, movimiento);
+}
+
+void TdtmBitacora::RegistraProductoCategoria(int categoria, const QString& producto,
+                                             char movimiento) {
+    ConsolidaMovProducto(categoria, producto, true, movimiento);
+}
+
+void TdtmBitacora::RegistraCategoria(int categoria, char movimiento, bool imagen) {
+    m_imagenCategoria = imagen;
+    try {
+        ConsolidaMovimiento(tblCategoria(), QString::number(categoria), movimiento);
+    } catch (...) {
+        m_imagenCategoria = false;
+        throw;
+    }
+    m_imagenCategoria = false;
+}
+
+void TdtmBitacora::RegistraPedido(const QString& pedido, char movimiento) {
+    ConsolidaMovimiento(tblPedido(), pedido, movimiento);
+}
+
+void TdtmBitacora::RegistraCliente(const QString& cliente, char movimiento) {
+    ConsolidaMovimiento(tblCliente(), cliente, movimiento);
+}
+
+void TdtmBitacora::RegistraVisitante(const QString& visitante, char movimiento) {
+    ConsolidaMovimiento(tblVisitante(), visitante, movimiento);
+}
+
+void TdtmBitacora::RegistraMoneda(const QString& moneda, char movimiento) {
+    ConsolidaMovimiento(tblMoneda(), moneda, movimiento);
+}
+
+void TdtmBitacora::RegistraLinea(const QString& linea, char movimiento) {
+    ConsolidaMovimiento(tblLinea(), linea, movimiento);
+}
+
+void TdtmBitacora::RegistraSubcategoria(int grupo, char movimiento) {
+    ConsolidaMovimiento(tblSubcategoria(), QString::number(grupo), movimiento);
+}
+
+void TdtmBitacora::RegistraConcCxc(int concepto, char movimiento) {
+    ConsolidaMovimiento(tblConccxc(), QString::number(concepto), movimiento);
+}
+
+void TdtmBitacora::RegistraZona(const QString& zona, char movimiento) {
+    ConsolidaMovimiento(tblZona(), zona, movimiento);
+}
+
+void TdtmBitacora::RegistraZonaDef(const QString& definicion, char movimiento) {
+    ConsolidaMovimiento(tblZonaDef(), definicion, movimiento);
+}
+
+void TdtmBitacora::RegistraInfoPago(const QString& tipoPago, char movimiento) {
+    ConsolidaMovimiento(tblInfoPago(), tipoPago, movimiento);
+}
+
+void TdtmBitacora::RegistraEnvio(const QString& zona, const QString& tipoFlete, char movimiento) {
+    ConsolidaMovEnvio(zona, tipoFlete, movimiento);
+}
+
+void TdtmBitacora::RegistraCCruzada(const QString& producto, int grupo, char movimiento,
+                                    int categoria) {
+    ConsolidaMovCCruzada(producto, grupo, movimiento, categoria);
+}
+
+void TdtmBitacora::RegistraPCruzado(const QString& producto, int grupo, char movimiento,
+                                    const QString& pcruzado, int pcategoria) {
+    ConsolidaMovPCruzado(producto, grupo, movimiento, pcruzado, pcategoria);
+}
+
+// --- whole-table logs ----------------------------------------------------------------
+
+namespace {
+// The single row of a whole-table log marked "send it all"; an empty log gets it.
+// Inside one transaction, so that two stations marking an empty log at once leave
+// one row.
+void marcaTabla(Table& bitacora, bool enLote) {
+    MergeTransaction paso(bitacora, enLote);
+    bitacora.first();
+    bitacora.edit();  // on an empty table this starts the row
+    bitacora.field(kMovimiento).setBoolean(true);
+    bitacora.field(kUltimaAct).setDateTime(QDateTime::currentDateTime());
+    bitacora.post();
+    paso.commit();
+}
+}  // namespace
+
+void TdtmBitacora::RegistraPoliticas() {
+    marcaTabla(tblPolitica(), m_inBatch);
+}
+
+void TdtmBitacora::RegistraPagos() {
+    marcaTabla(tblPagos(), m_inBatch);
+}
+
+void TdtmBitacora::RegistraVendedores() {
+    marcaTabla(tblVendedores(), m_inBatch);
+}
+
+void TdtmBitacora::RegistraEsqImpuestos() {
+    marcaTabla(tblEsqimpuestos(), m_inBatch);
+}
+
+void TdtmBitacora::RegistraPartidas() {
+    marcaTabla(tblPartidas(), m_inBatch);
+}
+
+// --- merges --------------------------------------------------------------------------
+
+void TdtmBitacora::ConsolidaMovimiento(Table& bitacora, const QString& clave, char movimiento) {
+    if (reglas::consolidaMovimiento(reglas::Pendiente::Ninguno, movimiento).paso ==
+        reglas::Paso::Nada)
+        return;  // not a movement of this log: nothing to look up
+    MergeTransaction paso(bitacora, m_inBatch);
+    reglas::Pendiente pendiente = reglas::Pendiente::Ninguno;
+    if (buscaPendiente(bitacora, {clave}))
+        pendiente = reglas::pendiente(bitacora.field(kMovimiento).asString());
+    const reglas::Regla regla = reglas::consolidaMovimiento(pendiente, movimiento);
+    switch (regla.paso) {
+        case reglas::Paso::Agrega:
+            GrabaMovimiento(bitacora, clave, regla.movimiento);
+            break;
+        case reglas::Paso::Borra:
+            bitacora.deleteRecord();
+            break;
+        case reglas::Paso::Reemplaza:
+            bitacora.deleteRecord();
+            GrabaMovimiento(bitacora, clave, regla.movimiento);
+            break;
+        default:
+            break;
+    }
+    paso.commit();
+}
+
+void TdtmBitacora::ConsolidaMovProducto(int categoria, const QString& producto, bool imagen,
+                                        char movimiento) {
+    bool esProducto = categoria == 0;
+    if (reglas::esAltaDeProducto(movimiento)) {
+        movimiento = Movimiento::Alta;
+        esProducto = true;
+    }
+    if (reglas::consolidaMovProducto(reglas::PendienteProducto::Ninguno, movimiento).paso ==
+        reglas::Paso::Nada)
+        return;
+    Table& bitacora = tblProducto();
+    MergeTransaction paso(bitacora, m_inBatch);
+    reglas::PendienteProducto pendiente = reglas::PendienteProducto::Ninguno;
+    if (buscaPendiente(bitacora, {producto, categoria}))
+        pendiente = reglas::pendienteProducto(bitacora.field(kMovimiento).asString(),
+                                              bitacora.field(kProducto).asBoolean());
+    const reglas::Regla regla = reglas::consolidaMovProducto(pendiente, movimiento);
+    switch (regla.paso) {
+        case reglas::Paso::Agrega:
+            GrabaMovProducto(categoria, producto, imagen, esProducto, regla.movimiento);
+            break;
+        case reglas::Paso::Borra:
+            bitacora.deleteRecord();
+            break;
+        case reglas::Paso::ReemplazaConImagen:
+            if (categoria != 0)
+                imagen = bitacora.field(kImagen).asBoolean();
+            [[fallthrough]];
+        case reglas::Paso::Reemplaza:
+            bitacora.deleteRecord();
+            GrabaMovProducto(categoria, producto, imagen, esProducto, regla.movimiento);
+            break;
+        case reglas::Paso::MarcaPrecio:
+            bitacora.edit();
+            bitacora.field(kPrecio).setBoolean(true);
+            bitacora.post();
+            break;
+        case reglas::Paso::CambiaMovimiento:
+            bitacora.edit();
+            bitacora.field(kMovimiento).setString(movimientoTexto(regla.movimiento));
+            bitacora.post();
+            break;
+        case reglas::Paso::Nada:
+            break;
+    }
+    paso.commit();
+}
+
+namespace {
+// The merge shared by the shipment and cross-sell logs; `graba` appends a row.
+template <typename Graba>
+void consolidaCompuesta(Table& bitacora, const QVariantList& clave, char movimiento, bool enLote,
+                        Graba graba) {
+    if (reglas::consolidaMovEnvio(reglas::Pendiente::Ninguno, movimiento).paso ==
+        reglas::Paso::Nada)
+        return;
+    MergeTransaction paso(bitacora, enLote);
+    reglas::Pendiente pendiente = reglas::Pendiente::Ninguno;
+    if (buscaPendiente(bitacora, clave))
+        pendiente = reglas::pendiente(bitacora.field(kMovimiento).asString());
+    const reglas::Regla regla = reglas::consolidaMovEnvio(pendiente, movimiento);
+    switch (regla.paso) {
+        case reglas::Paso::Agrega:
+            graba(regla.movimiento);
+            break;
+        case reglas::Paso::Borra:
+            bitacora.deleteRecord();
+            break;
+        case reglas::Paso::Reemplaza:
+            bitacora.deleteRecord();
+            graba(regla.movimiento);
+            break;
+        default:
+            break;
+    }
+    paso.commit();
+}
+}  // namespace
+
+void TdtmBitacora::ConsolidaMovEnvio(const QString& zona, const QString& tipoFlete,
+                                     char movimiento) {
+    consolidaCompuesta(tblEnvio(), {zona, tipoFlete}, movimiento, m_inBatch,
+                       [&](char m) { GrabaMovEnvio(zona, tipoFlete, m); });
+}
+
+void TdtmBitacora::ConsolidaMovCCruzada(const QString& producto, int grupo, char movimiento,
+                                        int categoria) {
+    consolidaCompuesta(tblCcruzada(), {producto, grupo, categoria}, movimiento, m_inBatch,
+                       [&](char m) { GrabaMovCCruzada(producto, grupo, m, categoria); });
+}
+
+void TdtmBitacora::ConsolidaMovPCruzado(const QString& producto, int grupo, char movimiento,
+                                        const QString& pcruzado, int pcategoria) {
+    consolidaCompuesta(tblPcruzado(), {producto, grupo, pcategoria, pcruzado}, movimiento,
+                       m_inBatch,
+                       [&](char m) { GrabaMovPCruzado(producto, grupo, m, pcruzado, pcategoria); });
+}
+
+// --- row writers ---------------------------------------------------------------------
+
+void TdtmBitacora::GrabaMovProducto(int categoria, const QString& producto, bool imagen,
+                                    bool esProducto, char movimiento) {
+    Table& bitacora = tblProducto();
+    try {
+        bitacora.append();
+        bitacora.field(QStringLiteral("CVE_PRODUCTO")).setString(producto);
+        bitacora.field(QStringLiteral("CVE_CATEGORIA")).setInteger(categoria);
+        bitacora.field(kMovimiento).setString(movimientoTexto(movimiento));
+        if (movimiento == Movimiento::Cambio || movimiento == Movimiento::Precio)
+            bitacora.field(kPrecio).setBoolean(true);
+        bitacora.field(kProducto).setBoolean(esProducto);
+        bitacora.field(kUltimaAct).setDateTime(QDateTime::currentDateTime());
+        bitacora.field(kImagen).setBoolean(imagen);
+        bitacora.post();
+    } catch (const std::exception& e) {
+        abandona(bitacora);
+        throw BitacoraError(QStringLiteral("Error en el producto %1 de la categoría %2")
+                                .arg(producto)
+                                .arg(categoria),
+                            QString::fromUtf8(e.what()));
+    }
+}
+
+void TdtmBitacora::GrabaMovimiento(Table& bitacora, const QString& clave, char movimiento) {
+    try {
+        bitacora.append();
+        bitacora.field(0).setString(clave);
+        bitacora.field(kMovimiento).setString(movimientoTexto(movimiento));
+        bitacora.field(kUltimaAct).setDateTime(QDateTime::currentDateTime());
+        if (bitacora.name().toUpper() == QLatin1String("BCATEGORIAS"))
+            bitacora.field(kImagen).setBoolean(m_imagenCategoria);
+        bitacora.post();
+    } catch (const std::exception& e) {
+        abandona(bitacora);
+        throw BitacoraError(
+            QStringLiteral("Ocurrio un error al grabar el movimiento en la bitacora."),
+            QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
+void grabaFilaCompuesta(Table& bitacora, const QList<std::pair<QString, QVariant>>& campos,
+                        char movimiento) {
+    try {
+        bitacora.append();
+        for (const auto& [nombre, valor] : campos)
+            bitacora.field(nombre).setValue(valor);
+        bitacora.field(kUltimaAct).setDateTime(QDateTime::currentDateTime());
+        bitacora.field(kMovimiento).setString(movimientoTexto(movimiento));
+        bitacora.post();
+    } catch (...) {
+        abandona(bitacora);
+        throw;
+    }
+}
+}  // namespace
+
+void TdtmBitacora::GrabaMovCCruzada(const QString& producto, int grupo, char movimiento,
+                                    int categoria) {
+    grabaFilaCompuesta(tblCcruzada(),
+                       {{QStringLiteral("CVE_PRODUCTO"), producto},
+                        {QStringLiteral("CVE_SUBCATEGORIA"), grupo},
+                        {QStringLiteral("CVE_CATEGORIA"), categoria}},
+                       movimiento);
+}
+
+void TdtmBitacora::GrabaMovPCruzado(const QString& producto, int grupo, char movimiento,
+                                    const QString& pcruzado, int pcategoria) {
+    grabaFilaCompuesta(tblPcruzado(),
+                       {{QStringLiteral("CVE_PRODUCTO"), producto},
+                        {QStringLiteral("CVE_SUBCATEGORIA"), grupo},
+                        {QStringLiteral("CVE_PCATEGORIA"), pcategoria},
+                        {QStringLiteral("CVE_PCRUZADO"), pcruzado}},
+                       movimiento);
+}
+
+void TdtmBitacora::GrabaMovEnvio(const QString& zona, const QString& tipoFlete, char movimiento) {
+    grabaFilaCompuesta(
+        tblEnvio(), {{QStringLiteral("CVE_ZONA"), zona}, {QStringLiteral("CVE_TFLETE"), tipoFlete}},
+        movimiento);
+}
+
+}  // namespace sa::changelog

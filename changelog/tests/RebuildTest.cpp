@@ -1,0 +1,212 @@
+// The rebuild of a whole store's log: every row of every mirrored table logged as an
+// addition through the merges, in a private session, in batches.
+#include "ChangeLogFixture.h"
+
+#include <QDir>
+
+using namespace changelog_test;
+using namespace sa::tabledb;
+using sa::changelog::RebuildBatches;
+using sa::changelog::TdtmBitacora;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const Rows kWholeTableRows = {
+    "BPOLITICAS|T", "BPAGOS|T", "BVENDEDORES|T", "BESQIMPUESTOS|T", "BPARTIDAS|T",
+};
+
+Rows withWholeTableRows(Rows rows) {
+    rows.insert(rows.end(), kWholeTableRows.begin(), kWholeTableRows.end());
+    return rows;
+}
+
+struct ChangeLogRebuildTest : ChangeLogTest {
+    // StoreAdmin's program folder as the open-store record holds it.
+    QString carpetaPrograma() const { return qpath(programFolder).replace(u'/', u'\\') + u'\\'; }
+    bool rebuild(TdtmBitacora& module, const QString& number = QStringLiteral("1")) {
+        return module.ReconstruyeBitacoras(qpath(programFolder / "Tiendas"), number,
+                                           carpetaPrograma());
+    }
+    void add(const char* table, std::initializer_list<std::pair<const char*, QVariant>> fields) {
+        Table t(*db, QLatin1String(table));
+        t.open();
+        addRow(t, fields);
+    }
+    // A store with rows in every mirrored table, and entries pending from before.
+    void fillStore() {
+        add("CATEGORIAS", {{"CVE_CATEGORIA", 1}, {"NOMBRE", "Uno"}});
+        add("CATEGORIAS", {{"CVE_CATEGORIA", 2}, {"NOMBRE", "Dos"}, {"OMITIR_IMAGEN", true}});
+        add("CCRUZADAS", {{"CVE_PRODUCTO", "P1"}, {"CVE_SUBCATEGORIA", 1}, {"CVE_CATEGORIA", 2}});
+        add("CLIENTES", {{"CVE_CLIENTE", "    1"}});
+        add("CLIENTES", {{"CVE_CLIENTE", "   20"}});
+        add("CONCCXC", {{"NUM_CPTO", -1}});
+        add("CONCCXC", {{"NUM_CPTO", 3}});
+        add("ENVIOS", {{"CVE_ZONA", "ZN"}, {"CVE_TFLETE", "TF1"}});
+        add("LINEAS", {{"CLV_LIN", "L1"}});
+        add("MONEDAS", {{"NUM_MONED", "1"}});
+        add("PCRUZADOS", {{"CVE_PRODUCTO", "P1"},
+                          {"CVE_SUBCATEGORIA", 1},
+                          {"CVE_PCATEGORIA", 2},
+                          {"CVE_PCRUZADO", "P2"}});
+        add("PEDIDOS", {{"CVE_PEDIDO", "000000001"}});
+        add("PRODUCTOS", {{"CVE_PRODUCTO", "P1"}});
+        add("PRODUCTOS", {{"CVE_PRODUCTO", "P2"}, {"OMITIR_IMAGEN", true}});
+        add("CATRIAPROD", {{"CVE_CATEGORIA", 1}, {"CVE_PRODUCTO", "P1"}});
+        add("CATRIAPROD", {{"CVE_CATEGORIA", 2}, {"CVE_PRODUCTO", "P2"}});
+        add("SUBCATEGORIAS", {{"DESCRIPCION", "Ver también"}});
+        add("TINFOPAGOS", {{"CVE_TPAGO", 2}});
+        add("VISITANTES", {{"CVE_VISITANTE", "V1"}});
+        add("ZONADEF", {{"CVE_DEF", "D1"}});
+        add("ZONAS", {{"CVE_ZONA", "ZONAS"}});
+        add("PAGOS", {{"CVE_PEDIDO", "000000001"}});  // a table that has no log of its own
+
+        seed("BCLIENTES", {"   20"}, "-");
+        seed("BPRODUCTOS", {"P2", 0}, "-", true);
+        seed("BLINEAS", {"L9"}, "-");
+        seed("BPEDIDOS", {"000000001"}, "*");
+    }
+    // The log of fillStore() after a rebuild. Product rows: key, category, movement,
+    // PRECIO, PRODUCTO, IMAGEN; categories: key, movement, IMAGEN.
+    Rows expectedLog() const {
+        return withWholeTableRows({
+            "BPRODUCTOS|P1|0|+|F|T|T",
+            "BPRODUCTOS|P1|1|+|F|F|T",
+            "BPRODUCTOS|P2|0|+|F|T|F",  // a pending deletion turns into an addition
+            "BPRODUCTOS|P2|2|+|F|F|T",
+            "BCATEGORIAS|1|+|T",
+            "BCATEGORIAS|2|+|F",
+            "BMONEDAS|1|+",
+            "BLINEAS|L1|+",
+            "BLINEAS|L9|-",          // a deleted row stays deleted
+            "BPEDIDOS|000000001|*",  // pending change
+            "BCLIENTES|    1|+",
+            "BCLIENTES|   20|*",  // a pending deletion turns into a change
+            "BCCRUZADAS|P1|1|2|+",
+            "BPCRUZADOS|P1|1|2|P2|+",
+            "BSUBCATEGORIAS|1|+",
+            "BCONCCXC|-1|+",
+            "BCONCCXC|3|+",
+            "BZONAS|ZONAS|+",
+            "BENVIOS|ZN|TF1|+",
+            "BTINFOPAGOS|2|+",
+            "BZONADEF|D1|+",
+            "BVISITANTES|V1|+",
+        });
+    }
+};
+
+Rows sorted(Rows rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+Rows privateFolders() {
+    Rows names;
+    QDir base(QDir::tempPath() + QStringLiteral("/StoreAdmin/ReconsBita"));
+    for (const QString& name : base.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        names.push_back(name.toStdString());
+    return names;
+}
+
+TEST_F(ChangeLogRebuildTest, EmptyStoreGetsOnlyTheWholeTableRows) {
+    TdtmBitacora module;
+    EXPECT_TRUE(rebuild(module)) << module.lastRebuildError().toStdString();
+    EXPECT_EQ(dump(), kWholeTableRows);
+    EXPECT_TRUE(module.lastRebuildError().isEmpty());
+    EXPECT_FALSE(module.isBound());
+    EXPECT_EQ(privateFolders(), Rows{});
+}
+
+TEST_F(ChangeLogRebuildTest, EveryRowIsLoggedAsAnAdditionThroughTheMerges) {
+    fillStore();
+    TdtmBitacora module;
+    module.setRebuildBatches(
+        RebuildBatches{std::chrono::milliseconds(100), 2, std::chrono::milliseconds(0)});
+    ASSERT_TRUE(rebuild(module)) << module.lastRebuildError().toStdString();
+    EXPECT_EQ(sorted(dump()), sorted(expectedLog()));
+    EXPECT_EQ(privateFolders(), Rows{});
+}
+
+TEST_F(ChangeLogRebuildTest, RunningTwiceAddsNothing) {
+    fillStore();
+    TdtmBitacora module;
+    ASSERT_TRUE(rebuild(module)) << module.lastRebuildError().toStdString();
+    Rows first = dump(true);
+    ASSERT_TRUE(rebuild(module)) << module.lastRebuildError().toStdString();
+    Rows second = dump(true);
+    // Keyed entries are left exactly as they were, times included; only the
+    // whole-table rows are marked again.
+    auto keyedOnly = [](Rows rows) {
+        std::erase_if(rows, [](const std::string& row) {
+            for (const std::string& whole : kWholeTableRows)
+                if (row.rfind(whole.substr(0, whole.find('|') + 1), 0) == 0)
+                    return true;
+            return false;
+        });
+        return rows;
+    };
+    EXPECT_EQ(keyedOnly(second), keyedOnly(first));
+    EXPECT_EQ(sorted(dump()), sorted(expectedLog()));
+}
+
+TEST_F(ChangeLogRebuildTest, CallersBindingAndOpenLogsAreLeftAsTheyWere) {
+    // `log` is bound to the caller's database with its logs open.
+    log->RegistraCliente(QStringLiteral("ANTES"), '+');
+    ASSERT_TRUE(rebuild(*log)) << log->lastRebuildError().toStdString();
+    EXPECT_TRUE(log->isBound());
+    EXPECT_TRUE(log->tblCliente().isOpen());
+    EXPECT_FALSE(log->tblPartidas().isOpen());
+    EXPECT_EQ(&log->tblCliente().database(), db.get());
+    log->RegistraCliente(QStringLiteral("DESPUES"), '+');
+    EXPECT_EQ(entry("BCLIENTES", {"DESPUES"}), (Entry{"+", false, false, false, true}));
+    EXPECT_EQ(count("BCLIENTES"), 2);
+}
+
+TEST_F(ChangeLogRebuildTest, MissingStoreFailsClearlyAndTouchesNothing) {
+    TdtmBitacora module;
+    EXPECT_FALSE(rebuild(module, QStringLiteral("9")));
+    EXPECT_TRUE(module.lastRebuildError().contains(QStringLiteral("Tienda9")))
+        << module.lastRebuildError().toStdString();
+    EXPECT_TRUE(module.lastRebuildError().contains(QStringLiteral("does not exist")));
+    EXPECT_EQ(privateFolders(), Rows{});
+    EXPECT_EQ(dump(), Rows{});
+}
+
+TEST_F(ChangeLogRebuildTest, StoreFolderWithoutDatabaseOrAStrangeNumberFails) {
+    std::filesystem::create_directories(programFolder / "Tiendas" / "Tienda2");
+    const std::pair<const char*, const char*> cases[] = {
+        {"2", "tablas.sqlite"},           // a folder without the store database
+        {"../Tienda1", "not a decimal"},  // a number that would lead elsewhere
+        {"", "not a decimal"},
+    };
+    for (const auto& [number, said] : cases) {
+        TdtmBitacora module;
+        EXPECT_FALSE(rebuild(module, QLatin1String(number))) << number;
+        EXPECT_TRUE(module.lastRebuildError().contains(QLatin1String(said)))
+            << number << ": " << module.lastRebuildError().toStdString();
+    }
+    EXPECT_EQ(privateFolders(), Rows{});
+    EXPECT_EQ(dump(), Rows{});
+}
+
+TEST_F(ChangeLogRebuildTest, FailureMidWayReturnsFalseAndRestoresTheCaller) {
+    fillStore();
+    Query(*db, QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON BZONAS "
+                              "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"))
+        .exec();
+    EXPECT_FALSE(rebuild(*log));
+    EXPECT_TRUE(log->lastRebuildError().contains(QStringLiteral("disco lleno")))
+        << log->lastRebuildError().toStdString();
+    EXPECT_EQ(&log->tblCliente().database(), db.get());
+    EXPECT_TRUE(log->tblCliente().isOpen());
+    EXPECT_EQ(privateFolders(), Rows{});
+    // Nothing of the failed batch is left; the caller's module still logs.
+    EXPECT_FALSE(entry("BZONAS", {"ZONAS"}));
+    Query(*db, QStringLiteral("DROP TRIGGER falla")).exec();
+    log->RegistraZona(QStringLiteral("OTRA"), '+');
+    EXPECT_TRUE(entry("BZONAS", {"OTRA"}));
+}
+
+}  // namespace
