@@ -17,6 +17,7 @@ const char* const kControlArchivos = "CONTROL_ARCHIVOS";
 const char* const kEnUso = "ENUSO";
 const char* const kConfiguracion = "Configuracion";
 const char* const kNuevaTienda = "NUEVATIENDA_REGISTRO";
+const char* const kAdministrador = "ADMINISTRADOR";
 const char* const kImportarProductos = "IMPORTARPRODUCTOS";
 const char* const kImportarClientes = "IMPORTARCLIENTES";
 const char* const kFiltrosClientes = "IMPORTARCLIENTES_FILTROS";
@@ -150,6 +151,14 @@ void StoreAdminIni::SetPuerto(const QString& value) {
 
 QString StoreAdminIni::ServidorPredeterminado() {
     return QStringLiteral("localhost");
+}
+
+QString StoreAdminIni::ClaveAccesoAdministrador() const {
+    return m_ini.readString(kAdministrador, "CLAVEACCESO", QStringLiteral("KESTO4"));
+}
+
+QString StoreAdminIni::ContrasenaAdministrador() const {
+    return m_ini.readString(kAdministrador, "CONTRASENA", QStringLiteral("KESTO4"));
 }
 
 RegistroNuevaTienda StoreAdminIni::LeeRegistroNuevaTienda() const {

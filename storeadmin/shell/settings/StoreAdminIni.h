@@ -93,6 +93,12 @@ public:
     // implementation).
     static QString ServidorPredeterminado();
 
+    // [ADMINISTRADOR] CLAVEACCESO, CONTRASENA: the access key and the first password of
+    // the administrator that an empty users table gets (installation settings; nothing
+    // writes them).
+    QString ClaveAccesoAdministrador() const;  // default "KESTO4"
+    QString ContrasenaAdministrador() const;   // default "KESTO4"
+
     // [NUEVATIENDA_REGISTRO]
     RegistroNuevaTienda LeeRegistroNuevaTienda() const;
     void GrabaRegistroNuevaTienda(const RegistroNuevaTienda& registro);

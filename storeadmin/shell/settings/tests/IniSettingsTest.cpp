@@ -35,6 +35,8 @@ TEST(StoreAdminIniDefaults, AMissingFileReadsAsEveryDefault) {
     EXPECT_EQ(ini.EnUso(3), 0);
     EXPECT_EQ(ini.Servidor(), "0");
     EXPECT_EQ(ini.Puerto(), "0");
+    EXPECT_EQ(ini.ClaveAccesoAdministrador(), "KESTO4");
+    EXPECT_EQ(ini.ContrasenaAdministrador(), "KESTO4");
     RegistroNuevaTienda nueva = ini.LeeRegistroNuevaTienda();
     EXPECT_EQ(nueva, RegistroNuevaTienda{});
     EXPECT_EQ(nueva.pais, 1000);
