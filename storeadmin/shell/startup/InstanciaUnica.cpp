@@ -1,0 +1,28 @@
+#include "InstanciaUnica.h"
+
+#include "SharedRecords.h"
+
+#include <QWidget>
+
+namespace sa::storeadmin {
+
+bool ActivaPrimeraInstancia() {
+    try {
+        HandleTable handles;
+        const sa::win::WindowHandle ventana = handles.window(Program::StoreAdmin);
+        return ventana != 0 && sa::win::postMessage(ventana, WM_SYSCOMMAND, SC_RESTORE);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool AtiendeActivacion(QWidget& window, const sa::win::Message& message) {
+    if (message.message != WM_SYSCOMMAND || message.wParam != SC_RESTORE)
+        return false;
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+    return true;
+}
+
+}  // namespace sa::storeadmin
