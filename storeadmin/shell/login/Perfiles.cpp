@@ -3,9 +3,6 @@
 #include "MessageService.h"
 #include "TableDb.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-
 namespace sa::storeadmin {
 namespace {
 
@@ -20,6 +17,7 @@ const QString kCampoPerfil = QStringLiteral("PERFIL");
 struct Buffer {
     QString perfiles = QString(kNumPerfiles, u' ');
     sa::tabledb::Table* tabla = nullptr;
+    QString titulo = QStringLiteral("TOLVANE Mercalo Comercio Electrónico");
 };
 
 Buffer& buffer() {
@@ -29,10 +27,7 @@ Buffer& buffer() {
 
 // A plain box captioned with the application's title.
 void avisa(const QString& texto) {
-    QString titulo = QCoreApplication::applicationName();
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        titulo = QGuiApplication::applicationDisplayName();
-    sa::ui::showMessage({sa::ui::MessageKind::None, titulo, texto, sa::ui::buttons::Ok});
+    sa::ui::showMessage({sa::ui::MessageKind::None, buffer().titulo, texto, sa::ui::buttons::Ok});
 }
 
 // Positions the table on `usuario` by its primary index and puts the index it had
@@ -93,6 +88,14 @@ bool TienePerfil(int posicion) {
         return false;
     }
     return buffer().perfiles.at(posicion) == u'V';
+}
+
+QString TituloAplicacion() {
+    return buffer().titulo;
+}
+
+void PonTituloAplicacion(const QString& titulo) {
+    buffer().titulo = titulo;
 }
 
 QString PerfilesActuales() {

@@ -20,7 +20,8 @@
 // user's row.
 //
 // The boxes shown here are plain boxes (no icon) captioned with the application's
-// title, as the system shows them.
+// title, as the system shows them; the main window keeps that title up to date
+// (PonTituloAplicacion) as it changes its caption.
 
 #include <QString>
 
@@ -102,6 +103,11 @@ void LeePerfiles(const QString& usuario);
 bool TienePerfil(int posicion);
 // The buffer as it stands (180 characters).
 QString PerfilesActuales();
+
+// The application's title: "TOLVANE Mercalo Comercio Electrónico", or the open
+// store's caption.
+QString TituloAplicacion();
+void PonTituloAplicacion(const QString& titulo);
 
 class TPerfil {
 public:

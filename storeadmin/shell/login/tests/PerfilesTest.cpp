@@ -91,6 +91,12 @@ TEST_F(Perfiles, PositionsOutsideTheStringAreRefused) {
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, kMenos);
     EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::None);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("TOLVANE Mercalo Comercio Electrónico"));
+    PonTituloAplicacion("0-Tienda Ejemplo -TOLVANE Mercalo Comercio Electrónico");
+    TienePerfil(200);
+    EXPECT_EQ(boxes.last().caption,
+              QStringLiteral("0-Tienda Ejemplo -TOLVANE Mercalo Comercio Electrónico"));
+    PonTituloAplicacion("TOLVANE Mercalo Comercio Electrónico");
 }
 
 TEST_F(Perfiles, WithoutATableTheBufferStaysAsItWas) {
