@@ -1,0 +1,286 @@
+#include "ZubActualiza.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <strings.h>
+
+#include "BaseLib.h"
+#include "ZubDat.h"
+#include "ZubErr.h"
+#include "ZubIdx.h"
+#include "ZubUtil.h"
+
+namespace {
+
+// Texts in Windows-1252, as the boxes take them.
+constexpr const char* kCaption = "Actualizaci\xF3n de archivos";
+constexpr const char* kNoMemory = "No hay memoria para actualizar datos";
+constexpr const char* kChanged = "Datos previamente modificados, intente de nuevo";
+constexpr const char* kAccess = "Error al acceder a la informaci\xF3n, intente de nuevo";
+constexpr const char* kKeyChanged = "Por actualizaci\xF3n en red la clave cambi\xF3 a : %s";
+constexpr const char* kFailed = "Los datos no pueden ser %s";
+
+// The banking product numbers within two digits and keeps typed keys unique itself.
+bool isBankingSystem() {
+    return ::strncasecmp(BaseLib::nomSistema, "Vuk", 3) == 0;
+}
+
+// True when the key's keyLength characters are digits and blanks and there are 1 to 8.
+bool isNumericKey(const char* key, short keyLength) {
+    if (key == nullptr || keyLength < 1 || keyLength > 8)
+        return false;
+    for (short i = 0; i < keyLength; ++i) {
+        char c = key[i];
+        if (c != ' ' && (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
+
+bool acceptsDuplicates(ZubIdx* index) {
+    short kind = index->TipoFile();
+    return kind == ZUB_KIND_IDX_DUP || kind == ZUB_KIND_IDX_BDE_DUP ||
+           kind == ZUB_KIND_IDX_DUP_EXCEP || kind == ZUB_KIND_IDX_BDE_DUP_EXCEP;
+}
+
+bool isEngineIndex(ZubIdx* index) {
+    short kind = index->TipoFile();
+    return kind == ZUB_KIND_IDX_BDE || kind == ZUB_KIND_IDX_BDE_DUP;
+}
+
+// One call: the reservation of record 0 is taken at the start and let go on every way
+// out, with the box the outcome calls for.
+class Update {
+public:
+    Update(ZubDat* data, ZubIdx* index, unsigned record, char* recordData, char* key,
+           short keyLength, short operation, short numbering, const char* oldImage)
+        : m_data(data),
+          m_index(index),
+          m_record(record),
+          m_recordData(recordData),
+          m_key(key),
+          m_keyLength(keyLength),
+          m_operation(operation),
+          m_numbering(numbering),
+          m_oldImage(oldImage) {}
+
+    unsigned run();
+
+private:
+    // False, with the message set, when the record changed since the caller read it.
+    bool checkOldImage();
+    bool insert();
+    bool remove();
+    bool modify();
+    std::string failureText() const;
+    void show(const std::string& text);
+
+    ZubDat* m_data;
+    ZubIdx* m_index;
+    unsigned m_record;
+    char* m_recordData;
+    char* m_key;
+    short m_keyLength;
+    short m_operation;
+    short m_numbering;
+    const char* m_oldImage;
+    unsigned m_new = 0;
+    bool m_keyChanged = false;
+    std::string m_message;
+};
+
+unsigned Update::run() {
+    if (m_data == nullptr)
+        return 0;
+    if (!m_data->Reserva(0, 1, 0)) {
+        // Without the reservation nothing may be changed.
+        show(failureText());
+        return 0;
+    }
+    bool done = false;
+    if (m_operation != ZUB_ACT_ALTA && m_oldImage != nullptr && !checkOldImage()) {
+        m_data->Reserva(0, 0, 0);
+        show(m_message);
+        return 0;
+    }
+    switch (m_operation) {
+        case ZUB_ACT_ALTA:
+            done = insert();
+            break;
+        case ZUB_ACT_BAJA:
+        case ZUB_ACT_BAJA_BLANCOS:
+            done = remove();
+            break;
+        case ZUB_ACT_MODIFICA:
+            done = modify();
+            break;
+        default:
+            done = true;
+            break;
+    }
+    m_data->Reserva(0, 0, 0);
+    if (!done) {
+        show(m_message.empty() ? failureText() : m_message);
+        return 0;
+    }
+    if (m_keyChanged) {
+        std::string shown(m_recordData, static_cast<std::size_t>(m_keyLength));
+        std::string text(kKeyChanged);
+        text.replace(text.find("%s"), 2, shown);
+        show(text);
+    }
+    return m_record != 0 || m_operation != ZUB_ACT_ALTA ? m_record : m_new;
+}
+
+bool Update::checkOldImage() {
+    short length = m_data->LongReg();
+    std::unique_ptr<char[]> stored(length > 0 ? new (std::nothrow) char[length] : nullptr);
+    if (!stored) {
+        m_message = kNoMemory;
+        return false;
+    }
+    // A Paradox table locks the record it reads for a change until it is written back;
+    // its read failures are access failures, not changes by another station.
+    const bool paradox = m_operation == ZUB_ACT_MODIFICA && m_data->GetTipoDrv() == ZUB_DRV_PARADOX;
+    if (m_data->Lee(m_record, stored.get(), 1, 1) != 0) {
+        m_message = paradox ? kAccess : kChanged;
+        return false;
+    }
+    if (std::memcmp(stored.get(), m_oldImage, static_cast<std::size_t>(length)) != 0) {
+        m_message = kChanged;
+        if (paradox)
+            m_data->Esc(m_record, stored.get(), 1, 0);
+        return false;
+    }
+    return true;
+}
+
+bool Update::insert() {
+    const short length = m_data->LongReg();
+    if (length < 8 || length > ZUB_ACT_MAX_REG || m_recordData == nullptr)
+        return false;
+    char control[ZUB_ACT_MAX_REG];
+    if (m_data->Lee(0, control, 1, 0) != 0)
+        return false;
+    std::int32_t count = 0, lastKey = 0;
+    std::memcpy(&count, control, 4);
+    std::memcpy(&lastKey, control + 4, 4);
+    if (count < 0)
+        return false;
+    m_new = static_cast<unsigned>(count) + 1;
+
+    const bool banking = isBankingSystem();
+    bool numbered = m_numbering != 0 && !(banking && m_numbering == 2);
+    if (banking && m_numbering == 1 && m_new > 99)
+        return false;
+    if (banking && m_numbering == 2) {
+        unsigned found = 0;
+        if (m_index == nullptr || m_key == nullptr || m_index->Busca(m_key, &found, 0))
+            return false;
+    }
+    if (numbered) {
+        if (m_keyLength < 1 || m_keyLength > ZUB_NUMTOA_SIZE - 1)
+            return false;
+        std::int32_t next = lastKey + 1;
+        char digits[ZUB_NUMTOA_SIZE];
+        u_numtoa(ZUB_NUM_INT32, &next, digits);
+        // A number wider than the key would be cut into another key.
+        if (static_cast<short>(std::strlen(digits)) > m_keyLength)
+            return false;
+        char format[16], text[ZUB_NUMTOA_SIZE];
+        std::snprintf(format, sizeof format, "%%%d.%ds", m_keyLength, m_keyLength);
+        std::snprintf(text, sizeof text, format, digits);
+        if (std::memcmp(text, m_recordData, static_cast<std::size_t>(m_keyLength)) != 0) {
+            std::memcpy(m_recordData, text, static_cast<std::size_t>(m_keyLength));
+            m_keyChanged = true;
+        }
+        if (m_key != nullptr)
+            std::memcpy(m_key, text, static_cast<std::size_t>(m_keyLength));
+        lastKey = next;
+    }
+    if (isNumericKey(m_key, m_keyLength)) {
+        std::int32_t typed = 0;
+        u_atonum(ZUB_NUM_INT32, m_key, &typed, m_keyLength);
+        if (typed > lastKey)
+            lastKey = typed;
+    }
+    char before[8];
+    std::memcpy(before, control, 8);
+    std::int32_t newCount = static_cast<std::int32_t>(m_new);
+    std::memcpy(control, &newCount, 4);
+    std::memcpy(control + 4, &lastKey, 4);
+
+    if (m_index == nullptr || m_key == nullptr)
+        return m_data->Esc(m_new, m_recordData, 1, 1) == 0 && m_data->Esc(0, control, 1, 0) == 0;
+    if (isEngineIndex(m_index)) {
+        // The engine's index only checks the key: the table's row carries it.
+        return m_index->Alta(m_key, m_new) && m_data->Esc(m_new, m_recordData, 1, 1) == 0 &&
+               m_data->Esc(0, control, 1, 0) == 0;
+    }
+    // The key goes in last, once the record is counted: a station that dies on the way
+    // leaves at worst a record without its key, never a key that points at a record
+    // number the next insert hands out again. So a unique index is asked first.
+    unsigned found = 0;
+    if (!acceptsDuplicates(m_index) && m_index->Busca(m_key, &found, 0))
+        return false;
+    if (m_data->Esc(m_new, m_recordData, 1, 1) != 0 || m_data->Esc(0, control, 1, 0) != 0)
+        return false;
+    if (m_index->Alta(m_key, m_new))
+        return true;
+    // Without its key the record is not added: the count goes back.
+    std::memcpy(control, before, 8);
+    m_data->Esc(0, control, 1, 0);
+    return false;
+}
+
+bool Update::remove() {
+    if (m_recordData == nullptr)
+        return false;
+    if (m_operation == ZUB_ACT_BAJA_BLANCOS)
+        std::memset(m_recordData, ' ', static_cast<std::size_t>(m_data->LongReg()));
+    const bool indexed = m_index != nullptr && m_key != nullptr;
+    if (indexed) {
+        if (!m_index->Baja(m_key, m_record))
+            return false;
+        // Deleting the key of an engine index removes the table's row with it.
+        if (isEngineIndex(m_index))
+            return true;
+    }
+    if (m_data->Esc(m_record, m_recordData, 1, 0) == 0)
+        return true;
+    // The record keeps its data: it gets its key back.
+    if (indexed)
+        m_index->Alta(m_key, m_record);
+    return false;
+}
+
+bool Update::modify() {
+    return m_recordData != nullptr && m_data->Esc(m_record, m_recordData, 1, 0) == 0;
+}
+
+std::string Update::failureText() const {
+    const char* what = m_operation == ZUB_ACT_ALTA       ? "registrados"
+                       : m_operation == ZUB_ACT_MODIFICA ? "modificados"
+                                                         : "eliminados";
+    char text[80];
+    std::snprintf(text, sizeof text, kFailed, what);
+    return text;
+}
+
+void Update::show(const std::string& text) {
+    ZubMessageBox(text.c_str(), kCaption, MB_ICONWARNING, -1);
+}
+
+}  // namespace
+
+unsigned g_actualiza(ZubDat* data, ZubIdx* index, unsigned record, void* recordData, char* key,
+                     short keyLength, short operation, short numbering, void* oldImage) {
+    Update update(data, index, record, static_cast<char*>(recordData), key, keyLength, operation,
+                  numbering, static_cast<const char*>(oldImage));
+    return update.run();
+}

@@ -1,0 +1,122 @@
+#include "ZubLstZubFil.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <strings.h>
+
+#include "BaseLib.h"
+#include "ZubErr.h"
+#include "ZubFil.h"
+
+namespace {
+
+constexpr short kEndOfList = 255;
+
+// The data file of entry n: n itself, or the file an index entry is on.
+short dataFileOf(short n) {
+    signed char marker = BaseLib::arch_sys[n].indiceDe;
+    return marker == 0 ? n : static_cast<short>(std::abs(marker));
+}
+
+}  // namespace
+
+ZubLstZubFil::ZubLstZubFil(const short* fileNumbers)
+    : m_count(BaseLib::arch_sys ? BaseLib::TotArchs : 0),
+      m_objetos(static_cast<std::size_t>(m_count > 0 ? m_count : 0), nullptr),
+      m_enUso(static_cast<std::size_t>(m_count > 0 ? m_count : 0), 0) {
+    for (const short* n = fileNumbers; n && *n != kEndOfList; ++n)
+        if (*n >= 0 && *n < m_count)
+            m_enUso[static_cast<std::size_t>(*n)] = 1;
+}
+
+ZubLstZubFil::~ZubLstZubFil() {
+    CierraTodo(nullptr);
+    if (::strncasecmp(BaseLib::nomSistema, "Jat", 3) == 0)
+        for (ZubFil*& object : m_objetos) {
+            delete object;
+            object = nullptr;
+        }
+}
+
+bool ZubLstZubFil::EsArchivoPlano(short) {
+    return true;
+}
+
+void ZubLstZubFil::CreaArchNoPlanos(short) {}
+
+void ZubLstZubFil::CreaArchivos(short n) {
+    if (n < 0 || n >= m_count || BaseLib::arch_sys == nullptr)
+        return;
+    short data = dataFileOf(n);
+    if (data >= m_count)
+        return;
+    if (SacaLst(static_cast<unsigned short>(data)) == nullptr) {
+        if (EsArchivoPlano(data)) {
+            // The engine's tables: refused until the engine serves them.
+            char name[ZUB_MAX_PATH] = {}, controlName[ZUB_MAX_PATH] = {};
+            IniNameArch(name, controlName, static_cast<unsigned short>(data));
+            ZubMsgBoxError(ZUB_ERROR_TABLE, ZUB_ERR_DRIVER, name, 0);
+            return;
+        }
+        CreaArchNoPlanos(data);
+    }
+    if (data != n && SacaLst(static_cast<unsigned short>(data)) != nullptr) {
+        // An index of the engine's kind on a table of the engine: refused with its table.
+        char name[ZUB_MAX_PATH] = {};
+        IniNameArch(name, static_cast<unsigned short>(n));
+        ZubMsgBoxError(ZUB_ERROR_TABLE, ZUB_ERR_DRIVER, name, 0);
+    }
+}
+
+void ZubLstZubFil::MeteLst(ZubFil* object, unsigned short n) {
+    if (n < m_count)
+        m_objetos[n] = object;
+}
+
+ZubFil* ZubLstZubFil::SacaLst(unsigned short n) {
+    return n < m_count ? m_objetos[n] : nullptr;
+}
+
+bool ZubLstZubFil::BuscaReg(unsigned short n) {
+    ZubFil* object = SacaLst(n);
+    if (object == nullptr || BaseLib::arch_sys == nullptr)
+        return false;
+    ZubFil* data = SacaLst(static_cast<unsigned short>(dataFileOf(static_cast<short>(n))));
+    if (data == nullptr)
+        return false;
+    unsigned record = 0;
+    if (data == object) {
+        record = object->RetReg();
+        if (record == static_cast<unsigned>(-1))
+            return false;
+    } else {
+        char* key = object->RetCve();
+        if (key == nullptr || !object->Busca(key, &record, 0))
+            return false;
+    }
+    short length = data->LongReg();
+    if (length < 4)
+        return false;
+    std::vector<char> buffer(static_cast<std::size_t>(length));
+    if (data->Lee(0, buffer.data(), 1, 0) != 0)
+        return false;
+    std::int32_t count = 0;
+    std::memcpy(&count, buffer.data(), 4);
+    if (count < 0 || static_cast<unsigned>(count) < record)
+        return false;
+    return data->Lee(record, buffer.data(), 1, 0) == 0;
+}
+
+void ZubLstZubFil::CierraTodo(ZubLstZubFil* other) {
+    for (short n = 0; n < m_count; ++n)
+        if (m_enUso[static_cast<std::size_t>(n)] == 1 && m_objetos[static_cast<std::size_t>(n)])
+            m_objetos[static_cast<std::size_t>(n)]->Cierra(2);
+    if (other != nullptr)
+        for (short n = 0; n < other->m_count; ++n) {
+            other->m_objetos[static_cast<std::size_t>(n)] = nullptr;
+            other->m_enUso[static_cast<std::size_t>(n)] = 0;
+        }
+}
