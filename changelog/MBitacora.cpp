@@ -28,6 +28,19 @@ const QString kImagen = QStringLiteral("IMAGEN");
 const QString kPrecio = QStringLiteral("PRECIO");
 const QString kProducto = QStringLiteral("PRODUCTO");
 
+// The local time of a write. Turning the clock into local time costs more than a
+// merge's lookup, so the result is kept for the millisecond it stands for.
+QDateTime ahora() {
+    thread_local qint64 millisecond = -1;
+    thread_local QDateTime local;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != millisecond) {
+        millisecond = now;
+        local = QDateTime::fromMSecsSinceEpoch(now);
+    }
+    return local;
+}
+
 QString movimientoTexto(char movimiento) {
     return QString(QChar::fromLatin1(movimiento));
 }
@@ -233,7 +246,7 @@ void marcaTabla(Table& bitacora, bool enLote) {
     bitacora.first();
     bitacora.edit();  // on an empty table this starts the row
     bitacora.field(kMovimiento).setBoolean(true);
-    bitacora.field(kUltimaAct).setDateTime(QDateTime::currentDateTime());
+    bitacora.field(kUltimaAct).setDateTime(ahora());
     bitacora.post();
     paso.commit();
 }
@@ -398,7 +411,7 @@ void TdtmBitacora::GrabaMovProducto(int categoria, const QString& producto, bool
         if (movimiento == Movimiento::Cambio || movimiento == Movimiento::Precio)
             bitacora.field(kPrecio).setBoolean(true);
         bitacora.field(kProducto).setBoolean(esProducto);
-        bitacora.field(kUltimaAct).setDateTime(QDateTime::currentDateTime());
+        bitacora.field(kUltimaAct).setDateTime(ahora());
         bitacora.field(kImagen).setBoolean(imagen);
         bitacora.post();
     } catch (const std::exception& e) {
@@ -415,7 +428,7 @@ void TdtmBitacora::GrabaMovimiento(Table& bitacora, const QString& clave, char m
         bitacora.append();
         bitacora.field(0).setString(clave);
         bitacora.field(kMovimiento).setString(movimientoTexto(movimiento));
-        bitacora.field(kUltimaAct).setDateTime(QDateTime::currentDateTime());
+        bitacora.field(kUltimaAct).setDateTime(ahora());
         if (bitacora.name().toUpper() == QLatin1String("BCATEGORIAS"))
             bitacora.field(kImagen).setBoolean(m_imagenCategoria);
         bitacora.post();
@@ -434,7 +447,7 @@ void grabaFilaCompuesta(Table& bitacora, const QList<std::pair<QString, QVariant
         bitacora.append();
         for (const auto& [nombre, valor] : campos)
             bitacora.field(nombre).setValue(valor);
-        bitacora.field(kUltimaAct).setDateTime(QDateTime::currentDateTime());
+        bitacora.field(kUltimaAct).setDateTime(ahora());
         bitacora.field(kMovimiento).setString(movimientoTexto(movimiento));
         bitacora.post();
     } catch (...) {

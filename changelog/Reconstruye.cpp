@@ -19,12 +19,13 @@
 #include <QRandomGenerator>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <thread>
 
 namespace sa::changelog {
 
-using tabledb::Table;
+using tabledb::Query;
 
 namespace {
 
@@ -88,8 +89,8 @@ public:
         : m_database(database), m_settings(settings) {
         begin();
     }
-    // Called after each row: ends the batch when it is long enough.
-    void rowDone() {
+    // Called after each row: ends the batch when it is long enough; true when it did.
+    bool rowDone() {
         ++m_rows;
         if ((m_settings.batchRows > 0 && m_rows >= m_settings.batchRows) ||
             std::chrono::steady_clock::now() - m_start >= m_settings.batchTime) {
@@ -98,7 +99,9 @@ public:
             if (m_settings.pause.count() > 0)
                 std::this_thread::sleep_for(m_settings.pause);
             begin();
+            return true;
         }
+        return false;
     }
     void finish() {
         m_transaction->commit();
@@ -118,89 +121,129 @@ private:
     int m_rows = 0;
 };
 
-int integer(Table& table, const char* field) {
-    return static_cast<int>(table.field(QLatin1String(field)).asInteger());
+int integer(Query& row, const char* field) {
+    return static_cast<int>(row.field(QLatin1String(field)).asInteger());
 }
 
-QString text(Table& table, const char* field) {
-    return table.field(QLatin1String(field)).asString();
+QString text(Query& row, const char* field) {
+    return row.field(QLatin1String(field)).asString();
 }
 
 // A category or a product is logged with its picture unless the row says to omit it
 // (OMITIR_IMAGEN), as the product window logs a changed product.
-bool imagen(Table& table) {
-    return !table.field(QStringLiteral("OMITIR_IMAGEN")).asBoolean();
+bool imagen(Query& row) {
+    return !row.field(QStringLiteral("OMITIR_IMAGEN")).asBoolean();
 }
 
 struct Walk {
     const char* table;
-    void (*row)(TdtmBitacora&, Table&);
+    const char* fields;  // what the row writer reads
+    void (*row)(TdtmBitacora&, Query&);
     void (TdtmBitacora::*after)();
 };
 
 // The tables and what each row logs, in the order they are walked.
 const Walk kWalks[] = {
-    {"Categorias",
-     [](TdtmBitacora& b, Table& t) {
-         b.RegistraCategoria(integer(t, "CVE_CATEGORIA"), kAlta, imagen(t));
+    {"CATEGORIAS", "CVE_CATEGORIA, OMITIR_IMAGEN",
+     [](TdtmBitacora& b, Query& r) {
+         b.RegistraCategoria(integer(r, "CVE_CATEGORIA"), kAlta, imagen(r));
      },
      nullptr},
-    {"CCruzadas",
-     [](TdtmBitacora& b, Table& t) {
-         b.RegistraCCruzada(text(t, "CVE_PRODUCTO"), integer(t, "CVE_SUBCATEGORIA"), kAlta,
-                            integer(t, "CVE_CATEGORIA"));
+    {"CCRUZADAS", "CVE_PRODUCTO, CVE_SUBCATEGORIA, CVE_CATEGORIA",
+     [](TdtmBitacora& b, Query& r) {
+         b.RegistraCCruzada(text(r, "CVE_PRODUCTO"), integer(r, "CVE_SUBCATEGORIA"), kAlta,
+                            integer(r, "CVE_CATEGORIA"));
      },
      nullptr},
-    {"Clientes",
-     [](TdtmBitacora& b, Table& t) { b.RegistraCliente(text(t, "CVE_CLIENTE"), kAlta); }, nullptr},
-    {"Conccxc", [](TdtmBitacora& b, Table& t) { b.RegistraConcCxc(integer(t, "NUM_CPTO"), kAlta); },
-     nullptr},
-    {"Envios",
-     [](TdtmBitacora& b, Table& t) {
-         b.RegistraEnvio(text(t, "CVE_ZONA"), text(t, "CVE_TFLETE"), kAlta);
+    {"CLIENTES", "CVE_CLIENTE",
+     [](TdtmBitacora& b, Query& r) { b.RegistraCliente(text(r, "CVE_CLIENTE"), kAlta); }, nullptr},
+    {"CONCCXC", "NUM_CPTO",
+     [](TdtmBitacora& b, Query& r) { b.RegistraConcCxc(integer(r, "NUM_CPTO"), kAlta); }, nullptr},
+    {"ENVIOS", "CVE_ZONA, CVE_TFLETE",
+     [](TdtmBitacora& b, Query& r) {
+         b.RegistraEnvio(text(r, "CVE_ZONA"), text(r, "CVE_TFLETE"), kAlta);
      },
      &TdtmBitacora::RegistraEsqImpuestos},
-    {"Lineas", [](TdtmBitacora& b, Table& t) { b.RegistraLinea(text(t, "CLV_LIN"), kAlta); },
-     nullptr},
-    {"Monedas", [](TdtmBitacora& b, Table& t) { b.RegistraMoneda(text(t, "NUM_MONED"), kAlta); },
+    {"LINEAS", "CLV_LIN",
+     [](TdtmBitacora& b, Query& r) { b.RegistraLinea(text(r, "CLV_LIN"), kAlta); }, nullptr},
+    {"MONEDAS", "NUM_MONED",
+     [](TdtmBitacora& b, Query& r) { b.RegistraMoneda(text(r, "NUM_MONED"), kAlta); },
      &TdtmBitacora::RegistraPagos},
-    {"PCruzados",
-     [](TdtmBitacora& b, Table& t) {
-         b.RegistraPCruzado(text(t, "CVE_PRODUCTO"), integer(t, "CVE_SUBCATEGORIA"), kAlta,
-                            text(t, "CVE_PCRUZADO"), integer(t, "CVE_PCATEGORIA"));
+    {"PCRUZADOS", "CVE_PRODUCTO, CVE_SUBCATEGORIA, CVE_PCRUZADO, CVE_PCATEGORIA",
+     [](TdtmBitacora& b, Query& r) {
+         b.RegistraPCruzado(text(r, "CVE_PRODUCTO"), integer(r, "CVE_SUBCATEGORIA"), kAlta,
+                            text(r, "CVE_PCRUZADO"), integer(r, "CVE_PCATEGORIA"));
      },
      nullptr},
-    {"Pedidos", [](TdtmBitacora& b, Table& t) { b.RegistraPedido(text(t, "CVE_PEDIDO"), kAlta); },
+    {"PEDIDOS", "CVE_PEDIDO",
+     [](TdtmBitacora& b, Query& r) { b.RegistraPedido(text(r, "CVE_PEDIDO"), kAlta); },
      &TdtmBitacora::RegistraPoliticas},
-    {"Productos",
-     [](TdtmBitacora& b, Table& t) {
-         b.RegistraProducto(text(t, "CVE_PRODUCTO"), kAlta, imagen(t));
+    {"PRODUCTOS", "CVE_PRODUCTO, OMITIR_IMAGEN",
+     [](TdtmBitacora& b, Query& r) {
+         b.RegistraProducto(text(r, "CVE_PRODUCTO"), kAlta, imagen(r));
      },
      nullptr},
-    {"CatriaProd",
-     [](TdtmBitacora& b, Table& t) {
-         b.RegistraProductoCategoria(integer(t, "CVE_CATEGORIA"), text(t, "CVE_PRODUCTO"), kAlta);
+    {"CATRIAPROD", "CVE_CATEGORIA, CVE_PRODUCTO",
+     [](TdtmBitacora& b, Query& r) {
+         b.RegistraProductoCategoria(integer(r, "CVE_CATEGORIA"), text(r, "CVE_PRODUCTO"), kAlta);
      },
      nullptr},
-    {"Subcategorias",
-     [](TdtmBitacora& b, Table& t) {
-         b.RegistraSubcategoria(integer(t, "CVE_SUBCATEGORIA"), kAlta);
+    {"SUBCATEGORIAS", "CVE_SUBCATEGORIA",
+     [](TdtmBitacora& b, Query& r) {
+         b.RegistraSubcategoria(integer(r, "CVE_SUBCATEGORIA"), kAlta);
      },
      nullptr},
-    {"TInfopagos",
-     [](TdtmBitacora& b, Table& t) {
-         b.RegistraInfoPago(QString::number(t.field(QStringLiteral("CVE_TPAGO")).asInteger()),
+    {"TINFOPAGOS", "CVE_TPAGO",
+     [](TdtmBitacora& b, Query& r) {
+         b.RegistraInfoPago(QString::number(r.field(QStringLiteral("CVE_TPAGO")).asInteger()),
                             kAlta);
      },
      &TdtmBitacora::RegistraVendedores},
-    {"Visitantes",
-     [](TdtmBitacora& b, Table& t) { b.RegistraVisitante(text(t, "CVE_VISITANTE"), kAlta); },
+    {"VISITANTES", "CVE_VISITANTE",
+     [](TdtmBitacora& b, Query& r) { b.RegistraVisitante(text(r, "CVE_VISITANTE"), kAlta); },
      nullptr},
-    {"Zonadef", [](TdtmBitacora& b, Table& t) { b.RegistraZonaDef(text(t, "CVE_DEF"), kAlta); },
-     nullptr},
-    {"Zonas", [](TdtmBitacora& b, Table& t) { b.RegistraZona(text(t, "CVE_ZONA"), kAlta); },
+    {"ZONADEF", "CVE_DEF",
+     [](TdtmBitacora& b, Query& r) { b.RegistraZonaDef(text(r, "CVE_DEF"), kAlta); }, nullptr},
+    {"ZONAS", "CVE_ZONA",
+     [](TdtmBitacora& b, Query& r) { b.RegistraZona(text(r, "CVE_ZONA"), kAlta); },
      &TdtmBitacora::RegistraPartidas},
 };
+
+constexpr int kPageRows = 500;
+
+// Logs every row of one table. The rows are read in pages, in the order they were
+// stored, each page inside the batch that logs it: when a batch ends, the walk reads
+// on from the database, so that a row another station deleted between two batches
+// is not logged, and one it added may be.
+void walkTable(TdtmBitacora& module, tabledb::Database& database, Batches& batches,
+               const Walk& walk) {
+    if (!database.tableExists(QLatin1String(walk.table)))
+        throw tabledb::NotFoundError(QStringLiteral("table %1 does not exist in %2")
+                                         .arg(QLatin1String(walk.table), database.folder()));
+    Query page(database, QStringLiteral("SELECT rowid AS TDB_FILA, %1 FROM \"%2\" "
+                                        "WHERE rowid > :desde ORDER BY rowid LIMIT %3")
+                             .arg(QLatin1String(walk.fields), QLatin1String(walk.table))
+                             .arg(kPageRows));
+    page.declareType(QStringLiteral("TDB_FILA"), tabledb::FieldType::Largeint);
+    qint64 desde = std::numeric_limits<qint64>::min();
+    while (true) {
+        page.bind(QStringLiteral("desde"), desde);
+        page.open();
+        bool readAgain = false;
+        if (page.first()) {
+            do {
+                desde = page.field(0).asInteger();
+                walk.row(module, page);
+                readAgain = batches.rowDone();
+            } while (!readAgain && page.next());
+        }
+        if (!readAgain && page.recordCount() < kPageRows)
+            break;
+    }
+    page.close();
+    if (walk.after)
+        (module.*walk.after)();
+}
 
 }  // namespace
 
@@ -230,19 +273,8 @@ struct TdtmBitacora::Rebuild {
         module.m_inBatch = true;
 
         Batches batches(database, module.m_batches);
-        for (const Walk& walk : kWalks) {
-            Table source(database, QLatin1String(walk.table));
-            source.open();
-            if (source.first()) {
-                do {
-                    walk.row(module, source);
-                    batches.rowDone();
-                } while (source.next());
-            }
-            source.close();
-            if (walk.after)
-                (module.*walk.after)();
-        }
+        for (const Walk& walk : kWalks)
+            walkTable(module, database, batches, walk);
         batches.finish();
         logs.closeAll();
     }

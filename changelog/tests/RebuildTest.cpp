@@ -129,6 +129,26 @@ TEST_F(ChangeLogRebuildTest, EveryRowIsLoggedAsAnAdditionThroughTheMerges) {
     EXPECT_EQ(privateFolders(), Rows{});
 }
 
+TEST_F(ChangeLogRebuildTest, TablesLongerThanAPageAreLoggedWholeAcrossBatches) {
+    {
+        Transaction transaction(*db);
+        Table t(*db, QStringLiteral("CLIENTES"));
+        t.open();
+        for (int i = 0; i < 1234; ++i)
+            addRow(t, {{"CVE_CLIENTE", QStringLiteral("%1").arg(i, 5)}});
+        transaction.commit();
+    }
+    TdtmBitacora module;
+    module.setRebuildBatches(
+        RebuildBatches{std::chrono::hours(1), 333, std::chrono::milliseconds(0)});
+    ASSERT_TRUE(rebuild(module)) << module.lastRebuildError().toStdString();
+    EXPECT_EQ(count("BCLIENTES"), 1234);
+    for (int i : {0, 332, 333, 499, 500, 999, 1000, 1233})
+        EXPECT_EQ(entry("BCLIENTES", {QStringLiteral("%1").arg(i, 5)}),
+                  (Entry{"+", false, false, false, true}))
+            << i;
+}
+
 TEST_F(ChangeLogRebuildTest, RunningTwiceAddsNothing) {
     fillStore();
     TdtmBitacora module;

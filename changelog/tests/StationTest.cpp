@@ -2,75 +2,16 @@
 // (changelog_log_helper) started together on one store.
 #include "ChangeLogFixture.h"
 
-#include <csignal>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ChildProcess.h"
 
 using namespace changelog_test;
+using sa::test::ChildProcess;
 
 namespace {
 
-// Another station: the helper program, driven through its stdin and stdout.
-class Station {
-public:
-    explicit Station(std::vector<std::string> args) {
-        int out[2], in[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::dup2(in[0], 0);
-            std::string helper = CHANGELOG_LOG_HELPER;
-            std::vector<char*> argv{helper.data()};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(helper.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(in[0]);
-        m_out = out[0];
-        m_in = in[1];
-    }
-    ~Station() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        ::close(m_out);
-        ::close(m_in);
-    }
-
-    // The next line the helper prints, waiting at most 20 s.
-    std::string line() {
-        std::string text;
-        char c;
-        while (true) {
-            pollfd p{m_out, POLLIN, 0};
-            if (::poll(&p, 1, 20000) <= 0)
-                return text + "<timeout>";
-            if (::read(m_out, &c, 1) != 1)
-                return text + "<closed>";
-            if (c == '\n')
-                return text;
-            text += c;
-        }
-    }
-    void go() {
-        if (::write(m_in, "go\n", 3) != 3)
-            throw std::runtime_error("write");
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_in = -1;
-};
+std::string line(ChildProcess& station) {
+    return station.readLine(std::chrono::seconds(20)).value_or("<nothing>");
+}
 
 struct StationCase {
     const char* name;
@@ -109,14 +50,16 @@ TEST_F(ChangeLogTest, TwoStationsLoggingTheSameKeysNeverDuplicateOrLoseAnEntry) 
                 seed(c.table, {QStringLiteral("K%1").arg(i)}, c.seeded);
 
         const std::string store = folder.string();
-        Station a({store, c.first, std::to_string(kKeys)});
-        Station b({store, c.second, std::to_string(kKeys)});
-        ASSERT_EQ(a.line(), "ready");
-        ASSERT_EQ(b.line(), "ready");
-        a.go();
-        b.go();
-        EXPECT_EQ(a.line(), "done");
-        EXPECT_EQ(b.line(), "done");
+        ChildProcess a(CHANGELOG_LOG_HELPER, {store, c.first, std::to_string(kKeys)});
+        ChildProcess b(CHANGELOG_LOG_HELPER, {store, c.second, std::to_string(kKeys)});
+        ASSERT_EQ(line(a), "ready");
+        ASSERT_EQ(line(b), "ready");
+        a.writeLine("go");
+        b.writeLine("go");
+        EXPECT_EQ(line(a), "done");
+        EXPECT_EQ(line(b), "done");
+        EXPECT_EQ(a.wait(), 0);
+        EXPECT_EQ(b.wait(), 0);
 
         EXPECT_EQ(count(c.table), c.rows);
         if (c.movimiento) {

@@ -1,0 +1,400 @@
+// bench_changelog: the rebuild of a whole store's change log.
+//
+// A store built from the shipped dictionary holds 50,000 products, 20,000 customers
+// and 10,000 orders; its logs are emptied before each run. Ours is
+// TdtmBitacora::ReconstruyeBitacoras. The baseline does the same merges (the same
+// rule tables, the same rows written) with plain prepared SQLite statements on the
+// same file: it walks each table with one SELECT, looks each key up in its log, and
+// deletes, inserts or updates as the rule says. Both commit every kBatchRows rows
+// and take no pause between batches, so they commit at the same points; each side
+// is timed five times, in turns, and its best run counts. The shipped setting
+// (batches of 100 ms with a pause) is timed once more for the record.
+//
+// Output ends with:
+//     ratio rebuild: X.XX
+#include "BenchRatio.h"
+#include "Consolidacion.h"
+#include "MBitacora.h"
+#include "StoreFixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace sa::tabledb;
+using namespace sa::changelog;
+
+namespace {
+
+constexpr int kProducts = 50000;
+constexpr int kCustomers = 20000;
+constexpr int kOrders = 10000;
+constexpr int kBatchRows = 1000;
+
+const char* const kLogs[] = {
+    "BPRODUCTOS", "BCATEGORIAS", "BPOLITICAS",  "BMONEDAS",      "BLINEAS",
+    "BPEDIDOS",   "BCLIENTES",   "BCCRUZADAS",  "BPCRUZADOS",    "BSUBCATEGORIAS",
+    "BCONCCXC",   "BPAGOS",      "BZONAS",      "BENVIOS",       "BTINFOPAGOS",
+    "BZONADEF",   "BVISITANTES", "BVENDEDORES", "BESQIMPUESTOS", "BPARTIDAS",
+};
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "bench_changelog: %s\n", what);
+        std::exit(1);
+    }
+}
+
+void exec(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+sqlite3* openPlain(const fs::path& file) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.c_str(), &db) == SQLITE_OK, "cannot open the store");
+    sqlite3_busy_timeout(db, 1500);
+    exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+    return db;
+}
+
+// The store: products with every other one's picture omitted, customers with keys
+// aligned to the right, orders; inserted in random order.
+void fillStore(const fs::path& folder) {
+    std::mt19937 random(20240611);
+    Session session(QStringLiteral("Llenado"));
+    Database db(session, QString::fromStdString(folder.string()));
+    Transaction transaction(db);
+    std::vector<int> order(kProducts);
+    for (int i = 0; i < kProducts; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    {
+        Table t(db, QStringLiteral("PRODUCTOS"));
+        t.open();
+        for (int k : order)
+            changelog_test::addRow(
+                t, {{"CVE_PRODUCTO", QStringLiteral("P%1").arg(k, 7, 10, QLatin1Char('0'))},
+                    {"DESCRIP_CORT", QStringLiteral("Producto %1").arg(k)},
+                    {"OMITIR_IMAGEN", k % 2 == 0}});
+    }
+    {
+        Table t(db, QStringLiteral("CLIENTES"));
+        t.open();
+        for (int k = 0; k < kCustomers; ++k)
+            changelog_test::addRow(t, {{"CVE_CLIENTE", QStringLiteral("%1").arg(k, 5)},
+                                       {"NOMBRE", QStringLiteral("Cliente %1").arg(k)}});
+    }
+    {
+        Table t(db, QStringLiteral("PEDIDOS"));
+        t.open();
+        for (int k = 0; k < kOrders; ++k)
+            changelog_test::addRow(
+                t, {{"CVE_PEDIDO", QStringLiteral("%1").arg(k, 9, 10, QLatin1Char('0'))},
+                    {"CVE_CLIENTE", QStringLiteral("%1").arg(k % kCustomers, 5)}});
+    }
+    transaction.commit();
+}
+
+void emptyLogs(const fs::path& file) {
+    sqlite3* db = openPlain(file);
+    exec(db, "BEGIN IMMEDIATE");
+    for (const char* log : kLogs)
+        exec(db, (std::string("DELETE FROM ") + log).c_str());
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+// Rows of every log and a checksum of their contents (ULTIMAACT left out).
+std::pair<long long, unsigned long long> summary(const fs::path& file) {
+    sqlite3* db = openPlain(file);
+    long long rows = 0;
+    unsigned long long sum = 1469598103934665603ull;
+    for (const char* log : kLogs) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + log + " ORDER BY rowid").c_str(),
+                           -1, &stmt, nullptr);
+        std::vector<std::string> lines;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string line = log;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                if (std::string(sqlite3_column_name(stmt, c)) == "ULTIMAACT")
+                    continue;
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                line += '|';
+                line += text ? reinterpret_cast<const char*>(text) : "";
+            }
+            lines.push_back(line);
+        }
+        sqlite3_finalize(stmt);
+        std::sort(lines.begin(), lines.end());
+        for (const std::string& line : lines) {
+            ++rows;
+            for (char c : line)
+                sum = (sum ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+    }
+    sqlite3_close(db);
+    return {rows, sum};
+}
+
+// --- the baseline ----------------------------------------------------------------------
+
+class Plain {
+public:
+    explicit Plain(const fs::path& file) : m_db(openPlain(file)) {}
+    ~Plain() {
+        for (sqlite3_stmt* s : m_statements)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    void run() {
+        begin();
+        walk("SELECT CVE_CLIENTE FROM CLIENTES ORDER BY CVE_CLIENTE", [&](sqlite3_stmt* row) {
+            keyed(m_clienteFind, m_clienteDelete, m_clienteInsert, row);
+        });
+        check(isEmpty("ENVIOS"), "ENVIOS is not empty");
+        markWholeTable("BESQIMPUESTOS");
+        markWholeTable("BPAGOS");  // after MONEDAS, which is empty
+        walk("SELECT CVE_PEDIDO FROM PEDIDOS ORDER BY CVE_PEDIDO",
+             [&](sqlite3_stmt* row) { keyed(m_pedidoFind, m_pedidoDelete, m_pedidoInsert, row); });
+        markWholeTable("BPOLITICAS");
+        walk("SELECT CVE_PRODUCTO, OMITIR_IMAGEN FROM PRODUCTOS ORDER BY CVE_PRODUCTO",
+             [&](sqlite3_stmt* row) { product(row); });
+        markWholeTable("BVENDEDORES");
+        markWholeTable("BPARTIDAS");
+        exec(m_db, "COMMIT");
+    }
+
+private:
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        check(sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) ==
+                  SQLITE_OK,
+              sql);
+        m_statements.push_back(stmt);
+        return stmt;
+    }
+    static void done(sqlite3_stmt* stmt) {
+        check(sqlite3_step(stmt) == SQLITE_DONE, "a write failed");
+        sqlite3_reset(stmt);
+    }
+    void begin() {
+        exec(m_db, "BEGIN IMMEDIATE");
+        m_rows = 0;
+    }
+    void rowDone() {
+        if (++m_rows >= kBatchRows) {
+            exec(m_db, "COMMIT");
+            begin();
+        }
+    }
+    bool isEmpty(const char* table) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(m_db, (std::string("SELECT 1 FROM ") + table + " LIMIT 1").c_str(), -1,
+                           &stmt, nullptr);
+        bool empty = sqlite3_step(stmt) != SQLITE_ROW;
+        sqlite3_finalize(stmt);
+        return empty;
+    }
+    template <typename Row>
+    void walk(const char* sql, Row row) {
+        sqlite3_stmt* stmt = prepare(sql);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            row(stmt);
+            rowDone();
+        }
+        sqlite3_reset(stmt);
+    }
+    // The local time of a write as stored, worked out once per millisecond.
+    const std::string& now() {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        if (ms != m_timeMs) {
+            m_timeMs = ms;
+            m_time = QDateTime::fromMSecsSinceEpoch(ms)
+                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                         .toStdString();
+        }
+        return m_time;
+    }
+    void markWholeTable(const char* table) {
+        std::string sql = std::string("UPDATE ") + table + " SET MOVIMIENTO = 1, ULTIMAACT = ?";
+        sqlite3_stmt* update = prepare(sql.c_str());
+        const std::string& time = now();
+        sqlite3_bind_text(update, 1, time.data(), static_cast<int>(time.size()), SQLITE_TRANSIENT);
+        done(update);
+        if (sqlite3_changes(m_db) == 0) {
+            sql = std::string("INSERT INTO ") + table + " (MOVIMIENTO, ULTIMAACT) VALUES (1, ?)";
+            sqlite3_stmt* insert = prepare(sql.c_str());
+            sqlite3_bind_text(insert, 1, time.data(), static_cast<int>(time.size()),
+                              SQLITE_TRANSIENT);
+            done(insert);
+        }
+    }
+
+    // The keyed merge of '+' for the key in the row's first column.
+    void keyed(sqlite3_stmt* find, sqlite3_stmt* remove, sqlite3_stmt* insert, sqlite3_stmt* row) {
+        const void* key = sqlite3_column_text(row, 0);
+        const int keySize = sqlite3_column_bytes(row, 0);
+        sqlite3_bind_text(find, 1, static_cast<const char*>(key), keySize, SQLITE_TRANSIENT);
+        reglas::Pendiente pending = reglas::Pendiente::Ninguno;
+        if (sqlite3_step(find) == SQLITE_ROW) {
+            const unsigned char* m = sqlite3_column_text(find, 0);
+            pending = reglas::pendiente(QString::fromUtf8(reinterpret_cast<const char*>(m)));
+        }
+        sqlite3_reset(find);
+        const reglas::Regla rule = reglas::consolidaMovimiento(pending, Movimiento::Alta);
+        if (rule.paso == reglas::Paso::Borra || rule.paso == reglas::Paso::Reemplaza) {
+            sqlite3_bind_text(remove, 1, static_cast<const char*>(key), keySize, SQLITE_TRANSIENT);
+            done(remove);
+        }
+        if (rule.paso == reglas::Paso::Agrega || rule.paso == reglas::Paso::Reemplaza) {
+            const char movement[2] = {rule.movimiento, 0};
+            const std::string& time = now();
+            sqlite3_bind_text(insert, 1, static_cast<const char*>(key), keySize, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, movement, 1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, time.data(), static_cast<int>(time.size()),
+                              SQLITE_TRANSIENT);
+            done(insert);
+        }
+    }
+
+    // The product merge of '+' for the product itself (category 0).
+    void product(sqlite3_stmt* row) {
+        const void* key = sqlite3_column_text(row, 0);
+        const int keySize = sqlite3_column_bytes(row, 0);
+        bool imagen = sqlite3_column_int(row, 1) == 0;
+        sqlite3_bind_text(m_productoFind, 1, static_cast<const char*>(key), keySize,
+                          SQLITE_TRANSIENT);
+        reglas::PendienteProducto pending = reglas::PendienteProducto::Ninguno;
+        sqlite3_int64 pendingRow = 0;
+        bool pendingImage = false;
+        if (sqlite3_step(m_productoFind) == SQLITE_ROW) {
+            const unsigned char* m = sqlite3_column_text(m_productoFind, 0);
+            pending = reglas::pendienteProducto(QString::fromUtf8(reinterpret_cast<const char*>(m)),
+                                                sqlite3_column_int(m_productoFind, 1) != 0);
+            pendingImage = sqlite3_column_int(m_productoFind, 2) != 0;
+            pendingRow = sqlite3_column_int64(m_productoFind, 3);
+        }
+        sqlite3_reset(m_productoFind);
+        const reglas::Regla rule = reglas::consolidaMovProducto(pending, Movimiento::Alta);
+        switch (rule.paso) {
+            case reglas::Paso::Nada:
+                return;
+            case reglas::Paso::MarcaPrecio:
+            case reglas::Paso::CambiaMovimiento:
+                check(false, "not a step of an addition");
+                return;
+            case reglas::Paso::ReemplazaConImagen:
+                (void)pendingImage;  // category 0 keeps the given flag
+                [[fallthrough]];
+            case reglas::Paso::Borra:
+            case reglas::Paso::Reemplaza:
+                sqlite3_bind_int64(m_productoDelete, 1, pendingRow);
+                done(m_productoDelete);
+                if (rule.paso == reglas::Paso::Borra)
+                    return;
+                [[fallthrough]];
+            case reglas::Paso::Agrega: {
+                const char movement[2] = {rule.movimiento, 0};
+                const std::string& time = now();
+                sqlite3_stmt* insert = m_productoInsert;
+                sqlite3_bind_text(insert, 1, static_cast<const char*>(key), keySize,
+                                  SQLITE_TRANSIENT);
+                sqlite3_bind_int(insert, 2, 0);
+                sqlite3_bind_text(insert, 3, movement, 1, SQLITE_TRANSIENT);
+                if (rule.movimiento == Movimiento::Cambio || rule.movimiento == Movimiento::Precio)
+                    sqlite3_bind_int(insert, 4, 1);
+                else
+                    sqlite3_bind_null(insert, 4);
+                sqlite3_bind_int(insert, 5, 1);
+                sqlite3_bind_text(insert, 6, time.data(), static_cast<int>(time.size()),
+                                  SQLITE_TRANSIENT);
+                sqlite3_bind_int(insert, 7, imagen ? 1 : 0);
+                done(insert);
+                return;
+            }
+        }
+    }
+
+    sqlite3* m_db;
+    std::vector<sqlite3_stmt*> m_statements;
+    int m_rows = 0;
+    qint64 m_timeMs = -1;
+    std::string m_time;
+    sqlite3_stmt* m_clienteFind = prepare("SELECT MOVIMIENTO FROM BCLIENTES WHERE CVE_CLIENTE = ?");
+    sqlite3_stmt* m_clienteDelete = prepare("DELETE FROM BCLIENTES WHERE CVE_CLIENTE = ?");
+    sqlite3_stmt* m_clienteInsert =
+        prepare("INSERT INTO BCLIENTES (CVE_CLIENTE, MOVIMIENTO, ULTIMAACT) VALUES (?, ?, ?)");
+    sqlite3_stmt* m_pedidoFind = prepare("SELECT MOVIMIENTO FROM BPEDIDOS WHERE CVE_PEDIDO = ?");
+    sqlite3_stmt* m_pedidoDelete = prepare("DELETE FROM BPEDIDOS WHERE CVE_PEDIDO = ?");
+    sqlite3_stmt* m_pedidoInsert =
+        prepare("INSERT INTO BPEDIDOS (CVE_PEDIDO, MOVIMIENTO, ULTIMAACT) VALUES (?, ?, ?)");
+    sqlite3_stmt* m_productoFind = prepare(
+        "SELECT MOVIMIENTO, PRODUCTO, IMAGEN, rowid FROM BPRODUCTOS "
+        "WHERE CVE_PRODUCTO = ? AND CVE_CATEGORIA = 0");
+    sqlite3_stmt* m_productoDelete = prepare("DELETE FROM BPRODUCTOS WHERE rowid = ?");
+    sqlite3_stmt* m_productoInsert = prepare(
+        "INSERT INTO BPRODUCTOS (CVE_PRODUCTO, CVE_CATEGORIA, MOVIMIENTO, PRECIO, "
+        "PRODUCTO, ULTIMAACT, IMAGEN) VALUES (?, ?, ?, ?, ?, ?, ?)");
+};
+
+}  // namespace
+
+int main() {
+    QTemporaryDir temp;
+    check(temp.isValid(), "cannot make a temporary folder");
+    const fs::path programFolder = fs::path(temp.path().toStdString()) / "bin";
+    const fs::path store = programFolder / "Tiendas" / "Tienda1";
+    changelog_test::createStoreTables(SA_DATA_DIR, store);
+    fillStore(store);
+    const fs::path file = store / Database::kFileName;
+    const QString carpetaPrograma = QString::fromStdString(programFolder.string()) + u'/';
+
+    auto rebuild = [&](const RebuildBatches& batches) {
+        TdtmBitacora module;
+        module.setRebuildBatches(batches);
+        if (!module.ReconstruyeBitacoras(QString(), QStringLiteral("1"), carpetaPrograma)) {
+            std::fprintf(stderr, "rebuild failed: %s\n",
+                         module.lastRebuildError().toLocal8Bit().constData());
+            std::exit(1);
+        }
+    };
+    const RebuildBatches sameBatches{std::chrono::hours(1), kBatchRows,
+                                     std::chrono::milliseconds(0)};
+    auto prepare = [&] { emptyLogs(file); };
+
+    // Best of five runs each, taken in turns, so that a busy moment of the machine
+    // weighs on both sides alike.
+    double ours = 1e300, baseline = 1e300;
+    std::pair<long long, unsigned long long> oursLog, baselineLog;
+    for (int round = 0; round < 5; ++round) {
+        ours = std::min(ours, sa::bench::bestSeconds([&] { rebuild(sameBatches); }, 1, prepare));
+        oursLog = summary(file);
+        baseline =
+            std::min(baseline, sa::bench::bestSeconds([&] { Plain(file).run(); }, 1, prepare));
+        baselineLog = summary(file);
+        check(oursLog == baselineLog, "the baseline did not write the same log");
+    }
+    check(oursLog.first == kProducts + kCustomers + kOrders + 5, "unexpected number of log rows");
+
+    const double shipped = sa::bench::bestSeconds([&] { rebuild(RebuildBatches{}); }, 1, prepare);
+    std::printf("store: %d products, %d customers, %d orders; %lld log rows\n", kProducts,
+                kCustomers, kOrders, oursLog.first);
+    std::printf("shipped batches (100 ms, 30 ms pause): %.3f s\n", shipped);
+    sa::bench::printTiming("rebuild", ours, baseline);
+    sa::bench::printRatio("rebuild", ours, baseline);
+    return 0;
+}
