@@ -2,6 +2,7 @@
 
 #include "Recursos.h"
 
+#include <QBitmap>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sa::storeadmin {
 namespace {
@@ -37,13 +40,14 @@ TfrmAcceso::TfrmAcceso(sa::tabledb::Table& usuarios, int tienda, QWidget* parent
     : QDialog(parent), m_acceso(usuarios), m_tienda(tienda) {
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowTitle(QStringLiteral("Mercalo Comercio Electrónico"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // A dialog border: a title and a close box, no minimize or maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     m_image1 = new QLabel(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    m_image1->setMinimumWidth(40);
+    m_image1->setAlignment(Qt::AlignCenter);
+    m_image1->setMinimumSize(40, 40);
     m_edtUsuario = edicionMayusculas(this, "edtUsuario");
     m_edtContrasena = edicionMayusculas(this, "edtContrasena");
     m_edtContrasena->setEchoMode(QLineEdit::Password);
@@ -57,9 +61,11 @@ TfrmAcceso::TfrmAcceso(sa::tabledb::Table& usuarios, int tienda, QWidget* parent
     lblContrasena->setBuddy(m_edtContrasena);
     campos->addRow(lblUsuario, m_edtUsuario);
     campos->addRow(lblContrasena, m_edtContrasena);
-    // Room for the ten characters of either edit.
+    // Room for the ten characters of either edit, and for the whole caption in the
+    // title bar.
     const int ancho = m_edtUsuario->fontMetrics().horizontalAdvance(QString(kLargoEdicion, u'W'));
     m_edtUsuario->setMinimumWidth(ancho + 16);
+    m_edtContrasena->setMinimumWidth(ancho + 16);
 
     auto* botones = new QDialogButtonBox(this);
     m_btnAceptar = botones->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
@@ -75,16 +81,24 @@ TfrmAcceso::TfrmAcceso(sa::tabledb::Table& usuarios, int tienda, QWidget* parent
     arriba->addWidget(m_image1);
     arriba->addLayout(campos, 1);
     auto* todo = new QVBoxLayout(this);
+    todo->setContentsMargins(16, 16, 16, 12);
     todo->addLayout(arriba);
-    todo->addSpacing(8);
+    todo->addSpacing(12);
     todo->addWidget(botones);
-    todo->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough for the caption in a bold title font with its buttons.
+    const int anchoTitulo = QFontMetrics(font()).horizontalAdvance(windowTitle()) * 3 / 2 + 120;
+    const QSize tamano = sizeHint();
+    setFixedSize(std::max(tamano.width(), anchoTitulo), tamano.height());
 }
 
 void TfrmAcceso::showEvent(QShowEvent* event) {
     if (const TRecursosDLL* recursos = Recursos()) {
         try {
-            recursos->AsignaBitmap(QStringLiteral("BMP_CVEADMINISTRADOR"), *m_image1);
+            // The bitmap paints its transparent parts magenta.
+            QPixmap imagen =
+                QPixmap::fromImage(recursos->CargaBitmap(QStringLiteral("BMP_CVEADMINISTRADOR")));
+            imagen.setMask(imagen.createMaskFromColor(kColorTransparente));
+            m_image1->setPixmap(imagen);
         } catch (const ERecursos&) {
             // No picture.
         }

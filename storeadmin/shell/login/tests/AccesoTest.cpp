@@ -21,7 +21,7 @@ const QString kSolo000 = QStringLiteral(
     "Solo el usuario número 000 puede crear nuevas tiendas\r\no modificar los directorios de "
     "TOLVANE VARO.\r\nComuníquese con su administrador.");
 
-class Usuarios : public ::testing::Test {
+class AccesoUsuarios : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString todos(kNumPerfiles, u'V');
@@ -41,7 +41,7 @@ constexpr int kCualquiera = 0;
 
 }  // namespace
 
-TEST_F(Usuarios, AcceptsTheseLogins) {
+TEST_F(AccesoUsuarios, AcceptsTheseLogins) {
     const struct {
         const char* what;
         ModoAcceso modo;
@@ -64,7 +64,7 @@ TEST_F(Usuarios, AcceptsTheseLogins) {
     }
 }
 
-TEST_F(Usuarios, RefusesTheseLoginsWithTheirBoxes) {
+TEST_F(AccesoUsuarios, RefusesTheseLoginsWithTheirBoxes) {
     const QString warn = sa::ui::captions::Warning, err = sa::ui::captions::Error,
                   info = sa::ui::captions::Information;
     const auto W = MessageKind::Warning, E = MessageKind::Error, I = MessageKind::Information;
@@ -120,7 +120,7 @@ TEST_F(Usuarios, RefusesTheseLoginsWithTheirBoxes) {
     }
 }
 
-TEST_F(Usuarios, TheNewStoreModeLooksNeitherAtTheStoreNorAtTheActiveFlag) {
+TEST_F(AccesoUsuarios, TheNewStoreModeLooksNeitherAtTheStoreNorAtTheActiveFlag) {
     auto& t = r.usuarios();
     ASSERT_TRUE(t.findKey({"000"}));
     t.edit();

@@ -23,7 +23,7 @@ void teclea(QLineEdit* edit, const QString& texto) {
     }
 }
 
-class Dialogo : public ::testing::Test {
+class DialogoAcceso : public ::testing::Test {
 protected:
     void SetUp() override {
         r.agrega({"000", "ADMINISTRADOR", "A", "KESTO4", hashRapido("KESTO4"), true, "V", -1});
@@ -35,7 +35,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Dialogo, LooksAsTheSystemShowsIt) {
+TEST_F(DialogoAcceso, LooksAsTheSystemShowsIt) {
     TfrmAcceso dlg(r.usuarios(), 0);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Mercalo Comercio Electrónico"));
@@ -48,7 +48,7 @@ TEST_F(Dialogo, LooksAsTheSystemShowsIt) {
     EXPECT_EQ(dlg.focusWidget(), dlg.edtUsuario());
 }
 
-TEST_F(Dialogo, TurnsWhatIsTypedIntoUpperCaseAndLogsTheUserIn) {
+TEST_F(DialogoAcceso, TurnsWhatIsTypedIntoUpperCaseAndLogsTheUserIn) {
     TfrmAcceso dlg(r.usuarios(), 0);
     dlg.show();
     teclea(dlg.edtUsuario(), "kesto4");
@@ -62,7 +62,7 @@ TEST_F(Dialogo, TurnsWhatIsTypedIntoUpperCaseAndLogsTheUserIn) {
     EXPECT_EQ(boxes.count(), 0u);
 }
 
-TEST_F(Dialogo, AWrongPasswordKeepsTheDialogOpenWithThePasswordSelected) {
+TEST_F(DialogoAcceso, AWrongPasswordKeepsTheDialogOpenWithThePasswordSelected) {
     TfrmAcceso dlg(r.usuarios(), 0);
     dlg.show();
     dlg.edtUsuario()->setText("KESTO4");
@@ -79,7 +79,7 @@ TEST_F(Dialogo, AWrongPasswordKeepsTheDialogOpenWithThePasswordSelected) {
     EXPECT_EQ(dlg.focusWidget(), dlg.edtContrasena());
 }
 
-TEST_F(Dialogo, ARefusedUserClearsThePasswordAndGoesBackToTheUser) {
+TEST_F(DialogoAcceso, ARefusedUserClearsThePasswordAndGoesBackToTheUser) {
     TfrmAcceso dlg(r.usuarios(), 5);
     dlg.show();
     dlg.edtUsuario()->setText("VENDE");
@@ -94,7 +94,7 @@ TEST_F(Dialogo, ARefusedUserClearsThePasswordAndGoesBackToTheUser) {
     EXPECT_EQ(dlg.edtUsuario()->selectedText(), QStringLiteral("VENDE"));
 }
 
-TEST_F(Dialogo, TheNewStoreModeAnswersUser000) {
+TEST_F(DialogoAcceso, TheNewStoreModeAnswersUser000) {
     TfrmAcceso dlg(r.usuarios(), 5);
     dlg.SetModo("NUEVATIENDA");
     dlg.show();
@@ -110,7 +110,7 @@ TEST_F(Dialogo, TheNewStoreModeAnswersUser000) {
     EXPECT_EQ(dlg.Usuario(), QStringLiteral("000"));
 }
 
-TEST_F(Dialogo, CancelLogsNobodyIn) {
+TEST_F(DialogoAcceso, CancelLogsNobodyIn) {
     TfrmAcceso dlg(r.usuarios(), 0);
     dlg.show();
     dlg.edtUsuario()->setText("KESTO4");
