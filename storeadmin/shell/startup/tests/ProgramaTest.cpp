@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <signal.h>
+
 namespace fs = std::filesystem;
 using namespace sa::storeadmin;
 using namespace std::chrono_literals;
@@ -31,6 +33,18 @@ struct ProgramaStoreAdmin : ::testing::Test {
             {inst.path(), sa::test::buildBinDir(), sa::install::defaultDataDir(), false});
         ::setenv("SA_REGISTRY", (inst / "registry").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    // A StoreAdmin that is killed leaves its companions behind (it starts them
+    // detached); they go with the test.
+    void TearDown() override {
+        try {
+            HandleTable handles;
+            for (Program companion : {Program::ErpSync, Program::WebSync})
+                if (const auto ventana = handles.window(companion))
+                    ::kill(static_cast<pid_t>(sa::win::windowProcess(ventana)), SIGKILL);
+        } catch (const std::exception&) {
+        }
     }
 
     // The process in slot 0 once its main window answers, or 0 after `limite`.
