@@ -7,7 +7,7 @@
 // same file: it walks each table with one SELECT, looks each key up in its log, and
 // deletes, inserts or updates as the rule says. Both commit every kBatchRows rows
 // and take no pause between batches, so they commit at the same points; each side
-// is timed five times, in turns, and its best run counts. The shipped setting
+// is timed seven times, in turns, and its best run counts. The shipped setting
 // (batches of 100 ms with a pause) is timed once more for the record.
 //
 // Output ends with:
@@ -376,11 +376,11 @@ int main() {
                                      std::chrono::milliseconds(0)};
     auto prepare = [&] { emptyLogs(file); };
 
-    // Best of five runs each, taken in turns, so that a busy moment of the machine
+    // Best of seven runs each, taken in turns, so that a busy moment of the machine
     // weighs on both sides alike.
     double ours = 1e300, baseline = 1e300;
     std::pair<long long, unsigned long long> oursLog, baselineLog;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 7; ++round) {
         ours = std::min(ours, sa::bench::bestSeconds([&] { rebuild(sameBatches); }, 1, prepare));
         oursLog = summary(file);
         baseline =
