@@ -165,7 +165,8 @@ TEST_F(ProgramResources, AFileOfTheDictionaryGetsItsLayoutWhenMade) {
     write();
     ASSERT_TRUE(BaseLib::LoadFileDescription(ZUB_DICCIONARIO));
     ZubDat customers((dir / "datos" / "CLIE.D01").c_str(), 580);
-    ASSERT_EQ(customers.GetNumCampos(), 3);
+    ASSERT_EQ(customers.GetNumCampos(),
+              static_cast<short>(fixture::fixtureLayouts().front().layout.fields.size()));
     EXPECT_STREQ(customers.GetCampos()[2].nombre, "NOMBRE");
     ZubDat other((dir / "datos" / "PROV.D01").c_str(), 400);
     EXPECT_EQ(other.GetNumCampos(), 0) << "its entry names no layout";

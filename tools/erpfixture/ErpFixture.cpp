@@ -1,13 +1,17 @@
 #include "ErpFixture.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "AtomicFile.h"
 #include "BaseLib.h"
+#include "Cp1252.h"
+#include "FixtureCompany.h"
 #include "PeWriter.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
 
 namespace sa::erpfixture {
 namespace {
@@ -51,67 +55,36 @@ void loadDictionary(const Options& o) {
         fail("cannot read the dictionary of " + BaseLib::NombreModulo());
 }
 
-std::string pathOf(unsigned short n) {
-    char path[ZUB_MAX_PATH];
-    BaseLib::DameNombreCompleto(path, *BaseLib::arch_sys[n].dir, n);
-    if (path[0] == 0)
-        fail("no path for file " + std::to_string(n));
-    return path;
-}
+// The company's records in the company file: k's name record 6k - 2, its parameters
+// 6k - 1, 6k and 6k + 1, its folios 6k + 3; record 1 counts the records in use. The
+// records of other companies stay as they were.
+void writeCompanyFile(const Options& o) {
+    constexpr std::size_t kRecord = 666;
+    const std::filesystem::path file = o.programDir / "empresaw.varo";
+    std::error_code error;
+    std::string bytes = sa::win::readWholeFile(file, error).value_or(std::string());
+    const int k = o.company;
+    const std::size_t used = static_cast<std::size_t>(6 * k + 3);
+    std::size_t inUse = 0;
+    if (bytes.size() >= kRecord)
+        inUse = static_cast<std::size_t>(std::atoi(bytes.substr(0, 5).c_str()));
+    inUse = std::max(inUse, used);
+    bytes.resize(std::max(bytes.size(), inUse * kRecord), '\0');
+    char count[8];
+    std::snprintf(count, sizeof count, "%5zu", inUse);
+    bytes.replace(0, 5, count, 5);
 
-void createFiles() {
-    for (short n = 0; n < BaseLib::TotArchs; ++n) {
-        const DescArch& e = BaseLib::arch_sys[n];
-        if (e.tipo != ZUB_DRV_TOLVANE)
-            continue;
-        std::string path = pathOf(static_cast<unsigned short>(n));
-        short status = 1;
-        if (e.indiceDe == 0) {
-            ZubDat file(path.c_str(), e.longitud);
-            status = file.Crea(ZUB_MODE_SHARED_RW);
-            file.Cierra(0);
-        } else if (e.indiceDe > 0) {
-            ZubIdxDup file(path.c_str(), e.longitud);
-            status = file.Crea(ZUB_MODE_SHARED_RW);
-            file.Cierra(0);
-        } else {
-            ZubIdx file(path.c_str(), e.longitud);
-            status = file.Crea(ZUB_MODE_SHARED_RW);
-            file.Cierra(0);
-        }
-        if (status != 0)
-            fail("cannot create " + path);
+    std::string data;
+    if (auto encoded = sa::win::cp1252::fromUtf8Exact(withSlash(o.dataDir));
+        encoded && encoded->size() < 80)
+        data = *encoded;
+    for (int r = 0; r < 6; ++r) {
+        const int record = 6 * k - 2 + r;
+        std::string built = companyRecord(r, data);
+        built.resize(kRecord, '\0');
+        bytes.replace(static_cast<std::size_t>(record - 1) * kRecord, kRecord, built);
     }
-}
-
-void writeCustomers() {
-    constexpr unsigned short kData = 22, kIndex = 0;
-    const short length = BaseLib::arch_sys[kData].longitud;
-    ZubDat data(pathOf(kData).c_str(), length);
-    ZubIdx index(pathOf(kIndex).c_str(), BaseLib::arch_sys[kIndex].longitud);
-    if (data.Abre() != 0 || index.Abre() != 0)
-        fail("cannot open the customers");
-    std::string record;
-    unsigned number = 0;
-    for (const auto& c : fixtureCustomers()) {
-        record.assign(static_cast<std::size_t>(length), '\0');
-        std::memcpy(record.data(), c.key.data(), 5);
-        record[5] = 'A';
-        std::string name = c.name;
-        name.resize(60, ' ');
-        std::memcpy(record.data() + 6, name.data(), 60);
-        ++number;
-        if (data.Esc(number, record.data(), 1, 0) != 0 || !index.Alta(c.key.c_str(), number))
-            fail("cannot write customer " + c.key);
-    }
-    record.assign(static_cast<std::size_t>(length), '\0');
-    std::int32_t count = static_cast<std::int32_t>(number);
-    std::memcpy(record.data(), &count, 4);
-    std::memcpy(record.data() + 4, &count, 4);
-    if (data.Esc(0, record.data(), 1, 0) != 0)
-        fail("cannot write the customers' control record");
-    data.Cierra(0);
-    index.Cierra(0);
+    sa::win::writeFileAtomically(file, bytes);
 }
 
 }  // namespace
@@ -174,11 +147,16 @@ void writeProgram(const std::filesystem::path& programDir) {
 
 void writeCompany(const Options& options) {
     std::filesystem::create_directories(options.dataDir);
+    writeCompanyFile(options);
     loadDictionary(options);
-    if (!BaseLib::GuardaConfig())
-        fail("cannot write the settings file " + BaseLib::NombreConfig());
-    createFiles();
-    writeCustomers();
+    try {
+        if (!BaseLib::GuardaConfig())
+            fail("cannot write the settings file " + BaseLib::NombreConfig());
+        writeCompanyData();
+    } catch (...) {
+        BaseLib::UnLoadFileDescription();
+        throw;
+    }
     BaseLib::UnLoadFileDescription();
 }
 

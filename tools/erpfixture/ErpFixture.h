@@ -2,16 +2,28 @@
 // The ERP fixture: a small ERP installation written with our own ErpFiles.
 //
 // An ERP program folder holds "ErpWin.exe" (a data-only PE image: the version block
-// with ProductVersion "3.00", the file dictionary as resource 32235 and the
-// field descriptions of the files that have them) and the settings file of each
-// company ("ErpWin.01" for company 1, Windows-1252). A company's data folder holds its
-// data files (record 0 the control record) and their B-tree indexes, named from the
-// dictionary (CLIE.D01, CLIE1.X01, ...).
+// with ProductVersion "3.00", the file dictionary as resource 32235 and the field
+// descriptions of the files that have them), the company file "empresaw.varo" and the
+// settings file of each company ("ErpWin.01" for company 1, Windows-1252). A company's
+// data folder holds its data files (record 0 the control record) and their B-tree
+// indexes, named from the dictionary (CLIE.D01, CLIE1.X01, ...).
 //
-// The dictionary and field-description resources are encoded here in the ERP's
-// layout (see BaseLib.h and ZubDat.h); texts are given as Windows-1252 bytes. The
-// fixture's dictionary names the files of the ERP that the store system uses by their
-// dictionary numbers; the names, lengths and keys of the others are the fixture's own.
+// The dictionary and field-description resources are encoded here in the ERP's layout
+// (see BaseLib.h and ZubDat.h); texts are given as Windows-1252 bytes. The dictionary
+// names the files of the ERP that the store system uses by their dictionary numbers
+// (below), with the record layouts and index key expressions the ERP libraries rely
+// on; the other entries are placeholders. Every record of a file that has a layout is
+// described field by field, the fields' lengths summing to the record length.
+//
+// The company is written through the ERP's record update (ZubActualiza.h) and its file
+// list (LstZubFil.h), with the key builders of the ERP's outside library: six customers
+// (five numbered by the ERP, 1 to 5, and the counter-sale customer "MOSTR"), two
+// sellers, two currencies, four receivable concepts, three product lines, one tax
+// scheme, four products, two sales orders and the invoice of the first one with their
+// lines, and that invoice's charge and a payment as receivables. Customers and products
+// are also in their mask indexes. The company file holds company 1 with the parameters
+// the ERP libraries read: receivables kept by document, one warehouse, customers
+// numbered by the ERP, several currencies, and the company's data folder.
 
 #include <array>
 #include <filesystem>
@@ -20,13 +32,49 @@
 
 namespace sa::erpfixture {
 
+// Dictionary numbers of the files the fixture describes.
+inline constexpr short kIdxClientes = 0;
+inline constexpr short kIdxVentas = 2;
+inline constexpr short kIdxCuentasCobrar = 3;
+inline constexpr short kIdxProductos = 5;
+inline constexpr short kIdxMovimientos = 6;
+inline constexpr short kIdxCompras = 7;
+inline constexpr short kIdxVendedores = 8;
+inline constexpr short kIdxClientesNombre = 14;
+inline constexpr short kIdxVentasCliente = 16;
+inline constexpr short kIdxProductosDescr = 19;
+inline constexpr short kIdxVentasFecha = 20;
+inline constexpr short kIdxComprasFecha = 21;
+inline constexpr short kClientes = 22;
+inline constexpr short kProveedores = 23;
+inline constexpr short kVentas = 24;
+inline constexpr short kCuentasCobrar = 25;
+inline constexpr short kCuentasPagar = 26;
+inline constexpr short kProductos = 27;
+inline constexpr short kMovimientos = 28;
+inline constexpr short kCompras = 29;
+inline constexpr short kVendedores = 30;
+inline constexpr short kExistencias = 31;
+inline constexpr short kConceptosCobrar = 34;
+inline constexpr short kLineas = 37;
+inline constexpr short kComponentes = 38;
+inline constexpr short kMonedas = 39;
+inline constexpr short kPoliticas = 40;
+inline constexpr short kEsquemas = 41;
+inline constexpr short kObsClientes = 44;
+inline constexpr short kObsVentas = 46;
+inline constexpr short kObsCuentas = 47;
+inline constexpr short kObsProductos = 49;
+inline constexpr short kObsCompras = 52;
+inline constexpr short kEmpresas = 57;
+
 struct DictionaryEntry {
     std::string name;         // at most 39 characters
     short length = 0;         // record length, or key length of an index
     signed char indexOf = 0;  // 0 data file; -n unique index on file n; +n with duplicates
     unsigned char kind = 0;   // driver kind (0 the ERP's own files, 1 never configured)
     std::string description;
-    std::string key;  // key expression, field names separated by TAB
+    std::string key;  // key expression: field names joined by "+"
     std::array<short, 5> resources{};
 };
 
@@ -57,10 +105,23 @@ const std::vector<LayoutResource>& fixtureLayouts();
 
 // A customer of the fixture company.
 struct Customer {
-    std::string key;   // 5 characters, right-aligned
+    std::string key;   // 5 characters, right-aligned when numbered by the ERP
     std::string name;  // up to 60 characters (Windows-1252)
 };
 const std::vector<Customer>& fixtureCustomers();
+
+// A product of the fixture company.
+struct Product {
+    std::string key;          // up to 16 characters, blank-padded in the record
+    std::string description;  // up to 40 characters (Windows-1252)
+    std::string line;         // product line key, 5 characters
+    double price = 0;         // price list 1
+    double stock = 0;
+};
+const std::vector<Product>& fixtureProducts();
+
+// The company 1's name in the company file (Windows-1252).
+extern const char* const kCompanyName;
 
 struct Options {
     std::filesystem::path programDir;  // the ERP program folder
@@ -70,9 +131,9 @@ struct Options {
 
 // Writes ErpWin.exe into the program folder.
 void writeProgram(const std::filesystem::path& programDir);
-// Writes the company: its settings file and its data and index files (through
-// ErpFiles, with the dictionary of the program folder's ErpWin.exe). Throws
-// std::runtime_error when a file cannot be made.
+// Writes the company: its record in the company file, its settings file and its data
+// and index files (through ErpFiles, with the dictionary of the program folder's
+// ErpWin.exe). Throws std::runtime_error when a file cannot be made.
 void writeCompany(const Options& options);
 // Both.
 void build(const Options& options);

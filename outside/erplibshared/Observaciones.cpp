@@ -1,0 +1,54 @@
+#include "Observaciones.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ZubActualiza.h"
+#include "ZubDat.h"
+#include "ZubFil.h"
+
+namespace {
+
+constexpr int kTexto = 4;
+// The continuation number before the text and the zero byte after it.
+constexpr int kSobra = 5;
+
+}  // namespace
+
+std::int32_t ObsAlta(ZubFil* file, const char* text) {
+    auto* data = dynamic_cast<ZubDat*>(file);
+    if (data == nullptr || text == nullptr)
+        return 0;
+    const short length = data->LongReg();
+    if (length <= kSobra)
+        return 0;
+    const std::size_t width = static_cast<std::size_t>(length - kSobra);
+    std::vector<char> record(static_cast<std::size_t>(length), 0);
+    std::memcpy(record.data() + kTexto, text, ::strnlen(text, width));
+    unsigned number =
+        g_actualiza(data, nullptr, 0, record.data(), nullptr, 0, ZUB_ACT_ALTA, 0, nullptr);
+    return static_cast<std::int32_t>(number);
+}
+
+bool ObsConsulta(ZubFil* file, std::int32_t number, char* buffer, short length) {
+    if (buffer == nullptr || length < 0)
+        return false;
+    buffer[0] = 0;
+    const short recordLength = file ? file->LongReg() : 0;
+    if (number < 1 || recordLength <= kSobra)
+        return false;
+    std::vector<char> record(static_cast<std::size_t>(recordLength));
+    if (file->Lee(0, record.data(), 1, 0) != 0)
+        return false;
+    std::int32_t count = 0;
+    std::memcpy(&count, record.data(), 4);
+    if (number > count || file->Lee(static_cast<unsigned>(number), record.data(), 1, 0) != 0)
+        return false;
+    std::size_t width = static_cast<std::size_t>(recordLength - kSobra);
+    if (width > static_cast<std::size_t>(length))
+        width = static_cast<std::size_t>(length);
+    std::size_t size = ::strnlen(record.data() + kTexto, width);
+    std::memcpy(buffer, record.data() + kTexto, size);
+    buffer[size] = 0;
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Observation texts: free texts of customers, documents, products and receivables,
+// kept one per record in an observation file.
+//
+// An observation file (dictionary files 44, 46, 47, 49 and 52) has the control record
+// and one record per observation, whose number is the observation's number: an int32
+// 0 at offset 0 (no continuation), the text (Windows-1252) from offset 4 padded with
+// zero bytes up to its width (the record length less 5), and a zero byte last. A text
+// wider than the record keeps its first width characters. Observations are added
+// through the record update (ZubActualiza.h), so stations never share a number.
+
+#include <cstdint>
+
+#include "ErpLibSharedApi.h"
+
+class ZubFil;
+
+// Adds the text as a new observation of the file (a data file of the ERP); answers its
+// number, or 0 when it could not be added.
+ERPLIBSHARED_API std::int32_t ObsAlta(ZubFil* file, const char* text);
+// Copies observation `number` of the file into buffer: at most `length` characters and
+// a zero byte (buffer holds length + 1 bytes). False, with an empty text, when the
+// number is not an observation of the file or the record cannot be read.
+ERPLIBSHARED_API bool ObsConsulta(ZubFil* file, std::int32_t number, char* buffer, short length);

@@ -1,0 +1,82 @@
+#include "VaroUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kNombre = 3, kLargoNombre = 60;
+
+std::string trimmed(const char* text, short width) {
+    std::string value(text, ::strnlen(text, static_cast<std::size_t>(width)));
+    std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    std::size_t last = value.find_last_not_of(' ');
+    return value.substr(first, last - first + 1);
+}
+
+char* place(char* text, short width, const std::string& value, bool right) {
+    std::string field(static_cast<std::size_t>(width), ' ');
+    std::size_t size = std::min(value.size(), field.size());
+    field.replace(right ? field.size() - size : 0, size, value, 0, size);
+    std::memcpy(text, field.data(), field.size());
+    text[width] = 0;
+    return text;
+}
+
+bool isDigits(const std::string& value) {
+    return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+double g_redo(double value, double unit) {
+    if (!(unit > 0))
+        return value;
+    double steps = value / unit;
+    // A quotient a hair below a half is a half that binary fractions could not hold.
+    steps = std::round(steps + std::copysign(1e-7, steps));
+    double perUnit = std::round(1.0 / unit);
+    if (perUnit >= 1 && std::fabs(perUnit * unit - 1.0) < 1e-12)
+        return steps / perUnit;
+    return steps * unit;
+}
+
+double g_ftod(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+    return std::strtod(text, nullptr);
+}
+
+char* JustCad(char* text, short width, short numbers, short others) {
+    if (text == nullptr || width < 0)
+        return text;
+    std::string value = trimmed(text, width);
+    bool right = isDigits(value) ? numbers != 0 : others == 2;
+    return place(text, width, value, right);
+}
+
+char* g_justifica(char* text, short width) {
+    if (text == nullptr || width < 0)
+        return text;
+    return place(text, width, trimmed(text, width), true);
+}
+
+void arroba(char* record, short direction) {
+    if (record == nullptr)
+        return;
+    char* name = record + kNombre;
+    if (direction < 0) {
+        for (int i = 0; i < kLargoNombre; ++i)
+            if (name[i] == '@')
+                name[i] = ' ';
+        return;
+    }
+    for (int i = kLargoNombre - 1; i >= 0 && (name[i] == ' ' || name[i] == 0); --i)
+        name[i] = '@';
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Inside the ERP fixture: the records of the fixture company.
+
+#include <string>
+
+namespace sa::erpfixture {
+
+// Record r (0 to 5) of the company's six records in the company file: the name record,
+// the three parameter records, an unused one and the folio record. dataDir is the
+// company's data folder in Windows-1252, empty when it does not fit its field.
+std::string companyRecord(int r, const std::string& dataDir);
+
+// Writes the company's data through the record update, with the dictionary loaded.
+// Throws std::runtime_error when a record cannot be written.
+void writeCompanyData();
+
+}  // namespace sa::erpfixture
