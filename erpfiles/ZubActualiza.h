@@ -31,8 +31,9 @@
 // (On the database engine's indexes the key check comes first, as the table's row
 // carries the key itself.)
 //
-// Messages go to the user as warning boxes captioned "Actualización de archivos";
-// file errors are reported by the file objects themselves first. Single-threaded, as
+// `g_actualiza` tells the user as warning boxes captioned "Actualización de archivos"
+// (file errors are reported by the file objects themselves first); `ZubActualiza` is
+// the same update answering why it failed instead. Single-threaded, as
 // the whole ERP stack.
 
 #include "ErpFilesApi.h"
@@ -50,13 +51,39 @@ inline constexpr short ZUB_ACT_MODIFICA = 4;
 // of this size.
 inline constexpr int ZUB_ACT_MAX_REG = 4096;
 
+// Why an update was not done.
+enum class ZubActCausa : short {
+    Hecho,           // done
+    SinReserva,      // record 0 of the data file could not be reserved
+    SinMemoria,      // no buffer for the stored record
+    Modificado,      // the stored record differs from the caller's old image
+    SinAcceso,       // a Paradox table's record could not be read for the change
+    NoLeido,         // the control record could not be read
+    LlaveRechazada,  // the key is in use, does not fit or could not be added
+    LlaveNoBorrada,  // the key could not be taken out of the index
+    NoEscrito,       // a record could not be written
+};
+
+struct ZubActResultado {
+    unsigned registro = 0;  // the record's number; 0 when nothing was done
+    ZubActCausa causa = ZubActCausa::Hecho;
+    bool llaveCambiada = false;  // numbering changed the key the caller gave
+};
+
 // data: the data file; index: the index that holds the record's key, or null.
 // record: 0 for an insert, else the record's number. recordData: the record to write
 // (LongReg bytes). key, keyLength: the index key (with numbering the given key is
 // written into it). operation: the codes above, any other does nothing. numbering: 0
 // the key stays as given, 1 or 2 numbered automatically. oldImage: for modify and
 // delete the record as the caller read it, or null to skip the check.
-// Answers the record's number (the new one for an insert), or 0 when nothing was done.
+// Answers what was done, and shows nothing: for the ERP libraries that report in their
+// own way (error numbers).
+ERPFILES_API ZubActResultado ZubActualiza(ZubDat* data, ZubIdx* index, unsigned record,
+                                          void* recordData, char* key, short keyLength,
+                                          short operation, short numbering, void* oldImage);
+
+// The same, telling the user: a failure, and a key that numbering changed. Answers the
+// record's number (the new one for an insert), or 0 when nothing was done.
 ERPFILES_API unsigned g_actualiza(ZubDat* data, ZubIdx* index, unsigned record, void* recordData,
                                   char* key, short keyLength, short operation, short numbering,
                                   void* oldImage);

@@ -323,4 +323,41 @@ TEST_F(RecordUpdate, TheBankingProductNumbersWithinTwoDigitsAndKeepsTypedKeysUni
     }
 }
 
+TEST_F(RecordUpdate, TheQuietUpdateAnswersWhyItFailedAndShowsNothing) {
+    struct Case {
+        const char* name;
+        short operation;
+        unsigned record;
+        std::string key;
+        short numbering;
+        bool changeOld;
+        ZubActCausa cause;
+        bool keyChanged;
+    };
+    const Case cases[] = {
+        {"numbered", ZUB_ACT_ALTA, 0, "      ", 1, false, ZubActCausa::Hecho, true},
+        {"key in use", ZUB_ACT_ALTA, 0, "    30", 0, false, ZubActCausa::LlaveRechazada, false},
+        {"changed meanwhile", ZUB_ACT_MODIFICA, 12, "   112", 0, true, ZubActCausa::Modificado,
+         false},
+        {"key not in the index", ZUB_ACT_BAJA, 12, "   999", 0, false, ZubActCausa::LlaveNoBorrada,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(41, 17);
+        boxes.clear();
+        ASSERT_TRUE(index->Alta("    30", 30));
+        std::string rec = recordWithKey(c.key), key = c.key, old = stored(c.record);
+        if (c.changeOld)
+            old[20] ^= 1;
+        ZubActResultado outcome =
+            ZubActualiza(data.get(), index.get(), c.record, rec.data(), key.data(), kKey,
+                         c.operation, c.numbering, c.record ? old.data() : nullptr);
+        EXPECT_EQ(outcome.causa, c.cause);
+        EXPECT_EQ(outcome.llaveCambiada, c.keyChanged);
+        EXPECT_EQ(outcome.registro, c.cause == ZubActCausa::Hecho ? 42u : 0u);
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
+}
+
 }  // namespace

@@ -26,7 +26,8 @@ bool VaroCpto::CreaLista() {
     const short numbers[] = {m_file, 255};
     LstZubFil list(numbers);
     const bool ready = list.ReadyArchs(nullptr, 0, ZUB_MODE_SHARED_RW, 0);
-    // The object is this call's alone: it goes with the call.
+    // The object is this call's alone: it goes with the call (letting go of its share of
+    // the file, which other objects on it keep open).
     std::unique_ptr<ZubFil> file(list.SacaLst(static_cast<unsigned short>(m_file)));
     list.MeteLst(nullptr, static_cast<unsigned short>(m_file));
     if (!ready || !file || file->LongReg() < kLargoRegistro)
@@ -53,7 +54,6 @@ bool VaroCpto::CreaLista() {
         m_conceptos.push_back(concepto);
     }
     file->Reserva(0, 0, 0);
-    file->Cierra(0);
     if (!read)
         BorraLista();
     return read;
