@@ -64,7 +64,8 @@ void ZubLstZubFil::CreaArchivos(short n) {
         CreaArchNoPlanos(data);
     }
     if (data != n && SacaLst(static_cast<unsigned short>(data)) != nullptr) {
-        // An index of the engine's kind on a table of the engine: refused with its table.
+        // The index this list makes is one of the engine's, which is not served either;
+        // the list of the ERP's own files makes its own indexes itself.
         char name[ZUB_MAX_PATH] = {};
         IniNameArch(name, static_cast<unsigned short>(n));
         ZubMsgBoxError(ZUB_ERROR_TABLE, ZUB_ERR_DRIVER, name, 0);
