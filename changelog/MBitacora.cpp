@@ -22,11 +22,26 @@ const char* const kNombres[kBitacoras] = {
     "BZONADEF",   "BVISITANTES", "BVENDEDORES", "BESQIMPUESTOS", "BPARTIDAS",
 };
 
-const QString kMovimiento = QStringLiteral("MOVIMIENTO");
-const QString kUltimaAct = QStringLiteral("ULTIMAACT");
-const QString kImagen = QStringLiteral("IMAGEN");
-const QString kPrecio = QStringLiteral("PRECIO");
-const QString kProducto = QStringLiteral("PRODUCTO");
+// A field of the logs, found by name once and then by its position, which is checked
+// by name on each use: the position found in one log may not hold in the next.
+class Campo {
+public:
+    explicit Campo(const char* name) : m_name(QLatin1String(name)) {}
+    tabledb::Field operator()(Table& bitacora) {
+        if (m_index >= 0 && m_index < bitacora.fieldCount()) {
+            tabledb::Field field = bitacora.field(m_index);
+            if (field.name() == m_name)
+                return field;
+        }
+        tabledb::Field field = bitacora.field(m_name);
+        m_index = field.index();
+        return field;
+    }
+
+private:
+    QString m_name;
+    int m_index = -1;
+};
 
 // The local time of a write. Turning the clock into local time costs more than a
 // merge's lookup, so the result is kept for the millisecond it stands for.
@@ -42,7 +57,20 @@ QDateTime ahora() {
 }
 
 QString movimientoTexto(char movimiento) {
-    return QString(QChar::fromLatin1(movimiento));
+    static const QString alta = QStringLiteral("+"), baja = QStringLiteral("-"),
+                         cambio = QStringLiteral("*"), precio = QStringLiteral("$");
+    switch (movimiento) {
+        case Movimiento::Alta:
+            return alta;
+        case Movimiento::Baja:
+            return baja;
+        case Movimiento::Cambio:
+            return cambio;
+        case Movimiento::Precio:
+            return precio;
+        default:
+            return QString(QChar::fromLatin1(movimiento));
+    }
 }
 
 // A row in edit or insert that a failure interrupted is given up, so that its lock
@@ -93,6 +121,16 @@ bool buscaPendiente(Table& bitacora, const QVariantList& clave) {
 
 }  // namespace
 
+struct TdtmBitacora::Campos {
+    Campo cveProducto{"CVE_PRODUCTO"};
+    Campo cveCategoria{"CVE_CATEGORIA"};
+    Campo movimiento{"MOVIMIENTO"};
+    Campo ultimaAct{"ULTIMAACT"};
+    Campo imagen{"IMAGEN"};
+    Campo precio{"PRECIO"};
+    Campo producto{"PRODUCTO"};
+};
+
 QString nombreBitacora(Bitacora bitacora) {
     return QString::fromLatin1(kNombres[static_cast<int>(bitacora)]);
 }
@@ -113,9 +151,9 @@ void TdtmBitacora::Tables::closeAll() {
         table->close();
 }
 
-TdtmBitacora::TdtmBitacora() = default;
+TdtmBitacora::TdtmBitacora() : m_campos(std::make_unique<Campos>()) {}
 
-TdtmBitacora::TdtmBitacora(tabledb::Database& store) {
+TdtmBitacora::TdtmBitacora(tabledb::Database& store) : TdtmBitacora() {
     bind(store);
 }
 
@@ -245,8 +283,8 @@ void marcaTabla(Table& bitacora, bool enLote) {
     MergeTransaction paso(bitacora, enLote);
     bitacora.first();
     bitacora.edit();  // on an empty table this starts the row
-    bitacora.field(kMovimiento).setBoolean(true);
-    bitacora.field(kUltimaAct).setDateTime(ahora());
+    bitacora.field(QStringLiteral("MOVIMIENTO")).setBoolean(true);
+    bitacora.field(QStringLiteral("ULTIMAACT")).setDateTime(ahora());
     bitacora.post();
     paso.commit();
 }
@@ -281,7 +319,7 @@ void TdtmBitacora::ConsolidaMovimiento(Table& bitacora, const QString& clave, ch
     MergeTransaction paso(bitacora, m_inBatch);
     reglas::Pendiente pendiente = reglas::Pendiente::Ninguno;
     if (buscaPendiente(bitacora, {clave}))
-        pendiente = reglas::pendiente(bitacora.field(kMovimiento).asString());
+        pendiente = reglas::pendiente(m_campos->movimiento(bitacora).asString());
     const reglas::Regla regla = reglas::consolidaMovimiento(pendiente, movimiento);
     switch (regla.paso) {
         case reglas::Paso::Agrega:
@@ -314,8 +352,8 @@ void TdtmBitacora::ConsolidaMovProducto(int categoria, const QString& producto, 
     MergeTransaction paso(bitacora, m_inBatch);
     reglas::PendienteProducto pendiente = reglas::PendienteProducto::Ninguno;
     if (buscaPendiente(bitacora, {producto, categoria}))
-        pendiente = reglas::pendienteProducto(bitacora.field(kMovimiento).asString(),
-                                              bitacora.field(kProducto).asBoolean());
+        pendiente = reglas::pendienteProducto(m_campos->movimiento(bitacora).asString(),
+                                              m_campos->producto(bitacora).asBoolean());
     const reglas::Regla regla = reglas::consolidaMovProducto(pendiente, movimiento);
     switch (regla.paso) {
         case reglas::Paso::Agrega:
@@ -326,7 +364,7 @@ void TdtmBitacora::ConsolidaMovProducto(int categoria, const QString& producto, 
             break;
         case reglas::Paso::ReemplazaConImagen:
             if (categoria != 0)
-                imagen = bitacora.field(kImagen).asBoolean();
+                imagen = m_campos->imagen(bitacora).asBoolean();
             [[fallthrough]];
         case reglas::Paso::Reemplaza:
             bitacora.deleteRecord();
@@ -334,12 +372,12 @@ void TdtmBitacora::ConsolidaMovProducto(int categoria, const QString& producto, 
             break;
         case reglas::Paso::MarcaPrecio:
             bitacora.edit();
-            bitacora.field(kPrecio).setBoolean(true);
+            m_campos->precio(bitacora).setBoolean(true);
             bitacora.post();
             break;
         case reglas::Paso::CambiaMovimiento:
             bitacora.edit();
-            bitacora.field(kMovimiento).setString(movimientoTexto(regla.movimiento));
+            m_campos->movimiento(bitacora).setString(movimientoTexto(regla.movimiento));
             bitacora.post();
             break;
         case reglas::Paso::Nada:
@@ -359,7 +397,7 @@ void consolidaCompuesta(Table& bitacora, const QVariantList& clave, char movimie
     MergeTransaction paso(bitacora, enLote);
     reglas::Pendiente pendiente = reglas::Pendiente::Ninguno;
     if (buscaPendiente(bitacora, clave))
-        pendiente = reglas::pendiente(bitacora.field(kMovimiento).asString());
+        pendiente = reglas::pendiente(bitacora.field(QStringLiteral("MOVIMIENTO")).asString());
     const reglas::Regla regla = reglas::consolidaMovEnvio(pendiente, movimiento);
     switch (regla.paso) {
         case reglas::Paso::Agrega:
@@ -405,14 +443,14 @@ void TdtmBitacora::GrabaMovProducto(int categoria, const QString& producto, bool
     Table& bitacora = tblProducto();
     try {
         bitacora.append();
-        bitacora.field(QStringLiteral("CVE_PRODUCTO")).setString(producto);
-        bitacora.field(QStringLiteral("CVE_CATEGORIA")).setInteger(categoria);
-        bitacora.field(kMovimiento).setString(movimientoTexto(movimiento));
+        m_campos->cveProducto(bitacora).setString(producto);
+        m_campos->cveCategoria(bitacora).setInteger(categoria);
+        m_campos->movimiento(bitacora).setString(movimientoTexto(movimiento));
         if (movimiento == Movimiento::Cambio || movimiento == Movimiento::Precio)
-            bitacora.field(kPrecio).setBoolean(true);
-        bitacora.field(kProducto).setBoolean(esProducto);
-        bitacora.field(kUltimaAct).setDateTime(ahora());
-        bitacora.field(kImagen).setBoolean(imagen);
+            m_campos->precio(bitacora).setBoolean(true);
+        m_campos->producto(bitacora).setBoolean(esProducto);
+        m_campos->ultimaAct(bitacora).setDateTime(ahora());
+        m_campos->imagen(bitacora).setBoolean(imagen);
         bitacora.post();
     } catch (const std::exception& e) {
         abandona(bitacora);
@@ -427,10 +465,10 @@ void TdtmBitacora::GrabaMovimiento(Table& bitacora, const QString& clave, char m
     try {
         bitacora.append();
         bitacora.field(0).setString(clave);
-        bitacora.field(kMovimiento).setString(movimientoTexto(movimiento));
-        bitacora.field(kUltimaAct).setDateTime(ahora());
+        m_campos->movimiento(bitacora).setString(movimientoTexto(movimiento));
+        m_campos->ultimaAct(bitacora).setDateTime(ahora());
         if (bitacora.name().toUpper() == QLatin1String("BCATEGORIAS"))
-            bitacora.field(kImagen).setBoolean(m_imagenCategoria);
+            m_campos->imagen(bitacora).setBoolean(m_imagenCategoria);
         bitacora.post();
     } catch (const std::exception& e) {
         abandona(bitacora);
@@ -447,8 +485,8 @@ void grabaFilaCompuesta(Table& bitacora, const QList<std::pair<QString, QVariant
         bitacora.append();
         for (const auto& [nombre, valor] : campos)
             bitacora.field(nombre).setValue(valor);
-        bitacora.field(kUltimaAct).setDateTime(ahora());
-        bitacora.field(kMovimiento).setString(movimientoTexto(movimiento));
+        bitacora.field(QStringLiteral("ULTIMAACT")).setDateTime(ahora());
+        bitacora.field(QStringLiteral("MOVIMIENTO")).setString(movimientoTexto(movimiento));
         bitacora.post();
     } catch (...) {
         abandona(bitacora);

@@ -207,10 +207,12 @@ public:
 
     struct Tables;
     struct Rebuild;
+    struct Campos;
 
 private:
     Tables& tables();
-    bool m_imagenCategoria = false;  // the image flag of the category being logged
+    std::unique_ptr<Campos> m_campos;  // positions of the fields the writers set
+    bool m_imagenCategoria = false;    // the image flag of the category being logged
     std::unique_ptr<Tables> m_tables;
     Tables* m_current = nullptr;  // the caller's tables, or the rebuild's own
     bool m_inBatch = false;       // merges run inside the rebuild's batch transaction
