@@ -1,45 +1,53 @@
 #pragma once
-// TfrmPrincipal: StoreAdmin's main window, for now the plain shell that the start-up
-// needs; the actions, menus, tool bar and module frames come with the main window's
-// own work, which replaces this class.
+// TfrmPrincipal: StoreAdmin's main window, the widgets over ControladorPrincipal
+// (ControladorPrincipal.h), which holds all of its behaviour.
 //
-// What it does:
-// - creation: the open-store record's ERP login cleared (SharedRecords.h), no store
-//   open, the caption "TOLVANE Mercalo Comercio Electrónico";
-// - first show: its handle (this process) into slot 0 of the handle table, window 1
-//   registered with the process's message endpoint, WM_ABRIR_TIENDA posted to itself,
-//   and the notice program, ErpSync and WebSync started from the program folder when
-//   they are there (a failure is ignored);
-// - WM_ABRIR_TIENDA: opens the example store (the store chooser comes with the
-//   open-store dialog): the login dialog in normal mode; refused or cancelled, the
-//   store stays closed and the user is told; accepted, the user's rights are read,
-//   the status bar names the user, the store's in-use counter and the registry's
-//   TiendaActiva are written and the central data module opens the store;
-// - WM_TIENDA_CONECTADA: the open-store record names the store; WM_CERRAR_TIENDA:
-//   the store is closed; the restore command of a second start (InstanciaUnica.h)
-//   brings the window forward;
-// - closing: WM_TERMINAR sent to the companions that run, pending events handled, a
-//   500 ms pause, then the open store closed (counter, TiendaActiva "-1", record
-//   cleared, WM_TIENDA_CERRADA posted to the companions, database closed).
+// Layout, top to bottom: the main menu ("&Archivo", "&Procesos", "&Ir a", the active
+// module frame's menu, "&Utilerías", "A&yuda"); the tool bar ("&Ir a..." with the
+// modules' drop-down, open, new and close store, "Transmitir" with its drop-down,
+// "Sincronizar con Varo", "Bloquear tienda"); the title band NetGradient1 with the
+// active module's title; the page control pgTiendaActual (one page per module and the
+// blank page of a locked store; shown only while a store is open); the status bar
+// with four panels: the hint (40 %), ErpSync's and WebSync's status lines and
+// "Usuario:" with the access key (20 % each).
 //
-// It is the central data module's VentanaPrincipal: sent messages are handled at
-// once, posted ones from the event loop, and the caption is the application's title.
+// Each action of Acciones.h is one widget action; a command goes to the controller,
+// and every change of the controller's state is copied into the widgets. The module
+// frames are made on first use, parented on their page (until a module has its own
+// frame, a placeholder page says "No disponible en esta versión").
+//
+// On its first show the window takes slot 0 of the handle table and registers itself
+// as window 1 of the process's message endpoint; its handler answers the restore
+// command of a second start (InstanciaUnica.h) before anything else. Closing tells
+// the companions to quit and closes the open store. The window is the central data
+// module's VentanaPrincipal (through the controller).
 
-#include "MPrincipal.h"
-#include "SharedRecords.h"
+#include "ControladorPrincipal.h"
 
 #include <QMainWindow>
 
+#include <array>
+#include <memory>
+
 class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+
+namespace sa::ui {
+class TNetGradient;
+}
 
 namespace sa::storeadmin {
+
+class ServiciosFormulario;
 
 class TfrmPrincipal : public QMainWindow, public VentanaPrincipal {
 public:
     TfrmPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma, QWidget* parent = nullptr);
     ~TfrmPrincipal() override;
 
-    // VentanaPrincipal
+    // VentanaPrincipal, handed to the controller.
     std::int64_t EnviaMensaje(std::uint32_t mensaje, std::uint64_t wParam,
                               std::int64_t lParam) override;
     void PublicaMensaje(std::uint32_t mensaje, std::uint64_t wParam, std::int64_t lParam) override;
@@ -48,33 +56,50 @@ public:
     // The window's message handler (window 1 of the process's endpoint).
     std::int64_t Mensaje(const sa::win::Message& mensaje);
 
-    void actTiendaAbrirExecute();
-    void actCerrarTiendaExecute();
-
-    bool TiendaAbierta() const { return m_tiendaAbierta; }
-    QLabel* PanelUsuario() const { return m_panelUsuario; }
+    ControladorPrincipal& Controlador() { return *m_controlador; }
+    bool TiendaAbierta() const { return m_controlador->TiendaAbierta(); }
+    QAction* Accion(sa::storeadmin::Accion accion) const;
+    QLabel* Panel(int panel) const { return m_paneles.at(static_cast<std::size_t>(panel)); }
+    QLabel* PanelUsuario() const { return Panel(3); }
+    QStackedWidget* pgTiendaActual() const { return m_paginas; }
+    sa::ui::TNetGradient* NetGradient1() const { return m_banda; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void FormShow();
-    void FormCloseQuery();
-    void HabilitaAcciones(bool tiendaAbierta);
-    void IniciaProgramas();
-    void TiendaConectada(int tienda);
+    void creaAcciones();
+    void creaMenus();
+    void creaBarra();
+    void cargaImagenes();
+    ModuloTienda* creaModulo(Modulo modulo);
+    void actualiza();
+    void combinaMenu();
+    void armaMenuIrA(ModuloTienda& modulo);
+    void actualizaImportar();
+    void ayuda();
 
-    TdtmPrincipal& m_dtm;
-    QString m_carpetaPrograma;
-    HandleTable m_handles;
-    OpenStoreBlock m_memoria;
+    std::unique_ptr<ServiciosFormulario> m_servicios;
+    std::unique_ptr<ControladorPrincipal> m_controlador;
+    std::array<QAction*, kNumAcciones> m_acciones{};
+    std::array<QWidget*, 7> m_pestanas{};
+    QMenu* m_menuProcesos = nullptr;
+    QMenu* m_menuIrA = nullptr;
+    QMenu* m_menuUtilerias = nullptr;
+    QMenu* m_menuReportes = nullptr;
+    QMenu* m_popModulos = nullptr;
+    QMenu* m_popTransmitir = nullptr;
+    QMenu* m_menuModulo = nullptr;  // MenuModulo: the frame menu merged now
+    QAction* m_importarDe = nullptr;
+    QToolButton* m_btnVerModulos = nullptr;
+    QToolButton* m_btnProcesosMasivos = nullptr;
+    sa::ui::TNetGradient* m_banda = nullptr;
+    QStackedWidget* m_paginas = nullptr;
+    std::array<QLabel*, 4> m_paneles{};
     bool m_mostrada = false;
-    bool m_tiendaAbierta = false;
-    QLabel* m_panelAyuda;
-    QLabel* m_panelErpSync;
-    QLabel* m_panelWebSync;
-    QLabel* m_panelUsuario;
 };
 
 }  // namespace sa::storeadmin

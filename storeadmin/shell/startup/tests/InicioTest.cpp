@@ -3,6 +3,7 @@
 // scripted message service and its dialogs answered by a timer, as a user would.
 #include "Inicio.h"
 
+#include "FAbrirTn.h"
 #include "FAcceso.h"
 #include "FPrincipal.h"
 #include "Installation.h"
@@ -116,7 +117,14 @@ TEST_F(Arranque, TheAdministratorLogsInOpensTheExampleStoreAndClosesIt) {
     bool abierta = false;
     QString usuarioEnBarra, titulo;
     int enUsoAbierta = -1;
+    // The example store has no ERP folders: the user goes on without them.
+    cajas.answer(sa::ui::Answer::No, QStringLiteral("modificar los directorios"));
     Guion guion([&] {
+        if (auto* abrir = ventana<TfrmAbrirTienda>()) {
+            EXPECT_TRUE(abrir->SeleccionaTienda(0));
+            abrir->btnAceptar()->click();
+            return false;
+        }
         if (auto* acceso = ventana<TfrmAcceso>()) {
             acceso->edtUsuario()->setText("KESTO4");
             acceso->edtContrasena()->setText("KESTO4");
@@ -144,9 +152,15 @@ TEST_F(Arranque, TheAdministratorLogsInOpensTheExampleStoreAndClosesIt) {
     EXPECT_EQ(titulo, QStringLiteral(
                           "0-Tienda Ejemplo, S.A. de C.V. -TOLVANE Mercalo Comercio Electrónico"));
     EXPECT_EQ(enUsoAbierta, 1);
-    // The first start seeded the administrator and told so; nothing else was shown.
-    EXPECT_EQ(textos(), QStringList{"La tabla usuarios ha sido inicializada con el usuario: "
-                                    "\n\r'KESTO4'."});
+    // The example store has no ERP folders, which the user is told; the first start
+    // seeded the administrator and told so.
+    EXPECT_EQ(textos(),
+              (QStringList{"El directorio de Varo es incorrecto.",
+                           "La tabla usuarios ha sido inicializada con el usuario: \n\r'KESTO4'.",
+                           "¿Desea modificar los directorios para interactuar correctamente\r\n"
+                           "con su tienda virtual?",
+                           "Su tienda virtual requiere de directorios correctos\r\n"
+                           "para funcionar correctamente"}));
     // Closed: the counter back, the registry's store "-1", the record cleared, the
     // mutex released.
     EXPECT_EQ(enUso(), 0);
@@ -158,6 +172,11 @@ TEST_F(Arranque, TheAdministratorLogsInOpensTheExampleStoreAndClosesIt) {
 TEST_F(Arranque, ACancelledLoginLeavesTheStoreClosed) {
     bool cancelado = false;
     Guion guion([&] {
+        if (auto* abrir = ventana<TfrmAbrirTienda>()) {
+            EXPECT_TRUE(abrir->SeleccionaTienda(0));
+            abrir->btnAceptar()->click();
+            return false;
+        }
         if (auto* acceso = ventana<TfrmAcceso>()) {
             acceso->btnCancelar()->click();
             cancelado = true;
@@ -173,7 +192,7 @@ TEST_F(Arranque, ACancelledLoginLeavesTheStoreClosed) {
     });
     EXPECT_EQ(Inicio(bin).Ejecuta(), Salida::Normal);
     ASSERT_TRUE(cancelado);
-    ASSERT_EQ(cajas.count(), 2u);
+    ASSERT_EQ(cajas.count(), 3u);
     EXPECT_EQ(cajas.last().text, QStringLiteral("Para abrir una tienda es necesario introducir\r\n"
                                                 "una clave de usuario y contraseña válidos."));
     EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Información"));

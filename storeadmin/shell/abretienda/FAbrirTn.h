@@ -1,0 +1,65 @@
+#pragma once
+// TfrmAbrirTienda: the open-store dialog (caption "Abrir tienda", help context 1), the
+// widgets over ControladorAbrirTienda (AbrirTienda.h).
+//
+// A welcome picture on the left ("JPG_ABRIRTIENDA" of the picture library), the
+// greeting, and the list of stores: one row per node, without a header, with the
+// columns Nombre (bold), Ruta, Creada, Último pedido, Ubicación en el WEB (a link),
+// the ERP-directories button and Traducido (bold, red). "&Aceptar" (the default
+// button), a double click or Enter open the selected node; the pop-up menu offers
+// "A&brir tienda", "&Nueva tienda..." and "&Eliminar" (Shift+Del). The dialog closes
+// with OK when a store was chosen (Seleccion), with Cancel otherwise.
+
+#include "AbrirTienda.h"
+
+#include <QDialog>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+
+namespace sa::storeadmin {
+
+class TfrmAbrirTienda : public QDialog {
+public:
+    // Throws ErrorAbrirTienda when the dialog cannot be made (see the controller).
+    TfrmAbrirTienda(TdtmPrincipal& dtm, VentanaPrincipal& ventana, DialogosTienda& dialogos,
+                    QWidget* parent = nullptr);
+    ~TfrmAbrirTienda() override;
+
+    int Seleccion() const { return m_controlador.Seleccion(); }
+    ControladorAbrirTienda& Controlador() { return m_controlador; }
+
+    // The node of the current row (-1: none).
+    int NodoActual() const;
+    // Selects the row of store `numero` (-1: "Crear nueva tienda..."); false when none.
+    bool SeleccionaTienda(int numero);
+
+    void actAbrirExecute();
+    void actNuevaExecute();
+    void actEliminarExecute();
+
+    QTreeWidget* dxTreeList1() const { return m_arbol; }
+    QPushButton* btnAceptar() const { return m_btnAceptar; }
+    QPushButton* btnCancelar() const { return m_btnCancelar; }
+    QMenu* popupMnuTiendas() const { return m_menu; }
+    // Fills the pop-up menu's captions for the current node (popupMnuTiendasPopup).
+    void popupMnuTiendasPopup();
+
+private:
+    void llenaArbol();
+    void cierra(CierreDialogo cierre);
+    void directorios(int nodo);
+
+    ControladorAbrirTienda m_controlador;
+    QTreeWidget* m_arbol;
+    QPushButton* m_btnAceptar;
+    QPushButton* m_btnCancelar;
+    QMenu* m_menu;
+    QAction* m_abrir;
+    QAction* m_nueva;
+    QAction* m_eliminar;
+};
+
+}  // namespace sa::storeadmin

@@ -1,0 +1,170 @@
+#pragma once
+// ControladorPrincipal: the behaviour of StoreAdmin's main window TfrmPrincipal, as a
+// plain object that tests drive without widgets. The form builds its widgets from
+// the tables of Acciones.h, sends every user command here (Ejecuta) and copies this
+// object's state into its widgets each time it changes (PonAlCambiar).
+//
+// State. One EstadoAccion per action and item; the page control's visibility and its
+// active page; the title band; the window caption (also the application's title,
+// Perfiles.h); the four status panels (0 hint, 1 ErpSync, 2 WebSync, 3 "Usuario:");
+// the module whose frame menu is merged and the one the import item is bound to;
+// TiendaAbierta (a store is open and its user logged in).
+//
+// Flows. Opening a store: the open-store dialog, the checks of the TIENDAS row
+// (restore in progress, ERP folders, ERP version and library update), the login, the
+// ERP-folder check, then the in-use counter ENUSO + 1, the registry's TiendaActiva and
+// the central data module's AbreTienda; the rest (open-store record, companions,
+// rights, orders frame) when WM_TIENDA_CONECTADA arrives. Closing: TiendaActiva
+// "-1" with its counter - 1, the database closed, the open-store record cleared and
+// WM_TIENDA_CERRADA posted to the companions that run. A new store: the login as
+// "000" and the wizard, when there is one. What decides whether a store is in use by
+// a station is the store folder's in-use marker, which the central data module holds
+// while the store is open; ENUSO is only written.
+//
+// Messages. Mensaje handles the main window's messages (Messages.h): from the
+// companions through the process's message endpoint, from this program's own windows
+// directly. The controller is also the central data module's VentanaPrincipal: a
+// sent message is handled before the call returns, a posted one from the event loop.
+// Messages to the companions go to the windows of the handle table; an empty slot
+// gets nothing, and the companion is started (and waited for, bounded) only to
+// transmit or to synchronize.
+//
+// Rights. Every action that a right enables asks the rights buffer (TienePerfil) at
+// the moment it is enabled; the actions of category "TiendaAbierta" are never enabled
+// while no store is open, whichever message asks.
+//
+// GUI thread only.
+
+#include "Acciones.h"
+#include "MPrincipal.h"
+#include "ModuloTienda.h"
+#include "ServiciosPrincipal.h"
+#include "SharedRecords.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace sa::storeadmin {
+
+// The caption of the window while no store is open.
+inline constexpr const char* kTituloPrincipal = "TOLVANE Mercalo Comercio Electrónico";
+
+// The hosted web-store service's addresses, settings of STOREADMIN.Ini [SERVICIO].
+struct DireccionesServicio {
+    QString pagina;             // PAGINA: the service's home page
+    QString tiendaEjemplo;      // TIENDAEJEMPLO: the example store's address
+    QString nombre;             // NOMBRE: the service's web name (a menu caption)
+    QString afiliados() const;  // the affiliate access page under `pagina`
+    static DireccionesServicio Lee(const QString& carpetaPrograma);
+};
+
+class ControladorPrincipal : public QObject, public VentanaPrincipal {
+public:
+    ControladorPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma,
+                         ServiciosPrincipal& servicios, QObject* parent = nullptr);
+    ~ControladorPrincipal() override;
+
+    void PonFabricaModulos(FabricaModulos fabrica) { m_fabrica = std::move(fabrica); }
+    // The rights buffer by default; tests give their own.
+    void PonDerechos(std::function<bool(int)> tienePerfil) {
+        m_tienePerfil = std::move(tienePerfil);
+    }
+    // Called after every change of the state.
+    void PonAlCambiar(std::function<void()> alCambiar) { m_alCambiar = std::move(alCambiar); }
+
+    // VentanaPrincipal.
+    std::int64_t EnviaMensaje(std::uint32_t mensaje, std::uint64_t wParam,
+                              std::int64_t lParam) override;
+    void PublicaMensaje(std::uint32_t mensaje, std::uint64_t wParam, std::int64_t lParam) override;
+    void PonTitulo(const QString& titulo) override;
+
+    // The main window's message handler.
+    std::int64_t Mensaje(const sa::win::Message& mensaje);
+
+    // The window's life: first show (its process in slot 0 of the handle table,
+    // WM_ABRIR_TIENDA posted, the lock item disabled); the companions started from
+    // the program folder; closing (WM_TERMINAR to the companions, a pause, the store
+    // closed).
+    void Muestra(std::uint32_t proceso);
+    void IniciaProgramas();
+    void CierraVentana();
+
+    // A user command.
+    void Ejecuta(Accion accion);
+    void actTiendaAbrirExecute();
+    void actTiendaNuevaExecute();
+    void actCerrarTiendaExecute();
+    void EntraModulo(Modulo modulo);
+    bool VerificaDirectoriosVaro(int tienda);
+    void HabilitaAcciones(bool tiendaAbierta);
+
+    // State.
+    const EstadoAccion& Estado(Accion accion) const;
+    bool TiendaAbierta() const { return m_tiendaAbierta; }
+    bool PaginasVisibles() const { return m_paginasVisibles; }
+    Pagina PaginaActiva() const { return m_pagina; }
+    const QString& TituloBanda() const { return m_tituloBanda; }
+    const QString& Titulo() const { return m_titulo; }
+    const QString& Panel(int panel) const { return m_paneles.at(static_cast<std::size_t>(panel)); }
+    std::optional<Modulo> MenuCombinado() const { return m_menuCombinado; }
+    std::optional<Modulo> ImportarDe() const { return m_importarDe; }
+    ModuloTienda* Marco(Modulo modulo) const { return m_modulos[static_cast<std::size_t>(modulo)]; }
+    const DireccionesServicio& Servicio() const { return m_servicio; }
+
+    bool TraducirTienda = false;
+    int TiendaATraducir = 0;
+    QString VersionVaro;
+    // The new-store wizard's window while it runs (WM_RESULTADO_TRANSMISION goes to
+    // it); 0 otherwise.
+    sa::win::WindowHandle VentanaAsistente = 0;
+
+private:
+    EstadoAccion& estado(Accion accion) { return m_estados[static_cast<std::size_t>(accion)]; }
+    void habilita(Accion accion, bool habilitada);
+    void habilitaPorDerecho(Accion accion);
+    bool derecho(int posicion) const;
+    void cambio();
+    void muestraError(const std::exception& e);
+
+    void tiendaConectada(int tienda, bool creando);
+    void transmiteTienda(std::int64_t ventana);
+    void iniciaSincronizacion();
+    void direccionTienda(int tienda);
+    void habilitaTransmision(bool permitida);
+    void clasifica(sa::win::WindowHandle ventana, std::int64_t parametro);
+    void datosCambiados(std::int64_t tipo);
+    void muestraEstado(int panel);
+    void enviaDerechosCompanions();
+
+    sa::win::WindowHandle ventana(Program companion) const;
+    void publicaA(Program companion, std::uint32_t mensaje, std::uint64_t wParam = 0,
+                  std::int64_t lParam = 0);
+    sa::win::WindowHandle arranca(Program companion, const char* programa);
+
+    TdtmPrincipal& m_dtm;
+    QString m_carpetaPrograma;
+    ServiciosPrincipal& m_servicios;
+    DireccionesServicio m_servicio;
+    FabricaModulos m_fabrica;
+    std::function<bool(int)> m_tienePerfil;
+    std::function<void()> m_alCambiar;
+    HandleTable m_handles;
+    OpenStoreBlock m_memoria;
+
+    std::array<EstadoAccion, kNumAcciones> m_estados;
+    std::array<ModuloTienda*, kNumModulos> m_modulos{};
+    bool m_tiendaAbierta = false;
+    bool m_paginasVisibles = false;
+    Pagina m_pagina = Pagina::Pedidos;
+    QString m_tituloBanda;
+    QString m_titulo;
+    std::array<QString, 4> m_paneles;
+    std::optional<Modulo> m_menuCombinado;
+    std::optional<Modulo> m_importarDe;
+};
+
+}  // namespace sa::storeadmin
