@@ -214,6 +214,7 @@ void DatabaseCore::commit(int level) {
     if (sqlite3_get_autocommit(db)) {
         // The engine rolled the whole transaction back after an error.
         depth = 0;
+        levelEnded(1, false);
         runHooks(hooks, 0, false);
         throw Error(
             ErrorCode::Sql,
@@ -222,12 +223,14 @@ void DatabaseCore::commit(int level) {
     if (level == 1) {
         exec("COMMIT", QStringLiteral("cannot commit on %1").arg(describe()));
         depth = 0;
+        levelEnded(1, true);
         runHooks(hooks, 0, true);
         return;
     }
     exec("RELEASE tdb_sp" + std::to_string(level),
          QStringLiteral("cannot commit on %1").arg(describe()));
     --depth;
+    levelEnded(level, true);
     for (auto& hook : hooks)
         if (hook.depth == level)
             hook.depth = level - 1;
@@ -243,13 +246,27 @@ void DatabaseCore::rollback(int level) {
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         depth = 0;
+        levelEnded(1, false);
         runHooks(hooks, 0, false);
         return;
     }
     std::string sp = "tdb_sp" + std::to_string(level);
     sqlite3_exec(db, ("ROLLBACK TO " + sp + "; RELEASE " + sp).c_str(), nullptr, nullptr, nullptr);
     --depth;
+    levelEnded(level, false);
     runHooks(hooks, level, false);
+}
+
+void DatabaseCore::levelEnded(int level, bool committed) {
+    // The level has ended whatever a table makes of it: a table that fails to read
+    // its rows again after its cached updates ended keeps that for its next move.
+    // A table's answer never opens or closes tables, so the set stays as it is.
+    for (Table* table : tables) {
+        try {
+            table->transactionEnded(level, committed);
+        } catch (...) {
+        }
+    }
 }
 
 void DatabaseCore::onTransactionEnd(Table* owner, std::function<void(bool)> run) {

@@ -59,6 +59,9 @@ struct DatabaseCore {
     // Runs `run` when the innermost open transaction level ends (moved outwards as
     // savepoints are released); runs it at once with true when none is open.
     void onTransactionEnd(Table* owner, std::function<void(bool committed)> run);
+    // Tells the open tables that transaction level `level` ended (cached updates
+    // follow their copy, which the level's rollback took back).
+    void levelEnded(int level, bool committed);
     void dropHooks(Table* owner);
 
     // Locks of the folder's sidecar (no-ops for export files).

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "StoredForm.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -78,11 +79,23 @@ private:
     std::vector<QString> m_names;
 };
 
-struct CacheState {
-    QString table;                                   // the private copy, in the temp schema
-    std::map<std::int64_t, std::set<int>> modified;  // copied rows changed, by row id
+// The changes a cursor in cached updates holds back, by row id of its copy.
+struct Pending {
+    std::map<std::int64_t, std::set<int>> modified;  // copied rows changed (field numbers)
     std::set<std::int64_t> inserted;                 // rows added to the copy
     std::vector<std::int64_t> deleted;               // copied rows deleted
+};
+
+// The copy lives in the temp schema of the same connection, so a transaction that
+// rolls back takes back what was done to it; the pending lists must follow. Before
+// the first change inside a transaction level the lists are saved for that level;
+// a level that rolls back restores them, one that commits hands them to the level
+// around it (or drops them at the outermost commit).
+struct CacheState {
+    QString table;  // the private copy, in the temp schema
+    Pending pending;
+    int begunAt = 0;  // the transaction level the cache was begun in (0: none)
+    std::vector<std::pair<int, Pending>> saved;  // by level, innermost last
     bool written = false;  // applied inside an enclosing transaction that has not ended
 };
 
@@ -438,9 +451,70 @@ struct Table::Private : detail::RecordSource {
         }
     }
 
-    bool isCacheInserted() const { return cache && cache->inserted.count(rowId) > 0; }
+    bool isCacheInserted() const { return cache && cache->pending.inserted.count(rowId) > 0; }
 
     // --- cached updates ---------------------------------------------------------------
+
+    // Called before the pending lists change: keeps them as they were for the
+    // transaction level now open, unless that level has them already.
+    void savePending() {
+        const int level = core->depth;
+        if (level == 0 || cache->begunAt >= level)
+            return;
+        if (!cache->saved.empty() && cache->saved.back().first >= level)
+            return;
+        cache->saved.emplace_back(level, cache->pending);
+    }
+
+    // Transaction level `level` ended (every level inside it has ended before).
+    void transactionEnded(int level, bool committed) {
+        if (!cache)
+            return;
+        CacheState& c = *cache;
+        if (committed) {
+            // What was kept for this level now stands for the level around it, unless
+            // that one has its own (older) copy or began the cache.
+            if (level == 1) {
+                c.saved.clear();
+                c.begunAt = 0;
+                return;
+            }
+            if (c.begunAt == level)
+                c.begunAt = level - 1;
+            if (!c.saved.empty() && c.saved.back().first == level) {
+                if (c.begunAt >= level - 1 ||
+                    (c.saved.size() > 1 && c.saved[c.saved.size() - 2].first == level - 1))
+                    c.saved.pop_back();
+                else
+                    c.saved.back().first = level - 1;
+            }
+            return;
+        }
+        if (c.begunAt >= level) {
+            // The copy was made inside the level that rolled back and is gone with it.
+            endCache();
+            return;
+        }
+        auto it = std::find_if(c.saved.begin(), c.saved.end(),
+                               [level](const auto& s) { return s.first >= level; });
+        if (it != c.saved.end()) {
+            c.pending = std::move(it->second);
+            c.saved.erase(it, c.saved.end());
+        }
+    }
+
+    // Leaves cached updates without applying them and reads the table again.
+    void endCache() {
+        if (state == TableState::Edit || state == TableState::Insert)
+            owner->cancel();
+        bool wasInserted = isCacheInserted();
+        dropCopy();
+        cache.reset();
+        core->dropHooks(owner);
+        setSource();
+        if (!hasRow || wasInserted || !fetchRow(rowId, true))
+            toFirst();
+    }
 
     void setSource() {
         memo.clear();
@@ -495,7 +569,7 @@ struct Table::Private : detail::RecordSource {
                     QStringLiteral("a row of table %1 is locked by another user").arg(name));
             locks.push_back(offset);
         };
-        for (std::int64_t id : cache->deleted) {
+        for (std::int64_t id : cache->pending.deleted) {
             bool found = false;
             readRealKey(id, row, found);
             if (!found)
@@ -506,7 +580,7 @@ struct Table::Private : detail::RecordSource {
             sqlite3_bind_int64(stmt, 1, id);
             use.step();
         }
-        for (const auto& [id, fields] : cache->modified) {
+        for (const auto& [id, fields] : cache->pending.modified) {
             bool found = false;
             readRealKey(id, row, found);
             if (!found)
@@ -531,7 +605,7 @@ struct Table::Private : detail::RecordSource {
             sqlite3_bind_int64(stmt, index, id);
             use.step();
         }
-        for (std::int64_t id : cache->inserted) {
+        for (std::int64_t id : cache->pending.inserted) {
             std::vector<RawValue> copy(values.size());
             readCopy(id, copy);
             added[id] = insertRow(real, copy, true);
@@ -601,6 +675,11 @@ Table::~Table() {
         close();
     } catch (...) {
     }
+}
+
+void Table::transactionEnded(int level, bool committed) {
+    if (m_d->open)
+        m_d->transactionEnded(level, committed);
 }
 
 void Table::detach() {
@@ -1116,8 +1195,10 @@ void Table::post() {
         d.rowId = id;
         if (d.autoIncField >= 0)
             d.values[static_cast<std::size_t>(d.autoIncField)].setInt(id);
-        if (cached)
-            d.cache->inserted.insert(id);
+        if (cached) {
+            d.savePending();
+            d.cache->pending.inserted.insert(id);
+        }
         d.hasRow = true;
         d.bof = d.eof = false;
     } else if (d.state == TableState::Edit) {
@@ -1147,8 +1228,10 @@ void Table::post() {
                 throw Error(
                     ErrorCode::RecordChanged,
                     QStringLiteral("a row of table %1 was deleted by another user").arg(d.name));
-            if (d.cache && !d.isCacheInserted())
-                d.cache->modified[d.rowId].insert(changed.begin(), changed.end());
+            if (d.cache && !d.isCacheInserted()) {
+                d.savePending();
+                d.cache->pending.modified[d.rowId].insert(changed.begin(), changed.end());
+            }
         }
         d.unlockRow();
     } else {
@@ -1198,11 +1281,12 @@ void Table::deleteRecord() {
         throw;
     }
     if (d.cache) {
+        d.savePending();
         if (d.isCacheInserted()) {
-            d.cache->inserted.erase(d.rowId);
+            d.cache->pending.inserted.erase(d.rowId);
         } else {
-            d.cache->deleted.push_back(d.rowId);
-            d.cache->modified.erase(d.rowId);
+            d.cache->pending.deleted.push_back(d.rowId);
+            d.cache->pending.modified.erase(d.rowId);
         }
     }
     d.unlockRow();
@@ -1250,6 +1334,7 @@ void Table::beginCachedUpdates() {
                      nullptr, nullptr, nullptr);
         throw;
     }
+    cache.begunAt = d.core->depth;
     d.cache = std::move(cache);
     d.setSource();
 }
@@ -1296,15 +1381,7 @@ void Table::cancelUpdates() {
     d.requireOpen();
     if (!d.cache)
         return;
-    if (d.state == TableState::Edit || d.state == TableState::Insert)
-        cancel();
-    bool wasInserted = d.isCacheInserted();
-    d.dropCopy();
-    d.cache.reset();
-    d.core->dropHooks(this);
-    d.setSource();
-    if (!d.hasRow || wasInserted || !d.fetchRow(d.rowId, true))
-        d.toFirst();
+    d.endCache();
 }
 
 bool Table::cachedUpdates() const {
@@ -1313,7 +1390,8 @@ bool Table::cachedUpdates() const {
 
 bool Table::hasPendingUpdates() const {
     const auto& c = m_d->cache;
-    return c && (!c->modified.empty() || !c->inserted.empty() || !c->deleted.empty());
+    return c && (!c->pending.modified.empty() || !c->pending.inserted.empty() ||
+                 !c->pending.deleted.empty());
 }
 
 void Table::emptyTable() {

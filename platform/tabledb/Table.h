@@ -24,8 +24,11 @@
 // the table kept in memory: posts and deletes change only the copy (edit() still
 // takes the row's lock, so a row held elsewhere is refused at once).
 // applyUpdates() writes every pending change in one transaction, taking the locks of
-// the rows it changes; cancelUpdates() drops them. Inside an enclosing Transaction
-// the changes stay pending until it commits; when it rolls back they stay pending.
+// the rows it changes; cancelUpdates() drops them. Applied inside an enclosing
+// Transaction, the changes stay pending until it commits; when it rolls back they
+// stay pending. Posts and deletes made to the copy inside a transaction (or a
+// savepoint) that rolls back are taken back with it, and cached updates begun inside
+// one end when it rolls back (the copy is gone with it).
 //
 // The table holds a shared lock on its name while open; openExclusive() takes it
 // exclusively and fails with TableInUseError while the table is open elsewhere.
@@ -151,6 +154,8 @@ public:
 private:
     friend struct detail::DatabaseCore;
     void detach();
+    // Transaction level `level` of the database committed or rolled back.
+    void transactionEnded(int level, bool committed);
     std::unique_ptr<Private> m_d;
 };
 

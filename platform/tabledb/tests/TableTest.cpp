@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tabledb_test;
 
 namespace {
@@ -448,4 +450,109 @@ TEST(Table, BookmarksAndRefreshFollowTheRows) {
     t.refresh();
     EXPECT_EQ(t.field(QStringLiteral("CVE_PRODUCTO")).asString(), QStringLiteral("C"));
     EXPECT_FALSE(t.gotoBookmark(mark));
+}
+
+// Cached changes made inside a transaction (or a savepoint of one) that rolls back
+// are taken back with it, as the private copy they live in is; what was pending
+// before it stays pending, and applying writes exactly that.
+TEST(Table, ARolledBackTransactionTakesBackTheCachedChangesMadeInIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Table&)> inside;
+    };
+    auto setDescription = [](Table& t, const char* key, const char* description) {
+        ASSERT_TRUE(t.findKey({QString::fromLatin1(key)}));
+        t.edit();
+        t.field(QStringLiteral("DESCRIP")).setString(QString::fromLatin1(description));
+        t.post();
+    };
+    auto remove = [](Table& t, const char* key) {
+        ASSERT_TRUE(t.findKey({QString::fromLatin1(key)}));
+        t.deleteRecord();
+    };
+    const Case cases[] = {
+        {"deletes a copied row", [&](Table& t) { remove(t, "A"); }},
+        {"changes a copied row", [&](Table& t) { setDescription(t, "B", "perdido"); }},
+        {"adds a row", [&](Table& t) { addProduct(t, QStringLiteral("E"), QStringLiteral("x")); }},
+        {"deletes a row added before", [&](Table& t) { remove(t, "D"); }},
+        {"changes a row added before", [&](Table& t) { setDescription(t, "D", "perdido"); }},
+        {"deletes a row changed before", [&](Table& t) { remove(t, "C"); }},
+        {"changes a row changed before", [&](Table& t) { setDescription(t, "C", "perdido"); }},
+    };
+    for (const Case& c : cases) {
+        for (bool savepoint : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (savepoint ? " in a savepoint" : ""));
+            Products p;
+            Table& t = *p.table;
+            for (const char* key : {"A", "B", "C"})
+                addProduct(t, QString::fromLatin1(key), QStringLiteral("viejo"));
+            t.beginCachedUpdates();
+            addProduct(t, QStringLiteral("D"), QStringLiteral("agregado"));
+            setDescription(t, "C", "cambiado");
+
+            {
+                Transaction outer(*p.db);
+                {
+                    Transaction inner(*p.db);
+                    c.inside(t);
+                    if (!savepoint)
+                        inner.commit();
+                }
+                if (savepoint)
+                    outer.commit();
+            }
+            EXPECT_TRUE(t.cachedUpdates());
+            EXPECT_EQ(walk(t, QStringLiteral("CVE_PRODUCTO")), list({"A", "B", "C", "D"}));
+            EXPECT_EQ(walk(t, QStringLiteral("DESCRIP")),
+                      list({"viejo", "viejo", "cambiado", "agregado"}));
+
+            // Another station changes a row meanwhile; applying must not undo it.
+            Session other(QStringLiteral("Otra"));
+            other.setLockRetries(quickRetries());
+            Database db2(other, p.folder);
+            Table t2(db2, QStringLiteral("PRODUCTOS"));
+            t2.open();
+            setDescription(t2, "B", "otra");
+
+            EXPECT_NO_THROW(t.applyUpdates());
+            Table reader(*p.db, QStringLiteral("PRODUCTOS"));
+            reader.open();
+            EXPECT_EQ(walk(reader, QStringLiteral("CVE_PRODUCTO")), list({"A", "B", "C", "D"}));
+            EXPECT_EQ(walk(reader, QStringLiteral("DESCRIP")),
+                      list({"viejo", "otra", "cambiado", "agregado"}));
+        }
+    }
+}
+
+// Cached updates begun inside a transaction that rolls back end with it: their copy
+// is gone, and nothing they held back is written afterwards.
+TEST(Table, CachedUpdatesBegunInARolledBackTransactionEndWithIt) {
+    for (bool savepoint : {false, true}) {
+        SCOPED_TRACE(savepoint ? "in a savepoint" : "in a transaction");
+        Products p;
+        Table& t = *p.table;
+        for (const char* key : {"A", "B"})
+            addProduct(t, QString::fromLatin1(key), QStringLiteral("viejo"));
+        {
+            Transaction outer(*p.db);
+            {
+                Transaction inner(*p.db);
+                t.beginCachedUpdates();
+                ASSERT_TRUE(t.findKey({QStringLiteral("A")}));
+                t.deleteRecord();
+                addProduct(t, QStringLiteral("C"), QStringLiteral("x"));
+                if (!savepoint)
+                    inner.commit();
+            }
+            if (savepoint)
+                outer.commit();
+        }
+        EXPECT_FALSE(t.cachedUpdates());
+        EXPECT_FALSE(t.hasPendingUpdates());
+        EXPECT_EQ(walk(t, QStringLiteral("CVE_PRODUCTO")), list({"A", "B"}));
+        ASSERT_NO_THROW(t.applyUpdates());
+        Table reader(*p.db, QStringLiteral("PRODUCTOS"));
+        reader.open();
+        EXPECT_EQ(walk(reader, QStringLiteral("CVE_PRODUCTO")), list({"A", "B"}));
+    }
 }
