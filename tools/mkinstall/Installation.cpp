@@ -102,6 +102,10 @@ void linkPrograms(const Options& o, Report& report) {
 
 }  // namespace
 
+void placeProgramFile(const fs::path& source, const fs::path& dest) {
+    placeFile(source, dest);
+}
+
 bool isInstalledProgramFile(const std::string& name) {
     return name.rfind("bench_", 0) != 0 && name.find(".mkinstall-new") == std::string::npos;
 }

@@ -53,4 +53,9 @@ std::filesystem::path defaultDataDir();
 // Names of build/bin entries that are never put into an installation (benchmarks).
 bool isInstalledProgramFile(const std::string& name);
 
+// Puts a file of the build at dest as the programs of bin are put: a hard link (a copy
+// across file systems), replacing what is there by rename, nothing when dest is that
+// file already.
+void placeProgramFile(const std::filesystem::path& source, const std::filesystem::path& dest);
+
 }  // namespace sa::install
