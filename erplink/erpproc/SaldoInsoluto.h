@@ -121,9 +121,9 @@ public:
     // taken outside document mode, the movement's amount in it. False without memory.
     bool Inserta(const reg_cxc_cxp* movement, unsigned char documentMode, double charges,
                  double balance);
-    // The symbol (4 characters and a zero) of the currency whose 2-character number is
-    // given, into symbol (5 bytes); empty for a number outside the table. Null when
-    // there is no table.
+    // The 4 characters of the symbol of the currency whose 2-character number is given,
+    // into symbol (zeros for a number outside the table); the caller ends the text.
+    // Answers symbol, or null when there is no table.
     char* DameSimbMon(const char* currencyNumber, char* symbol);
     // Reads the symbols of the currency file of the open company; false when a read
     // fails (the table is then whatever was read).

@@ -49,7 +49,7 @@ int numero(Proc proc) {
 }
 
 constexpr fech kSinFecha{0, 0, 0};
-constexpr double kCentesimo = 0.00001;
+constexpr double kSaldoMinimo = 0.00001;
 
 // Record offsets.
 constexpr int kStatusCuenta = 5;       // customer or supplier status
@@ -199,7 +199,7 @@ int ValidaDoctoPadre(const char* customerKey, char* reference) {
             if (!indice->Mueve(&record, 1))
                 break;
         }
-        if (!(std::fabs(saldo) > kCentesimo) || !(saldo > 0))
+        if (!(std::fabs(saldo) > kSaldoMinimo) || !(saldo > 0))
             return ERP_ERR_SALDADO;
         return 0;
     });

@@ -79,7 +79,8 @@ TEST_F(Balances, ADocumentInTwoCurrenciesKeepsItsBalanceInPesosAndInItsOwnCurren
         EXPECT_STREQ(e[i + 1]->simbolo, rest[i].symbol);
     }
     EXPECT_DOUBLE_EQ(e[2]->cargos, 40.006) << "document mode: the first movement's amount";
-    EXPECT_EQ(e.back()->sig, nullptr);
+    const NodoSaldo* afterLast = e.back()->sig;  // packed: read, never bound
+    EXPECT_EQ(afterLast, nullptr);
 
     // The sums over all groups are not rounded.
     EXPECT_NEAR(balance, 515.0 + 0.006 + 50 + 100 + 100, 1e-9);
@@ -143,7 +144,8 @@ TEST_F(Balances, RunningTotalsCountOneEntryPerConceptUsed) {
     EXPECT_EQ(payments->concepto, 10);
     EXPECT_EQ(payments->tipo, 'A');
     EXPECT_NEAR(payments->importe, 875 + 360 + 30 + 70 + 40 + 50, 1e-9);
-    EXPECT_EQ(payments->sig, nullptr);
+    const NodoResumen* afterPayments = payments->sig;
+    EXPECT_EQ(afterPayments, nullptr);
 
     EXPECT_TRUE(totals.Busca(static_cast<char>(10)));
     EXPECT_EQ(totals.Actual(), payments);
@@ -181,7 +183,7 @@ TEST_F(Balances, WithoutAConceptListTheWalkAnswersNothing) {
 TEST_F(Balances, TheCurrencyTableGivesSymbolsByNumber) {
     SaldoInsoluto list;
     EXPECT_EQ(list.NumMonedas(), 2);
-    char symbol[5];
+    char symbol[5] = {};  // four characters are written; the fifth stays the end
     EXPECT_STREQ(list.DameSimbMon(" 1", symbol), "$   ");
     EXPECT_STREQ(list.DameSimbMon(" 2", symbol), "US$ ");
     EXPECT_STREQ(list.DameSimbMon(" 3", symbol), "") << "outside the table";

@@ -177,8 +177,10 @@ TEST_F(Checks, OpenChargesOfACustomerComeInAnArrayEndedByAZeroEntry) {
     int n = 0;
     for (; n < 5; ++n) {
         EXPECT_EQ(std::string(entries[n].refer, 9), expected[n]);
-        EXPECT_GT(entries[n].saldo, 0);
-        EXPECT_EQ(entries[n].sig, nullptr) << "the copies point nowhere";
+        const double balance = entries[n].saldo;  // packed: read, never bound
+        const NodoSaldo* next = entries[n].sig;
+        EXPECT_GT(balance, 0);
+        EXPECT_EQ(next, nullptr) << "the copies point nowhere";
     }
     const NodoSaldo zero{};
     EXPECT_EQ(std::memcmp(&entries[5], &zero, sizeof zero), 0);
