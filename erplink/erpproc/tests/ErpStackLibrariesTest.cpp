@@ -1,6 +1,6 @@
 // The deliverables themselves: libErpBase.so and libErpProc.so of build/bin, copied
 // into a scratch folder with libErpFiles.so and libErpLibShared.so and loaded from
-// there by a library that plays ErpLink's part (probe/ErpLinkProbe.cpp).
+// there by a library that plays ErpLink's role (probe/ErpLinkProbe.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
