@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -125,7 +126,10 @@ TfrmAbrirTienda::TfrmAbrirTienda(TdtmPrincipal& dtm, VentanaPrincipal& ventana,
     });
 
     llenaArbol();
-    resize(1100, 420);
+    QSize tamano(1180, 440);
+    if (const QScreen* pantalla = screen())
+        tamano = tamano.boundedTo(pantalla->availableSize() - QSize(40, 40));
+    resize(tamano);
 }
 
 TfrmAbrirTienda::~TfrmAbrirTienda() = default;
@@ -176,7 +180,7 @@ void TfrmAbrirTienda::llenaArbol() {
     for (int c = 0; c < NumColumnas; ++c)
         m_arbol->resizeColumnToContents(c);
     // Long folders and addresses are shown shortened in the middle, whole in a tip.
-    for (const auto& [columna, maximo] : {std::pair{Ruta, 230}, std::pair{Web, 190}})
+    for (const auto& [columna, maximo] : {std::pair{Ruta, 200}, std::pair{Web, 200}})
         m_arbol->setColumnWidth(columna, std::min(m_arbol->columnWidth(columna), maximo));
     m_arbol->setColumnWidth(Nombre, m_arbol->columnWidth(Nombre) + 12);
     if (m_arbol->topLevelItemCount() > 0)

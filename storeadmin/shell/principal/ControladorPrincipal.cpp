@@ -129,7 +129,10 @@ ControladorPrincipal::ControladorPrincipal(TdtmPrincipal& dtm, const QString& ca
     HabilitaAcciones(false);
 }
 
-ControladorPrincipal::~ControladorPrincipal() = default;
+ControladorPrincipal::~ControladorPrincipal() {
+    // The rights were read from the central data module's table, which may go first.
+    AsignaTablaPerfiles(nullptr);
+}
 
 const EstadoAccion& ControladorPrincipal::Estado(Accion accion) const {
     return m_estados[static_cast<std::size_t>(accion)];
