@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -281,7 +284,21 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidg
         box->setEscapeButton(box->button(QMessageBox::Cancel));
     else if (request.buttons == buttons::Ok)
         box->setEscapeButton(box->button(QMessageBox::Ok));
+    // A short text would make a box narrower than its caption, which the window
+    // manager then cuts; a strut across the last row keeps the box wide enough.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(messageBoxMinimumWidth(request.caption, box->font()), 0,
+                                      QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return box;
+}
+
+int messageBoxMinimumWidth(const QString& caption, const QFont& font) {
+    // The title bar draws the caption in a bold font, with the window's icon on one
+    // side and its buttons on the other.
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(caption) * 5 / 4 + 120;
 }
 
 }  // namespace sa::ui

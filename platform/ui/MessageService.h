@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class QFont;
 class QMessageBox;
 class QWidget;
 
@@ -167,6 +168,9 @@ int windowsMessageBox(const QString& text, const QString& caption, unsigned flag
 
 // The widget box for a request, as the widget service shows it (for the service
 // itself and for tests that look at it); `parent` may be null.
+// The box is never narrower than messageBoxMinimumWidth of its caption.
 std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidget* parent);
+// The width a box needs for its caption in the title bar (text in `font`).
+int messageBoxMinimumWidth(const QString& caption, const QFont& font);
 
 }  // namespace sa::ui

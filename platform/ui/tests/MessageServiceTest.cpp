@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include "QtPrinters.h"
@@ -188,4 +189,19 @@ TEST(MessageService, TheWidgetBoxHasTheCaptionIconAndSpanishButtons) {
     EXPECT_EQ(ok->icon(), QMessageBox::Critical);
     EXPECT_EQ(ok->buttons().size(), 1);
     EXPECT_EQ(ok->buttons().front()->text(), "Aceptar");
+}
+
+TEST(MessageService, AWidgetBoxWithAShortTextIsStillWideEnoughForItsCaption) {
+    for (const QString& caption : {captions::Information, QStringLiteral("Sincronizador Varo"),
+                                   QStringLiteral("Una caja de prueba con un título muy largo")}) {
+        SCOPED_TRACE(caption.toStdString());
+        std::unique_ptr<QMessageBox> box =
+            makeMessageBox({MessageKind::Information, caption, "Sí"}, nullptr);
+        box->show();
+        QFont bold = box->font();
+        bold.setBold(true);
+        EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(caption) + 100);
+        EXPECT_GE(box->width(), messageBoxMinimumWidth(caption, box->font()));
+        box->hide();
+    }
 }
