@@ -41,8 +41,11 @@ std::unique_ptr<DatabaseCore> openCore(const std::shared_ptr<SessionState>& sess
     core->file = file;
     core->readOnly = readOnly;
     core->locking = locking;
+    // A session and what it opens are used by one thread at a time (Session.h), and
+    // this layer's own state is not guarded either: SQLite's per-call mutex of the
+    // connection would only cost time (every column read takes it).
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_URI;
+                (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &core->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString message = QStringLiteral("cannot open %1").arg(file);

@@ -57,7 +57,17 @@ void Field::setString(const QString& text) {
     setValue(QVariant(text));
 }
 
+// The setters below store directly when the field holds the value's own kind, and
+// go through setValue's conversions otherwise; both give the same stored form.
+
 void Field::setInteger(std::int64_t number) {
+    const FieldDef& d = def();
+    if (isIntegerType(d.type)) {
+        RawValue stored;
+        detail::storeInteger(d, number, stored);
+        m_source->writableValue(m_index) = stored;
+        return;
+    }
     setValue(QVariant::fromValue<qlonglong>(number));
 }
 
@@ -78,12 +88,24 @@ void Field::setCurrency(Currency amount) {
 }
 
 void Field::setBoolean(bool flag) {
+    if (def().type == FieldType::Boolean) {
+        m_source->writableValue(m_index).setInt(flag ? 1 : 0);
+        return;
+    }
     setValue(QVariant(flag));
 }
 void Field::setDate(const QDate& date) {
+    if (def().type == FieldType::Date) {
+        detail::storeDate(date, m_source->writableValue(m_index));
+        return;
+    }
     setValue(date.isValid() ? QVariant(date) : QVariant());
 }
 void Field::setDateTime(const QDateTime& dateTime) {
+    if (def().type == FieldType::DateTime) {
+        detail::storeDateTime(dateTime, m_source->writableValue(m_index));
+        return;
+    }
     setValue(dateTime.isValid() ? QVariant(dateTime) : QVariant());
 }
 void Field::setBytes(const QByteArray& bytes) {

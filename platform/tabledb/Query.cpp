@@ -53,16 +53,13 @@ RawValue parameterValue(const QVariant& value) {
             out.setReal(value.toDouble());
             return out;
         case QMetaType::QDate:
-            if (value.toDate().isValid())
-                out.setText(detail::dateText(value.toDate()).toStdString());
+            detail::storeDate(value.toDate(), out);
             return out;
         case QMetaType::QTime:
-            if (value.toTime().isValid())
-                out.setText(detail::timeText(value.toTime()).toStdString());
+            detail::storeTime(value.toTime(), out);
             return out;
         case QMetaType::QDateTime:
-            if (value.toDateTime().isValid())
-                out.setText(detail::dateTimeText(value.toDateTime()).toStdString());
+            detail::storeDateTime(value.toDateTime(), out);
             return out;
         case QMetaType::QByteArray: {
             QByteArray bytes = value.toByteArray();

@@ -225,6 +225,11 @@ std::string keyText(const RawValue& value, bool fold) {
 }
 
 QString trimmedAndCut(const QString& text, int size) {
+    const qsizetype end = storedLength(text, size);
+    return end == text.size() ? text : text.left(end);
+}
+
+qsizetype storedLength(QStringView text, int size) {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == u' ')
         --end;
@@ -240,55 +245,173 @@ QString trimmedAndCut(const QString& text, int size) {
         while (end > 0 && text[end - 1] == u' ')
             --end;
     }
-    return end == text.size() ? text : text.left(end);
+    return end;
 }
 
+namespace {
+// The stored forms written digit by digit: a row's time stamp is written on every
+// change of a log, and Qt's formatting costs about a microsecond. Years outside
+// 1..9999 (which Qt writes with a sign or more digits) go through Qt's formatting.
+char* putDigits(char* p, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return p + digits;
+}
+
+// "YYYY-MM-DD" into p (10 characters); false when the year needs Qt's formatting.
+bool putDate(char* p, const QDate& date) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return false;
+    p = putDigits(p, year, 4);
+    *p++ = '-';
+    p = putDigits(p, month, 2);
+    *p++ = '-';
+    putDigits(p, day, 2);
+    return true;
+}
+
+// "HH:MM:SS.zzz" into p (12 characters).
+void putTime(char* p, const QTime& time) {
+    p = putDigits(p, time.hour(), 2);
+    *p++ = ':';
+    p = putDigits(p, time.minute(), 2);
+    *p++ = ':';
+    p = putDigits(p, time.second(), 2);
+    *p++ = '.';
+    putDigits(p, time.msec(), 3);
+}
+
+QDateTime localTime(const QDateTime& dateTime) {
+    return dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toLocalTime();
+}
+}  // namespace
+
+void storeDate(const QDate& date, RawValue& out) {
+    if (!date.isValid()) {
+        out.setNull();
+        return;
+    }
+    char text[10];
+    if (putDate(text, date))
+        out.setText(std::string_view(text, sizeof text));
+    else
+        out.setText(date.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+}
+
+void storeTime(const QTime& time, RawValue& out) {
+    if (!time.isValid()) {
+        out.setNull();
+        return;
+    }
+    char text[12];
+    putTime(text, time);
+    out.setText(std::string_view(text, sizeof text));
+}
+
+void storeDateTime(const QDateTime& dateTime, RawValue& out) {
+    if (!dateTime.isValid()) {
+        out.setNull();
+        return;
+    }
+    const QDateTime local = localTime(dateTime);
+    char text[23];
+    if (putDate(text, local.date())) {
+        text[10] = ' ';
+        putTime(text + 11, local.time());
+        out.setText(std::string_view(text, sizeof text));
+    } else {
+        out.setText(local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString());
+    }
+}
+
+namespace {
+QString storedText(const RawValue& value) {
+    return value.isNull()
+               ? QString()
+               : QString::fromUtf8(value.s.data(), static_cast<qsizetype>(value.s.size()));
+}
+}  // namespace
+
 QString dateText(const QDate& date) {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    RawValue v;
+    storeDate(date, v);
+    return storedText(v);
 }
 QString timeText(const QTime& time) {
-    return time.toString(QStringLiteral("HH:mm:ss.zzz"));
+    RawValue v;
+    storeTime(time, v);
+    return storedText(v);
 }
 QString dateTimeText(const QDateTime& dateTime) {
-    return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    RawValue v;
+    storeDateTime(dateTime, v);
+    return storedText(v);
+}
+
+void storeInteger(const FieldDef& field, std::int64_t number, RawValue& out) {
+    std::int64_t low, high;
+    integerRange(field.type, low, high);
+    if (number < low || number > high)
+        wrongValue(field, QStringLiteral("'%1' is out of range").arg(number));
+    out.setInt(number);
 }
 
 namespace {
 // UTF-8 of `text` into `out`, reusing its buffer.
 void assignUtf8(std::string& out, QStringView text) {
-    out.clear();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
+    const char16_t* u = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype ascii = 0;
+    while (ascii < n && u[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n) {
+        out.resize(static_cast<std::size_t>(n));
+        char* p = out.data();
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = static_cast<char>(u[i]);
+        return;
+    }
+    // At most three bytes per UTF-16 unit (a pair of surrogates makes four bytes).
+    out.resize(static_cast<std::size_t>(n) * 3);
+    char* const begin = out.data();
+    char* p = begin;
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = u[i];
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            *p++ = static_cast<char>(c);
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[++i].unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]))
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), u[++i]);
         else if (QChar::isSurrogate(c))
             c = 0xFFFD;
         if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         }
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    out.resize(static_cast<std::size_t>(p - begin));
 }
 }  // namespace
 
 void storeString(const FieldDef& field, const QString& text, RawValue& out) {
     if (isFixedTextType(field.type)) {
-        QString t = trimmedAndCut(text, field.size);
-        if (t.isEmpty()) {
+        const qsizetype length = storedLength(text, field.size);
+        if (length == 0) {
             out.setNull();
         } else {
-            assignUtf8(out.s, t);
+            assignUtf8(out.s, QStringView(text).left(length));
             out.kind = RawValue::Text;
         }
         return;
@@ -305,14 +428,24 @@ void storeString(const FieldDef& field, const QString& text, RawValue& out) {
 
 RawValue toStored(const FieldDef& field, const QVariant& value) {
     RawValue out;
+    toStored(field, value, out);
+    return out;
+}
+
+void toStored(const FieldDef& field, const QVariant& value, RawValue& out) {
+    out.setNull();
     if (isNullVariant(value))
-        return out;
+        return;
     const int id = value.metaType().id();
-    const bool isCurrency = value.metaType() == QMetaType::fromType<Currency>();
     const bool isText = id == QMetaType::QString;
-    if (isText && value.toString().trimmed().isEmpty() && !isTextType(field.type) &&
-        !isBinaryType(field.type))
-        return out;  // an empty text clears a non-text field, as the engine did
+    if (isText && isTextType(field.type)) {
+        storeString(field, value.toString(), out);
+        return;
+    }
+    const bool isCurrency = value.metaType() == QMetaType::fromType<Currency>();
+    if (isText && !isTextType(field.type) && !isBinaryType(field.type) &&
+        value.toString().trimmed().isEmpty())
+        return;  // an empty text clears a non-text field, as the engine did
 
     switch (field.type) {
         case FieldType::String:
@@ -321,7 +454,7 @@ RawValue toStored(const FieldDef& field, const QVariant& value) {
         case FieldType::Memo:
         case FieldType::FmtMemo:
             storeString(field, variantText(value), out);
-            return out;
+            return;
 
         case FieldType::Smallint:
         case FieldType::Integer:
@@ -357,18 +490,18 @@ RawValue toStored(const FieldDef& field, const QVariant& value) {
             if (n < low || n > high)
                 wrongValue(field, describe(value) + QStringLiteral(" is out of range"));
             out.setInt(n);
-            return out;
+            return;
         }
 
         case FieldType::Boolean: {
             if (id == QMetaType::Bool || isNumberVariant(value)) {
                 out.setInt(value.toLongLong() != 0 ? 1 : 0);
-                return out;
+                return;
             }
             if (isText) {
                 if (auto b = parseBoolean(value.toString())) {
                     out.setInt(*b ? 1 : 0);
-                    return out;
+                    return;
                 }
             }
             wrongValue(field, describe(value) + QStringLiteral(" is not a boolean"));
@@ -392,7 +525,7 @@ RawValue toStored(const FieldDef& field, const QVariant& value) {
             if (!std::isfinite(d))
                 wrongValue(field, describe(value) + QStringLiteral(" is not a finite number"));
             out.setReal(d);
-            return out;
+            return;
         }
 
         case FieldType::Currency:
@@ -419,7 +552,7 @@ RawValue toStored(const FieldDef& field, const QVariant& value) {
                 wrongValue(field, describe(value) + QStringLiteral(" is not a money amount"));
             }
             out.setInt(c.units());
-            return out;
+            return;
         }
 
         case FieldType::Date: {
@@ -434,9 +567,8 @@ RawValue toStored(const FieldDef& field, const QVariant& value) {
                     wrongValue(field, describe(value) + QStringLiteral(" is not a date"));
             } else
                 wrongValue(field, describe(value) + QStringLiteral(" is not a date"));
-            if (date.isValid())
-                out.setText(dateText(date).toStdString());
-            return out;
+            storeDate(date, out);
+            return;
         }
 
         case FieldType::Time: {
@@ -451,9 +583,8 @@ RawValue toStored(const FieldDef& field, const QVariant& value) {
                     wrongValue(field, describe(value) + QStringLiteral(" is not a time"));
             } else
                 wrongValue(field, describe(value) + QStringLiteral(" is not a time"));
-            if (time.isValid())
-                out.setText(timeText(time).toStdString());
-            return out;
+            storeTime(time, out);
+            return;
         }
 
         case FieldType::DateTime: {
@@ -468,9 +599,8 @@ RawValue toStored(const FieldDef& field, const QVariant& value) {
                     wrongValue(field, describe(value) + QStringLiteral(" is not a date and time"));
             } else
                 wrongValue(field, describe(value) + QStringLiteral(" is not a date and time"));
-            if (dateTime.isValid())
-                out.setText(dateTimeText(dateTime).toStdString());
-            return out;
+            storeDateTime(dateTime, out);
+            return;
         }
 
         case FieldType::Bytes:
@@ -492,7 +622,7 @@ RawValue toStored(const FieldDef& field, const QVariant& value) {
             if (!bytes.isEmpty())
                 out.setBlob(
                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-            return out;
+            return;
         }
 
         default:

@@ -60,7 +60,10 @@ std::string keyText(const RawValue& value, bool fold);
 // Stored form of a Qt value for a field of type `field`; throws ValueError naming the
 // field when the value cannot be stored there.
 RawValue toStored(const FieldDef& field, const QVariant& value);
+void toStored(const FieldDef& field, const QVariant& value, RawValue& out);
 void storeString(const FieldDef& field, const QString& text, RawValue& out);
+// A whole number for an integer field; throws ValueError when it is out of the type's range.
+void storeInteger(const FieldDef& field, std::int64_t number, RawValue& out);
 
 // Qt form of a stored value (QVariant() for NULL).
 QVariant fromStored(const FieldDef& field, const RawValue& value);
@@ -76,8 +79,14 @@ QByteArray storedAsBytes(const FieldDef& field, const RawValue& value);
 
 // Text `text` without trailing blanks and cut to `size` characters (size 0: no cut).
 QString trimmedAndCut(const QString& text, int size);
+// The length in UTF-16 units of what trimmedAndCut keeps.
+qsizetype storedLength(QStringView text, int size);
 
-// Stored forms of dates and times.
+// Stored forms of dates and times ('YYYY-MM-DD', 'HH:MM:SS.zzz',
+// 'YYYY-MM-DD HH:MM:SS.zzz' in local time); an invalid value is NULL.
+void storeDate(const QDate& date, RawValue& out);
+void storeTime(const QTime& time, RawValue& out);
+void storeDateTime(const QDateTime& dateTime, RawValue& out);
 QString dateText(const QDate& date);
 QString timeText(const QTime& time);
 QString dateTimeText(const QDateTime& dateTime);

@@ -57,7 +57,8 @@ public:
             int i = m_slots[slot];
             if (i < 0)
                 return -1;
-            if (m_names[static_cast<std::size_t>(i)].compare(name, Qt::CaseInsensitive) == 0)
+            const QString& candidate = m_names[static_cast<std::size_t>(i)];
+            if (candidate == name || candidate.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
         }
     }
@@ -112,6 +113,9 @@ struct Table::Private : detail::RecordSource {
     TableState state = TableState::Inactive;
 
     std::vector<OrderColumn> order;
+    std::vector<std::string> orderSql;       // each order field as SQL, with its collation
+    std::string orderForward, orderReverse;  // the ORDER BY of each direction
+    QStringList orderNames;
     QString indexName;
     bool ranged = false;
     std::vector<RawValue> rangeStart, rangeEnd;
@@ -124,6 +128,9 @@ struct Table::Private : detail::RecordSource {
     std::string columns;  // "rowid", then every field
     FieldLookup lookup;
     int autoIncField = -1;
+
+    std::vector<RawValue> keyBuffer;  // the values of a search, in stored form
+    std::vector<RawValue> moveKey;    // the current row's key during a move
 
     bool hasRow = false;
     std::int64_t rowId = 0;
@@ -143,7 +150,8 @@ struct Table::Private : detail::RecordSource {
 
     // Statements of this cursor by the shape of their SQL, valid while the
     // database's statement cache keeps its generation and the cursor its order,
-    // narrowing and source.
+    // narrowing and source. Keys: "E" any row, "C" count, "D" delete, "A"/"a" insert
+    // (with/without the automatic field), "U<fields>" update, and reads by shapeOf().
     std::unordered_map<std::string, sqlite3_stmt*> memo;
     unsigned memoGeneration = 0;
 
@@ -202,81 +210,132 @@ struct Table::Private : detail::RecordSource {
     }
 
     // --- SQL pieces -------------------------------------------------------------
+    //
+    // A search or move runs one "SELECT ... LIMIT 1" per step; its statement is kept
+    // in `memo` under a short key naming the shape of its SQL (the kind of step, which
+    // key values are empty), so that the SQL text is built only the first time.
 
-    std::string column(const OrderColumn& c) const {
-        std::string text = quoteName(def.fields[c.field].name);
-        if (c.folded && isTextType(def.fields[c.field].type))
-            text += std::string(" COLLATE ") + detail::kCaseInsensitiveCollation;
+    // The current order changed: its pieces of SQL are made again.
+    void orderChanged() {
+        orderSql.clear();
+        orderNames.clear();
+        for (const auto& c : order) {
+            std::string text = quoteName(def.fields[c.field].name);
+            if (c.folded && isTextType(def.fields[c.field].type))
+                text += std::string(" COLLATE ") + detail::kCaseInsensitiveCollation;
+            orderSql.push_back(std::move(text));
+            orderNames << def.fields[c.field].name;
+        }
+        for (bool reverse : {false, true}) {
+            std::string& text = reverse ? orderReverse : orderForward;
+            text.clear();
+            for (std::size_t k = 0; k < order.size(); ++k)
+                text += orderSql[k] + (order[k].desc != reverse ? " DESC, " : ", ");
+            text += reverse ? "rowid DESC" : "rowid";
+        }
+    }
+
+    // "A = ? AND B IS NULL ..." over the first `count` order fields ("" for none).
+    std::string equalText(const std::vector<RawValue>& key, std::size_t count) const {
+        std::string text;
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j)
+                text += " AND ";
+            text += orderSql[j];
+            text += key[j].isNull() ? " IS NULL" : " = ?";
+        }
         return text;
     }
 
-    std::string orderBy(bool reverse) const {
-        std::string text;
-        for (const auto& c : order)
-            text += column(c) + (c.desc != reverse ? " DESC, " : ", ");
-        return text + (reverse ? "rowid DESC" : "rowid");
+    static void bindEqual(sqlite3_stmt* stmt, int& index, const std::vector<RawValue>& key,
+                          std::size_t count) {
+        for (std::size_t j = 0; j < count; ++j)
+            if (!key[j].isNull())
+                detail::bindRaw(stmt, index++, key[j]);
     }
 
-    void appendEqual(Sql& sql, const OrderColumn& c, const RawValue& v) const {
-        if (!sql.text.empty())
-            sql.text += " AND ";
-        if (v.isNull()) {
-            sql.text += column(c) + " IS NULL";
-        } else {
-            sql.text += column(c) + " = ?";
-            sql.values.push_back(v);
-        }
+    // Which of the first `count` values are empty: part of a statement's key.
+    static void appendNullMask(std::string& shape, const std::vector<RawValue>& key,
+                               std::size_t count) {
+        for (std::size_t j = 0; j < count; ++j)
+            shape += key[j].isNull() ? '0' : '1';
     }
 
-    // The conjunctions, in the order of the moves they stand for, that select the rows
-    // after (forward) or before a key in the current order. `count` leading key
-    // values count; with a row id the rows of equal key after or before that row
-    // come first; `inclusive` makes rows of equal leading key come first instead.
-    std::vector<Sql> steps(const std::vector<RawValue>& key, std::size_t count,
-                           const std::int64_t* fromRow, bool forward, bool inclusive) const {
-        std::vector<Sql> result;
+    // One step of a search or move in the current order: the rows whose first `level`
+    // key values equal the key's and then (by `test`): '=' nothing more; 'r' after
+    // (forward) or before a row id; '>' '<' the next field greater or less than the
+    // key's; 'N' 'U' the next field empty or not empty.
+    struct Step {
+        char test;
+        std::size_t level;
+    };
+
+    // The steps, in the order of the moves they stand for, that select the rows after
+    // (forward) or before a key in the current order; `count` leading key values
+    // count; with `fromRow` the rows of equal key after or before that row come
+    // first; `inclusive` makes rows of equal leading key come first instead. Calls
+    // `f` for each until it returns true; returns whether one did.
+    template <typename F>
+    bool forEachStep(const std::vector<RawValue>& key, std::size_t count, bool fromRow,
+                     bool forward, bool inclusive, F f) const {
         if (fromRow) {
-            Sql s;
-            for (std::size_t j = 0; j < count; ++j)
-                appendEqual(s, order[j], key[j]);
-            s.text +=
-                (s.text.empty() ? "" : " AND ") + std::string(forward ? "rowid > ?" : "rowid < ?");
-            RawValue r;
-            r.setInt(*fromRow);
-            s.values.push_back(r);
-            result.push_back(std::move(s));
+            if (f(Step{'r', count}))
+                return true;
         } else if (inclusive) {
-            Sql s;
-            for (std::size_t j = 0; j < count; ++j)
-                appendEqual(s, order[j], key[j]);
-            if (s.text.empty())
-                s.text = "1";
-            result.push_back(std::move(s));
+            if (f(Step{'=', count}))
+                return true;
         }
         for (std::size_t level = count; level-- > 0;) {
-            const OrderColumn& c = order[level];
-            const RawValue& v = key[level];
-            const bool up = forward != c.desc;  // towards greater values
-            auto withPrefix = [&](const std::string& test, bool bindValue) {
-                Sql s;
-                for (std::size_t j = 0; j < level; ++j)
-                    appendEqual(s, order[j], key[j]);
-                s.text += (s.text.empty() ? "" : " AND ") + test;
-                if (bindValue)
-                    s.values.push_back(v);
-                result.push_back(std::move(s));
-            };
-            if (v.isNull()) {
-                if (up)
-                    withPrefix(column(c) + " IS NOT NULL", false);
+            const bool up = forward != order[level].desc;  // towards greater values
+            if (key[level].isNull()) {
+                if (up && f(Step{'U', level}))
+                    return true;
             } else if (up) {
-                withPrefix(column(c) + " > ?", true);
-            } else {
-                withPrefix(column(c) + " < ?", true);
-                withPrefix(column(c) + " IS NULL", false);
+                if (f(Step{'>', level}))
+                    return true;
+            } else if (f(Step{'<', level}) || f(Step{'N', level})) {
+                return true;
             }
         }
-        return result;
+        return false;
+    }
+
+    std::string stepText(const Step& s, const std::vector<RawValue>& key, bool forward) const {
+        std::string text = equalText(key, s.level);
+        const char* test = nullptr;
+        switch (s.test) {
+            case '=':
+                return text.empty() ? std::string("1") : text;
+            case 'r':
+                test = forward ? "rowid > ?" : "rowid < ?";
+                break;
+            case '>':
+                test = " > ?";
+                break;
+            case '<':
+                test = " < ?";
+                break;
+            case 'N':
+                test = " IS NULL";
+                break;
+            default:
+                test = " IS NOT NULL";
+                break;
+        }
+        if (!text.empty())
+            text += " AND ";
+        if (s.test != 'r')
+            text += orderSql[s.level];
+        return text + test;
+    }
+
+    void bindStep(sqlite3_stmt* stmt, int& index, const Step& s, const std::vector<RawValue>& key,
+                  std::int64_t fromRow) const {
+        bindEqual(stmt, index, key, s.level);
+        if (s.test == 'r')
+            sqlite3_bind_int64(stmt, index++, fromRow);
+        else if (s.test == '>' || s.test == '<')
+            detail::bindRaw(stmt, index++, key[s.level]);
     }
 
     static Sql anyOf(const std::vector<Sql>& parts) {
@@ -296,23 +355,34 @@ struct Table::Private : detail::RecordSource {
 
     void rebuildBase() {
         memo.clear();
+        orderChanged();
         base = Sql{"1", {}};
         if (ranged) {
             bool same = rangeStart == rangeEnd;
             if (same) {
-                Sql eq;
-                for (std::size_t j = 0; j < rangeStart.size(); ++j)
-                    appendEqual(eq, order[j], rangeStart[j]);
-                if (!eq.text.empty()) {
-                    base.text += " AND " + eq.text;
-                    base.values.insert(base.values.end(), eq.values.begin(), eq.values.end());
+                if (!rangeStart.empty()) {
+                    base.text += " AND " + equalText(rangeStart, rangeStart.size());
+                    for (const auto& v : rangeStart)
+                        if (!v.isNull())
+                            base.values.push_back(v);
                 }
             } else {
                 for (auto [key, forward] :
                      {std::pair{&rangeStart, true}, std::pair{&rangeEnd, false}}) {
                     if (key->empty())
                         continue;
-                    Sql part = anyOf(steps(*key, key->size(), nullptr, forward, true));
+                    std::vector<Sql> parts;
+                    forEachStep(*key, key->size(), false, forward, true, [&](const Step& s) {
+                        Sql part{stepText(s, *key, forward), {}};
+                        for (std::size_t j = 0; j < s.level; ++j)
+                            if (!(*key)[j].isNull())
+                                part.values.push_back((*key)[j]);
+                        if (s.test == '>' || s.test == '<')
+                            part.values.push_back((*key)[s.level]);
+                        parts.push_back(std::move(part));
+                        return false;
+                    });
+                    Sql part = anyOf(parts);
                     base.text += " AND " + part.text;
                     base.values.insert(base.values.end(), part.values.begin(), part.values.end());
                 }
@@ -335,58 +405,96 @@ struct Table::Private : detail::RecordSource {
         hasRow = true;
     }
 
-    // Runs "SELECT <row> FROM <source> WHERE <base> AND <extra> ORDER BY ... LIMIT 1"
-    // and loads the row found.
-    bool fetch(const Sql* extra, bool reverse, bool useBase = true) {
-        std::string key(1, reverse ? 'R' : 'F');
-        key += useBase ? 'B' : 'N';
-        if (extra)
-            key += extra->text;
-        sqlite3_stmt* stmt = prepared(key, [&] {
+    // The start of a statement's key in `memo`: what it is, its direction and whether
+    // it reads through the range and filter.
+    static std::string shapeOf(char kind, bool reverse, bool useBase) {
+        std::string shape(1, kind);
+        shape += reverse ? 'R' : 'F';
+        shape += useBase ? 'B' : 'N';
+        return shape;
+    }
+
+    // Runs "SELECT <row> FROM <source> WHERE <base> AND (<extra>) ORDER BY ... LIMIT 1"
+    // and loads the row found. The statement is kept under `shape`, which must name
+    // the SQL of the extra condition; `extraText()` makes that SQL ("" for none) when
+    // the statement is new, and `bindExtra(stmt, index)` binds its values.
+    template <typename Text, typename Bind>
+    bool fetchShaped(const std::string& shape, bool reverse, bool useBase, Text extraText,
+                     Bind bindExtra) {
+        sqlite3_stmt* stmt = prepared(shape, [&] {
             std::string sql = "SELECT " + columns + " FROM " + source + " WHERE " +
                               (useBase ? base.text : std::string("1"));
-            if (extra)
-                sql += " AND (" + extra->text + ")";
-            return sql + " ORDER BY " + orderBy(reverse) + " LIMIT 1";
+            std::string extra = extraText();
+            if (!extra.empty())
+                sql += " AND (" + extra + ")";
+            return sql + " ORDER BY " + (reverse ? orderReverse : orderForward) + " LIMIT 1";
         });
         Use use(core->db, stmt, "cannot read", &name);
         int index = 1;
         if (useBase)
             for (const auto& v : base.values)
                 detail::bindRaw(stmt, index++, v);
-        if (extra)
-            for (const auto& v : extra->values)
-                detail::bindRaw(stmt, index++, v);
+        bindExtra(stmt, index);
         if (!use.step())
             return false;
         load(stmt);
         return true;
     }
 
-    bool fetchRow(std::int64_t id, bool useBase) {
-        Sql extra{"rowid = ?", {}};
-        RawValue r;
-        r.setInt(id);
-        extra.values.push_back(r);
-        return fetch(&extra, false, useBase);
+    // The same with an extra condition given as SQL with its values.
+    bool fetch(const Sql* extra, bool reverse, bool useBase = true) {
+        std::string shape = shapeOf('S', reverse, useBase);
+        if (extra)
+            shape += extra->text;
+        return fetchShaped(
+            shape, reverse, useBase, [&] { return extra ? extra->text : std::string(); },
+            [&](sqlite3_stmt* stmt, int& index) {
+                if (extra)
+                    for (const auto& v : extra->values)
+                        detail::bindRaw(stmt, index++, v);
+            });
     }
 
-    std::vector<RawValue> currentKey() const {
-        std::vector<RawValue> key;
-        for (const auto& c : order)
-            key.push_back(values[static_cast<std::size_t>(c.field)]);
-        return key;
+    bool fetchRow(std::int64_t id, bool useBase) {
+        return fetchShaped(
+            shapeOf('I', false, useBase), false, useBase, [] { return std::string("rowid = ?"); },
+            [id](sqlite3_stmt* stmt, int& index) { sqlite3_bind_int64(stmt, index++, id); });
+    }
+
+    // The first row (in the order asked) of one step from `key`.
+    bool fetchStep(const Step& s, const std::vector<RawValue>& key, bool forward, bool reverse,
+                   std::int64_t fromRow = 0) {
+        std::string shape = shapeOf('M', reverse, true);
+        shape += forward ? '+' : '-';
+        shape += s.test;
+        shape += std::to_string(s.level);
+        shape += ':';
+        appendNullMask(shape, key, s.level);
+        return fetchShaped(
+            shape, reverse, true, [&] { return stepText(s, key, forward); },
+            [&](sqlite3_stmt* stmt, int& index) { bindStep(stmt, index, s, key, fromRow); });
+    }
+
+    // The first row whose first `key.size()` order fields equal `key`.
+    bool fetchEqual(const std::vector<RawValue>& key) {
+        std::string shape = shapeOf('K', false, true);
+        appendNullMask(shape, key, key.size());
+        return fetchShaped(
+            shape, false, true, [&] { return equalText(key, key.size()); },
+            [&](sqlite3_stmt* stmt, int& index) { bindEqual(stmt, index, key, key.size()); });
     }
 
     // The row after (or before) the current one; the position is kept when none is.
     bool move(bool forward) {
-        // fetch() loads only a row it finds, so a failed move leaves the row as it was.
-        std::vector<RawValue> key = currentKey();
-        std::int64_t from = rowId;
-        for (const Sql& step : steps(key, key.size(), &from, forward, false))
-            if (fetch(&step, !forward))
-                return true;
-        return false;
+        // fetchShaped() loads only a row it finds, so a failed move leaves the row as it
+        // was; the key is copied aside because a found row replaces `values`.
+        moveKey.resize(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            moveKey[k] = values[static_cast<std::size_t>(order[k].field)];
+        const std::int64_t from = rowId;
+        return forEachStep(moveKey, moveKey.size(), true, forward, false, [&](const Step& s) {
+            return fetchStep(s, moveKey, forward, !forward, from);
+        });
     }
 
     void clearRow() {
@@ -608,20 +716,21 @@ struct Table::Private : detail::RecordSource {
         for (std::int64_t id : cache->pending.inserted) {
             std::vector<RawValue> copy(values.size());
             readCopy(id, copy);
-            added[id] = insertRow(real, copy, true);
+            added[id] = insertRow(false, copy, true);
         }
         return added;
     }
 
-    // Inserts a row into `table`; the automatic field takes a new number when it is
-    // empty or when `renumber` is set.
-    std::int64_t insertRow(const std::string& table, const std::vector<RawValue>& row,
-                           bool renumber) {
+    // Inserts a row into the cursor's source, or else into the table itself (under a
+    // cached copy); the automatic field takes a new number when it is empty or when
+    // `renumber` is set.
+    std::int64_t insertRow(bool intoSource, const std::vector<RawValue>& row, bool renumber) {
         const bool skipAutoInc =
             autoIncField >= 0 && (renumber || row[static_cast<std::size_t>(autoIncField)].isNull());
-        std::string key(1, skipAutoInc ? 'i' : 'I');
-        key += table;
+        std::string key(1, skipAutoInc ? 'a' : 'A');
+        key += intoSource ? 's' : 'r';
         sqlite3_stmt* stmt = prepared(key, [&] {
+            const std::string table = intoSource ? source : "main." + quoteName(name);
             std::string names, marks;
             for (int i = 0; i < def.fields.size(); ++i) {
                 if (i == autoIncField && skipAutoInc)
@@ -877,10 +986,7 @@ QString Table::indexName() const {
 }
 
 QStringList Table::indexFields() const {
-    QStringList names;
-    for (const auto& c : m_d->order)
-        names << m_d->def.fields[c.field].name;
-    return names;
+    return m_d->orderNames;
 }
 
 bool Table::first() {
@@ -944,8 +1050,8 @@ bool Table::bof() const {
 bool Table::isEmpty() {
     Private& d = *m_d;
     d.requireOpen();
-    std::string sql = "SELECT 1 FROM " + d.source + " WHERE " + d.base.text + " LIMIT 1";
-    sqlite3_stmt* stmt = d.core->statement(sql);
+    sqlite3_stmt* stmt = d.prepared(
+        "E", [&] { return "SELECT 1 FROM " + d.source + " WHERE " + d.base.text + " LIMIT 1"; });
     Use use(d.core->db, stmt, "cannot read", &d.name);
     int index = 1;
     for (const auto& v : d.base.values)
@@ -956,8 +1062,8 @@ bool Table::isEmpty() {
 long long Table::recordCount() {
     Private& d = *m_d;
     d.requireOpen();
-    std::string sql = "SELECT count(*) FROM " + d.source + " WHERE " + d.base.text;
-    sqlite3_stmt* stmt = d.core->statement(sql);
+    sqlite3_stmt* stmt = d.prepared(
+        "C", [&] { return "SELECT count(*) FROM " + d.source + " WHERE " + d.base.text; });
     Use use(d.core->db, stmt, "cannot count the rows of", &d.name);
     int index = 1;
     for (const auto& v : d.base.values)
@@ -1001,7 +1107,8 @@ bool Table::gotoBookmark(const Bookmark& bookmark) {
 }
 
 namespace {
-std::vector<RawValue> keyValues(const Table::Private& d, const QVariantList& values) {
+// The values of a search on the current index, in the stored form of its fields.
+void keyValues(const Table::Private& d, const QVariantList& values, std::vector<RawValue>& key) {
     if (d.order.empty())
         throw Error(ErrorCode::InvalidState,
                     QStringLiteral("table %1 has no current index").arg(d.name));
@@ -1010,11 +1117,10 @@ std::vector<RawValue> keyValues(const Table::Private& d, const QVariantList& val
                              .arg(values.size())
                              .arg(d.order.size())
                              .arg(d.name));
-    std::vector<RawValue> key;
+    key.resize(static_cast<std::size_t>(values.size()));
     for (qsizetype i = 0; i < values.size(); ++i)
-        key.push_back(
-            detail::toStored(d.def.fields[d.order[static_cast<std::size_t>(i)].field], values[i]));
-    return key;
+        detail::toStored(d.def.fields[d.order[static_cast<std::size_t>(i)].field], values[i],
+                         key[static_cast<std::size_t>(i)]);
 }
 }  // namespace
 
@@ -1022,13 +1128,8 @@ bool Table::findKey(const QVariantList& values) {
     Private& d = *m_d;
     d.requireOpen();
     d.checkBrowseMode();
-    std::vector<RawValue> key = keyValues(d, values);
-    Sql eq;
-    for (std::size_t j = 0; j < key.size(); ++j)
-        d.appendEqual(eq, d.order[j], key[j]);
-    if (eq.text.empty())
-        eq.text = "1";
-    if (d.fetch(&eq, false)) {
+    keyValues(d, values, d.keyBuffer);
+    if (d.fetchEqual(d.keyBuffer)) {
         d.bof = d.eof = false;
         return true;
     }
@@ -1039,12 +1140,12 @@ void Table::findNearest(const QVariantList& values) {
     Private& d = *m_d;
     d.requireOpen();
     d.checkBrowseMode();
-    std::vector<RawValue> key = keyValues(d, values);
-    for (const Sql& step : d.steps(key, key.size(), nullptr, true, true)) {
-        if (d.fetch(&step, false)) {
-            d.bof = d.eof = false;
-            return;
-        }
+    keyValues(d, values, d.keyBuffer);
+    const std::vector<RawValue>& key = d.keyBuffer;
+    if (d.forEachStep(key, key.size(), false, true, true,
+                      [&](const Private::Step& s) { return d.fetchStep(s, key, true, false); })) {
+        d.bof = d.eof = false;
+        return;
     }
     if (d.fetch(nullptr, true)) {
         d.bof = false;
@@ -1089,8 +1190,11 @@ void Table::setRange(const QVariantList& start, const QVariantList& end) {
     Private& d = *m_d;
     d.requireOpen();
     d.checkBrowseMode();
-    d.rangeStart = keyValues(d, start);
-    d.rangeEnd = keyValues(d, end);
+    std::vector<RawValue> from, to;
+    keyValues(d, start, from);
+    keyValues(d, end, to);
+    d.rangeStart = std::move(from);
+    d.rangeEnd = std::move(to);
     d.ranged = true;
     d.rebuildBase();
     d.toFirst();
@@ -1144,7 +1248,10 @@ void Table::append() {
     d.requireWritable();
     d.savedHasRow = d.hasRow;
     d.savedRowId = d.rowId;
-    d.saved = d.values;
+    // The row is kept by swapping, not copying: the new row's values only need to
+    // be empty, and the buffers they bring along are reused.
+    std::swap(d.saved, d.values);
+    d.values.resize(d.saved.size());
     for (auto& v : d.values)
         v.setNull();
     std::fill(d.modified.begin(), d.modified.end(), 0);
@@ -1191,7 +1298,7 @@ void Table::post() {
     if (d.state == TableState::Insert) {
         d.requireWritable();
         bool cached = d.cache.has_value();
-        std::int64_t id = d.insertRow(d.source, d.values, false);
+        std::int64_t id = d.insertRow(true, d.values, false);
         d.rowId = id;
         if (d.autoIncField >= 0)
             d.values[static_cast<std::size_t>(d.autoIncField)].setInt(id);
@@ -1247,7 +1354,7 @@ void Table::cancel() {
     if (d.state == TableState::Insert) {
         d.hasRow = d.savedHasRow;
         d.rowId = d.savedRowId;
-        d.values = d.saved;
+        std::swap(d.values, d.saved);
     } else if (d.state == TableState::Edit) {
         d.values = d.saved;
         d.unlockRow();
@@ -1271,7 +1378,8 @@ void Table::deleteRecord() {
     if (d.state == TableState::Browse && !d.isCacheInserted())
         d.lockRow();
     try {
-        sqlite3_stmt* stmt = d.core->statement("DELETE FROM " + d.source + " WHERE rowid = ?");
+        sqlite3_stmt* stmt =
+            d.prepared("D", [&] { return "DELETE FROM " + d.source + " WHERE rowid = ?"; });
         Use use(d.core->db, stmt, "cannot delete from", &d.name);
         sqlite3_bind_int64(stmt, 1, d.rowId);
         use.step();

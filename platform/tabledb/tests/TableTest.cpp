@@ -249,6 +249,70 @@ TEST(Table, FieldsReadAndWriteTheirStoredForms) {
     EXPECT_EQ(t.value(QStringLiteral("ALTA")), QVariant(QDate(2024, 2, 29)));
 }
 
+TEST(Table, DatesAndTimesAreStoredInTheirFixedTexts) {
+    Scratch s;
+    TableDef def;
+    def.name = QStringLiteral("FECHAS");
+    def.fields = {{QStringLiteral("N"), FieldType::Integer, 0},
+                  {QStringLiteral("F"), FieldType::Date, 0},
+                  {QStringLiteral("H"), FieldType::Time, 0},
+                  {QStringLiteral("FH"), FieldType::DateTime, 0}};
+    s.db->createTable(def);
+    Table t(*s.db, QStringLiteral("FECHAS"));
+    t.open();
+
+    struct Case {
+        QDate date;
+        QTime time;
+        const char* dateText;
+        const char* timeText;
+    };
+    const Case cases[] = {
+        {QDate(2024, 2, 29), QTime(23, 59, 59, 999), "2024-02-29", "23:59:59.999"},
+        {QDate(1, 1, 1), QTime(0, 0), "0001-01-01", "00:00:00.000"},
+        {QDate(999, 12, 31), QTime(7, 5, 3, 9), "0999-12-31", "07:05:03.009"},
+        {QDate(9999, 12, 31), QTime(12, 30, 0, 40), "9999-12-31", "12:30:00.040"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        t.append();
+        t.field(QStringLiteral("N")).setInteger(++n);
+        t.field(QStringLiteral("F")).setDate(c.date);
+        t.field(QStringLiteral("H")).setValue(c.time);
+        t.field(QStringLiteral("FH")).setDateTime(QDateTime(c.date, c.time));
+        t.post();
+    }
+    t.append();  // blanks stay empty
+    t.field(QStringLiteral("N")).setInteger(++n);
+    t.field(QStringLiteral("F")).setDate(QDate());
+    t.field(QStringLiteral("FH")).setDateTime(QDateTime());
+    t.post();
+
+    Query q(*s.db, QStringLiteral("SELECT F, H, FH FROM FECHAS ORDER BY N"));
+    q.open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dateText);
+        EXPECT_EQ(q.field(0).asString(), QString::fromLatin1(c.dateText));
+        EXPECT_EQ(q.field(1).asString(), QString::fromLatin1(c.timeText));
+        EXPECT_EQ(q.field(2).asString(),
+                  QString::fromLatin1(c.dateText) + u' ' + QString::fromLatin1(c.timeText));
+        q.next();
+    }
+    EXPECT_TRUE(q.field(0).isNull() && q.field(1).isNull() && q.field(2).isNull());
+
+    // A moment given in UTC is stored as the local time it stands for.
+    const QDateTime utc(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
+    ASSERT_TRUE(t.last());  // the blank row
+    t.edit();
+    t.field(QStringLiteral("FH")).setDateTime(utc);
+    t.post();
+    EXPECT_EQ(t.field(QStringLiteral("FH")).asDateTime(), utc.toLocalTime());
+    Query bound(*s.db, QStringLiteral("SELECT count(*) AS C FROM FECHAS WHERE FH = :fh"));
+    bound.bind(QStringLiteral("fh"), utc.toLocalTime());
+    bound.open();
+    EXPECT_EQ(bound.field(QStringLiteral("C")).asInteger(), 1);
+}
+
 TEST(Table, RangesAndFiltersNarrowMovesSearchesAndCounts) {
     Products p;
     Table& t = *p.table;
