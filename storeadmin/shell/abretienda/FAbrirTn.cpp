@@ -37,7 +37,8 @@ TfrmAbrirTienda::TfrmAbrirTienda(TdtmPrincipal& dtm, VentanaPrincipal& ventana,
     : QDialog(parent), m_controlador(dtm, ventana, dialogos) {
     setObjectName(QStringLiteral("frmAbrirTienda"));
     setWindowTitle(QStringLiteral("Abrir tienda"));
-    setWhatsThis(QString::number(kAyuda));
+    // F1 in the dialog opens its help context (the main window's application help).
+    setProperty("HelpContext", kAyuda);
 
     auto* imagen = new QLabel(this);
     imagen->setObjectName(QStringLiteral("imgPresentacion"));

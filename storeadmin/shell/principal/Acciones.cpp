@@ -138,6 +138,34 @@ const DescripcionModulo& Descripcion(Modulo modulo) {
     return DescripcionesModulos()[static_cast<std::size_t>(modulo)];
 }
 
+bool DesactivadaPorBloqueo(Accion accion) {
+    switch (accion) {
+        case A::ControlArchivos:
+        case A::Reportes:
+        case A::ReportesUsuario:
+        case A::TiendaNueva:
+        case A::CerrarTienda:
+        case A::TiendaAbrir:
+        case A::Pedidos:
+        case A::Inventarios:
+        case A::Clientes:
+        case A::Visitantes:
+        case A::Envios:
+        case A::Vendedores:
+        case A::Opciones:
+        case A::Configuracion:
+        case A::MonitorearVaro:
+        case A::TiendaEnviarWEB:
+        case A::ReporUsuario:
+        case A::Usuarios:
+        case A::ConfigInt:
+        case A::Procesos:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool EsModulo(Accion accion, Modulo* modulo) {
     for (const DescripcionModulo& d : DescripcionesModulos())
         if (d.accion == accion) {

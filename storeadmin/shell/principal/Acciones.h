@@ -80,6 +80,10 @@ struct DescripcionAccion {
 const DescripcionAccion& Descripcion(Accion accion);
 const std::array<DescripcionAccion, kNumAcciones>& Descripciones();
 
+// Whether locking the store disables the action (unlocking enables it again, by its
+// right where it has one).
+bool DesactivadaPorBloqueo(Accion accion);
+
 // What one action shows at a moment.
 struct EstadoAccion {
     bool habilitada = true;

@@ -101,6 +101,15 @@ void ServiciosPrincipal::MuestraVentana(VentanaModal) {
     MuestraNoDisponible();
 }
 
+bool ServiciosPrincipal::VistaPreviaReporte(const QString&) {
+    MuestraNoDisponible();
+    return true;
+}
+
+void ServiciosPrincipal::ImprimeReporte(const QString&) {
+    MuestraNoDisponible();
+}
+
 // ---------------------------------------------------------------------------
 // Creation (FormCreate).
 
@@ -127,6 +136,7 @@ ControladorPrincipal::ControladorPrincipal(TdtmPrincipal& dtm, const QString& ca
 
     m_memoria.writeMainWindowCreated();
     HabilitaAcciones(false);
+    CargaReportesUsuario();
 }
 
 ControladorPrincipal::~ControladorPrincipal() {
@@ -143,8 +153,11 @@ bool ControladorPrincipal::derecho(int posicion) const {
 }
 
 void ControladorPrincipal::habilita(Accion accion, bool habilitada) {
-    // A store action is never enabled while no store is open.
+    // A store action is never enabled while no store is open, nor one that the lock
+    // disabled while the store is locked.
     if (habilitada && Descripcion(accion).tiendaAbierta && m_dtm.TiendaActual() < 0)
+        habilitada = false;
+    if (habilitada && Bloqueada() && DesactivadaPorBloqueo(accion))
         habilitada = false;
     estado(accion).habilitada = habilitada;
 }
@@ -370,25 +383,26 @@ void ControladorPrincipal::Ejecuta(Accion accion) {
                 break;
             case A::ReporUsuario:
                 m_servicios.MuestraVentana(VentanaModal::ReportesUsuario);
+                CargaReportesUsuario();
                 break;
             case A::CambiarContrasena:
                 m_servicios.MuestraVentana(VentanaModal::CambiarContrasena);
                 break;
             case A::ControlArchivos:
-                m_servicios.MuestraVentana(VentanaModal::ControlArchivos);
+                ControlArchivosClick();
                 break;
             case A::BloquearTiendaMenu:
             case A::BloquearTiendaBoton:
-                m_servicios.MuestraVentana(VentanaModal::BloqueoTienda);
+                tbtnActivaTiendaClick();
                 break;
             case A::AcercaDe:
                 m_servicios.MuestraVentana(VentanaModal::AcercaDe);
                 break;
             case A::CentroAsistencia:
-                m_servicios.MuestraVentana(VentanaModal::CentroAsistencia);
+                CentrodeasistenciaTOLVANE1Click();
                 break;
             case A::ServicioActualizacion:
-                m_servicios.MuestraVentana(VentanaModal::ServicioActualizacion);
+                Serviciodeactualizacinenlnea1Click();
                 break;
             case A::AyudaCont:
                 ui::showHelpContents();
@@ -421,6 +435,11 @@ void ControladorPrincipal::Ejecuta(Accion accion) {
 }
 
 void ControladorPrincipal::actTiendaAbrirExecute() {
+    abreTiendaElegida();
+    CargaReportesUsuario();
+}
+
+void ControladorPrincipal::abreTiendaElegida() {
     std::optional<int> eleccion;
     try {
         eleccion = m_servicios.AbrirTienda();
@@ -617,6 +636,7 @@ void ControladorPrincipal::actCerrarTiendaExecute() {
     } catch (const std::exception& e) {
         muestraError(e);
     }
+    quitaBloqueo();
     // The orders frame lets its tables go before the database does.
     if (ModuloTienda* pedidos = Marco(Modulo::Pedidos))
         pedidos->CierraTablas();

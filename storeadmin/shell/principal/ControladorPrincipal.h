@@ -33,6 +33,16 @@
 // the moment it is enabled; the actions of category "TiendaAbierta" are never enabled
 // while no store is open, whichever message asks.
 //
+// The smaller duties (PrincipalUtilerias.cpp). Locking puts the blank page in front
+// and disables the store's actions until a user of the store logs in again; the store
+// stays open and connected, and while the lock page is in front no message enables
+// an action that the lock disabled. The user-reports submenu shows up to ten rows of
+// RepUsr marked for the menu, each item remembering the row it was filled from. The
+// file control entry lets one station in at a time (lock file 2 in the program
+// folder) and only while no station holds any store open (the stores' in-use
+// markers). The assistance centre and the update service are the suite's programs,
+// found in the program folder.
+//
 // GUI thread only.
 
 #include "Acciones.h"
@@ -54,6 +64,20 @@ namespace sa::storeadmin {
 inline constexpr const char* kTituloPrincipal = "TOLVANE Mercalo Comercio Electrónico";
 
 // The hosted web-store service's addresses, settings of STOREADMIN.Ini [SERVICIO].
+// The user-reports submenu: ten items, hidden until a report fills them.
+inline constexpr int kNumReportesMenu = 10;
+// An item's tag: this plus the number (NUMERO) of the RepUsr row it shows.
+inline constexpr int kBaseEtiquetaReporte = 50;
+struct ReporteMenu {
+    bool visible = false;
+    QString texto;
+    int etiqueta = 0;
+    bool operator==(const ReporteMenu&) const = default;
+};
+
+// The title band while the lock page is in front.
+inline constexpr const char* kTituloBloqueado = "Bloqueado -  TOLVANE Mercalo Comercio Electrónico";
+
 struct DireccionesServicio {
     QString pagina;             // PAGINA: the service's home page
     QString tiendaEjemplo;      // TIENDAEJEMPLO: the example store's address
@@ -102,6 +126,20 @@ public:
     bool VerificaDirectoriosVaro(int tienda);
     void HabilitaAcciones(bool tiendaAbierta);
 
+    // The store lock ("Bloquear tienda" / "Desbloquear tienda"): locks, or unlocks
+    // after a login.
+    void tbtnActivaTiendaClick();
+    // The rights of the user who unlocked, applied to the frame of the active page.
+    void AplicaPerfiles();
+    // The user-reports submenu rebuilt from RepUsr; a report item clicked (0-9).
+    void CargaReportesUsuario();
+    void Reporte0Click(int item);
+    // "Control de archivos...", with its guard.
+    void ControlArchivosClick();
+    // The suite's assistance centre and update service.
+    void CentrodeasistenciaTOLVANE1Click();
+    void Serviciodeactualizacinenlnea1Click();
+
     // State.
     const EstadoAccion& Estado(Accion accion) const;
     bool TiendaAbierta() const { return m_tiendaAbierta; }
@@ -114,6 +152,15 @@ public:
     std::optional<Modulo> ImportarDe() const { return m_importarDe; }
     ModuloTienda* Marco(Modulo modulo) const { return m_modulos[static_cast<std::size_t>(modulo)]; }
     const DireccionesServicio& Servicio() const { return m_servicio; }
+    // The lock page is in front; the page and title band it covers.
+    bool Bloqueada() const { return m_pagina == Pagina::Bloqueo; }
+    Pagina PaginaBloqueada() const { return m_paginaBloqueada; }
+    const QString& TituloBloqueado() const { return m_tituloBloqueado; }
+    const ReporteMenu& Reporte(int item) const {
+        return m_reportes.at(static_cast<std::size_t>(item));
+    }
+    // The help context of the active page's module (0: none).
+    int ContextoAyuda() const;
 
     bool TraducirTienda = false;
     int TiendaATraducir = 0;
@@ -129,6 +176,13 @@ private:
     bool derecho(int posicion) const;
     void cambio();
     void muestraError(const std::exception& e);
+    void abreTiendaElegida();
+
+    void bloquea();
+    void desbloquea();
+    void quitaBloqueo();
+    void habilitaMenuModulo(Pagina pagina, bool habilitado);
+    int tiendasEnUso();
 
     void tiendaConectada(int tienda, bool creando);
     void transmiteTienda(std::int64_t ventana);
@@ -165,6 +219,9 @@ private:
     std::array<QString, 4> m_paneles;
     std::optional<Modulo> m_menuCombinado;
     std::optional<Modulo> m_importarDe;
+    Pagina m_paginaBloqueada = Pagina::Pedidos;
+    QString m_tituloBloqueado;
+    std::array<ReporteMenu, kNumReportesMenu> m_reportes;
 };
 
 }  // namespace sa::storeadmin

@@ -1,12 +1,16 @@
 #include "FPrincipal.h"
 
+#include "AyudaAplicacion.h"
 #include "FAbrirTn.h"
 #include "FAcceso.h"
-#include "Help.h"
+#include "FormProperties.h"
+#include "IniOut.h"
 #include "InstanciaUnica.h"
 #include "ModuloProvisional.h"
 #include "NetGradient.h"
 #include "Recursos.h"
+#include "RegistroStoreAdmin.h"
+#include "VclText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -14,13 +18,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -69,6 +76,78 @@ struct ImagenAccion {
     bool herramienta;    // a tool-bar picture with a highlighted state
 };
 
+// The tool-bar buttons whose size the stored settings keep, and their value names
+// ("TamanoBoton" + name).
+struct BotonAjustable {
+    A accion;
+    const char* nombre;  // the button's component name
+    const char* valor;
+};
+const BotonAjustable kBotonesAjustables[] = {
+    {A::VerModulos, "btnVerModulos", "TamanoBotonVerModulos"},
+    {A::TiendaAbrir, "btnAbrirTienda", "TamanoBotonAbrirTienda"},
+    {A::TiendaNueva, "btnNuevaTienda", "TamanoBotonNuevaTienda"},
+    {A::CerrarTienda, "btnCerrarTienda", "TamanoBotonCerrarTienda"},
+    {A::TiendaEnviarWEB, "btnProcesosMasivos", "TamanoBotonProcesos"},
+    {A::MonitorearVaro, "btnMonitorear", "TamanoBotonMonitorear"},
+};
+
+// The stored form settings: component; property; default; key; value; 1; load only.
+QStringList lineasIniOut() {
+    const QString barra = QLatin1Char('\\') + LlaveUsuario(QStringLiteral("General\\TBar"));
+    const QString ventana = QLatin1Char('\\') + LlaveUsuario(QStringLiteral("Principal"));
+    auto linea = [](const char* componente, const char* propiedad, const char* defecto,
+                    const QString& llave, const char* valor) {
+        return QStringLiteral("%1;%2;%3;%4;%5;1;0")
+            .arg(QLatin1String(componente), QLatin1String(propiedad), QLatin1String(defecto), llave,
+                 QLatin1String(valor));
+    };
+    QStringList lineas{linea("ToolBar1", "List", "True", barra, "AlineaTBar")};
+    for (const BotonAjustable& b : kBotonesAjustables)
+        lineas << linea(b.nombre, "AutoSize", "True", barra, b.valor);
+    lineas << linea("ToolBar1", "ShowCaptions", "True", barra, "MuestraCaptionTbar")
+           << linea("ToolBar1", "Visible", "True", barra, "VisibleTBar")
+           << linea("ToolBar1", "AutoSize", "True", barra, "TamanoTBar")
+           << linea("imgsResaltadas", "Height", "16", barra, "AltoImagenR")
+           << linea("imgsResaltadas", "Width", "16", barra, "AnchoImagenR")
+           << linea("imgsNormales", "Height", "16", barra, "AltoImagenN")
+           << linea("imgsNormales", "Width", "16", barra, "AnchoImagenN")
+           << linea("frmPrincipal", "Left", "0", ventana, "frmIzq")
+           << linea("frmPrincipal", "Top", "0", ventana, "frmSup")
+           << linea("frmPrincipal", "Height", "462", ventana, "frmAlto")
+           << linea("frmPrincipal", "Width", "739", ventana, "frmAncho")
+           << linea("frmPrincipal", "WindowState", "wsMaximized", ventana, "frmEstado");
+    return lineas;
+}
+
+// A Boolean of the stored settings kept in a field of the form.
+void defineBooleano(QObject* componente, const char* propiedad, bool& campo,
+                    std::function<void()> aplica) {
+    sa::ui::defineProperty(
+        componente, QString::fromLatin1(propiedad), [&campo] { return ui::vcl::boolText(campo); },
+        [&campo, aplica](const QString& texto) {
+            campo = ui::vcl::boolFromText(texto);
+            aplica();
+            return true;
+        });
+}
+
+// A picture size of the stored settings (a positive number of pixels).
+void defineTamano(QObject* componente, const char* propiedad, int& campo) {
+    sa::ui::defineProperty(
+        componente, QString::fromLatin1(propiedad), [&campo] { return QString::number(campo); },
+        [&campo](const QString& texto) {
+            bool ok = false;
+            const int valor = texto.trimmed().toInt(&ok);
+            if (!ok || valor <= 0)
+                return false;
+            campo = valor;
+            return true;
+        });
+}
+
+const char* const kAjustado = "sa_autosize";
+
 const ImagenAccion kImagenes[] = {
     {A::TiendaAbrir, "BMP_ABRIRTIENDA", true},
     {A::TiendaNueva, "BMP_NUEVATIENDA", true},
@@ -77,6 +156,7 @@ const ImagenAccion kImagenes[] = {
     {A::MonitorearVaro, "BMP_SINCRONIZARVARO", true},
     {A::VerModulos, "BMP_IRA", true},
     {A::BloquearTiendaBoton, "BMP_ACTIVATIENDA", true},
+    {A::BloquearTiendaMenu, "BMP_DESACTIVATIENDA", true},
     {A::Pedidos, "BMP_PEDIDOS_16", false},
     {A::Inventarios, "BMP_INVENTARIO_16", false},
     {A::Clientes, "BMP_CLIENTES_16", false},
@@ -155,16 +235,21 @@ TfrmPrincipal::TfrmPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma,
     creaAcciones();
     creaMenus();
     creaBarra();
+    creaAjustes();
+    m_iniOut->Load();
+    ajustaBarra();
     cargaImagenes();
     m_controlador->PonFabricaModulos([this](Modulo m) { return creaModulo(m); });
     m_controlador->PonAlCambiar([this] { actualiza(); });
-
-    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    connect(f1, &QShortcut::activated, this, [this] { ayuda(); });
+    m_ayuda = std::make_unique<AyudaAplicacion>();
     actualiza();
 }
 
 TfrmPrincipal::~TfrmPrincipal() {
+    // A minimized window would come back minimized: its layout is kept as it was.
+    if (!(windowState() & Qt::WindowMinimized))
+        m_iniOut->Save();
+    m_ayuda.reset();
     m_controlador->PonAlCambiar({});
     if (auto* endpoint = sa::win::MessageEndpoint::instance();
         endpoint && endpoint->isOwnerThread() && endpoint->hasWindow(sa::win::kMainWindow))
@@ -236,6 +321,15 @@ void TfrmPrincipal::creaMenus() {
     m_menuReportes =
         m_menuUtilerias->addMenu(QString::fromUtf8(Descripcion(A::ReportesUsuario).texto));
     m_menuReportes->setObjectName(QString::fromLatin1(Descripcion(A::ReportesUsuario).nombre));
+    for (int i = 0; i < kNumReportesMenu; ++i) {
+        auto* item = new QAction(m_menuReportes);
+        item->setObjectName(QStringLiteral("Reporte%1").arg(i));
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, i] { m_controlador->Reporte0Click(i); });
+        m_menuReportes->addAction(item);
+        m_reportes[static_cast<std::size_t>(i)] = item;
+    }
+    m_menuReportes->addSeparator();
     m_menuReportes->addAction(Accion(A::ReporUsuario));
 
     QMenu* menuAyuda = barra->addMenu(QStringLiteral("A&yuda"));
@@ -263,6 +357,7 @@ void TfrmPrincipal::creaMenus() {
 
 void TfrmPrincipal::creaBarra() {
     auto* barra = addToolBar(QStringLiteral("ToolBar1"));
+    m_barra = barra;
     barra->setObjectName(QStringLiteral("ToolBar1"));
     barra->setMovable(false);
     barra->setFloatable(false);
@@ -290,9 +385,72 @@ void TfrmPrincipal::creaBarra() {
     barra->addAction(Accion(A::MonitorearVaro));
     barra->addSeparator();
     barra->addAction(Accion(A::BloquearTiendaBoton));
+    for (const BotonAjustable& b : kBotonesAjustables)
+        if (QWidget* boton = barra->widgetForAction(Accion(b.accion)))
+            if (boton != m_btnProcesosMasivos)
+                boton->setObjectName(QString::fromLatin1(b.nombre));
+    barra->widgetForAction(Accion(A::BloquearTiendaBoton))
+        ->setObjectName(QString::fromLatin1(Descripcion(A::BloquearTiendaBoton).nombre));
+}
+
+void TfrmPrincipal::creaAjustes() {
+    m_iniOut = new sa::ui::TIniOut(this);
+    m_iniOut->setObjectName(QStringLiteral("IniOut1"));
+    m_iniOut->Items = lineasIniOut();
+
+    defineBooleano(m_barra, "List", m_barraLista, [this] { ajustaBarra(); });
+    defineBooleano(m_barra, "ShowCaptions", m_barraTextos, [this] { ajustaBarra(); });
+    // A tool bar here always fits its buttons; the value is kept for the options.
+    defineBooleano(m_barra, "AutoSize", m_barraAjustada, [] {});
+    for (const BotonAjustable& b : kBotonesAjustables) {
+        auto* boton = m_barra->findChild<QToolButton*>(QString::fromLatin1(b.nombre));
+        if (!boton)
+            continue;
+        boton->setProperty(kAjustado, true);
+        sa::ui::defineProperty(
+            boton, QStringLiteral("AutoSize"),
+            [boton] { return ui::vcl::boolText(boton->property(kAjustado).toBool()); },
+            [this, boton](const QString& texto) {
+                boton->setProperty(kAjustado, ui::vcl::boolFromText(texto));
+                ajustaBarra();
+                return true;
+            });
+    }
+    for (auto [nombre, alto, ancho] :
+         {std::tuple{"imgsNormales", &m_altoImagenN, &m_anchoImagenN},
+          std::tuple{"imgsResaltadas", &m_altoImagenR, &m_anchoImagenR}}) {
+        auto* lista = new QObject(this);
+        lista->setObjectName(QString::fromLatin1(nombre));
+        defineTamano(lista, "Height", *alto);
+        defineTamano(lista, "Width", *ancho);
+    }
+}
+
+void TfrmPrincipal::ajustaBarra() {
+    const Qt::ToolButtonStyle estilo = !m_barraTextos ? Qt::ToolButtonIconOnly
+                                       : m_barraLista ? Qt::ToolButtonTextBesideIcon
+                                                      : Qt::ToolButtonTextUnderIcon;
+    m_barra->setToolButtonStyle(estilo);
+    m_btnVerModulos->setToolButtonStyle(estilo);
+    m_btnProcesosMasivos->setToolButtonStyle(estilo);
+    // A button that does not size itself takes the width of the widest one.
+    const QList<QToolButton*> botones = m_barra->findChildren<QToolButton*>();
+    int ancho = 0;
+    for (QToolButton* boton : botones) {
+        boton->setMinimumWidth(0);
+        ancho = std::max(ancho, boton->sizeHint().width());
+    }
+    for (QToolButton* boton : botones)
+        if (boton->property(kAjustado).isValid() && !boton->property(kAjustado).toBool())
+            boton->setMinimumWidth(ancho);
 }
 
 void TfrmPrincipal::cargaImagenes() {
+    // The 28-pixel pictures when either tool-bar list is not 16 pixels high.
+    const bool grandes = m_altoImagenN != 16 || m_altoImagenR != 16;
+    const QString normal = grandes ? QStringLiteral("_N_28") : QStringLiteral("_N_16");
+    const QString resaltado = grandes ? QStringLiteral("_S_28") : QStringLiteral("_S_16");
+    m_barra->setIconSize(QSize(m_anchoImagenN, m_altoImagenN));
     const TRecursosDLL* recursos = Recursos();
     if (!recursos)
         return;
@@ -300,18 +458,24 @@ void TfrmPrincipal::cargaImagenes() {
         QIcon icono;
         const QString nombre = QString::fromLatin1(i.nombre);
         if (i.herramienta) {
-            icono.addPixmap(imagen(*recursos, nombre + QStringLiteral("_N_16")), QIcon::Normal);
-            const QPixmap resaltada = imagen(*recursos, nombre + QStringLiteral("_S_16"));
+            icono.addPixmap(imagen(*recursos, nombre + normal), QIcon::Normal);
+            const QPixmap resaltada = imagen(*recursos, nombre + resaltado);
             if (!resaltada.isNull())
                 icono.addPixmap(resaltada, QIcon::Active);
         } else {
             icono.addPixmap(imagen(*recursos, nombre));
         }
-        if (!icono.isNull())
+        if (icono.isNull())
+            continue;
+        // The lock's two pictures take turns on its button and its item.
+        if (i.accion == A::BloquearTiendaBoton)
+            m_iconoBloquear = icono;
+        else if (i.accion == A::BloquearTiendaMenu)
+            m_iconoDesbloquear = icono;
+        else
             Accion(i.accion)->setIcon(icono);
     }
     Accion(A::Transmitir2)->setIcon(Accion(A::TiendaEnviarWEB)->icon());
-    Accion(A::BloquearTiendaMenu)->setIcon(Accion(A::BloquearTiendaBoton)->icon());
 }
 
 ModuloTienda* TfrmPrincipal::creaModulo(Modulo modulo) {
@@ -374,15 +538,6 @@ void TfrmPrincipal::resizeEvent(QResizeEvent* event) {
         m_paneles[i]->setMinimumWidth(std::max(0, anchos[i] - 8));
 }
 
-void TfrmPrincipal::ayuda() {
-    for (const DescripcionModulo& m : DescripcionesModulos())
-        if (m_controlador->Estado(m.accion).marcada) {
-            ui::showApplicationHelp(Descripcion(m.accion).ayuda);
-            return;
-        }
-    ui::showApplicationHelp(0);
-}
-
 void TfrmPrincipal::actualiza() {
     const ControladorPrincipal& c = *m_controlador;
     for (const DescripcionAccion& d : Descripciones()) {
@@ -403,6 +558,17 @@ void TfrmPrincipal::actualiza() {
     }
     m_menuProcesos->menuAction()->setEnabled(c.Estado(A::Procesos).habilitada);
     m_menuReportes->menuAction()->setEnabled(c.Estado(A::ReportesUsuario).habilitada);
+    for (int i = 0; i < kNumReportesMenu; ++i) {
+        const ReporteMenu& r = c.Reporte(i);
+        QAction* item = m_reportes[static_cast<std::size_t>(i)];
+        item->setVisible(r.visible);
+        item->setText(r.texto);
+        item->setData(r.etiqueta);
+    }
+    const QIcon& candado = c.Bloqueada() ? m_iconoDesbloquear : m_iconoBloquear;
+    Accion(A::BloquearTiendaBoton)->setIcon(candado);
+    Accion(A::BloquearTiendaMenu)->setIcon(candado);
+    PonContextoAyuda(*this, c.ContextoAyuda());
     m_banda->setCaption(c.TituloBanda());
     if (windowTitle() != c.Titulo())
         setWindowTitle(c.Titulo());

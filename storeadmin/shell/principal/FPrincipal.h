@@ -16,6 +16,14 @@
 // frames are made on first use, parented on their page (until a module has its own
 // frame, a placeholder page says "No disponible en esta versión").
 //
+// The layout (position, size, state) and the tool bar's settings (list style,
+// captions, visibility, button sizes, picture sizes) are kept per user in the
+// registry through IniOut1: under "Software\Tolvane\StoreAdmin\Principal" and
+// "...\General\TBar", read when the window is made and written when it goes, unless
+// it is minimized then. F1 anywhere in the program opens the help of the focused
+// widget's context (AyudaAplicacion.h); the window's own context is its active
+// module's.
+//
 // On its first show the window takes slot 0 of the handle table and registers itself
 // as window 1 of the process's message endpoint; its handler answers the restore
 // command of a second start (InstanciaUnica.h) before anything else. Closing tells
@@ -24,6 +32,7 @@
 
 #include "ControladorPrincipal.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <array>
@@ -32,14 +41,17 @@
 class QLabel;
 class QMenu;
 class QStackedWidget;
+class QToolBar;
 class QToolButton;
 
 namespace sa::ui {
+class TIniOut;
 class TNetGradient;
-}
+}  // namespace sa::ui
 
 namespace sa::storeadmin {
 
+class AyudaAplicacion;
 class ServiciosFormulario;
 
 class TfrmPrincipal : public QMainWindow, public VentanaPrincipal {
@@ -63,6 +75,11 @@ public:
     QLabel* PanelUsuario() const { return Panel(3); }
     QStackedWidget* pgTiendaActual() const { return m_paginas; }
     sa::ui::TNetGradient* NetGradient1() const { return m_banda; }
+    sa::ui::TIniOut* IniOut1() const { return m_iniOut; }
+    QToolBar* ToolBar1() const { return m_barra; }
+    // The user-reports items Reporte0 ... Reporte9.
+    QAction* Reporte(int item) const { return m_reportes.at(static_cast<std::size_t>(item)); }
+    QMenu* MenuReportes() const { return m_menuReportes; }
 
 protected:
     bool event(QEvent* event) override;
@@ -74,15 +91,17 @@ private:
     void creaAcciones();
     void creaMenus();
     void creaBarra();
+    void creaAjustes();
+    void ajustaBarra();
     void cargaImagenes();
     ModuloTienda* creaModulo(Modulo modulo);
     void actualiza();
     void combinaMenu();
     void armaMenuIrA(ModuloTienda& modulo);
     void actualizaImportar();
-    void ayuda();
 
     std::unique_ptr<ServiciosFormulario> m_servicios;
+    std::unique_ptr<AyudaAplicacion> m_ayuda;
     std::unique_ptr<ControladorPrincipal> m_controlador;
     std::array<QAction*, kNumAcciones> m_acciones{};
     std::array<QWidget*, 7> m_pestanas{};
@@ -96,6 +115,16 @@ private:
     QAction* m_importarDe = nullptr;
     QToolButton* m_btnVerModulos = nullptr;
     QToolButton* m_btnProcesosMasivos = nullptr;
+    QToolBar* m_barra = nullptr;
+    std::array<QAction*, kNumReportesMenu> m_reportes{};
+    QIcon m_iconoBloquear;
+    QIcon m_iconoDesbloquear;
+    sa::ui::TIniOut* m_iniOut = nullptr;
+    // The tool bar's settings as the stored form knows them.
+    bool m_barraLista = true;
+    bool m_barraTextos = true;
+    bool m_barraAjustada = true;
+    int m_altoImagenN = 16, m_anchoImagenN = 16, m_altoImagenR = 16, m_anchoImagenR = 16;
     sa::ui::TNetGradient* m_banda = nullptr;
     QStackedWidget* m_paginas = nullptr;
     std::array<QLabel*, 4> m_paneles{};

@@ -40,6 +40,9 @@ public:
     // before the store database goes.
     virtual void AsignaModo(int /*modo*/, const QString& /*clave*/) {}
     virtual void CierraTablas() {}
+    // The first `items` items of the frame's menu enabled or disabled (the store lock
+    // disables them; unlocking enables them again).
+    virtual void HabilitaMenu(bool habilitado, int items);
 
     virtual QWidget* Marco() = 0;
     virtual QMenu* Menu() { return nullptr; }

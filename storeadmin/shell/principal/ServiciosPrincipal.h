@@ -8,7 +8,8 @@
 // Información") and does nothing else, and a dialog that answers shows it and answers
 // "cancelled" (the ERP-directories dialog); the ERP-library update answers "cancelled"
 // without a word; the new-store wizard is not available, so its action only shows
-// the box.
+// the box; a user report's preview shows the box and answers "shown", so that no
+// second box follows.
 
 #include "AbrirTienda.h"
 #include "WindowMessages.h"
@@ -33,11 +34,8 @@ enum class VentanaModal {
     EditorReportes,     // the report designer
     ReportesUsuario,    // TfrmReporte
     CambiarContrasena,  // TUsuarioContrasena
-    ControlArchivos,    // the file control entry
-    BloqueoTienda,      // locking and unlocking the store
+    ControlArchivos,    // TfrmControlArchivos, once its entry let the user in
     AcercaDe,           // TfrmAcercaDe
-    CentroAsistencia,
-    ServicioActualizacion,
 };
 
 struct ResultadoAsistente {
@@ -72,6 +70,12 @@ public:
     virtual void Busqueda(int tipo, sa::win::WindowHandle ventana);
 
     virtual void MuestraVentana(VentanaModal ventana);
+
+    // A user report's layout file `formato` (an existing file): previewed on screen
+    // (an open preview window is brought to the front instead), false when it cannot
+    // be shown; or printed. Not built yet: "No disponible en esta versión" (and true).
+    virtual bool VistaPreviaReporte(const QString& formato);
+    virtual void ImprimeReporte(const QString& formato);
 };
 
 }  // namespace sa::storeadmin

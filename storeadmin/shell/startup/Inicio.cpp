@@ -83,7 +83,8 @@ Salida Inicio::Ejecuta() {
 
     if (inicio)
         inicio->close();
-    frmPrincipal->showMaximized();
+    // The window comes up in the state its stored layout gave it.
+    frmPrincipal->show();
     QApplication::exec();
 
     dtmPrincipal->PonVentanaPrincipal(nullptr);

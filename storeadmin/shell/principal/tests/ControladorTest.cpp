@@ -470,12 +470,7 @@ TEST_F(Principal, TheWindowsOfTheMenusAreAskedOfTheirParts) {
         {A::Reportes, VentanaModal::EditorReportes},
         {A::ReporUsuario, VentanaModal::ReportesUsuario},
         {A::CambiarContrasena, VentanaModal::CambiarContrasena},
-        {A::ControlArchivos, VentanaModal::ControlArchivos},
-        {A::BloquearTiendaBoton, VentanaModal::BloqueoTienda},
-        {A::BloquearTiendaMenu, VentanaModal::BloqueoTienda},
         {A::AcercaDe, VentanaModal::AcercaDe},
-        {A::CentroAsistencia, VentanaModal::CentroAsistencia},
-        {A::ServicioActualizacion, VentanaModal::ServicioActualizacion},
     };
     for (const auto& caso : casos) {
         servicios.ventanas.clear();

@@ -17,8 +17,19 @@ std::optional<int> ServiciosFalsos::AbrirTienda() {
     return r;
 }
 
-std::optional<QString> ServiciosFalsos::Acceso(sa::tabledb::Table&, int tienda, ModoAcceso modo) {
+std::optional<QString> ServiciosFalsos::Acceso(sa::tabledb::Table& usuarios, int tienda,
+                                               ModoAcceso modo) {
     pedidosAcceso.push_back({tienda, modo});
+    if (!tecleos.empty()) {
+        const auto [clave, contrasena] = tecleos.front();
+        tecleos.pop_front();
+        const RespuestaAcceso r =
+            sa::storeadmin::Acceso(usuarios).Acepta(modo, clave, contrasena, tienda);
+        if (r.aceptado)
+            return r.usuario;
+        sa::ui::showMessage(r.aviso);
+        return std::nullopt;
+    }
     if (accesos.empty())
         return std::nullopt;
     const bool acepta = accesos.front().has_value();
@@ -37,6 +48,21 @@ bool ServiciosFalsos::DatosTolvaneVaro(int tienda) {
 bool ServiciosFalsos::ActualizaDllsVaro(const QString& dirExeVaro, const QString& version) {
     actualizaciones.push_back({dirExeVaro, version});
     return false;
+}
+
+void ServiciosFalsos::MuestraVentana(VentanaModal ventana) {
+    ventanas.push_back(ventana);
+    if (alMostrar)
+        alMostrar(ventana);
+}
+
+bool ServiciosFalsos::VistaPreviaReporte(const QString& formato) {
+    vistas.push_back(formato);
+    return vistaPosible;
+}
+
+void ServiciosFalsos::ImprimeReporte(const QString& formato) {
+    impresiones.push_back(formato);
 }
 
 ResultadoAsistente ServiciosFalsos::NuevaTienda(bool traducir, int tiendaATraducir) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,10 +29,15 @@ public:
     bool AsistenteDisponible() const override { return asistente; }
     ResultadoAsistente NuevaTienda(bool traducir, int tiendaATraducir) override;
     int Clasificacion(int tienda, std::int64_t parametro, const QList<bool>& derechos) override;
-    void MuestraVentana(VentanaModal ventana) override { ventanas.push_back(ventana); }
+    void MuestraVentana(VentanaModal ventana) override;
+    bool VistaPreviaReporte(const QString& formato) override;
+    void ImprimeReporte(const QString& formato) override;
 
     std::deque<std::optional<int>> aperturas;    // answers of the open-store dialog
     std::deque<std::optional<QString>> accesos;  // answers of the login
+    // Typed access keys and passwords, checked as the login dialog checks them (its
+    // refusal box shown, then the dialog cancelled); used before `accesos`.
+    std::deque<std::pair<QString, QString>> tecleos;
     std::vector<std::pair<int, ModoAcceso>> pedidosAcceso;
     std::vector<int> directorios;
     std::vector<std::pair<QString, QString>> actualizaciones;
@@ -42,6 +48,9 @@ public:
     int clasificacion = 0;
     std::vector<std::tuple<int, std::int64_t, QList<bool>>> clasificaciones;
     std::vector<VentanaModal> ventanas;
+    std::function<void(VentanaModal)> alMostrar;  // runs while the window is shown
+    std::vector<QString> vistas, impresiones;     // the reports previewed and printed
+    bool vistaPosible = true;
 };
 
 class ModuloFalso : public ModuloTienda {
@@ -58,6 +67,10 @@ public:
         llamadas.push_back("AsignaModo " + std::to_string(modo) + " '" + clave.toStdString() + "'");
     }
     void CierraTablas() override { llamadas.push_back("CierraTablas"); }
+    void HabilitaMenu(bool habilitado, int items) override {
+        llamadas.push_back("HabilitaMenu " + std::to_string(habilitado) + ' ' +
+                           std::to_string(items));
+    }
     QWidget* Marco() override { return nullptr; }
 
     std::vector<std::string> llamadas;
