@@ -80,7 +80,8 @@ public:
     void renameTable(const QString& from, const QString& to);
     // The table takes `definition` (its name is the table's); rows keep the values of
     // fields of the same name, converted to the new type where they can be (else
-    // empty); other fields start empty.
+    // empty); other fields start empty. A table with rows that cannot be read fails
+    // with DamagedError and stays as it was (repair it first).
     void restructureTable(const TableDef& definition, const Progress& progress = {});
     VerifyResult verifyTable(const QString& name, const Progress& progress = {});
     // Rebuilds a table that verification finds damaged, keeping every row that can be

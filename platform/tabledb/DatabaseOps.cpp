@@ -403,6 +403,13 @@ void Database::restructureTable(const TableDef& definition, const Progress& prog
         target.name = work;
         copyRows(core, old, "main." + quoteName(def.name), target, "main." + quoteName(work), false,
                  progress, countRows(core, def.name), complete);
+        // Rows that could not be read would be lost with the old table: repair keeps
+        // what can be kept and says so; a restructure keeps every row or nothing.
+        if (!complete)
+            throw DamagedError(
+                QStringLiteral("table %1 is damaged and cannot be restructured until it is "
+                               "repaired")
+                    .arg(def.name));
         swapIn(core, def.name, work, def);
     } catch (...) {
         sqlite3_exec(core.db, ("DROP TABLE IF EXISTS main." + quoteName(work)).c_str(), nullptr,

@@ -85,6 +85,7 @@ struct Pending {
     std::map<std::int64_t, std::set<int>> modified;  // copied rows changed (field numbers)
     std::set<std::int64_t> inserted;                 // rows added to the copy
     std::vector<std::int64_t> deleted;               // copied rows deleted
+    std::map<std::int64_t, std::string> keys;        // identity of the copied rows touched
 };
 
 // The copy lives in the temp schema of the same connection, so a transaction that
@@ -150,8 +151,9 @@ struct Table::Private : detail::RecordSource {
 
     // Statements of this cursor by the shape of their SQL, valid while the
     // database's statement cache keeps its generation and the cursor its order,
-    // narrowing and source. Keys: "E" any row, "C" count, "D" delete, "A"/"a" insert
-    // (with/without the automatic field), "U<fields>" update, and reads by shapeOf().
+    // narrowing and source. Keys: "E" any row, "C" count, "D" delete, "R" a row by id
+    // (no narrowing, no order), "A"/"a" insert (with/without the automatic field),
+    // "U<fields>" update, and reads by shapeOf().
     std::unordered_map<std::string, sqlite3_stmt*> memo;
     unsigned memoGeneration = 0;
 
@@ -529,18 +531,40 @@ struct Table::Private : detail::RecordSource {
         }
     }
 
-    std::string lockKey() const {
+    // The identity of a row between stations: its primary key (its row id when the
+    // table has no primary index). Row locks are taken on it, and a row id that
+    // another station's new row has taken over is told apart by it.
+    std::string keyOf(const std::vector<RawValue>& row, std::int64_t id) const {
         const IndexDef* primary = def.primaryIndex();
         if (!primary)
-            return "#" + std::to_string(rowId);
+            return "#" + std::to_string(id);
         std::string key;
         for (const QString& f : primary->fields) {
             int i = def.fieldIndex(f);
-            key += detail::keyText(values[static_cast<std::size_t>(i)],
-                                   primary->options.caseInsensitive);
+            key +=
+                detail::keyText(row[static_cast<std::size_t>(i)], primary->options.caseInsensitive);
             key += '\x1f';
         }
         return key;
+    }
+    std::string lockKey() const { return keyOf(values, rowId); }
+
+    // Whether the table's row `id` (in the cursor's source) is still the row whose
+    // identity is `key`: false when it is gone or another row has taken its id.
+    bool stillThere(std::int64_t id, const std::string& key) {
+        if (!def.primaryIndex())
+            return true;  // the row id is the identity; a missing row deletes nothing
+        sqlite3_stmt* stmt = prepared(
+            "R", [&] { return "SELECT " + columns + " FROM " + source + " WHERE rowid = ?"; });
+        Use use(core->db, stmt, "cannot read", &name);
+        sqlite3_bind_int64(stmt, 1, id);
+        if (!use.step())
+            return false;
+        std::vector<RawValue>& row = moveKey;  // a scratch row; no move is under way
+        row.resize(values.size());
+        for (std::size_t i = 0; i < row.size(); ++i)
+            detail::readColumn(stmt, static_cast<int>(i) + 1, row[i]);
+        return keyOf(row, id) == key;
     }
 
     void lockRow() {
@@ -664,14 +688,14 @@ struct Table::Private : detail::RecordSource {
         std::map<std::int64_t, std::int64_t> added;
         std::vector<RawValue> row(values.size());
         const std::string real = "main." + quoteName(name);
+        // Whether the table's row `id` is the row that was copied: a row id can pass
+        // to a row another station added after deleting the row that had it.
+        auto sameRow = [&](std::int64_t id) {
+            auto it = cache->pending.keys.find(id);
+            return it == cache->pending.keys.end() || keyOf(row, id) == it->second;
+        };
         auto lockFor = [&](std::int64_t id) {
-            std::vector<RawValue> keepValues = values;
-            std::int64_t keepRow = rowId;
-            values = row;
-            rowId = id;
-            std::int64_t offset = LockService::rowOffset(name, lockKey());
-            values = std::move(keepValues);
-            rowId = keepRow;
+            std::int64_t offset = LockService::rowOffset(name, keyOf(row, id));
             if (!core->acquire(offset, LockService::Mode::Exclusive))
                 throw RecordLockedError(
                     QStringLiteral("a row of table %1 is locked by another user").arg(name));
@@ -680,8 +704,8 @@ struct Table::Private : detail::RecordSource {
         for (std::int64_t id : cache->pending.deleted) {
             bool found = false;
             readRealKey(id, row, found);
-            if (!found)
-                continue;
+            if (!found || !sameRow(id))
+                continue;  // deleted by another station already
             lockFor(id);
             sqlite3_stmt* stmt = core->statement("DELETE FROM " + real + " WHERE rowid = ?");
             Use use(core->db, stmt, "cannot delete from", &name);
@@ -691,7 +715,7 @@ struct Table::Private : detail::RecordSource {
         for (const auto& [id, fields] : cache->pending.modified) {
             bool found = false;
             readRealKey(id, row, found);
-            if (!found)
+            if (!found || !sameRow(id))
                 throw Error(
                     ErrorCode::RecordChanged,
                     QStringLiteral("a row of table %1 was deleted by another user").arg(name));
@@ -1277,10 +1301,16 @@ void Table::edit() {
     if (!d.isCacheInserted())
         d.lockRow();
     try {
-        if (!d.fetchRow(d.rowId, false))
+        // The row is read again under its lock. A row id that another station's new
+        // row has taken over is not this row: the cursor keeps the row it had.
+        const std::string key = d.lockKey();
+        d.saved = d.values;
+        if (!d.fetchRow(d.rowId, false) || d.lockKey() != key) {
+            std::swap(d.values, d.saved);
             throw Error(
                 ErrorCode::RecordChanged,
                 QStringLiteral("a row of table %1 was deleted by another user").arg(d.name));
+        }
     } catch (...) {
         d.unlockRow();
         throw;
@@ -1337,6 +1367,7 @@ void Table::post() {
                     QStringLiteral("a row of table %1 was deleted by another user").arg(d.name));
             if (d.cache && !d.isCacheInserted()) {
                 d.savePending();
+                d.cache->pending.keys.try_emplace(d.rowId, d.keyOf(d.saved, d.rowId));
                 d.cache->pending.modified[d.rowId].insert(changed.begin(), changed.end());
             }
         }
@@ -1378,11 +1409,16 @@ void Table::deleteRecord() {
     if (d.state == TableState::Browse && !d.isCacheInserted())
         d.lockRow();
     try {
-        sqlite3_stmt* stmt =
-            d.prepared("D", [&] { return "DELETE FROM " + d.source + " WHERE rowid = ?"; });
-        Use use(d.core->db, stmt, "cannot delete from", &d.name);
-        sqlite3_bind_int64(stmt, 1, d.rowId);
-        use.step();
+        // A row left in edit was read again under its lock; one in browse may have
+        // been deleted meanwhile, and its row id taken by another station's new row,
+        // which must stay. The private copy of cached updates changes under no one else.
+        if (d.state == TableState::Edit || d.cache || d.stillThere(d.rowId, d.lockKey())) {
+            sqlite3_stmt* stmt =
+                d.prepared("D", [&] { return "DELETE FROM " + d.source + " WHERE rowid = ?"; });
+            Use use(d.core->db, stmt, "cannot delete from", &d.name);
+            sqlite3_bind_int64(stmt, 1, d.rowId);
+            use.step();
+        }
     } catch (...) {
         if (d.state == TableState::Browse)
             d.unlockRow();
@@ -1393,6 +1429,8 @@ void Table::deleteRecord() {
         if (d.isCacheInserted()) {
             d.cache->pending.inserted.erase(d.rowId);
         } else {
+            d.cache->pending.keys.try_emplace(
+                d.rowId, d.keyOf(d.state == TableState::Edit ? d.saved : d.values, d.rowId));
             d.cache->pending.deleted.push_back(d.rowId);
             d.cache->pending.modified.erase(d.rowId);
         }

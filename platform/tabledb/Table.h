@@ -15,20 +15,24 @@
 //
 // Editing. edit() and deleteRecord() first take the row's lock (see LockService.h)
 // with the session's retries and fail with RecordLockedError (10241) when it stays
-// held; edit() then reads the row again. post() writes the row in one short
-// statement and gives the lock back; cancel() gives it back unwritten. append() and
-// insert() start a new row (the position does not matter: the index orders it).
-// Moving while in edit or insert posts first when a field was changed.
+// held; edit() then reads the row again. A row is known between stations by its
+// primary key: when another station has deleted it, even if a row added since has
+// taken over its row id, edit() fails with RecordChanged and deleteRecord() deletes
+// nothing. post() writes the row in one short statement and gives the lock back;
+// cancel() gives it back unwritten. append() and insert() start a new row (the
+// position does not matter: the index orders it). Moving while in edit or insert
+// posts first when a field was changed.
 //
 // Cached updates. After beginCachedUpdates() the cursor works on a private copy of
 // the table kept in memory: posts and deletes change only the copy (edit() still
 // takes the row's lock, so a row held elsewhere is refused at once).
 // applyUpdates() writes every pending change in one transaction, taking the locks of
-// the rows it changes; cancelUpdates() drops them. Applied inside an enclosing
-// Transaction, the changes stay pending until it commits; when it rolls back they
-// stay pending. Posts and deletes made to the copy inside a transaction (or a
-// savepoint) that rolls back are taken back with it, and cached updates begun inside
-// one end when it rolls back (the copy is gone with it).
+// the rows it changes (a changed row that another station has deleted meanwhile
+// fails with RecordChanged; a deleted one is passed over); cancelUpdates() drops
+// them. Applied inside an enclosing Transaction, the changes stay pending until it
+// commits; when it rolls back they stay pending. Posts and deletes made to the copy
+// inside a transaction (or a savepoint) that rolls back are taken back with it, and
+// cached updates begun inside one end when it rolls back (the copy is gone with it).
 //
 // The table holds a shared lock on its name while open; openExclusive() takes it
 // exclusively and fails with TableInUseError while the table is open elsewhere.

@@ -198,3 +198,43 @@ TEST(Structure, VerificationFindsADamagedTableAndRepairBringsItBack) {
     EXPECT_EQ(t.field(QStringLiteral("CVE_PRODUCTO")).asString(), QStringLiteral("K0005"));
     EXPECT_EQ(t.recordCount(), 20);
 }
+
+// A restructure reads every row into the new table; when the table is damaged part of
+// the way, it fails and leaves the table as it was rather than keep the rows it read.
+TEST(Structure, RestructureOfADamagedTableFailsAndKeepsTheTable) {
+    auto filled = std::make_unique<Filled>(400);
+    QString folder = filled->folder;
+    long long pageSize = 0;
+    {
+        Query q(*filled->db, QStringLiteral("PRAGMA page_size"));
+        q.open();
+        pageSize = q.field(0).asInteger();
+    }
+    filled->db.reset();
+
+    // Damage the record of one row in the table's tree (a leaf page, type 13): its
+    // first field's header claims a text longer than the record, so reading the row
+    // fails while the pages stay whole. The record is a header of eight bytes (its
+    // size, then the types of the seven fields: text of 5 is 23) before the values.
+    std::string path = (filled->dir.path() / "tablas.sqlite").string();
+    std::string bytes = sa::test::readFile(path);
+    std::size_t damaged = 0;
+    for (std::size_t at = bytes.find("K0390dK0390"); at != std::string::npos;
+         at = bytes.find("K0390dK0390", at + 1)) {
+        std::size_t start = at / static_cast<std::size_t>(pageSize) * pageSize;
+        if (start > 0 && bytes[start] == 13 && bytes[at - 8] == 8 && bytes[at - 7] == 23) {
+            bytes[at - 7] = 0x7f;  // a text of 57 bytes
+            ++damaged;
+        }
+    }
+    ASSERT_EQ(damaged, 1u);
+    sa::test::writeFile(path, bytes);
+
+    Database db(filled->session, folder);
+    TableDef wider = productTable();
+    wider.fields << FieldDef{QStringLiteral("EXTRA"), FieldType::Integer, 0};
+    EXPECT_THROW(db.restructureTable(wider), DamagedError);
+    EXPECT_EQ(db.tableDef(QStringLiteral("PRODUCTOS")), productTable());
+    EXPECT_EQ(rows(db, QStringLiteral("PRODUCTOS")), 400);
+    EXPECT_FALSE(db.tableExists(QStringLiteral("PRODUCTOS__tdb_new")));
+}

@@ -620,3 +620,64 @@ TEST(Table, CachedUpdatesBegunInARolledBackTransactionEndWithIt) {
         EXPECT_EQ(walk(reader, QStringLiteral("CVE_PRODUCTO")), list({"A", "B"}));
     }
 }
+
+// A row that another station deletes may hand its row id to the next row added (the
+// highest row id is used again). Edits and deletes, cached or not, act on the row the
+// cursor had, never on the newcomer that took its place.
+TEST(Table, ANewRowThatTakesADeletedRowsIdIsNotMistakenForIt) {
+    struct Case {
+        const char* what;
+        bool cached;
+        std::function<void(Table&)> act;  // on the cursor positioned on C
+        bool refused;                     // the act (or applying it) fails as "deleted"
+        const char* newcomer;             // D's description afterwards
+    };
+    auto describe = [](Table& t) {
+        t.edit();
+        t.field(QStringLiteral("DESCRIP")).setString(QStringLiteral("mío"));
+        t.post();
+    };
+    const Case cases[] = {
+        {"delete", false, [](Table& t) { t.deleteRecord(); }, false, "nuevo"},
+        {"edit", false, describe, true, "nuevo"},
+        {"cached delete", true, [](Table& t) { t.deleteRecord(); }, false, "nuevo"},
+        {"cached edit", true, describe, true, "nuevo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Products p;
+        Table& t = *p.table;
+        for (const char* key : {"A", "B", "C"})
+            addProduct(t, QString::fromLatin1(key), QStringLiteral("viejo"));
+        if (c.cached)
+            t.beginCachedUpdates();
+        ASSERT_TRUE(t.findKey({QStringLiteral("C")}));
+
+        Session other(QStringLiteral("Otra"));
+        other.setLockRetries(quickRetries());
+        Database db2(other, p.folder);
+        Table t2(db2, QStringLiteral("PRODUCTOS"));
+        t2.open();
+        ASSERT_TRUE(t2.findKey({QStringLiteral("C")}));
+        const Bookmark old = t2.bookmark();
+        t2.deleteRecord();
+        addProduct(t2, QStringLiteral("D"), QStringLiteral("nuevo"));
+        ASSERT_TRUE(t2.findKey({QStringLiteral("D")}));
+        ASSERT_EQ(t2.bookmark().rowId, old.rowId);  // the row id was used again
+
+        bool refused = false;
+        try {
+            c.act(t);
+            if (c.cached)
+                t.applyUpdates();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), ErrorCode::RecordChanged);
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused);
+        t2.refresh();
+        EXPECT_EQ(walk(t2, QStringLiteral("CVE_PRODUCTO")), list({"A", "B", "D"}));
+        EXPECT_TRUE(t2.findKey({QStringLiteral("D")}) &&
+                    t2.field(QStringLiteral("DESCRIP")).asString() == QString::fromUtf8(c.newcomer));
+    }
+}
