@@ -407,8 +407,11 @@ void TfrmPrincipal::creaAjustes() {
         if (!boton)
             continue;
         boton->setProperty(kAjustado, true);
+        // The settings find the first component of the name, which for "&Ir a..." is
+        // the action that shares the button's name; either carries the button's size.
+        QObject* componente = sa::ui::findComponent(this, QString::fromLatin1(b.nombre));
         sa::ui::defineProperty(
-            boton, QStringLiteral("AutoSize"),
+            componente ? componente : boton, QStringLiteral("AutoSize"),
             [boton] { return ui::vcl::boolText(boton->property(kAjustado).toBool()); },
             [this, boton](const QString& texto) {
                 boton->setProperty(kAjustado, ui::vcl::boolFromText(texto));

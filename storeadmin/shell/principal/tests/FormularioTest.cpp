@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
@@ -61,6 +62,7 @@ TEST_F(Principal, TheMainWindowsLayoutComesBackAtTheNextStart) {
         {"General\\TBar", "AlineaTBar", "0"},
         {"General\\TBar", "VisibleTBar", "1"},
         {"General\\TBar", "TamanoBotonProcesos", "1"},
+        {"General\\TBar", "TamanoBotonVerModulos", "1"},
         {"General\\TBar", "AltoImagenN", "16"},
     };
     for (const auto& v : valores)
@@ -130,5 +132,21 @@ TEST_F(Principal, TheReportItemsAndF1OfTheMainWindowFollowItsController) {
     ASSERT_EQ(escritorio.opened().size(), 1);
     EXPECT_TRUE(escritorio.opened().last().path().endsWith("/help/merc15/portada.htm"))
         << escritorio.opened().last().toString().toStdString();
+    sa::ui::setHelpProgramFolder(QString());
+}
+
+TEST_F(Principal, EveryHelpContextOfTheMainWindowOpensAShippedPage) {
+    sa::ui::setHelpProgramFolder(inst.carpetaPrograma());
+    QList<int> contextos{0, 400, 401, 402, 403, 404};
+    for (const DescripcionAccion& d : Descripciones())
+        if (d.ayuda != 0)
+            contextos << d.ayuda;
+    for (int contexto : contextos) {
+        const QString pagina = sa::ui::applicationHelpPage(contexto);
+        const std::optional<QUrl> url =
+            sa::ui::helpUrl(sa::ui::kMainHelpFile + QStringLiteral("::/") + pagina);
+        ASSERT_TRUE(url) << contexto;
+        EXPECT_TRUE(QFileInfo(url->toLocalFile()).isFile()) << pagina.toStdString();
+    }
     sa::ui::setHelpProgramFolder(QString());
 }
