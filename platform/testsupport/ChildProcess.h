@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,5 +43,11 @@ private:
     bool m_reaped = false;
     int m_status = 0;
 };
+
+// Runs `work(i)` in `count` forked copies of this process at once and waits for them
+// all. A copy that throws fails with exit code 3; a copy that hangs is ended by its
+// 20 s alarm; either fails the calling test. The copies never run the parent's exit
+// handlers. Fork before taking any lock the copies must not share.
+void runInChildren(int count, const std::function<void(int)>& work);
 
 }  // namespace sa::test

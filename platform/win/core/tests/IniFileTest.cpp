@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "Cp1252.h"
 #include "FileLock.h"
 #include "IniFile.h"
@@ -232,40 +233,13 @@ TEST(IniFileOnDisk, AFileThatCannotBeReadIsNeverOverwritten) {
     EXPECT_THROW(IniFile(dir / "missing/x.ini").writeString("A", "b", "c"), IniError);
 }
 
-namespace {
-
-// Runs `work` in `count` child processes at once and waits for them (bounded: a child
-// that hangs is killed by its alarm and fails the test).
-void inChildren(int count, const std::function<void(int)>& work) {
-    std::vector<pid_t> pids;
-    for (int i = 0; i < count; ++i) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::alarm(20);
-            try {
-                work(i);
-            } catch (...) {
-                ::_exit(3);
-            }
-            ::_exit(0);
-        }
-        pids.push_back(pid);
-    }
-    for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(IniFileConcurrency, TwoProcessesWritingTheSameFileLoseNoKey) {
     TempDir dir("ini");
     fs::path file = dir / "STOREADMIN.Ini";
     const int perProcess = 40;
-    inChildren(2, [&](int who) {
+    sa::test::runInChildren(2, [&](int who) {
         IniFile ini(file);
         for (int i = 0; i < perProcess; ++i)
             ini.writeString(who == 0 ? "NUEVATIENDA_REGISTRO" : "nuevatienda_registro",
@@ -285,7 +259,7 @@ TEST(IniFileConcurrency, CounterIncrementsFromTwoProcessesAreAllCounted) {
     TempDir dir("ini");
     fs::path file = dir / "STOREADMIN.Ini";
     const int perProcess = 30;
-    inChildren(2, [&](int) {
+    sa::test::runInChildren(2, [&](int) {
         IniFile ini(file);
         for (int i = 0; i < perProcess; ++i)
             ini.update([](IniDocument& doc) {

@@ -1,10 +1,9 @@
+#include "ChildProcess.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "WinPaths.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <random>
 
@@ -176,29 +175,12 @@ TEST(RegistryFiles, ADamagedHiveIsReadSafelyAndKeptAsideWhenRewritten) {
 
 TEST(RegistryFiles, TwoProcessesWritingOneHiveLoseNoValue) {
     const int perProcess = 25;
-    std::vector<pid_t> pids;
-    for (int who = 0; who < 2; ++who) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::alarm(20);
-            try {
-                for (int i = 0; i < perProcess; ++i)
-                    setRegistryValue(RootKey::CurrentUser, "Software\\Tolvane\\StoreAdmin\\websync",
-                                     "v" + std::to_string(who) + "_" + std::to_string(i),
-                                     RegistryValue::dword(static_cast<std::uint32_t>(i)));
-            } catch (...) {
-                ::_exit(3);
-            }
-            ::_exit(0);
-        }
-        pids.push_back(pid);
-    }
-    for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    sa::test::runInChildren(2, [&](int who) {
+        for (int i = 0; i < perProcess; ++i)
+            setRegistryValue(RootKey::CurrentUser, "Software\\Tolvane\\StoreAdmin\\websync",
+                             "v" + std::to_string(who) + "_" + std::to_string(i),
+                             RegistryValue::dword(static_cast<std::uint32_t>(i)));
+    });
     EXPECT_EQ(
         registryValueNames(RootKey::CurrentUser, "Software\\Tolvane\\StoreAdmin\\WebSync").size(),
         2u * perProcess);

@@ -1,10 +1,9 @@
-#include "StoreAdminSettings.h"
+#include "ChildProcess.h"
 #include "QtPaths.h"
+#include "StoreAdminSettings.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QString>
 
 using namespace sa::storeadmin;
@@ -145,7 +144,9 @@ TEST(StoreAdminIniWrites, EveryFamilyRoundTripsAndKeepsTheOthers) {
     ini.SetServidor("tienda.example");
     ini.SetPuerto("11004");
     RegistroNuevaTienda nueva;
-    nueva.responsable = QString::fromUtf8("Mar\xC3\xAD" "a P\xC3\xA9rez");
+    nueva.responsable = QString::fromUtf8(
+        "Mar\xC3\xAD"
+        "a P\xC3\xA9rez");
     nueva.tienda = "Mi tienda";
     nueva.pais = 484;
     nueva.estado = 9;
@@ -219,30 +220,13 @@ TEST(StoreAdminIniEnUso, TwoStationsOpeningAtOnceAreBothCounted) {
     TempDir dir("prog");
     const QString folder = folderOf(dir);
     const int opens = 20;
-    std::vector<pid_t> pids;
-    for (int i = 0; i < 2; ++i) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::alarm(20);
-            try {
-                StoreAdminIni ini(folder);
-                for (int n = 0; n < opens; ++n) {
-                    ini.AbreEnUso(7);
-                    ini.SetDescImps({QString("P%1_%2").arg(i).arg(n)});
-                }
-            } catch (...) {
-                ::_exit(3);
-            }
-            ::_exit(0);
+    sa::test::runInChildren(2, [&](int i) {
+        StoreAdminIni ini(folder);
+        for (int n = 0; n < opens; ++n) {
+            ini.AbreEnUso(7);
+            ini.SetDescImps({QString("P%1_%2").arg(i).arg(n)});
         }
-        pids.push_back(pid);
-    }
-    for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    });
     EXPECT_EQ(StoreAdminIni(folder).EnUso(7), 2 * opens);
 }
 
