@@ -34,44 +34,44 @@ int Descriptor::close() {
     return 0;
 }
 
-ssize_t Descriptor::read(void* buffer, size_t length, int& err) {
+namespace {
+
+// Moves `length` bytes at `position` with pread or pwrite, retrying interrupted and
+// short transfers. Answers what was moved, or -1 (with `err`) when nothing was.
+template <typename Transfer>
+ssize_t transferAll(Transfer transfer, long long& position, size_t length, int& err) {
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, length - done,
-                            static_cast<off_t>(m_position + static_cast<long long>(done)));
+        ssize_t n = transfer(done, static_cast<off_t>(position + static_cast<long long>(done)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             err = errno;
-            m_position += static_cast<long long>(done);
+            position += static_cast<long long>(done);
             return done > 0 ? static_cast<ssize_t>(done) : -1;
         }
         if (n == 0)
             break;
         done += static_cast<size_t>(n);
     }
-    m_position += static_cast<long long>(done);
+    position += static_cast<long long>(done);
     return static_cast<ssize_t>(done);
 }
 
+}  // namespace
+
+ssize_t Descriptor::read(void* buffer, size_t length, int& err) {
+    char* bytes = static_cast<char*>(buffer);
+    return transferAll(
+        [&](size_t done, off_t at) { return ::pread(m_fd, bytes + done, length - done, at); },
+        m_position, length, err);
+}
+
 ssize_t Descriptor::write(const void* buffer, size_t length, int& err) {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pwrite(m_fd, static_cast<const char*>(buffer) + done, length - done,
-                             static_cast<off_t>(m_position + static_cast<long long>(done)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            m_position += static_cast<long long>(done);
-            return done > 0 ? static_cast<ssize_t>(done) : -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    m_position += static_cast<long long>(done);
-    return static_cast<ssize_t>(done);
+    const char* bytes = static_cast<const char*>(buffer);
+    return transferAll(
+        [&](size_t done, off_t at) { return ::pwrite(m_fd, bytes + done, length - done, at); },
+        m_position, length, err);
 }
 
 int Descriptor::setLock(short type, long long offset, long long length, bool wait, int& err) {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,10 +29,18 @@ fs::path makeUniqueDir(const fs::path& parent, const std::string& prefix) {
 }
 }  // namespace
 
-fs::path buildBinDir() { return SA_BUILD_BIN_DIR; }
-fs::path buildDir() { return SA_BUILD_DIR; }
-fs::path sourceDir() { return SA_SOURCE_DIR; }
-fs::path sandboxDir() { return g_sandbox; }
+fs::path buildBinDir() {
+    return SA_BUILD_BIN_DIR;
+}
+fs::path buildDir() {
+    return SA_BUILD_DIR;
+}
+fs::path sourceDir() {
+    return SA_SOURCE_DIR;
+}
+fs::path sandboxDir() {
+    return g_sandbox;
+}
 
 TempDir::TempDir(const std::string& prefix) {
     fs::path parent = g_sandbox.empty() ? fs::temp_directory_path() : g_sandbox / "tmp";
@@ -72,6 +82,18 @@ void writeFile(const fs::path& file, const std::string& bytes) {
     out << bytes;
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string loadedFrom(void* handle, const std::string& fileName) {
+    link_map* map = nullptr;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0)
+        return {};
+    while (map && map->l_prev)
+        map = map->l_prev;
+    for (; map; map = map->l_next)
+        if (map->l_name && fs::path(map->l_name).filename() == fileName)
+            return fs::path(map->l_name).parent_path().string();
+    return {};
 }
 
 void setUpSandbox() {

@@ -43,6 +43,10 @@ std::vector<std::string> listTree(const std::filesystem::path& root);
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
 
+// The folder from which a loaded shared library named `fileName` came, as the link
+// map of `handle` (a dlopen handle) records it; empty when it is not loaded.
+std::string loadedFrom(void* handle, const std::string& fileName);
+
 // Creates the sandbox and sets the environment; called by the test mains.
 void setUpSandbox();
 void tearDownSandbox(bool keep);

@@ -22,19 +22,6 @@ namespace fs = std::filesystem;
 const char* const kLibraries[] = {"libErpFiles.so", "libErpBase.so", "libErpLibShared.so",
                                   "libErpProc.so"};
 
-// The folder a loaded library came from, by its file name, in the handle's link map.
-std::string loadedFrom(void* handle, const std::string& name) {
-    link_map* map = nullptr;
-    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0)
-        return {};
-    while (map && map->l_prev)
-        map = map->l_prev;
-    for (; map; map = map->l_next)
-        if (map->l_name && fs::path(map->l_name).filename() == name)
-            return fs::path(map->l_name).parent_path().string();
-    return {};
-}
-
 template <typename F>
 F symbol(void* handle, const char* name) {
     return reinterpret_cast<F>(::dlsym(handle, name));
@@ -53,7 +40,8 @@ TEST(ErpStackLibraries, ErpLinkAndErpProcSeeOneCompanyThroughErpBase) {
     void* probe = ::dlopen((libs / "liberpproc_probe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(probe, nullptr) << ::dlerror();
     for (const char* name : kLibraries)
-        EXPECT_EQ(loadedFrom(probe, name), libs.string()) << name << ": through RUNPATH $ORIGIN";
+        EXPECT_EQ(sa::test::loadedFrom(probe, name), libs.string())
+            << name << ": through RUNPATH $ORIGIN";
     void* base = ::dlopen((libs / "libErpBase.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     void* proc = ::dlopen((libs / "libErpProc.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     void* shared = ::dlopen((libs / "libErpLibShared.so").c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -15,19 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file a loaded library came from, by its file name, in the handle's link map.
-std::string loadedFrom(void* handle, const std::string& name) {
-    link_map* map = nullptr;
-    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0)
-        return {};
-    while (map && map->l_prev)
-        map = map->l_prev;
-    for (; map; map = map->l_next)
-        if (map->l_name && fs::path(map->l_name).filename() == name)
-            return fs::path(map->l_name).parent_path().string();
-    return {};
-}
-
 TEST(StandInLibraries, LoadFromTheirFolderWithErpFilesBesideThemAndExportTheirNames) {
     sa::test::TempDir dir("standin");
     const fs::path erp = dir / "erp";
@@ -39,7 +26,7 @@ TEST(StandInLibraries, LoadFromTheirFolderWithErpFilesBesideThemAndExportTheirNa
     ASSERT_NE(shared, nullptr) << ::dlerror();
     void* env = ::dlopen((erp / "libErpEnv.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(env, nullptr) << ::dlerror();
-    EXPECT_EQ(loadedFrom(shared, "libErpFiles.so"), erp.string())
+    EXPECT_EQ(sa::test::loadedFrom(shared, "libErpFiles.so"), erp.string())
         << "found through RUNPATH $ORIGIN, not through the build";
 
     // VaroLib::parm, llave_cuen(char*, const void*, short), ZubEnv::NomEmp.
