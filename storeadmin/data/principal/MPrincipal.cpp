@@ -225,6 +225,14 @@ Table& TdtmPrincipal::tblTienda() {
     registro();
     return m_registro->tienda;
 }
+
+bool TdtmPrincipal::BuscaTienda(int n) {
+    Table& t = tblTienda();
+    abre(t);
+    t.refresh();
+    t.setIndexName(QString());
+    return n >= 0 && t.findKey({n});
+}
 Table& TdtmPrincipal::tblGiros() {
     registro();
     return m_registro->giros;
@@ -388,10 +396,7 @@ void TdtmPrincipal::AbreTienda(int n) {
     QString carpeta;
     try {
         Table& t = tblTienda();
-        abre(t);
-        t.refresh();
-        t.setIndexName(QString());
-        if (!t.findKey({n}))
+        if (!BuscaTienda(n))
             throw ErrorPrincipal(QStringLiteral("No existe la tienda %1.").arg(n));
         carpeta = sinBarraFinal(t.field(QStringLiteral("DIR_LOCAL")).asString());
         if (m_ventana)

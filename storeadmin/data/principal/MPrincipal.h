@@ -125,7 +125,10 @@ public:
     // store (ErrorPrincipal when no store is open). They start closed unless said.
     tabledb::Table& tblControl();
     tabledb::Table& tblTienda();  // opened at start-up
-    tabledb::Table& tblGiros();   // opened at start-up, index CVE_GIRO
+    // Puts tblTienda() on store `n`, read afresh on its primary index; false when the
+    // registry has no such store.
+    bool BuscaTienda(int n);
+    tabledb::Table& tblGiros();  // opened at start-up, index CVE_GIRO
     tabledb::Table& tblUsuarios();
     tabledb::Table& tblRepUsr();
     tabledb::Table& tblMonedas();

@@ -471,12 +471,7 @@ void ControladorAbrirTienda::CambiaDirectorios(int indice) {
     const int numero = n->numero;
     m_ventana.EnviaMensaje(WM_CERRAR_TIENDA, static_cast<std::uint64_t>(m_dtm.TiendaActual()), 0);
     try {
-        Table& t = m_dtm.tblTienda();
-        if (!t.isOpen())
-            t.open();
-        t.refresh();
-        t.setIndexName(QString());
-        if (!t.findKey({numero})) {
+        if (!m_dtm.BuscaTienda(numero)) {
             ui::showError(QStringLiteral("No existe la tienda"));
         } else if (CambiaDirectoriosVaro(numero) && m_dialogos.DatosTolvaneVaro(numero)) {
             ui::showInformation(QStringLiteral("El cambio se ha realizado exitósamente."));

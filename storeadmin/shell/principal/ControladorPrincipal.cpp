@@ -459,11 +459,7 @@ void ControladorPrincipal::abreTiendaElegida() {
     }
     try {
         Table& t = m_dtm.tblTienda();
-        if (!t.isOpen())
-            t.open();
-        t.refresh();
-        t.setIndexName(QString());
-        if (!t.findKey({n}))
+        if (!m_dtm.BuscaTienda(n))
             return;
         if (t.field(QStringLiteral("ENRESTAURACION")).asBoolean()) {
             actCerrarTiendaExecute();
@@ -550,9 +546,7 @@ void ControladorPrincipal::abreTiendaElegida() {
 bool ControladorPrincipal::VerificaDirectoriosVaro(int tienda) {
     Table& t = m_dtm.tblTienda();
     for (;;) {
-        t.refresh();
-        t.setIndexName(QString());
-        if (!t.findKey({tienda})) {
+        if (!m_dtm.BuscaTienda(tienda)) {
             ui::showWarning(QStringLiteral("No existe la tienda."));
             return false;
         }
@@ -818,11 +812,7 @@ void ControladorPrincipal::iniciaSincronizacion() {
 
 void ControladorPrincipal::direccionTienda(int tienda) {
     Table& t = m_dtm.tblTienda();
-    if (!t.isOpen())
-        t.open();
-    t.refresh();
-    t.setIndexName(QString());
-    if (tienda < 0 || !t.findKey({tienda}))
+    if (!m_dtm.BuscaTienda(tienda))
         return;
     QString direccion;
     if (tienda == 0) {

@@ -90,7 +90,7 @@ void ControladorPrincipal::bloquea() {
 
 void ControladorPrincipal::desbloquea() {
     const int tienda = m_dtm.TiendaActual();
-    if (tienda < 0 || !abierta(m_dtm.tblTienda()).findKey({tienda}))
+    if (!m_dtm.BuscaTienda(tienda))
         return;
     m_dtm.AbreUsuarios();
     Table& usuarios = m_dtm.tblUsuarios();
