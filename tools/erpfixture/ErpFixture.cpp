@@ -55,34 +55,36 @@ void loadDictionary(const Options& o) {
         fail("cannot read the dictionary of " + BaseLib::NombreModulo());
 }
 
-// The company's records in the company file: k's name record 6k - 2, its parameters
+// The companies' records in the company file: k's name record 6k - 2, its parameters
 // 6k - 1, 6k and 6k + 1, its folios 6k + 3; record 1 counts the records in use. The
 // records of other companies stay as they were.
-void writeCompanyFile(const Options& o) {
+void writeCompanyFile(const std::filesystem::path& programDir,
+                      const std::vector<CompanyEntry>& entries) {
     constexpr std::size_t kRecord = 666;
-    const std::filesystem::path file = o.programDir / "empresaw.varo";
+    const std::filesystem::path file = programDir / "empresaw.varo";
     std::error_code error;
     std::string bytes = sa::win::readWholeFile(file, error).value_or(std::string());
-    const int k = o.company;
-    const std::size_t used = static_cast<std::size_t>(6 * k + 3);
     std::size_t inUse = 0;
     if (bytes.size() >= kRecord)
         inUse = static_cast<std::size_t>(std::atoi(bytes.substr(0, 5).c_str()));
-    inUse = std::max(inUse, used);
+    for (const CompanyEntry& entry : entries)
+        inUse = std::max(inUse, static_cast<std::size_t>(6 * entry.company + 3));
     bytes.resize(std::max(bytes.size(), inUse * kRecord), '\0');
     char count[8];
     std::snprintf(count, sizeof count, "%5zu", inUse);
     bytes.replace(0, 5, count, 5);
 
-    std::string data;
-    if (auto encoded = sa::win::cp1252::fromUtf8Exact(withSlash(o.dataDir));
-        encoded && encoded->size() < 80)
-        data = *encoded;
-    for (int r = 0; r < 6; ++r) {
-        const int record = 6 * k - 2 + r;
-        std::string built = companyRecord(r, data);
-        built.resize(kRecord, '\0');
-        bytes.replace(static_cast<std::size_t>(record - 1) * kRecord, kRecord, built);
+    for (const CompanyEntry& entry : entries) {
+        std::string data;
+        if (auto encoded = sa::win::cp1252::fromUtf8Exact(withSlash(entry.dataDir));
+            encoded && encoded->size() < 80)
+            data = *encoded;
+        for (int r = 0; r < 6; ++r) {
+            const int record = 6 * entry.company - 2 + r;
+            std::string built = companyRecord(r, data, entry.name);
+            built.resize(kRecord, '\0');
+            bytes.replace(static_cast<std::size_t>(record - 1) * kRecord, kRecord, built);
+        }
     }
     sa::win::writeFileAtomically(file, bytes);
 }
@@ -147,7 +149,7 @@ void writeProgram(const std::filesystem::path& programDir) {
 
 void writeCompany(const Options& options) {
     std::filesystem::create_directories(options.dataDir);
-    writeCompanyFile(options);
+    writeCompanyFile(options.programDir, {{options.company, kCompanyName, options.dataDir}});
     loadDictionary(options);
     try {
         if (!BaseLib::GuardaConfig())
@@ -163,6 +165,12 @@ void writeCompany(const Options& options) {
 void build(const Options& options) {
     writeProgram(options.programDir);
     writeCompany(options);
+}
+
+void writeCompanyEntries(const std::filesystem::path& programDir,
+                         const std::vector<CompanyEntry>& entries) {
+    std::filesystem::create_directories(programDir);
+    writeCompanyFile(programDir, entries);
 }
 
 }  // namespace sa::erpfixture

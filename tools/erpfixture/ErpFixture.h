@@ -129,6 +129,13 @@ struct Options {
     int company = 1;
 };
 
+// One company of the company file, written without its data (writeCompanyEntries).
+struct CompanyEntry {
+    int company = 1;
+    std::string name;               // Windows-1252, up to 60 characters
+    std::filesystem::path dataDir;  // the folder its parameters name
+};
+
 // Writes ErpWin.exe into the program folder.
 void writeProgram(const std::filesystem::path& programDir);
 // Writes the company: its record in the company file, its settings file and its data
@@ -137,5 +144,10 @@ void writeProgram(const std::filesystem::path& programDir);
 void writeCompany(const Options& options);
 // Both.
 void build(const Options& options);
+// Writes the records of these companies into the program folder's company file, the
+// records of other companies staying as they were, without data folders or settings
+// files: a company list of many companies in one write.
+void writeCompanyEntries(const std::filesystem::path& programDir,
+                         const std::vector<CompanyEntry>& entries);
 
 }  // namespace sa::erpfixture

@@ -443,11 +443,11 @@ void writeReceivables(Company& c) {
 
 }  // namespace
 
-std::string companyRecord(int r, const std::string& dataDir) {
+std::string companyRecord(int r, const std::string& dataDir, const std::string& name) {
     Record record(666);
     switch (r) {
         case 0: {  // the name record
-            record.text(3, 60, kCompanyName).byte(64, ' ');
+            record.text(3, 60, name).byte(64, ' ');
             arroba(record.data(), 1);
             break;
         }

@@ -7,8 +7,9 @@ namespace sa::erpfixture {
 
 // Record r (0 to 5) of the company's six records in the company file: the name record,
 // the three parameter records, an unused one and the folio record. dataDir is the
-// company's data folder in Windows-1252, empty when it does not fit its field.
-std::string companyRecord(int r, const std::string& dataDir);
+// company's data folder in Windows-1252, empty when it does not fit its field; name
+// the company's name in Windows-1252.
+std::string companyRecord(int r, const std::string& dataDir, const std::string& name);
 
 // Writes the company's data through the record update, with the dictionary loaded.
 // Throws std::runtime_error when a record cannot be written.

@@ -170,6 +170,22 @@ TEST_F(FixtureCompany, TheCompanyFileHoldsTheCompanyAndItsParameters) {
     EXPECT_EQ(rec(7).substr(234, 18), "IVA               ");
 }
 
+TEST(FixtureCompanyList, WritesManyCompaniesInOneFileKeepingTheOthers) {
+    sa::test::TempDir folder("companies");
+    const std::filesystem::path erp = folder / "erp";
+    fx::writeCompanyEntries(erp, {{2, "Segunda", erp / "d2"}, {3, "Tercera", erp / "d3"}});
+    fx::writeCompanyEntries(erp, {{1, "Primera", erp / "d1"}});
+    const std::string file = slurp(erp / "empresaw.varo");
+    ASSERT_EQ(file.size(), 21u * 666);
+    auto rec = [&](int n) { return file.substr(static_cast<std::size_t>(n - 1) * 666, 666); };
+    EXPECT_EQ(rec(1).substr(0, 5), "   21");
+    EXPECT_EQ(rec(4).substr(3, 60), "Primera" + std::string(53, '@'));
+    EXPECT_EQ(rec(10).substr(3, 60), "Segunda" + std::string(53, '@'));
+    EXPECT_EQ(rec(16).substr(3, 60), "Tercera" + std::string(53, '@'));
+    EXPECT_STREQ(rec(17).c_str() + 90, ((erp / "d3").string() + "/").c_str());
+    EXPECT_FALSE(std::filesystem::exists(erp / "d3")) << "no data written";
+}
+
 TEST_F(FixtureCompany, AProductCarriesItsObservation) {
     unsigned n = find("INVE1.X01", 16, "A001            ");
     ASSERT_EQ(n, 1u);
