@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -158,6 +159,10 @@ bool Update::insert() {
     std::memcpy(&lastKey, control + 4, 4);
     if (count < 0)
         return fail(ZubActCausa::NoLeido);
+    // The control record counts in int32: past its largest value no record can be
+    // numbered.
+    if (count == std::numeric_limits<std::int32_t>::max())
+        return fail(ZubActCausa::NoEscrito);
     m_new = static_cast<unsigned>(count) + 1;
 
     const bool banking = isBankingSystem();
@@ -171,6 +176,9 @@ bool Update::insert() {
     }
     if (numbered) {
         if (m_keyLength < 1 || m_keyLength > ZUB_NUMTOA_SIZE - 1)
+            return fail(ZubActCausa::LlaveRechazada);
+        // The last key given is an int32 too; there is no key after its largest value.
+        if (lastKey == std::numeric_limits<std::int32_t>::max())
             return fail(ZubActCausa::LlaveRechazada);
         std::int32_t next = lastKey + 1;
         char digits[ZUB_NUMTOA_SIZE];

@@ -11,11 +11,12 @@
 //     gives the new record number, count + 1. With automatic numbering the key becomes
 //     last key + 1, right-aligned in keyLength characters, written into the key and
 //     over the record's first keyLength bytes (a key that changed is shown to the user
-//     and the insert goes on; a number wider than keyLength fails the insert). A typed key made of
-//     digits and blanks (1 to 8 of them) raises the last key to its value and never lowers it, so
-//     that numbering never hands out a key that was typed. A unique index is asked whether it holds
-//     the key (then nothing is written); the record is written, then the control record, and the
-//     key goes into the index last;
+//     and the insert goes on; a number wider than keyLength, or a count or last key
+//     already at the int32 maximum, fails the insert). A typed key made of digits and
+//     blanks (1 to 8 of them) raises the last key to its value and never lowers it, so
+//     that numbering never hands out a key that was typed. A unique index is asked
+//     whether it holds the key (then nothing is written); the record is written, then
+//     the control record, and the key goes into the index last;
 //   - modify and delete: when the caller gives the record as it read it, the record as
 //     stored now must still be that (else another station changed it meanwhile and
 //     nothing is done). Delete takes the key out of the index and writes the record

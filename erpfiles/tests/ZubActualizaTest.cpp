@@ -284,6 +284,66 @@ TEST_F(RecordUpdate, ANumberWiderThanTheKeyIsNotCutIntoAnotherKey) {
     EXPECT_EQ(std::filesystem::file_size(dataPath), 42u * kLen);
 }
 
+// At the top of the range a new record number or key cannot be counted: the insert
+// fails as any refused insert does and the control record stays as it was.
+TEST_F(RecordUpdate, AnInsertPastTheLargestRecordNumberOrKeyFails) {
+    constexpr std::int32_t kMax = INT32_MAX;
+    constexpr short kWideKey = 12;
+    struct Case {
+        const char* name;
+        std::int32_t count, lastKey;
+        short numbering;
+        std::string typed;
+        ZubActCausa cause;
+        std::string keyAfter;
+    };
+    const Case cases[] = {
+        {"last key at its largest", 41, kMax, 1, "            ", ZubActCausa::LlaveRechazada, ""},
+        {"count at its largest", kMax, 17, 0, "          18", ZubActCausa::NoEscrito, ""},
+        {"count at its largest, numbered", kMax, 17, 1, "            ", ZubActCausa::NoEscrito, ""},
+        {"the largest key is still given", 41, kMax - 1, 1, "            ", ZubActCausa::Hecho,
+         "  2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The file is opened empty and its control record set behind the object's
+        // back, as another station would: opening checks that the last record counted
+        // is there.
+        make(0, 0);
+        std::string control0(8, '\0');
+        std::memcpy(control0.data(), &c.count, 4);
+        std::memcpy(control0.data() + 4, &c.lastKey, 4);
+        std::fstream(dataPath, std::ios::binary | std::ios::in | std::ios::out) << control0;
+        for (const bool quiet : {true, false}) {
+            boxes.clear();
+            std::string rec = recordWithKey(c.typed), key = c.typed;
+            if (quiet) {
+                ZubActResultado outcome =
+                    ZubActualiza(data.get(), nullptr, 0, rec.data(), key.data(), kWideKey,
+                                 ZUB_ACT_ALTA, c.numbering, nullptr);
+                EXPECT_EQ(outcome.causa, c.cause);
+                EXPECT_TRUE(boxes.boxes().empty());
+                if (c.cause == ZubActCausa::Hecho) {
+                    EXPECT_EQ(outcome.registro, 42u);
+                    EXPECT_EQ(key, c.keyAfter);
+                    EXPECT_EQ(control(), std::make_pair(42, kMax));
+                    EXPECT_EQ(stored(42), recordWithKey(c.keyAfter));
+                    break;
+                }
+            } else {
+                EXPECT_EQ(g_actualiza(data.get(), nullptr, 0, rec.data(), key.data(), kWideKey,
+                                      ZUB_ACT_ALTA, c.numbering, nullptr),
+                          0u);
+                ASSERT_EQ(boxes.boxes().size(), 1u);
+                EXPECT_EQ(boxes.boxes()[0].text, "Los datos no pueden ser registrados");
+                EXPECT_EQ(boxes.boxes()[0].caption, kCaption);
+            }
+            EXPECT_EQ(control(), std::make_pair(c.count, c.lastKey));
+            EXPECT_EQ(std::filesystem::file_size(dataPath), std::uintmax_t(kLen));
+        }
+    }
+}
+
 // Sets the short system name for the scope of a test.
 struct SystemName {
     explicit SystemName(const char* name) {

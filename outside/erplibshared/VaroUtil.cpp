@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "ZubUtil.h"
+
 namespace {
 
 constexpr int kNombre = 3, kLargoNombre = 60;
@@ -38,13 +40,17 @@ bool isDigits(const std::string& value) {
 double g_redo(double value, double unit) {
     if (!(unit > 0))
         return value;
-    double steps = value / unit;
-    // A quotient a hair below a half is a half that binary fractions could not hold.
-    steps = std::round(steps + std::copysign(1e-7, steps));
-    double perUnit = std::round(1.0 / unit);
-    if (perUnit >= 1 && std::fabs(perUnit * unit - 1.0) < 1e-12)
-        return steps / perUnit;
-    return steps * unit;
+    // The units used are powers of ten: the value is rounded as the decimal it reads as,
+    // by the ERP files' own decimal rounding, so a half written in decimal rounds away
+    // from zero though binary cannot hold it, and anything below a half rounds down
+    // however close it comes.
+    const long exponent = std::lround(std::log10(unit));
+    if (exponent >= -30 && exponent <= 30 &&
+        unit == std::strtod(("1e" + std::to_string(exponent)).c_str(), nullptr)) {
+        u_redo(static_cast<short>(exponent), ZUB_NUM_DOUBLE, &value);
+        return value;
+    }
+    return std::round(value / unit) * unit;
 }
 
 double g_ftod(float value) {

@@ -10,7 +10,9 @@
 #include "ErpLibSharedApi.h"
 
 // value rounded to the nearest multiple of unit (1.0, 0.01, 0.00001), halves away from
-// zero; a unit not above 0 leaves the value.
+// zero; a unit not above 0 leaves the value. For a power of ten the value counts as the
+// shortest decimal that reads back as it (2.675 is a half, 2.4999999 is not) and the
+// answer is the double nearest to the rounded decimal.
 ERPLIBSHARED_API double g_redo(double value, double unit);
 // The double that the float's shortest decimal form reads as (0.1f gives 0.1).
 ERPLIBSHARED_API double g_ftod(float value);

@@ -30,4 +30,11 @@ public:
     using Error::Error;
 };
 
+// The image holds more than the reader keeps (resources beyond its limit), or reading
+// it needs more memory than can be had.
+class TooLarge : public Error {
+public:
+    using Error::Error;
+};
+
 }  // namespace sa::pe

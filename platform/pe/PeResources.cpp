@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <new>
 #include <set>
 
 #include "PeBytes.h"
@@ -39,10 +41,17 @@ ResourceId::ResourceId(int number) {
     m_id = static_cast<std::uint16_t>(number);
 }
 
+ResourceId::ResourceId(std::string name)
+    : m_id(std::make_shared<const std::string>(std::move(name))) {}
+
 bool ResourceId::operator==(const ResourceId& other) const {
     if (isNumber() != other.isNumber())
         return false;
-    return isNumber() ? number() == other.number() : equalNoCase(name(), other.name());
+    if (isNumber())
+        return number() == other.number();
+    // Entries of one image share the text of a name; comparing it with itself would
+    // walk it all.
+    return std::get<Name>(m_id) == std::get<Name>(other.m_id) || equalNoCase(name(), other.name());
 }
 
 std::string ResourceId::toString() const {
@@ -50,26 +59,37 @@ std::string ResourceId::toString() const {
 }
 
 PeImage PeImage::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw FileError("cannot open " + file.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw FileError("cannot read " + file.string());
+    std::string bytes;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            throw FileError("cannot open " + file.string());
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
+            throw FileError("cannot read " + file.string());
+    } catch (const std::bad_alloc&) {
+        throw TooLarge(file.string() + ": not enough memory to read the image");
+    }
     try {
         return fromBytes(std::move(bytes));
     } catch (const NotAnImage& e) {
         throw NotAnImage(file.string() + ": " + e.what());
     } catch (const Malformed& e) {
         throw Malformed(file.string() + ": " + e.what());
+    } catch (const TooLarge& e) {
+        throw TooLarge(file.string() + ": " + e.what());
     }
 }
 
 PeImage PeImage::fromBytes(std::string bytes) {
-    PeImage image;
-    image.m_bytes = std::make_shared<const std::string>(std::move(bytes));
-    image.parse();
-    return image;
+    try {
+        PeImage image;
+        image.m_bytes = std::make_shared<const std::string>(std::move(bytes));
+        image.parse();
+        return image;
+    } catch (const std::bad_alloc&) {
+        throw TooLarge("not enough memory to read the image");
+    }
 }
 
 void PeImage::parse() {
@@ -128,12 +148,22 @@ void PeImage::parse() {
     };
 
     const std::uint64_t root = toFile(rsrcRva, 16);
+    // Each name is decoded once per place in the file and then shared; the places
+    // together may not hold more than the file, which no real image comes near.
+    std::map<std::uint32_t, ResourceId> namesByField;
+    std::uint64_t nameBytes = 0;
     auto readName = [&](std::uint32_t field) -> ResourceId {
         if (!(field & kHighBit))
             return ResourceId(static_cast<std::uint16_t>(field & 0xFFFF));
+        if (auto known = namesByField.find(field); known != namesByField.end())
+            return known->second;
         const std::uint64_t at = root + (field & ~kHighBit);
-        const std::uint16_t chars = r.u16(at);
-        return ResourceId(utf16leToUtf8(r.bytes(at + 2, 2ull * chars)));
+        const std::uint64_t length = 2ull * r.u16(at);
+        nameBytes += length;
+        if (nameBytes > r.size())
+            throw Malformed("resource names overlap each other");
+        return namesByField.emplace(field, ResourceId(utf16leToUtf8(r.bytes(at + 2, length))))
+            .first->second;
     };
     struct Dir {
         std::uint64_t at;
@@ -175,6 +205,9 @@ void PeImage::parse() {
                 const std::uint32_t dataSize = r.u32(data + 4);
                 const std::uint32_t codePage = r.u32(data + 8);
                 const std::uint64_t at = dataSize == 0 ? 0 : toFile(dataRva, dataSize);
+                if (m_entries.size() == kMaxResources)
+                    throw TooLarge("more than " + std::to_string(kMaxResources) +
+                                   " resources in the image");
                 m_entries.push_back({type, name, language, codePage, r.bytes(at, dataSize)});
             }
         }

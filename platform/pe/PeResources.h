@@ -10,7 +10,16 @@
 // that is cut short, loops, or points outside itself gives Malformed, a file that is
 // no PE image gives NotAnImage; nothing is ever read outside the buffer. Resource
 // names compare without regard to ASCII case, as Windows upper-cases them.
+//
+// Memory stays in proportion to the file: a name is decoded once per place in the
+// file and its text is shared by every entry that carries it, the names decoded add
+// up to no more UTF-16 bytes than the file holds (a name may be reached from several
+// entries, but distinct names never overlap in a real image), and at most
+// kMaxResources leaves are kept (real images have a few hundred). Past either limit
+// the image is Malformed or TooLarge, and a failure to allocate is TooLarge too: no
+// std::bad_alloc leaves the reader.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,23 +33,24 @@
 
 namespace sa::pe {
 
-// A resource type or name: a number, or a text (UTF-8).
+// A resource type or name: a number, or a text (UTF-8). Copies share the text.
 class ResourceId {
 public:
     ResourceId(std::uint16_t number) : m_id(number) {}
     ResourceId(int number);
-    ResourceId(std::string name) : m_id(std::move(name)) {}
-    ResourceId(const char* name) : m_id(std::string(name)) {}
+    ResourceId(std::string name);
+    ResourceId(const char* name) : ResourceId(std::string(name)) {}
 
     bool isNumber() const { return std::holds_alternative<std::uint16_t>(m_id); }
     std::uint16_t number() const { return std::get<std::uint16_t>(m_id); }
-    const std::string& name() const { return std::get<std::string>(m_id); }
+    const std::string& name() const { return *std::get<Name>(m_id); }
     // Numbers equal numbers; names equal names without regard to ASCII case.
     bool operator==(const ResourceId& other) const;
     std::string toString() const;
 
 private:
-    std::variant<std::uint16_t, std::string> m_id;
+    using Name = std::shared_ptr<const std::string>;
+    std::variant<std::uint16_t, Name> m_id;
 };
 
 // The predefined resource types that the system uses.
@@ -70,9 +80,12 @@ struct ResourceEntry {
 
 class PeImage : public ResourceSet {
 public:
-    // Reads and checks the file; throws FileError, NotAnImage or Malformed.
+    // The most leaves of the resource tree an image may have.
+    static constexpr std::size_t kMaxResources = 16384;
+
+    // Reads and checks the file; throws FileError, NotAnImage, Malformed or TooLarge.
     static PeImage load(const std::filesystem::path& file);
-    // Checks an image held in memory; throws NotAnImage or Malformed.
+    // Checks an image held in memory; throws NotAnImage, Malformed or TooLarge.
     static PeImage fromBytes(std::string bytes);
 
     std::optional<std::string_view> find(const ResourceId& type,

@@ -41,7 +41,7 @@ void TdmBaseDatos::ConectaDiccionario(const QString& dictionaryFolder) {
 
 QStringList TdmBaseDatos::CreaTablas(const QString& alias, const QString& targetFolder) {
     if (!m_bdDiccionario15)
-        throw DbCreateError(QStringLiteral("the data dictionary is not connected"));
+        throw DbCreateError(QStringLiteral("El diccionario de datos no está conectado."));
     QList<TableDef> definitions = definitionsOf(readDictionary(*m_bdDiccionario15), alias);
 
     const QString file = QDir(targetFolder).filePath(QString::fromLatin1(Database::kFileName));

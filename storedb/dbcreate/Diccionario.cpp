@@ -37,7 +37,7 @@ QList<TableDef> definitionsOf(const Dictionary& dictionary, const QString& alias
                                  [&](const DictionaryDatabase& d) { return d.alias == alias; });
     if (database == dictionary.databases.end())
         throw DbCreateError(
-            QStringLiteral("the data dictionary has no database definition %1").arg(alias));
+            QStringLiteral("El diccionario de datos no define la base de datos %1.").arg(alias));
     const int number = database->number;
 
     QList<DictionaryTable> tables;

@@ -28,6 +28,45 @@ TEST(Rounding, RoundsToTheNearestMultipleOfTheUnitHalvesAwayFromZero) {
     EXPECT_EQ(g_redo(0.1 + 0.2, 0.01), 0.3) << "the nearest double, not 0.30000000000000004";
 }
 
+// A value is the decimal it reads as: just below a half rounds down however close it
+// comes, a half (as written, though binary fractions cannot hold it) rounds away from
+// zero, and the result is the double nearest to the rounded decimal.
+TEST(Rounding, ValuesNearAHalfRoundByTheirDecimalForm) {
+    struct Case {
+        double value, unit, rounded;
+    };
+    const Case cases[] = {
+        {2.4999999, 1.0, 2.0},
+        {-2.4999999, 1.0, -2.0},
+        {2.49999995, 1.0, 2.0},
+        {0.4999999, 1.0, 0.0},
+        {2.5000001, 1.0, 3.0},
+        {2.5, 1.0, 3.0},
+        {-2.5, 1.0, -3.0},
+        {-1.5, 1.0, -2.0},
+        {1234567.5, 1.0, 1234568.0},
+        {1.00499999999, 0.01, 1.0},
+        {-1.00499999999, 0.01, -1.0},
+        {1.005, 0.01, 1.01},
+        {-1.005, 0.01, -1.01},
+        {0.125, 0.01, 0.13},
+        {-0.125, 0.01, -0.13},
+        {99.995, 0.01, 100.0},
+        {-99.995, 0.01, -100.0},
+        {0.004, 0.01, 0.0},
+        {0.005, 0.01, 0.01},
+        {1.2345649999999, 0.00001, 1.23456},
+        {-1.2345649999999, 0.00001, -1.23456},
+        {-1.234565, 0.00001, -1.23457},
+        {0.0000049999, 0.00001, 0.0},
+        {0.000005, 0.00001, 0.00001},
+        {-0.000005, 0.00001, -0.00001},
+        {12.34, 0.01, 12.34},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g_redo(c.value, c.unit), c.rounded) << c.value << " by " << c.unit;
+}
+
 TEST(Rounding, AFloatReadsAsItsShortDecimalForm) {
     EXPECT_EQ(g_ftod(0.1f), 0.1);
     EXPECT_EQ(g_ftod(17.5f), 17.5);

@@ -523,11 +523,24 @@ void TdtmPrincipal::llamaDbCreate(const QString& alias, const QString& destino) 
     void* modulo = ::dlopen(biblioteca.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!modulo)
         return;
-    using Funcion = void (*)(const char*, const char*, const char*);
-    if (auto crea = reinterpret_cast<Funcion>(::dlsym(modulo, "CrearBaseDeDatosDel")))
-        crea(CarpetaRegistro().toUtf8().constData(), alias.toUtf8().constData(),
-             sa::win::withTrailingSlashQ(destino).toUtf8().constData());
+    // DbCreate answers 1 when it created the database, else 0 and the reason through
+    // DbCreateLastError (copied before the library is unloaded).
+    using Funcion = int (*)(const char*, const char*, const char*);
+    using Razon = const char* (*)();
+    bool creada = true;
+    QString razon;
+    if (auto crea = reinterpret_cast<Funcion>(::dlsym(modulo, "CrearBaseDeDatosDel"))) {
+        creada = crea(CarpetaRegistro().toUtf8().constData(), alias.toUtf8().constData(),
+                      sa::win::withTrailingSlashQ(destino).toUtf8().constData()) != 0;
+        if (!creada)
+            if (auto ultimoError = reinterpret_cast<Razon>(::dlsym(modulo, "DbCreateLastError")))
+                razon = QString::fromUtf8(ultimoError());
+    }
     ::dlclose(modulo);
+    if (!creada)
+        throw ErrorPrincipal(QStringLiteral("No se pudo crear la base de datos en ") + destino +
+                             QStringLiteral(":\n") +
+                             (razon.isEmpty() ? QStringLiteral("Error desconocido.") : razon));
 }
 
 void TdtmPrincipal::CreaBaseDatosTienda(const QString& carpeta) {

@@ -157,7 +157,10 @@ public:
     // The example store's TIENDAS row (number 0) over `carpeta`, and CONTROL.
     void CreaTiendaEjemplo(const QString& carpeta);
 
-    // Creation of a new store's folder and databases (for the wizard).
+    // Creation of a new store's folder and databases (for the wizard). Without
+    // libDbCreate.so the databases are skipped silently; a database that DbCreate
+    // cannot create throws ErrorPrincipal with DbCreate's reason, and nothing after it
+    // runs.
     void CreaDirectoriosTienda(const QString& carpeta);
     void CreaBaseDatosTienda(const QString& carpeta);
     void CreaBaseDatosEnvio(const QString& carpeta);

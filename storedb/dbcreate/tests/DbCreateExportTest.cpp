@@ -15,7 +15,8 @@ using sa::test::TempDir;
 
 namespace {
 
-using CrearBaseDeDatosDel = void (*)(const char*, const char*, const char*);
+using CrearBaseDeDatosDel = int (*)(const char*, const char*, const char*);
+using DbCreateLastError = const char* (*)();
 
 QString qpath(const fs::path& p) {
     return QString::fromStdString(p.string());
@@ -26,15 +27,18 @@ public:
     Library() {
         m_handle =
             ::dlopen((sa::test::buildBinDir() / "libDbCreate.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (m_handle)
+        if (m_handle) {
             create =
                 reinterpret_cast<CrearBaseDeDatosDel>(::dlsym(m_handle, "CrearBaseDeDatosDel"));
+            lastError = reinterpret_cast<DbCreateLastError>(::dlsym(m_handle, "DbCreateLastError"));
+        }
     }
     ~Library() {
         if (m_handle)
             ::dlclose(m_handle);
     }
     CrearBaseDeDatosDel create = nullptr;
+    DbCreateLastError lastError = nullptr;
 
 private:
     void* m_handle = nullptr;
@@ -62,10 +66,17 @@ long long dictionaryTables(Database& registry, int database) {
 TEST(DbCreateLibrary, CreatesAStoreAndItsTransmissionTablesFromTheShippedDictionary) {
     Library library;
     ASSERT_NE(library.create, nullptr) << ::dlerror();
+    ASSERT_NE(library.lastError, nullptr) << ::dlerror();
     Store s;
     const std::string registry = s.registry.path().string() + "\\";
-    library.create(registry.c_str(), "Ventas15Tiendas", (s.store.path().string() + "\\").c_str());
-    library.create(registry.c_str(), "WEBEnviar", (s.store.path().string() + "\\Envio\\").c_str());
+    EXPECT_EQ(library.create(registry.c_str(), "Ventas15Tiendas",
+                             (s.store.path().string() + "\\").c_str()),
+              1);
+    EXPECT_STREQ(library.lastError(), "");
+    EXPECT_EQ(library.create(registry.c_str(), "WEBEnviar",
+                             (s.store.path().string() + "\\Envio\\").c_str()),
+              1);
+    EXPECT_STREQ(library.lastError(), "");
 
     Session session(QStringLiteral("S"));
     Database dictionary(session, qpath(s.registry.path()));
@@ -125,21 +136,43 @@ TEST(DbCreateLibrary, CreatesAStoreAndItsTransmissionTablesFromTheShippedDiction
     EXPECT_NE(store.tableDef(QStringLiteral("ZONAS")).index(QStringLiteral("ALPHA")), nullptr);
 }
 
-TEST(DbCreateLibrary, AFailureStaysInsideTheLibraryAndCreatesNothing) {
+// A failure stays inside the library, creates nothing, and is answered: the result
+// says the database was not created and the last error says why.
+TEST(DbCreateLibrary, AFailureCreatesNothingAndAnswersWhy) {
     Library library;
     ASSERT_NE(library.create, nullptr) << ::dlerror();
+    ASSERT_NE(library.lastError, nullptr) << ::dlerror();
     Store s;
     const std::string registry = s.registry.path().string();
     const std::string target = s.store.path().string() + "/";
-    library.create(registry.c_str(), "NoExiste", target.c_str());
-    library.create((registry + "/falta").c_str(), "Ventas15Tiendas", target.c_str());
-    library.create(registry.c_str(), "Ventas15Tiendas", (target + "no-hay").c_str());
-    library.create(nullptr, "Ventas15Tiendas", target.c_str());
+    const std::string missing = registry + "/falta";
+    const std::string noFolder = target + "no-hay";
+    struct Case {
+        const char* dictionary;
+        const char* alias;
+        const char* target;
+        const char* reason;  // a part of the reason
+    };
+    const Case cases[] = {
+        {registry.c_str(), "NoExiste", target.c_str(), "NoExiste"},
+        {missing.c_str(), "Ventas15Tiendas", target.c_str(), "falta"},
+        {registry.c_str(), "Ventas15Tiendas", noFolder.c_str(), "no-hay"},
+        {nullptr, "Ventas15Tiendas", target.c_str(), "Falta"},
+        {registry.c_str(), nullptr, target.c_str(), "Falta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(library.create(c.dictionary, c.alias, c.target), 0);
+        const std::string why = library.lastError();
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
     EXPECT_EQ(sa::test::listTree(s.store.path()), std::vector<std::string>{"Envio/"});
 
     // Twice into the same folder: the second call finds the tables and changes nothing.
-    library.create(registry.c_str(), "Ventas15Tiendas", target.c_str());
+    EXPECT_EQ(library.create(registry.c_str(), "Ventas15Tiendas", target.c_str()), 1);
+    EXPECT_STREQ(library.lastError(), "");
     std::string first = sa::test::readFile(s.store / "tablas.sqlite");
-    library.create(registry.c_str(), "Ventas15Tiendas", target.c_str());
+    EXPECT_EQ(library.create(registry.c_str(), "Ventas15Tiendas", target.c_str()), 0);
+    EXPECT_STRNE(library.lastError(), "");
     EXPECT_EQ(sa::test::readFile(s.store / "tablas.sqlite"), first);
 }

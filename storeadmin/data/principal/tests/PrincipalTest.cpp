@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
 using sa::test::TempDir;
@@ -369,6 +371,47 @@ TEST_F(Instalacion, ANewStoreGetsItsFoldersDatabasesAndTheModelPackage) {
     fs::remove(bin / "TModelo.pqt");
     m->CreaBaseDatosTienda(q(otra));
     EXPECT_FALSE(fs::exists(otra / "tablas.sqlite"));
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+// A creation that DbCreate refuses is the caller's error, with DbCreate's reason; the
+// caller shows it (nothing is shown here) and nothing after it runs.
+TEST_F(Instalacion, ADatabaseThatCannotBeCreatedFailsWithTheReason) {
+    auto m = modulo();
+    const fs::path nueva = registro / "Tienda1";
+    m->CreaDirectoriosTienda(q(nueva));
+    m->CreaBaseDatosTienda(q(nueva));
+    const fs::path sinEnvio = registro / "Tienda2";
+    fs::create_directories(sinEnvio);
+    struct Caso {
+        const char* nombre;
+        std::function<void()> crea;
+        fs::path destino;
+        const char* razon;  // a part of DbCreate's reason
+    };
+    const Caso casos[] = {
+        {"the store's tables exist", [&] { m->CreaBaseDatosTienda(q(nueva)); }, nueva, "PRODUCTOS"},
+        {"the transmission tables exist", [&] { m->CreaBaseDatosEnvio(q(nueva)); }, nueva / "Envio",
+         "PAQENVIO"},
+        {"no Envio folder", [&] { m->CreaBaseDatosEnvio(q(sinEnvio) + QStringLiteral("/")); },
+         sinEnvio / "Envio", "Envio"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        try {
+            c.crea();
+            ADD_FAILURE() << "no error";
+        } catch (const ErrorPrincipal& e) {
+            const QString texto = e.Mensaje();
+            const QString inicio = QStringLiteral("No se pudo crear la base de datos en ") +
+                                   q(c.destino) + QStringLiteral(":\n");
+            EXPECT_TRUE(texto.startsWith(inicio)) << texto.toStdString();
+            EXPECT_TRUE(texto.mid(inicio.size()).contains(QString::fromLatin1(c.razon)))
+                << texto.toStdString();
+        }
+    }
+    EXPECT_FALSE(fs::exists(sinEnvio / "Envio"));
+    EXPECT_FALSE(fs::exists(sinEnvio / "tablas.sqlite"));
     EXPECT_EQ(cajas.count(), 0u);
 }
 
