@@ -467,7 +467,7 @@ void TdtmBitacora::GrabaMovimiento(Table& bitacora, const QString& clave, char m
         bitacora.field(0).setString(clave);
         m_campos->movimiento(bitacora).setString(movimientoTexto(movimiento));
         m_campos->ultimaAct(bitacora).setDateTime(ahora());
-        if (bitacora.name().toUpper() == QLatin1String("BCATEGORIAS"))
+        if (bitacora.name().compare(QLatin1String("BCATEGORIAS"), Qt::CaseInsensitive) == 0)
             m_campos->imagen(bitacora).setBoolean(m_imagenCategoria);
         bitacora.post();
     } catch (const std::exception& e) {

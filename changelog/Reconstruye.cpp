@@ -8,6 +8,10 @@
 // each one lets a writer of another station that waits for the database in. A failure
 // rolls back the batch it happened in; the batches committed before it hold valid log
 // entries, which the next rebuild merges again.
+//
+// Each table is walked in the order of its primary index, as a table cursor walks
+// it, so that the log entries arrive in the order of the logs' own indexes (see
+// KeyOrderPages).
 
 #include "MBitacora.h"
 #include "MBitacoraTables.h"
@@ -17,11 +21,13 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QStringList>
 
+#include <array>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace sa::changelog {
 
@@ -121,126 +127,308 @@ private:
     int m_rows = 0;
 };
 
-int integer(Query& row, const char* field) {
-    return static_cast<int>(row.field(QLatin1String(field)).asInteger());
+// The walked row's fields are read by position: field i of a walk's list is column
+// i + 1 of its page (column 0 is the row id).
+qint64 number(Query& row, int field) {
+    return row.field(field + 1).asInteger();
 }
 
-QString text(Query& row, const char* field) {
-    return row.field(QLatin1String(field)).asString();
+int integer(Query& row, int field) {
+    return static_cast<int>(number(row, field));
+}
+
+QString text(Query& row, int field) {
+    return row.field(field + 1).asString();
 }
 
 // A category or a product is logged with its picture unless the row says to omit it
 // (OMITIR_IMAGEN), as the product window logs a changed product.
-bool imagen(Query& row) {
-    return !row.field(QStringLiteral("OMITIR_IMAGEN")).asBoolean();
+bool imagen(Query& row, int field) {
+    return !row.field(field + 1).asBoolean();
 }
 
 struct Walk {
     const char* table;
-    const char* fields;  // what the row writer reads
+    // What the row writer reads, in order; the unused places are null.
+    std::array<const char*, 4> fields;
     void (*row)(TdtmBitacora&, Query&);
     void (TdtmBitacora::*after)();
 };
 
 // The tables and what each row logs, in the order they are walked.
 const Walk kWalks[] = {
-    {"CATEGORIAS", "CVE_CATEGORIA, OMITIR_IMAGEN",
+    {"CATEGORIAS",
+     {"CVE_CATEGORIA", "OMITIR_IMAGEN"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraCategoria(integer(r, 0), kAlta, imagen(r, 1)); },
+     nullptr},
+    {"CCRUZADAS",
+     {"CVE_PRODUCTO", "CVE_SUBCATEGORIA", "CVE_CATEGORIA"},
      [](TdtmBitacora& b, Query& r) {
-         b.RegistraCategoria(integer(r, "CVE_CATEGORIA"), kAlta, imagen(r));
+         b.RegistraCCruzada(text(r, 0), integer(r, 1), kAlta, integer(r, 2));
      },
      nullptr},
-    {"CCRUZADAS", "CVE_PRODUCTO, CVE_SUBCATEGORIA, CVE_CATEGORIA",
-     [](TdtmBitacora& b, Query& r) {
-         b.RegistraCCruzada(text(r, "CVE_PRODUCTO"), integer(r, "CVE_SUBCATEGORIA"), kAlta,
-                            integer(r, "CVE_CATEGORIA"));
-     },
+    {"CLIENTES",
+     {"CVE_CLIENTE"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraCliente(text(r, 0), kAlta); },
      nullptr},
-    {"CLIENTES", "CVE_CLIENTE",
-     [](TdtmBitacora& b, Query& r) { b.RegistraCliente(text(r, "CVE_CLIENTE"), kAlta); }, nullptr},
-    {"CONCCXC", "NUM_CPTO",
-     [](TdtmBitacora& b, Query& r) { b.RegistraConcCxc(integer(r, "NUM_CPTO"), kAlta); }, nullptr},
-    {"ENVIOS", "CVE_ZONA, CVE_TFLETE",
-     [](TdtmBitacora& b, Query& r) {
-         b.RegistraEnvio(text(r, "CVE_ZONA"), text(r, "CVE_TFLETE"), kAlta);
-     },
+    {"CONCCXC",
+     {"NUM_CPTO"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraConcCxc(integer(r, 0), kAlta); },
+     nullptr},
+    {"ENVIOS",
+     {"CVE_ZONA", "CVE_TFLETE"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraEnvio(text(r, 0), text(r, 1), kAlta); },
      &TdtmBitacora::RegistraEsqImpuestos},
-    {"LINEAS", "CLV_LIN",
-     [](TdtmBitacora& b, Query& r) { b.RegistraLinea(text(r, "CLV_LIN"), kAlta); }, nullptr},
-    {"MONEDAS", "NUM_MONED",
-     [](TdtmBitacora& b, Query& r) { b.RegistraMoneda(text(r, "NUM_MONED"), kAlta); },
+    {"LINEAS",
+     {"CLV_LIN"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraLinea(text(r, 0), kAlta); },
+     nullptr},
+    {"MONEDAS",
+     {"NUM_MONED"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraMoneda(text(r, 0), kAlta); },
      &TdtmBitacora::RegistraPagos},
-    {"PCRUZADOS", "CVE_PRODUCTO, CVE_SUBCATEGORIA, CVE_PCRUZADO, CVE_PCATEGORIA",
+    {"PCRUZADOS",
+     {"CVE_PRODUCTO", "CVE_SUBCATEGORIA", "CVE_PCRUZADO", "CVE_PCATEGORIA"},
      [](TdtmBitacora& b, Query& r) {
-         b.RegistraPCruzado(text(r, "CVE_PRODUCTO"), integer(r, "CVE_SUBCATEGORIA"), kAlta,
-                            text(r, "CVE_PCRUZADO"), integer(r, "CVE_PCATEGORIA"));
+         b.RegistraPCruzado(text(r, 0), integer(r, 1), kAlta, text(r, 2), integer(r, 3));
      },
      nullptr},
-    {"PEDIDOS", "CVE_PEDIDO",
-     [](TdtmBitacora& b, Query& r) { b.RegistraPedido(text(r, "CVE_PEDIDO"), kAlta); },
+    {"PEDIDOS",
+     {"CVE_PEDIDO"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraPedido(text(r, 0), kAlta); },
      &TdtmBitacora::RegistraPoliticas},
-    {"PRODUCTOS", "CVE_PRODUCTO, OMITIR_IMAGEN",
+    {"PRODUCTOS",
+     {"CVE_PRODUCTO", "OMITIR_IMAGEN"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraProducto(text(r, 0), kAlta, imagen(r, 1)); },
+     nullptr},
+    {"CATRIAPROD",
+     {"CVE_CATEGORIA", "CVE_PRODUCTO"},
      [](TdtmBitacora& b, Query& r) {
-         b.RegistraProducto(text(r, "CVE_PRODUCTO"), kAlta, imagen(r));
+         b.RegistraProductoCategoria(integer(r, 0), text(r, 1), kAlta);
      },
      nullptr},
-    {"CATRIAPROD", "CVE_CATEGORIA, CVE_PRODUCTO",
-     [](TdtmBitacora& b, Query& r) {
-         b.RegistraProductoCategoria(integer(r, "CVE_CATEGORIA"), text(r, "CVE_PRODUCTO"), kAlta);
-     },
+    {"SUBCATEGORIAS",
+     {"CVE_SUBCATEGORIA"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraSubcategoria(integer(r, 0), kAlta); },
      nullptr},
-    {"SUBCATEGORIAS", "CVE_SUBCATEGORIA",
-     [](TdtmBitacora& b, Query& r) {
-         b.RegistraSubcategoria(integer(r, "CVE_SUBCATEGORIA"), kAlta);
-     },
-     nullptr},
-    {"TINFOPAGOS", "CVE_TPAGO",
-     [](TdtmBitacora& b, Query& r) {
-         b.RegistraInfoPago(QString::number(r.field(QStringLiteral("CVE_TPAGO")).asInteger()),
-                            kAlta);
-     },
+    {"TINFOPAGOS",
+     {"CVE_TPAGO"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraInfoPago(QString::number(number(r, 0)), kAlta); },
      &TdtmBitacora::RegistraVendedores},
-    {"VISITANTES", "CVE_VISITANTE",
-     [](TdtmBitacora& b, Query& r) { b.RegistraVisitante(text(r, "CVE_VISITANTE"), kAlta); },
+    {"VISITANTES",
+     {"CVE_VISITANTE"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraVisitante(text(r, 0), kAlta); },
      nullptr},
-    {"ZONADEF", "CVE_DEF",
-     [](TdtmBitacora& b, Query& r) { b.RegistraZonaDef(text(r, "CVE_DEF"), kAlta); }, nullptr},
-    {"ZONAS", "CVE_ZONA",
-     [](TdtmBitacora& b, Query& r) { b.RegistraZona(text(r, "CVE_ZONA"), kAlta); },
+    {"ZONADEF",
+     {"CVE_DEF"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraZonaDef(text(r, 0), kAlta); },
+     nullptr},
+    {"ZONAS",
+     {"CVE_ZONA"},
+     [](TdtmBitacora& b, Query& r) { b.RegistraZona(text(r, 0), kAlta); },
      &TdtmBitacora::RegistraPartidas},
 };
 
 constexpr int kPageRows = 500;
 
-// Logs every row of one table. The rows are read in pages, in the order they were
-// stored, each page inside the batch that logs it: when a batch ends, the walk reads
-// on from the database, so that a row another station deleted between two batches
-// is not logged, and one it added may be.
+QString quoted(const QString& name) {
+    QString text = name;
+    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// Reads one table in the order of its primary index (then of row ids, as a table
+// cursor orders rows of equal key), a page at a time. Walking in key order writes the
+// log entries in the order of the log's own index, so each batch fills a few pages
+// of it at its end instead of touching pages all over it.
+//
+// Each page is read afresh from the database, after the last row handed out: when a
+// batch ends between two pages, a row another station deleted meanwhile is not
+// logged, and one it added may be. The rows after a row are those of equal key and a
+// greater row id, then, for each key field from the last to the first, those that
+// equal the row on the fields before it and follow it on that field; each such step
+// is one query that an index range answers, run in turn until the page is full.
+class KeyOrderPages {
+public:
+    KeyOrderPages(tabledb::Database& database, const Walk& walk) : m_page(database) {
+        const tabledb::TableDef def = database.tableDef(QLatin1String(walk.table));
+        m_from = quoted(def.name);
+        m_columns = QStringLiteral("rowid AS TDB_FILA");
+        QStringList walked;
+        for (const char* field : walk.fields) {
+            if (!field)
+                break;
+            walked << QLatin1String(field);
+            m_columns += QStringLiteral(", ") + quoted(QLatin1String(field));
+        }
+        if (const tabledb::IndexDef* primary = def.primaryIndex()) {
+            for (const QString& name : primary->fields) {
+                const tabledb::FieldDef* field = def.field(name);
+                if (!field)
+                    throw tabledb::NotFoundError(QStringLiteral("table %1 has no field %2 of its "
+                                                                "primary index")
+                                                     .arg(def.name, name));
+                Key key;
+                key.column = quoted(field->name);
+                // A case-insensitive index orders by the layer's folding collation.
+                if (primary->options.caseInsensitive && tabledb::isTextType(field->type))
+                    key.column += QStringLiteral(" COLLATE TDB_NOCASE");
+                key.descending = primary->options.descending;
+                const qsizetype at = walked.indexOf(name, Qt::CaseInsensitive);
+                if (at >= 0) {
+                    key.position = static_cast<int>(at) + 1;
+                } else {
+                    key.position = static_cast<int>(walked.size() + m_keys.size()) + 1;
+                    m_columns += QStringLiteral(", ") + quoted(field->name);
+                }
+                m_keys.push_back(key);
+            }
+        }
+        for (const Key& key : m_keys)
+            m_order +=
+                key.column + (key.descending ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+        m_order += QStringLiteral("rowid");
+    }
+
+    // Starts the steps that follow the last row handed out (the whole table at first).
+    void restart() {
+        m_steps.clear();
+        m_next = 0;
+        if (!m_last) {
+            m_steps.push_back(Step{QString(), {}});
+            return;
+        }
+        const Last& last = *m_last;
+        auto equal = [&](std::size_t count, Step& step) {
+            for (std::size_t j = 0; j < count; ++j) {
+                if (!step.condition.isEmpty())
+                    step.condition += QStringLiteral(" AND ");
+                if (last.values[j].isNull()) {
+                    step.condition += m_keys[j].column + QStringLiteral(" IS NULL");
+                } else {
+                    step.condition += m_keys[j].column + QStringLiteral(" = ?");
+                    step.values << last.values[j];
+                }
+            }
+        };
+        Step sameKey;
+        equal(m_keys.size(), sameKey);
+        if (!sameKey.condition.isEmpty())
+            sameKey.condition += QStringLiteral(" AND ");
+        sameKey.condition += QStringLiteral("rowid > ?");
+        sameKey.values << QVariant::fromValue(last.rowId);
+        m_steps.push_back(sameKey);
+        for (std::size_t level = m_keys.size(); level-- > 0;) {
+            // In SQLite's order an empty value comes before every other.
+            const bool nullValue = last.values[level].isNull();
+            const QString& column = m_keys[level].column;
+            auto add = [&](const QString& test, bool bindValue) {
+                Step step;
+                equal(level, step);
+                if (!step.condition.isEmpty())
+                    step.condition += QStringLiteral(" AND ");
+                step.condition += column + test;
+                if (bindValue)
+                    step.values << last.values[level];
+                m_steps.push_back(step);
+            };
+            if (!m_keys[level].descending) {
+                add(nullValue ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" > ?"),
+                    !nullValue);
+            } else if (!nullValue) {
+                add(QStringLiteral(" < ?"), true);
+                add(QStringLiteral(" IS NULL"), false);
+            }
+        }
+    }
+
+    // Reads the next step's rows (at most a page) into page(); false when no step is
+    // left. A step that fills the page may have more rows: the caller restarts from
+    // the page's last row.
+    bool readStep() {
+        if (m_next >= m_steps.size())
+            return false;
+        const Step& step = m_steps[m_next++];
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_columns, m_from);
+        if (!step.condition.isEmpty())
+            sql += QStringLiteral(" WHERE ") + step.condition;
+        sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(m_order).arg(kPageRows);
+        if (sql != m_page.sql()) {
+            m_page.setSql(sql);
+            m_page.declareType(QStringLiteral("TDB_FILA"), tabledb::FieldType::Largeint);
+        }
+        for (qsizetype i = 0; i < step.values.size(); ++i)
+            m_page.bind(static_cast<int>(i) + 1, step.values[i]);
+        m_page.open();
+        return true;
+    }
+
+    // Keeps the key and row id of page()'s current row, the last one handed out, to
+    // read on from there.
+    void keepLast() {
+        Last last;
+        last.rowId = m_page.field(0).asInteger();
+        for (const Key& key : m_keys) {
+            tabledb::Field field = m_page.field(key.position);
+            last.values << (field.isNull() ? QVariant() : field.value());
+        }
+        m_last = std::move(last);
+    }
+
+    Query& page() { return m_page; }
+    bool pageFull() const { return m_page.recordCount() >= kPageRows; }
+
+private:
+    struct Key {
+        QString column;  // as SQL, with its collation
+        bool descending = false;
+        int position = 0;  // its column in the page
+    };
+    struct Step {
+        QString condition;
+        QVariantList values;
+    };
+    struct Last {
+        qint64 rowId = 0;
+        QVariantList values;
+    };
+
+    Query m_page;
+    QString m_from, m_columns, m_order;
+    std::vector<Key> m_keys;
+    std::optional<Last> m_last;
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+};
+
+// Logs every row of one table, in key order; each page is read inside the batch that
+// logs it.
 void walkTable(TdtmBitacora& module, tabledb::Database& database, Batches& batches,
                const Walk& walk) {
     if (!database.tableExists(QLatin1String(walk.table)))
         throw tabledb::NotFoundError(QStringLiteral("table %1 does not exist in %2")
                                          .arg(QLatin1String(walk.table), database.folder()));
-    Query page(database, QStringLiteral("SELECT rowid AS TDB_FILA, %1 FROM \"%2\" "
-                                        "WHERE rowid > :desde ORDER BY rowid LIMIT %3")
-                             .arg(QLatin1String(walk.fields), QLatin1String(walk.table))
-                             .arg(kPageRows));
-    page.declareType(QStringLiteral("TDB_FILA"), tabledb::FieldType::Largeint);
-    qint64 desde = std::numeric_limits<qint64>::min();
-    while (true) {
-        page.bind(QStringLiteral("desde"), desde);
-        page.open();
-        bool readAgain = false;
-        if (page.first()) {
-            do {
-                desde = page.field(0).asInteger();
-                walk.row(module, page);
-                readAgain = batches.rowDone();
-            } while (!readAgain && page.next());
+    KeyOrderPages pages(database, walk);
+    bool more = true;
+    while (more) {
+        pages.restart();
+        more = false;
+        while (!more && pages.readStep()) {
+            Query& page = pages.page();
+            bool batchEnded = false;
+            if (page.first()) {
+                do {
+                    walk.row(module, page);
+                    batchEnded = batches.rowDone();
+                } while (!batchEnded && page.next());
+                // next() stays on the last row at the end of the page.
+                pages.keepLast();
+            }
+            // A batch that ended, or a full page, leaves rows to read from the last
+            // one handed out; a step read to its end passes on to the next step.
+            more = batchEnded || pages.pageFull();
         }
-        if (!readAgain && page.recordCount() < kPageRows)
-            break;
+        pages.page().close();
     }
-    page.close();
     if (walk.after)
         (module.*walk.after)();
 }

@@ -1,17 +1,23 @@
 // bench_changelog: the rebuild of a whole store's change log.
 //
-// A store built from the shipped dictionary holds 50,000 products, 20,000 customers
-// and 10,000 orders; its logs are emptied before each run. Ours is
-// TdtmBitacora::ReconstruyeBitacoras. The baseline does the same merges (the same
-// rule tables, the same rows written) with plain prepared SQLite statements on the
-// same file: it walks each table with one SELECT, looks each key up in its log, and
-// deletes, inserts or updates as the rule says. Both commit every kBatchRows rows
-// and take no pause between batches, so they commit at the same points; each side
-// is timed seven times, in turns, and its best run counts. The shipped setting
+// Two stores built from the shipped dictionary: 50,000 products, 20,000 customers
+// and 10,000 orders (80,005 log rows), and ten times that (500,000 products, 800,005
+// log rows), generated from a fixed seed before any timing; the logs are emptied
+// before each run. Ours is TdtmBitacora::ReconstruyeBitacoras. The baseline does the
+// same merges (the same rule tables, the same rows written) with plain prepared
+// SQLite statements on the same file, on a connection set up as the table database
+// sets up its own (the file's journal mode, synchronous FULL): it walks each table
+// in key order, looks each key up in its log, and deletes, inserts or updates as the
+// rule says. Both read the walked table in pages of kPageRows rows that end where a
+// batch ends, as a rebuild must (no read is held across a commit, so another
+// station's writer can get in between two batches), commit every kBatchRows rows and
+// take no pause between batches, so they commit at the same points. Each side is
+// timed several times, in turns, and its best run counts. The shipped setting
 // (batches of 100 ms with a pause) is timed once more for the record.
 //
 // Output ends with:
 //     ratio rebuild: X.XX
+//     ratio rebuild-10x: X.XX
 #include "BenchRatio.h"
 #include "Consolidacion.h"
 #include "MBitacora.h"
@@ -35,10 +41,22 @@ using namespace sa::changelog;
 
 namespace {
 
-constexpr int kProducts = 50000;
-constexpr int kCustomers = 20000;
-constexpr int kOrders = 10000;
 constexpr int kBatchRows = 1000;
+constexpr int kPageRows = 500;
+
+// A store of the benchmark and how many times each side is timed on it.
+struct Scale {
+    const char* label;
+    int products;
+    int customers;
+    int orders;
+    int rounds;
+};
+
+const Scale kScales[] = {
+    {"rebuild", 50000, 20000, 10000, 7},
+    {"rebuild-10x", 500000, 200000, 100000, 5},
+};
 
 const char* const kLogs[] = {
     "BPRODUCTOS", "BCATEGORIAS", "BPOLITICAS",  "BMONEDAS",      "BLINEAS",
@@ -61,23 +79,49 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
+// A plain connection set up as the table database sets up its own: the journal mode
+// is the one the file already has (the table database chose it when it created and
+// opened the store), synchronous FULL, no mutex of its own.
 sqlite3* openPlain(const fs::path& file) {
     sqlite3* db = nullptr;
-    check(sqlite3_open(file.c_str(), &db) == SQLITE_OK, "cannot open the store");
+    check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                          nullptr) == SQLITE_OK,
+          "cannot open the store");
     sqlite3_busy_timeout(db, 1500);
-    exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+    exec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY");
     return db;
 }
 
-// The store: products with every other one's picture omitted, customers with keys
-// aligned to the right, orders; inserted in random order.
-void fillStore(const fs::path& folder) {
+std::string journalMode(const fs::path& file) {
+    sqlite3* db = openPlain(file);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    std::string mode = sqlite3_step(stmt) == SQLITE_ROW
+                           ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                           : "?";
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return mode;
+}
+
+// A customer's key: five characters aligned to the right, decimal below 100,000 and
+// "C" with four base-36 digits above (the field holds five characters).
+QString customerKey(int k) {
+    if (k < 100000)
+        return QStringLiteral("%1").arg(k, 5);
+    return QStringLiteral("C%1").arg(QString::number(k - 100000, 36).toUpper(), 4,
+                                     QLatin1Char('0'));
+}
+
+// The store: products with every other one's picture omitted, inserted in random
+// order; customers with keys aligned to the right and orders, inserted in key order.
+void fillStore(const fs::path& folder, const Scale& scale) {
     std::mt19937 random(20240611);
     Session session(QStringLiteral("Llenado"));
     Database db(session, QString::fromStdString(folder.string()));
     Transaction transaction(db);
-    std::vector<int> order(kProducts);
-    for (int i = 0; i < kProducts; ++i)
+    std::vector<int> order(static_cast<std::size_t>(scale.products));
+    for (int i = 0; i < scale.products; ++i)
         order[static_cast<std::size_t>(i)] = i;
     std::shuffle(order.begin(), order.end(), random);
     {
@@ -92,17 +136,17 @@ void fillStore(const fs::path& folder) {
     {
         Table t(db, QStringLiteral("CLIENTES"));
         t.open();
-        for (int k = 0; k < kCustomers; ++k)
-            changelog_test::addRow(t, {{"CVE_CLIENTE", QStringLiteral("%1").arg(k, 5)},
+        for (int k = 0; k < scale.customers; ++k)
+            changelog_test::addRow(t, {{"CVE_CLIENTE", customerKey(k)},
                                        {"NOMBRE", QStringLiteral("Cliente %1").arg(k)}});
     }
     {
         Table t(db, QStringLiteral("PEDIDOS"));
         t.open();
-        for (int k = 0; k < kOrders; ++k)
+        for (int k = 0; k < scale.orders; ++k)
             changelog_test::addRow(
                 t, {{"CVE_PEDIDO", QStringLiteral("%1").arg(k, 9, 10, QLatin1Char('0'))},
-                    {"CVE_CLIENTE", QStringLiteral("%1").arg(k % kCustomers, 5)}});
+                    {"CVE_CLIENTE", customerKey(k % scale.customers)}});
     }
     transaction.commit();
 }
@@ -113,6 +157,9 @@ void emptyLogs(const fs::path& file) {
     for (const char* log : kLogs)
         exec(db, (std::string("DELETE FROM ") + log).c_str());
     exec(db, "COMMIT");
+    // In a write-ahead log the deletions are carried into the file now, so that no
+    // timed run starts by copying them.
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
 }
 
@@ -162,17 +209,16 @@ public:
 
     void run() {
         begin();
-        walk("SELECT CVE_CLIENTE FROM CLIENTES ORDER BY CVE_CLIENTE", [&](sqlite3_stmt* row) {
+        walk("CVE_CLIENTE", "CLIENTES", [&](sqlite3_stmt* row) {
             keyed(m_clienteFind, m_clienteDelete, m_clienteInsert, row);
         });
         check(isEmpty("ENVIOS"), "ENVIOS is not empty");
         markWholeTable("BESQIMPUESTOS");
         markWholeTable("BPAGOS");  // after MONEDAS, which is empty
-        walk("SELECT CVE_PEDIDO FROM PEDIDOS ORDER BY CVE_PEDIDO",
+        walk("CVE_PEDIDO", "PEDIDOS",
              [&](sqlite3_stmt* row) { keyed(m_pedidoFind, m_pedidoDelete, m_pedidoInsert, row); });
         markWholeTable("BPOLITICAS");
-        walk("SELECT CVE_PRODUCTO, OMITIR_IMAGEN FROM PRODUCTOS ORDER BY CVE_PRODUCTO",
-             [&](sqlite3_stmt* row) { product(row); });
+        walk("CVE_PRODUCTO, OMITIR_IMAGEN", "PRODUCTOS", [&](sqlite3_stmt* row) { product(row); });
         markWholeTable("BVENDEDORES");
         markWholeTable("BPARTIDAS");
         exec(m_db, "COMMIT");
@@ -195,11 +241,11 @@ private:
         exec(m_db, "BEGIN IMMEDIATE");
         m_rows = 0;
     }
-    void rowDone() {
-        if (++m_rows >= kBatchRows) {
-            exec(m_db, "COMMIT");
-            begin();
-        }
+    // Counts a row; true when the batch is full and must be committed.
+    bool batchFull() { return ++m_rows >= kBatchRows; }
+    void commitBatch() {
+        exec(m_db, "COMMIT");
+        begin();
     }
     bool isEmpty(const char* table) {
         sqlite3_stmt* stmt = nullptr;
@@ -209,14 +255,37 @@ private:
         sqlite3_finalize(stmt);
         return empty;
     }
+    // Walks `table` in the order of its key (the first of `fields`), in pages that
+    // end where a batch ends: no read stays open across a commit.
     template <typename Row>
-    void walk(const char* sql, Row row) {
-        sqlite3_stmt* stmt = prepare(sql);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            row(stmt);
-            rowDone();
+    void walk(const char* fields, const char* table, Row row) {
+        const std::string key = std::string(fields).substr(0, std::string(fields).find(','));
+        const std::string select = std::string("SELECT ") + fields + " FROM " + table;
+        const std::string order = " ORDER BY " + key + " LIMIT " + std::to_string(kPageRows);
+        sqlite3_stmt* firstPage = prepare((select + order).c_str());
+        sqlite3_stmt* nextPage = prepare((select + " WHERE " + key + " > ?" + order).c_str());
+        std::string last;
+        sqlite3_stmt* page = firstPage;
+        while (true) {
+            if (page == nextPage)
+                sqlite3_bind_text(page, 1, last.data(), static_cast<int>(last.size()),
+                                  SQLITE_TRANSIENT);
+            int rows = 0;
+            bool full = false;
+            while (!full && sqlite3_step(page) == SQLITE_ROW) {
+                ++rows;
+                last.assign(reinterpret_cast<const char*>(sqlite3_column_text(page, 0)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(page, 0)));
+                row(page);
+                full = batchFull();
+            }
+            sqlite3_reset(page);
+            if (full)
+                commitBatch();
+            else if (rows < kPageRows)
+                break;
+            page = nextPage;
         }
-        sqlite3_reset(stmt);
     }
     // The local time of a write as stored, worked out once per millisecond.
     const std::string& now() {
@@ -351,15 +420,15 @@ private:
         "PRODUCTO, ULTIMAACT, IMAGEN) VALUES (?, ?, ?, ?, ?, ?, ?)");
 };
 
-}  // namespace
-
-int main() {
+// Times the rebuild of one store against the baseline; prints what it found and
+// returns the best times of ours and of the baseline.
+std::pair<double, double> measure(const Scale& scale) {
     QTemporaryDir temp;
     check(temp.isValid(), "cannot make a temporary folder");
     const fs::path programFolder = fs::path(temp.path().toStdString()) / "bin";
     const fs::path store = programFolder / "Tiendas" / "Tienda1";
     changelog_test::createStoreTables(SA_DATA_DIR, store);
-    fillStore(store);
+    fillStore(store, scale);
     const fs::path file = store / Database::kFileName;
     const QString carpetaPrograma = QString::fromStdString(programFolder.string()) + u'/';
 
@@ -376,25 +445,46 @@ int main() {
                                      std::chrono::milliseconds(0)};
     auto prepare = [&] { emptyLogs(file); };
 
-    // Best of seven runs each, taken in turns, so that a busy moment of the machine
-    // weighs on both sides alike.
+    // The best of several runs each, taken in turns (each round starting with the
+    // side the last one ended with), so that a busy moment of the machine weighs on
+    // both sides alike.
     double ours = 1e300, baseline = 1e300;
     std::pair<long long, unsigned long long> oursLog, baselineLog;
-    for (int round = 0; round < 7; ++round) {
-        ours = std::min(ours, sa::bench::bestSeconds([&] { rebuild(sameBatches); }, 1, prepare));
-        oursLog = summary(file);
-        baseline =
-            std::min(baseline, sa::bench::bestSeconds([&] { Plain(file).run(); }, 1, prepare));
-        baselineLog = summary(file);
+    for (int round = 0; round < scale.rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+                ours = std::min(ours,
+                                sa::bench::bestSeconds([&] { rebuild(sameBatches); }, 1, prepare));
+                oursLog = summary(file);
+            } else {
+                baseline = std::min(baseline,
+                                    sa::bench::bestSeconds([&] { Plain(file).run(); }, 1, prepare));
+                baselineLog = summary(file);
+            }
+        }
         check(oursLog == baselineLog, "the baseline did not write the same log");
     }
-    check(oursLog.first == kProducts + kCustomers + kOrders + 5, "unexpected number of log rows");
+    check(oursLog.first ==
+              static_cast<long long>(scale.products) + scale.customers + scale.orders + 5,
+          "unexpected number of log rows");
 
     const double shipped = sa::bench::bestSeconds([&] { rebuild(RebuildBatches{}); }, 1, prepare);
-    std::printf("store: %d products, %d customers, %d orders; %lld log rows\n", kProducts,
-                kCustomers, kOrders, oursLog.first);
-    std::printf("shipped batches (100 ms, 30 ms pause): %.3f s\n", shipped);
-    sa::bench::printTiming("rebuild", ours, baseline);
-    sa::bench::printRatio("rebuild", ours, baseline);
+    std::printf("%s: %d products, %d customers, %d orders; %lld log rows; journal %s\n",
+                scale.label, scale.products, scale.customers, scale.orders, oursLog.first,
+                journalMode(file).c_str());
+    std::printf("%s, ours with the shipped batches (100 ms, 30 ms pauses included): %.3f s\n",
+                scale.label, shipped);
+    sa::bench::printTiming(scale.label, ours, baseline);
+    return {ours, baseline};
+}
+
+}  // namespace
+
+int main() {
+    std::vector<std::pair<double, double>> times;
+    for (const Scale& scale : kScales)
+        times.push_back(measure(scale));
+    for (std::size_t i = 0; i < times.size(); ++i)
+        sa::bench::printRatio(kScales[i].label, times[i].first, times[i].second);
     return 0;
 }

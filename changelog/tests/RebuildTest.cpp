@@ -149,6 +149,135 @@ TEST_F(ChangeLogRebuildTest, TablesLongerThanAPageAreLoggedWholeAcrossBatches) {
             << i;
 }
 
+// The keys of a log in the order its entries were written.
+Rows writtenOrder(Database& db, const char* log, const char* key) {
+    Query q(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                    .arg(QLatin1String(key), QLatin1String(log)));
+    q.open();
+    Rows keys;
+    for (bool more = q.first(); more; more = q.next())
+        keys.push_back(q.field(0).asString().toStdString());
+    return keys;
+}
+
+// 0..n-1 in an order far from their own.
+std::vector<int> scrambled(int n) {
+    std::vector<int> order;
+    for (int i = 0; i < n; ++i)
+        order.push_back(static_cast<int>((static_cast<long long>(i) * 7919) % n));
+    return order;
+}
+
+TEST_F(ChangeLogRebuildTest, RowsAreLoggedInKeyOrderWhateverOrderTheyWereStoredIn) {
+    constexpr int kRows = 1234;
+    {
+        Transaction transaction(*db);
+        Table t(*db, QStringLiteral("PRODUCTOS"));
+        t.open();
+        for (int i : scrambled(kRows))
+            addRow(t, {{"CVE_PRODUCTO", QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'))},
+                       {"OMITIR_IMAGEN", i % 3 == 0}});
+        transaction.commit();
+    }
+    TdtmBitacora module;
+    module.setRebuildBatches(
+        RebuildBatches{std::chrono::hours(1), 7, std::chrono::milliseconds(0)});
+    ASSERT_TRUE(rebuild(module)) << module.lastRebuildError().toStdString();
+    Rows expected;
+    for (int i = 0; i < kRows; ++i)
+        expected.push_back(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')).toStdString());
+    EXPECT_EQ(writtenOrder(*db, "BPRODUCTOS", "CVE_PRODUCTO"), expected);
+    for (int i : {0, 1, 3, 499, 500, 501, 1000, 1233})
+        EXPECT_EQ(entry("BPRODUCTOS", {QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), 0}),
+                  (Entry{"+", false, true, i % 3 != 0, true}))
+            << i;
+}
+
+TEST_F(ChangeLogRebuildTest, CompositeKeysWithEmptyFieldsAreWalkedWholeAcrossPagesAndBatches) {
+    // Products (one empty) x groups (one empty) x categories x cross-sold products
+    // (one empty): more rows than a page, many sharing their leading key fields.
+    const QStringList products = {QString(), QStringLiteral("P1"), QStringLiteral("P2")};
+    const QVariantList groups = {QVariant(), 1, 2};
+    const QList<int> categories = {1, 2};
+    QStringList crossSold = {QString()};
+    for (int i = 0; i < 40; ++i)
+        crossSold << QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0'));
+    struct Row {
+        QString product;
+        QVariant group;
+        int category;
+        QString crossSold;
+    };
+    std::vector<Row> rows;
+    Rows expected;
+    for (const QString& product : products)
+        for (const QVariant& group : groups)
+            for (int category : categories)
+                for (const QString& cross : crossSold) {
+                    rows.push_back({product, group, category, cross});
+                    // An empty group is logged as group 0.
+                    expected.push_back(QStringLiteral("BPCRUZADOS|%1|%2|%3|%4|+")
+                                           .arg(product)
+                                           .arg(group.isNull() ? 0 : group.toInt())
+                                           .arg(category)
+                                           .arg(cross)
+                                           .toStdString());
+                }
+    {
+        Transaction transaction(*db);
+        Table t(*db, QStringLiteral("PCRUZADOS"));
+        t.open();
+        for (int i : scrambled(static_cast<int>(rows.size()))) {
+            const Row& row = rows[static_cast<std::size_t>(i)];
+            addRow(t, {{"CVE_PRODUCTO", row.product},
+                       {"CVE_SUBCATEGORIA", row.group},
+                       {"CVE_PCATEGORIA", row.category},
+                       {"CVE_PCRUZADO", row.crossSold}});
+        }
+        transaction.commit();
+    }
+    const int batchRows[] = {7, 500, 0};
+    for (int batch : batchRows) {
+        Query(*db, QStringLiteral("DELETE FROM BPCRUZADOS")).exec();
+        TdtmBitacora module;
+        module.setRebuildBatches(
+            RebuildBatches{std::chrono::hours(1), batch, std::chrono::milliseconds(0)});
+        ASSERT_TRUE(rebuild(module)) << batch << ": " << module.lastRebuildError().toStdString();
+        Rows logged = dump();
+        std::erase_if(logged, [](const std::string& row) { return row.rfind("BPCRUZADOS|", 0); });
+        EXPECT_EQ(sorted(logged), sorted(expected)) << "batches of " << batch << " rows";
+    }
+}
+
+TEST_F(ChangeLogRebuildTest, APrimaryIndexOfItsOwnOrderIsFollowed) {
+    // Customers keyed by a descending, case-insensitive primary index.
+    TableDef def = db->tableDef(QStringLiteral("CLIENTES"));
+    for (IndexDef& index : def.indexes)
+        if (index.options.primary)
+            index.options.descending = index.options.caseInsensitive = true;
+    db->restructureTable(def);
+    Rows expected;
+    for (int i = 299; i >= 0; --i)
+        expected.push_back(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+    for (int i = 299; i >= 0; --i)
+        expected.push_back(QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+    expected.push_back(std::string());  // an empty key comes last in a descending index
+    {
+        Transaction transaction(*db);
+        Table t(*db, QStringLiteral("CLIENTES"));
+        t.open();
+        for (int i : scrambled(static_cast<int>(expected.size())))
+            addRow(t, {{"CVE_CLIENTE",
+                        QString::fromStdString(expected[static_cast<std::size_t>(i)])}});
+        transaction.commit();
+    }
+    TdtmBitacora module;
+    module.setRebuildBatches(
+        RebuildBatches{std::chrono::hours(1), 7, std::chrono::milliseconds(0)});
+    ASSERT_TRUE(rebuild(module)) << module.lastRebuildError().toStdString();
+    EXPECT_EQ(writtenOrder(*db, "BCLIENTES", "CVE_CLIENTE"), expected);
+}
+
 TEST_F(ChangeLogRebuildTest, RunningTwiceAddsNothing) {
     fillStore();
     TdtmBitacora module;
