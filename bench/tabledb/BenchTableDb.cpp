@@ -4,10 +4,14 @@
 // inserted inside one transaction, once through tabledb (append, fields by name,
 // post) and once through a plain prepared INSERT; then 100,000 random keys are
 // looked up, once with Table::findKey and once with a plain prepared SELECT, both
-// reading the same two fields. Both databases use the same file settings (journal
-// DELETE, synchronous FULL) and the same unique index on the key.
+// reading the same two fields. Both databases have the same layout (a table and a
+// unique index on the key) and the same file settings: the journal tabledb chose for
+// the scratch folder (the write-ahead log on a local disk), synchronous FULL.
 //
-// Output ends with:
+// Each side runs several times, ours and the baseline's in turns, so that a busy
+// moment of the machine weighs on both alike; the best time of each side counts.
+//
+// Goals: insert and find-key at most 1.5 times the baseline's time. Output ends with:
 //     ratio insert: X.XX
 //     ratio findkey: X.XX
 #include "BenchRatio.h"
@@ -21,6 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace sa::tabledb;
@@ -198,10 +204,10 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
-sqlite3* openPlain(const QString& file) {
+sqlite3* openPlain(const QString& file, const std::string& journal) {
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
-    exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+    exec(db, ("PRAGMA journal_mode=" + journal + "; PRAGMA synchronous=FULL").c_str());
     return db;
 }
 
@@ -276,6 +282,16 @@ double lookUpPlain(sqlite3* db, const std::vector<QString>& keys) {
     return check;
 }
 
+// The journal mode tabledb keeps the database in.
+std::string journalOf(Database& db) {
+    Query q(db, QStringLiteral("PRAGMA journal_mode"));
+    q.open();
+    return q.field(0).asString().toStdString();
+}
+
+constexpr int kRounds = 5;
+constexpr double kGoal = 1.5;
+
 }  // namespace
 
 int main() {
@@ -291,36 +307,56 @@ int main() {
     Session session(QStringLiteral("Bench"));
     std::unique_ptr<Database> db;
     sqlite3* plain = nullptr;
+    std::string journal;
 
-    double insertOurs = sa::bench::bestSeconds([&] { insertThroughTableDb(*db, products); }, 3,
-                                               [&] {
-                                                   db.reset();
-                                                   QDir(ours).removeRecursively();
-                                                   QDir().mkpath(ours);
-                                                   db = std::make_unique<Database>(
-                                                       session, ours, Database::Mode::OpenOrCreate);
-                                                   db->createTable(productDef());
-                                               });
-    double insertBaseline = sa::bench::bestSeconds([&] { insertPlain(plain, products); }, 3,
-                                                   [&] {
-                                                       if (plain)
-                                                           sqlite3_close(plain);
-                                                       QFile::remove(plainFile);
-                                                       plain = openPlain(plainFile);
-                                                       createPlain(plain);
-                                                   });
+    const auto freshOurs = [&] {
+        db.reset();
+        QDir(ours).removeRecursively();
+        QDir().mkpath(ours);
+        db = std::make_unique<Database>(session, ours, Database::Mode::OpenOrCreate);
+        db->createTable(productDef());
+        journal = journalOf(*db);
+    };
+    const auto freshPlain = [&] {
+        if (plain)
+            sqlite3_close(plain);
+        QFile::remove(plainFile);
+        plain = openPlain(plainFile, journal);
+        createPlain(plain);
+    };
 
-    double a = 0, b = 0;
-    double findOurs = sa::bench::bestSeconds([&] { a = lookUpThroughTableDb(*db, keys); });
-    double findBaseline = sa::bench::bestSeconds([&] { b = lookUpPlain(plain, keys); });
-    if (a != b) {
-        std::fprintf(stderr, "the two lookups read different values\n");
-        return 1;
+    double insertOurs = 1e300, insertBaseline = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        insertOurs = std::min(
+            insertOurs,
+            sa::bench::bestSeconds([&] { insertThroughTableDb(*db, products); }, 1, freshOurs));
+        insertBaseline =
+            std::min(insertBaseline,
+                     sa::bench::bestSeconds([&] { insertPlain(plain, products); }, 1, freshPlain));
+    }
+
+    double findOurs = 1e300, findBaseline = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        double a = 0, b = 0;
+        findOurs = std::min(
+            findOurs, sa::bench::bestSeconds([&] { a = lookUpThroughTableDb(*db, keys); }, 1));
+        findBaseline = std::min(findBaseline,
+                                sa::bench::bestSeconds([&] { b = lookUpPlain(plain, keys); }, 1));
+        if (a != b) {
+            std::fprintf(stderr, "the two lookups read different values\n");
+            return 1;
+        }
     }
     sqlite3_close(plain);
 
+    std::printf("journal %s, best of %d runs each, taken in turns\n", journal.c_str(), kRounds);
     sa::bench::printTiming("insert", insertOurs, insertBaseline);
     sa::bench::printTiming("findkey", findOurs, findBaseline);
+    for (const auto& [label, ours, baseline] : {std::tuple{"insert", insertOurs, insertBaseline},
+                                                std::tuple{"findkey", findOurs, findBaseline}}) {
+        const double ratio = baseline > 0 ? ours / baseline : 0.0;
+        std::printf("goal %s: at most %.2f, %s\n", label, kGoal, ratio <= kGoal ? "met" : "MISSED");
+    }
     sa::bench::printRatio("insert", insertOurs, insertBaseline);
     sa::bench::printRatio("findkey", findOurs, findBaseline);
     return 0;

@@ -9,14 +9,83 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 namespace sa::tabledb {
 namespace detail {
 namespace {
 
+JournalChoice g_journalChoice = JournalChoice::ByFileSystem;
+
+// Whether the database in `folder` keeps a write-ahead log: only where every station
+// reaching the folder shares this machine's memory, i.e. not over a network.
+bool writeAheadFor(const QString& folder) {
+    switch (g_journalChoice) {
+        case JournalChoice::Rollback:
+            return false;
+        case JournalChoice::WriteAhead:
+            return true;
+        case JournalChoice::ByFileSystem:
+            break;
+    }
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;  // unknown: the journal that works everywhere
+    return !isNetworkFileSystem(static_cast<std::uint32_t>(info.f_type));
+}
+
+QString journalMode(DatabaseCore& core, const std::string& pragma) {
+    Statement s(core.db, pragma);
+    Use use(core.db, s.get(), QStringLiteral("cannot set up %1").arg(core.file));
+    if (!use.step())
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+        .toLower();
+}
+
+// Puts the file in the journal mode its folder calls for; changing the mode waits as
+// an open does. A local folder whose file other stations hold in the rollback journal
+// stays in it (it works there too). A file that a station with the folder on its own
+// disk keeps in its log cannot be used over the network until that station closes it.
+void setJournal(DatabaseCore& core) {
+    const bool writeAhead = writeAheadFor(core.folder);
+    const QString wanted = writeAhead ? QStringLiteral("wal") : QStringLiteral("delete");
+    if (journalMode(core, "PRAGMA main.journal_mode") == wanted)
+        return;
+    bool kept = false;
+    try {
+        kept = journalMode(core, writeAhead ? "PRAGMA main.journal_mode=WAL"
+                                            : "PRAGMA main.journal_mode=DELETE") != wanted;
+    } catch (const Error& e) {
+        if (e.code() != ErrorCode::DatabaseBusy)
+            throw;
+        kept = true;
+    }
+    if (kept && !writeAhead)
+        throw Error(ErrorCode::DatabaseBusy,
+                    QStringLiteral("%1 is kept in a write-ahead log by a station that has its "
+                                   "folder on its own disk; it can be opened over the network "
+                                   "once that station has closed it")
+                        .arg(core.file));
+}
+
 void configure(DatabaseCore& core) {
+    // Writes wait for the session's lock retries (15 x 100 ms); reads and opens ten
+    // times as long, so that they never fail because other stations write.
     const LockRetries& r = core.session->retries;
-    long long busy = static_cast<long long>(std::max(1, r.attempts)) * r.wait.count();
-    sqlite3_busy_timeout(core.db, static_cast<int>(std::clamp(busy, 100LL, 60000LL)));
+    const long long write = std::clamp(
+        static_cast<long long>(std::max(1, r.attempts)) * r.wait.count(), 100LL, 60000LL);
+    core.busy.write = std::chrono::milliseconds(write);
+    core.busy.read = std::chrono::milliseconds(write * 10);
+    installBusyWait(core.db, core.busy);
     registerCollations(core.db);
     sqlite3_extended_result_codes(core.db, 1);
     // Validates the file before anything else: a file that is not a database fails here.
@@ -26,15 +95,45 @@ void configure(DatabaseCore& core) {
             throw DamagedError(QStringLiteral("%1 is damaged or is not a database").arg(core.file));
         throwSqlite(core.db, rc, QStringLiteral("cannot read %1").arg(core.file));
     }
-    if (!core.readOnly)
-        core.exec("PRAGMA journal_mode=DELETE", QStringLiteral("cannot set up %1").arg(core.file));
+    if (!core.readOnly) {
+        if (core.locking)
+            setJournal(core);
+        else  // a file of its own, moved about as one file
+            core.exec("PRAGMA main.journal_mode=DELETE",
+                      QStringLiteral("cannot set up %1").arg(core.file), Wait::Read);
+    }
+    core.busy.sharedMemory = journalMode(core, "PRAGMA main.journal_mode") == QLatin1String("wal");
     core.exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY;",
-              QStringLiteral("cannot set up %1").arg(core.file));
+              QStringLiteral("cannot set up %1").arg(core.file), Wait::Read);
 }
 
+}  // namespace
+
+// Stations of different users share a folder through its group. SQLite gives the
+// journal, the log and its shared-memory file the database file's permissions.
+bool createDatabaseFile(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw Error(ErrorCode::Io, QStringLiteral("cannot create %1: %2")
+                                       .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    // A file system without POSIX modes (a share mounted with fixed ones) refuses
+    // fchmod, and there the modes do not matter.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        ::fchmod(fd, (st.st_mode & 07777) | 0660);
+    ::close(fd);
+    return true;
+}
+
+namespace {
+
 std::unique_ptr<DatabaseCore> openCore(const std::shared_ptr<SessionState>& session,
-                                       const QString& folder, const QString& file, bool create,
-                                       bool readOnly, bool locking) {
+                                       const QString& folder, const QString& file, bool readOnly,
+                                       bool locking) {
     auto core = std::make_unique<DatabaseCore>();
     core->session = session;
     core->folder = folder;
@@ -44,8 +143,9 @@ std::unique_ptr<DatabaseCore> openCore(const std::shared_ptr<SessionState>& sess
     // A session and what it opens are used by one thread at a time (Session.h), and
     // this layer's own state is not guarded either: SQLite's per-call mutex of the
     // connection would only cost time (every column read takes it).
-    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    // Never SQLITE_OPEN_CREATE: opening never creates (createDatabaseFile does).
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI |
+                SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &core->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString message = QStringLiteral("cannot open %1").arg(file);
@@ -223,15 +323,25 @@ void DatabaseCore::commit(int level) {
             ErrorCode::Sql,
             QStringLiteral("the transaction on %1 was rolled back after an error").arg(describe()));
     }
+    try {
+        if (level == 1)
+            exec("COMMIT", QStringLiteral("cannot commit on %1").arg(describe()));
+        else
+            exec("RELEASE tdb_sp" + std::to_string(level),
+                 QStringLiteral("cannot commit on %1").arg(describe()));
+    } catch (...) {
+        // A refused COMMIT leaves SQLite inside the transaction, holding the write
+        // lock: every later change of this connection would wait in it unseen and be
+        // lost at close. The level is taken back now and the caller told.
+        rollback(level);
+        throw;
+    }
     if (level == 1) {
-        exec("COMMIT", QStringLiteral("cannot commit on %1").arg(describe()));
         depth = 0;
         levelEnded(1, true);
         runHooks(hooks, 0, true);
         return;
     }
-    exec("RELEASE tdb_sp" + std::to_string(level),
-         QStringLiteral("cannot commit on %1").arg(describe()));
     --depth;
     levelEnded(level, true);
     for (auto& hook : hooks)
@@ -305,6 +415,34 @@ ExclusiveTable::~ExclusiveTable() {
     m_core.release(m_offset, LockService::Mode::Exclusive);
 }
 
+void setJournalChoice(JournalChoice choice) {
+    g_journalChoice = choice;
+}
+
+bool isNetworkFileSystem(std::uint32_t type) {
+    // statfs(2) types of file systems that other machines reach too: WAL's shared
+    // memory cannot be shared with them.
+    static constexpr std::uint32_t kNetwork[] = {
+        0x6969,      // NFS
+        0x517B,      // SMB
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2
+        0x564C,      // NCP
+        0x73757245,  // Coda
+        0x5346414F,  // AFS
+        0x6B414653,  // kAFS
+        0x01021997,  // 9P
+        0x00C36400,  // Ceph
+        0x65735546,  // FUSE (sshfs and other remote ones among them)
+        0x01161970,  // GFS2
+        0x7461636F,  // OCFS2
+        0x0BD00BD0,  // Lustre
+        0x47504653,  // GPFS
+        0x20030528,  // OrangeFS
+    };
+    return std::find(std::begin(kNetwork), std::end(kNetwork), type) != std::end(kNetwork);
+}
+
 }  // namespace detail
 
 Database::Database(Session& session, const QString& folder, Mode mode) {
@@ -312,13 +450,17 @@ Database::Database(Session& session, const QString& folder, Mode mode) {
     if (!dir.isDir())
         throw NotFoundError(QStringLiteral("the folder %1 does not exist").arg(folder));
     QString file = QDir(folder).filePath(QString::fromLatin1(kFileName));
-    if (mode == Mode::Open && !QFileInfo::exists(file))
-        throw NotFoundError(QStringLiteral("there is no database in %1 (%2 is missing)")
-                                .arg(folder, QString::fromLatin1(kFileName)));
-    bool created = !QFileInfo::exists(file);
+    bool created = false;
+    if (mode == Mode::Open) {
+        if (!QFileInfo::exists(file))
+            throw NotFoundError(QStringLiteral("there is no database in %1 (%2 is missing)")
+                                    .arg(folder, QString::fromLatin1(kFileName)));
+    } else if (!QFileInfo::exists(file)) {
+        created = detail::createDatabaseFile(file);
+    }
     try {
         m_core = detail::openCore(session.state(), QDir::cleanPath(dir.absoluteFilePath()), file,
-                                  mode == Mode::OpenOrCreate, false, true);
+                                  false, true);
         m_core->owner = this;
     } catch (...) {
         if (created)
@@ -331,8 +473,8 @@ Database Database::openFile(Session& session, const QString& file, bool readOnly
     if (!QFileInfo(file).isFile())
         throw NotFoundError(QStringLiteral("the file %1 does not exist").arg(file));
     Database db;
-    db.m_core = detail::openCore(session.state(), QFileInfo(file).absolutePath(), file, false,
-                                 readOnly, false);
+    db.m_core =
+        detail::openCore(session.state(), QFileInfo(file).absolutePath(), file, readOnly, false);
     db.m_core->owner = &db;
     return db;
 }
@@ -384,7 +526,9 @@ TableDef Database::tableDef(const QString& name) const {
     return m_core->readTableDef(name);
 }
 
-Transaction::Transaction(Database& database) : m_core(&database.core()) {
+Transaction::Transaction(Database& database) : Transaction(database.core()) {}
+
+Transaction::Transaction(detail::DatabaseCore& core) : m_core(&core) {
     m_depth = m_core->begin();
     m_active = true;
 }
@@ -401,8 +545,9 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!m_active)
         throw Error(ErrorCode::InvalidState, QStringLiteral("the transaction has already ended"));
-    m_core->commit(m_depth);
+    // Ended whatever comes of it: a commit that fails has rolled the level back.
     m_active = false;
+    m_core->commit(m_depth);
 }
 
 void Transaction::rollback() {

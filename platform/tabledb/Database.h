@@ -109,11 +109,17 @@ private:
     std::unique_ptr<detail::DatabaseCore> m_core;
 };
 
-// A transaction as an object: it commits when told to and rolls back when it goes
-// out of scope uncommitted. Transactions nest (an inner one is a savepoint).
+// A transaction as an object, the one transaction of the table database: it commits
+// when told to and rolls back when it goes out of scope uncommitted. Transactions
+// nest (an inner one is a savepoint). A commit that fails (another station kept the
+// file locked past the wait, the disk refused) rolls the transaction back and throws
+// the layer's error: afterwards the database is outside it, as after a rollback, and
+// later changes stand on their own.
 class Transaction {
 public:
     explicit Transaction(Database& database);
+    // For the layer's own code, which holds the state behind a database.
+    explicit Transaction(detail::DatabaseCore& core);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

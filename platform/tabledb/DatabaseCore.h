@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -29,6 +30,7 @@ struct DatabaseCore {
     bool readOnly = false;
     bool locking = true;  // false for export files opened as databases
     sqlite3* db = nullptr;
+    BusyWait busy;  // the connection's busy handler reads it
     std::unique_ptr<StatementCache> statements;
     std::set<Table*> tables;  // open tables, detached when the database goes
     int depth = 0;            // open transactions (1 = BEGIN, more = savepoints)
@@ -44,7 +46,9 @@ struct DatabaseCore {
     ~DatabaseCore();
 
     sqlite3_stmt* statement(const std::string& sql) { return statements->get(sql); }
-    void exec(const std::string& sql, const QString& context) { execute(db, sql, context); }
+    void exec(const std::string& sql, const QString& context, Wait wait = Wait::Write) {
+        execute(db, sql, context, wait);
+    }
 
     QString describe() const;  // "the database in <folder>"
     // The table's name as stored, or empty when there is no such table.
@@ -52,8 +56,11 @@ struct DatabaseCore {
     QString requireTable(const QString& name) const;
     TableDef readTableDef(const QString& name, const std::string& schema = "main") const;
 
-    // Transactions: returns the depth of the new level.
+    // Transactions (see Transaction): returns the depth of the new level.
     int begin();
+    // Ends level `level` with its changes. When that fails (another station kept
+    // the file past the wait, the disk refused), the level is rolled back before the
+    // error goes on: a connection is never left inside a transaction nobody ends.
     void commit(int level);
     void rollback(int level);
     // Runs `run` when the innermost open transaction level ends (moved outwards as
@@ -69,31 +76,16 @@ struct DatabaseCore {
     void release(std::int64_t offset, LockService::Mode mode) const;
 };
 
-// A transaction level on the core, rolled back unless committed (what Transaction is
-// for code that holds a core rather than a Database).
-class CoreTransaction {
-public:
-    explicit CoreTransaction(DatabaseCore& core) : m_core(core), m_level(core.begin()) {}
-    ~CoreTransaction() {
-        if (m_active) {
-            try {
-                m_core.rollback(m_level);
-            } catch (...) {
-            }
-        }
-    }
-    CoreTransaction(const CoreTransaction&) = delete;
-    CoreTransaction& operator=(const CoreTransaction&) = delete;
-    void commit() {
-        m_active = false;
-        m_core.commit(m_level);
-    }
-
-private:
-    DatabaseCore& m_core;
-    int m_level;
-    bool m_active = true;
-};
+// How a database's journal is chosen when it opens: by the file system of its folder,
+// or forced (tests play a network share by forcing the rollback journal).
+enum class JournalChoice { ByFileSystem, Rollback, WriteAhead };
+void setJournalChoice(JournalChoice choice);
+// Whether a file system of this statfs type is shared over a network.
+bool isNetworkFileSystem(std::uint32_t type);
+// Creates an empty database file writable by its folder's group whatever the umask;
+// false when it exists already. Connections never create files: SQLite would make
+// the file with the umask's modes, and opening never creates.
+bool createDatabaseFile(const QString& file);
 
 // The table's name taken exclusively for the life of the guard.
 class ExclusiveTable {

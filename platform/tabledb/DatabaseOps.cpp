@@ -173,7 +173,7 @@ long long copyRows(detail::DatabaseCore& core, const TableDef& source, const std
         }
         if (batch.empty())
             break;
-        detail::CoreTransaction transaction(core);
+        Transaction transaction(core);
         detail::Statement write(core.db, insert);
         for (auto& [id, values] : batch) {
             for (std::size_t t = 0; t < out.size(); ++t) {
@@ -228,7 +228,7 @@ long long countRows(detail::DatabaseCore& core, const QString& table) {
 // rows) and builds the indexes of `def` on it, in one transaction.
 void swapIn(detail::DatabaseCore& core, const QString& table, const QString& replacement,
             const TableDef& def) {
-    detail::CoreTransaction transaction(core);
+    Transaction transaction(core);
     core.exec("DROP TABLE main." + quoteName(table),
               QStringLiteral("cannot replace table %1").arg(table));
     core.exec("ALTER TABLE main." + quoteName(replacement) + " RENAME TO " + quoteName(table),
@@ -288,7 +288,7 @@ private:
 // Creates `def` in `schema` and copies the rows of main.<table> into it, in one transaction.
 void copyInto(detail::DatabaseCore& core, const TableDef& def, const std::string& schema,
               const std::string& fromSchema) {
-    detail::CoreTransaction transaction(core);
+    Transaction transaction(core);
     core.exec(detail::createTableSql(def, schema),
               QStringLiteral("cannot create table %1").arg(def.name));
     for (const std::string& sql : detail::createIndexSql(def, schema))
@@ -324,7 +324,7 @@ void Database::createTables(const QList<TableDef>& definitions) {
         throw Error(ErrorCode::AlreadyExists,
                     QStringLiteral("%1 already has the table(s) %2")
                         .arg(core.describe(), existing.join(QStringLiteral(", "))));
-    detail::CoreTransaction transaction(core);
+    Transaction transaction(core);
     for (const TableDef& def : definitions) {
         core.exec(detail::createTableSql(def),
                   QStringLiteral("cannot create table %1").arg(def.name));
@@ -363,7 +363,7 @@ void Database::renameTable(const QString& from, const QString& to) {
     if (table.compare(to, Qt::CaseInsensitive) != 0)
         guardTarget.emplace(core, to);
     TableDef def = core.readTableDef(table);
-    detail::CoreTransaction transaction(core);
+    Transaction transaction(core);
     for (const IndexDef& index : def.indexes)
         core.exec("DROP INDEX main." + quoteName(detail::storedIndexName(table, index)),
                   QStringLiteral("cannot rename table %1").arg(table));
@@ -493,6 +493,7 @@ void Database::exportTable(const QString& name, const QString& file) const {
     QString temp = file + QStringLiteral(".tdb-%1.tmp").arg(::getpid());
     QFile::remove(temp);
     try {
+        detail::createDatabaseFile(temp);  // attaching opens, never creates
         {
             Attached attached(core, temp, "tdb_export");
             copyInto(core, def, "tdb_export", "main");
@@ -544,7 +545,7 @@ void Database::applyUpdates(std::initializer_list<Table*> tables) {
 }
 
 void Database::applyUpdates(const std::vector<Table*>& tables) {
-    detail::CoreTransaction transaction(*m_core);
+    Transaction transaction(*m_core);
     for (Table* table : tables)
         table->applyUpdates();
     transaction.commit();

@@ -62,8 +62,23 @@ int openSidecar(const QString& folder, bool create) {
     if (!QFileInfo(folder).isDir())
         throw NotFoundError(QStringLiteral("the folder %1 does not exist").arg(folder));
     std::string path = sidecarPath(folder);
-    int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = -1;
+    if (create) {
+        // Made writable by the folder's group whatever the umask: stations of other
+        // users sharing the folder through its group lock rows in it too.
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0)
+                ::fchmod(fd, (st.st_mode & 07777) | 0660);
+            return fd;
+        }
+        if (errno != EEXIST)
+            throw Error(ErrorCode::Io,
+                        QStringLiteral("cannot open the lock file of %1: %2")
+                            .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && create)
         throw Error(ErrorCode::Io, QStringLiteral("cannot open the lock file of %1: %2")
                                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));

@@ -2,7 +2,59 @@
 
 #include "Errors.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <thread>
+
 namespace sa::tabledb::detail {
+
+namespace {
+
+thread_local int t_writing = 0;
+
+// SQLite calls this while a lock it needs is held elsewhere, `count` being the calls
+// made before for the same lock; returning 0 gives up with SQLITE_BUSY.
+//
+// A station that has just committed asks for the lock again at once, while the others
+// are pausing: a waiter only gets the lock when it tries in a gap between two
+// transactions, and with long pauses it can miss every gap of its whole wait. With
+// the write-ahead log the locks live in this machine's shared memory and a try costs
+// next to nothing, so waiters try every millisecond. With the rollback journal each
+// try is a lock on the file, over the network for a share: the pauses grow as
+// SQLite's own do, to 50 ms.
+int waitForLock(void* data, int count) {
+    auto& wait = *static_cast<BusyWait*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        wait.since = now;
+    const std::chrono::steady_clock::duration budget = t_writing > 0 ? wait.write : wait.read;
+    const auto waited = now - wait.since;
+    if (waited >= budget)
+        return 0;
+    static constexpr int kPauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    const auto pause =
+        std::chrono::milliseconds(wait.sharedMemory                              ? 1
+                                  : count < static_cast<int>(std::size(kPauses)) ? kPauses[count]
+                                                                                 : 50);
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, budget - waited));
+    return 1;
+}
+
+}  // namespace
+
+void installBusyWait(sqlite3* db, BusyWait& wait) {
+    sqlite3_busy_handler(db, &waitForLock, &wait);
+}
+
+WriteWait::WriteWait() {
+    ++t_writing;
+}
+
+WriteWait::~WriteWait() {
+    --t_writing;
+}
 
 std::string quoteName(std::string_view name) {
     std::string quoted = "\"";
@@ -46,7 +98,10 @@ void throwSqlite(sqlite3* db, int rc, const QString& context) {
     }
 }
 
-void execute(sqlite3* db, const std::string& sql, const QString& context) {
+void execute(sqlite3* db, const std::string& sql, const QString& context, Wait wait) {
+    std::optional<WriteWait> writing;
+    if (wait == Wait::Write)
+        writing.emplace();
     char* error = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     sqlite3_free(error);
@@ -104,7 +159,13 @@ void StatementCache::clear() {
 }
 
 bool Use::step() {
-    int rc = sqlite3_step(m_stmt);
+    int rc;
+    if (sqlite3_stmt_readonly(m_stmt)) {
+        rc = sqlite3_step(m_stmt);
+    } else {
+        WriteWait writing;
+        rc = sqlite3_step(m_stmt);
+    }
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)

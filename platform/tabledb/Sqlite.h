@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,29 @@ inline constexpr const char* kCaseInsensitiveCollation = "TDB_NOCASE";
 
 void registerCollations(sqlite3* db);
 
+// How long a connection waits for a lock on the database file that another station
+// holds. A write gives up after `write` (the session's lock retries); a read or an
+// open waits up to `read`, long enough that a station writing never makes it fail,
+// and bounded all the same. What is waiting is known by the WriteWait scopes.
+struct BusyWait {
+    std::chrono::milliseconds write{1500};
+    std::chrono::milliseconds read{15000};
+    bool sharedMemory = false;  // the file is in WAL mode: its locks are in memory
+    std::chrono::steady_clock::time_point since;  // when the present wait began
+};
+// Makes `wait` the connection's busy handler; it must outlive the connection.
+void installBusyWait(sqlite3* db, BusyWait& wait);
+
+// While one lives, lock waits on this thread are a write's (a session and what it
+// opens are used by one thread at a time, so the thread names the connection).
+class WriteWait {
+public:
+    WriteWait();
+    ~WriteWait();
+    WriteWait(const WriteWait&) = delete;
+    WriteWait& operator=(const WriteWait&) = delete;
+};
+
 // "NAME" with inner quotes doubled, for table, column and index names.
 std::string quoteName(const QString& name);
 std::string quoteName(std::string_view name);
@@ -29,8 +53,10 @@ inline std::string utf8(const QString& text) {
 // Throws the layer's error for an SQLite result code; `context` says what was being done.
 [[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& context);
 
-// Runs statements that return no rows; throws on failure.
-void execute(sqlite3* db, const std::string& sql, const QString& context);
+// Runs statements that return no rows, waiting for locks as a write (or as a read,
+// for statements that only read the database file); throws on failure.
+enum class Wait { Write, Read };
+void execute(sqlite3* db, const std::string& sql, const QString& context, Wait wait = Wait::Write);
 
 // A prepared statement owned by its user.
 class Statement {
@@ -66,7 +92,8 @@ private:
 };
 
 // One use of a prepared statement: steps it and, when it goes out of scope, resets it
-// and clears its bindings, so that no read lock outlives the use.
+// and clears its bindings, so that no read lock outlives the use. A statement that
+// changes the database waits for locks as a write, any other as a read.
 class Use {
 public:
     Use(sqlite3* db, sqlite3_stmt* stmt, QString context)

@@ -139,6 +139,10 @@ struct Table::Private : detail::RecordSource {
     std::vector<char> modified;
     bool bof = true;
     bool eof = true;
+    // The row the cursor stood on was deleted and the read of the row where it goes
+    // next failed: the deleted row's key and id stay as the place to look from, and
+    // the cursor looks at its next use (settle()).
+    bool repositionPending = false;
 
     bool savedHasRow = false;
     std::int64_t savedRowId = 0;
@@ -180,6 +184,8 @@ struct Table::Private : detail::RecordSource {
     const FieldDef& fieldDef(int index) const override { return def.fields[index]; }
     const RawValue& rawValue(int index) const override {
         requireOpen();
+        // Reading a field is a use of the position (the object itself is never const).
+        const_cast<Private*>(this)->settle();
         return values[static_cast<std::size_t>(index)];
     }
     RawValue& writableValue(int index) override {
@@ -405,6 +411,7 @@ struct Table::Private : detail::RecordSource {
         for (std::size_t i = 0; i < values.size(); ++i)
             detail::readColumn(stmt, static_cast<int>(i) + 1, values[i]);
         hasRow = true;
+        repositionPending = false;
     }
 
     // The start of a statement's key in `memo`: what it is, its direction and whether
@@ -505,6 +512,27 @@ struct Table::Private : detail::RecordSource {
         for (auto& v : values)
             v.setNull();
         bof = eof = true;
+        repositionPending = false;
+    }
+
+    // From a row that is gone (just deleted): to the row after it, else the one
+    // before it (with eof()), else to no row.
+    void moveOnFromGone() {
+        if (move(true)) {
+            bof = eof = false;
+        } else if (move(false)) {
+            bof = false;
+            eof = true;
+        } else {
+            clearRow();
+        }
+    }
+
+    // Finds the row a delete left the cursor to find; a failure throws here, at this
+    // use of the cursor, and leaves the search for the next one.
+    void settle() {
+        if (repositionPending && open && core && state == TableState::Browse)
+            moveOnFromGone();
     }
 
     bool toFirst() {
@@ -910,6 +938,7 @@ void Table::close() {
     d.exclusive = false;
     d.state = TableState::Inactive;
     d.hasRow = false;
+    d.repositionPending = false;
 }
 
 bool Table::isOpen() const {
@@ -1036,6 +1065,7 @@ bool Table::next() {
     Private& d = *m_d;
     d.requireOpen();
     d.checkBrowseMode();
+    d.settle();
     if (!d.hasRow) {
         d.eof = true;
         return false;
@@ -1052,6 +1082,7 @@ bool Table::prior() {
     Private& d = *m_d;
     d.requireOpen();
     d.checkBrowseMode();
+    d.settle();
     if (!d.hasRow) {
         d.bof = true;
         return false;
@@ -1065,9 +1096,11 @@ bool Table::prior() {
 }
 
 bool Table::eof() const {
+    m_d->settle();
     return m_d->eof;
 }
 bool Table::bof() const {
+    m_d->settle();
     return m_d->bof;
 }
 
@@ -1100,23 +1133,18 @@ void Table::refresh() {
     Private& d = *m_d;
     d.requireOpen();
     d.checkBrowseMode();
+    d.settle();
     if (!d.hasRow) {
         d.toFirst();
         return;
     }
     if (d.fetchRow(d.rowId, true))
         return;
-    if (d.move(true)) {
-        d.bof = d.eof = false;
-    } else if (d.move(false)) {
-        d.bof = false;
-        d.eof = true;
-    } else {
-        d.clearRow();
-    }
+    d.moveOnFromGone();
 }
 
 Bookmark Table::bookmark() const {
+    m_d->settle();
     return Bookmark{m_d->rowId, m_d->open && m_d->hasRow};
 }
 
@@ -1292,6 +1320,7 @@ void Table::edit() {
     if (d.state == TableState::Edit || d.state == TableState::Insert)
         return;
     d.requireWritable();
+    d.settle();
     if (!d.hasRow) {
         // An empty table (or one positioned on no row) starts a new row, as the
         // engine's edit did.
@@ -1337,6 +1366,7 @@ void Table::post() {
             d.cache->pending.inserted.insert(id);
         }
         d.hasRow = true;
+        d.repositionPending = false;
         d.bof = d.eof = false;
     } else if (d.state == TableState::Edit) {
         std::vector<int> changed;
@@ -1403,6 +1433,7 @@ void Table::deleteRecord() {
         return;
     }
     d.requireWritable();
+    d.settle();
     if (!d.hasRow)
         throw Error(ErrorCode::InvalidState,
                     QStringLiteral("table %1 has no current row").arg(d.name));
@@ -1440,13 +1471,13 @@ void Table::deleteRecord() {
         d.values = d.saved;  // the key of the deleted row is where the cursor continues
     std::fill(d.modified.begin(), d.modified.end(), 0);
     d.state = TableState::Browse;
-    if (d.move(true)) {
-        d.bof = d.eof = false;
-    } else if (d.move(false)) {
-        d.bof = false;
-        d.eof = true;
-    } else {
-        d.clearRow();
+    // The row is deleted, and the delete has succeeded whatever follows: the cursor
+    // only looks for its next row. When that read fails (another station holds the
+    // file past every wait), it looks again at its next use.
+    try {
+        d.moveOnFromGone();
+    } catch (const Error&) {
+        d.repositionPending = true;
     }
 }
 
@@ -1472,9 +1503,11 @@ void Table::beginCachedUpdates() {
         std::string names;
         for (const auto& f : d.def.fields)
             names += ", " + quoteName(f.name);
+        // Only the private copy is written: the table itself is read, and waited for
+        // as a read.
         d.core->exec("INSERT INTO temp." + quoteName(cache.table) + " (rowid" + names +
                          ") SELECT rowid" + names + " FROM main." + quoteName(d.name),
-                     d.context("cannot cache"));
+                     d.context("cannot cache"), detail::Wait::Read);
     } catch (...) {
         sqlite3_exec(d.core->db, ("DROP TABLE IF EXISTS temp." + quoteName(cache.table)).c_str(),
                      nullptr, nullptr, nullptr);
@@ -1501,7 +1534,7 @@ void Table::applyUpdates() {
         locks.clear();
     };
     {
-        detail::CoreTransaction transaction(*d.core);
+        Transaction transaction(*d.core);
         try {
             added = d.writeCache(locks);
             transaction.commit();

@@ -18,7 +18,12 @@
 // held; edit() then reads the row again. A row is known between stations by its
 // primary key: when another station has deleted it, even if a row added since has
 // taken over its row id, edit() fails with RecordChanged and deleteRecord() deletes
-// nothing. post() writes the row in one short statement and gives the lock back;
+// nothing. After a delete the cursor stands on the row after the deleted one (the
+// one before it, with eof(), when none is after it); a delete that succeeded reports
+// success even when reading that row fails (another station holding the file past
+// every wait): the cursor then finds its row at its next use (a field read, eof(),
+// a move), where a failure is reported as a failure to read.
+// post() writes the row in one short statement and gives the lock back;
 // cancel() gives it back unwritten. append() and insert() start a new row (the
 // position does not matter: the index orders it). Moving while in edit or insert
 // posts first when a field was changed.

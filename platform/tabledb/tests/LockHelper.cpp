@@ -5,14 +5,59 @@
 //   tabledb_lock_helper FOLDER open TABLE         a table open
 //   tabledb_lock_helper FOLDER exclusive TABLE    a table open exclusively
 //   tabledb_lock_helper FOLDER marker             the store-in-use marker
+//   tabledb_lock_helper FOLDER hold               the database file itself: after "ready"
+//                                                 it waits for a line "lock", takes the
+//                                                 file exclusively as a writer about to
+//                                                 commit does, and says "locked"; after
+//                                                 "lock MS" it gives the file back MS
+//                                                 milliseconds later and says "unlocked"
 #include "TableDb.h"
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace sa::tabledb;
+
+namespace {
+
+// A plain connection to the folder's database, so that the lock taken is exactly
+// the one asked for and nothing of the layer's own waiting gets in between.
+int holdFile(const QString& folder) {
+    const QByteArray file =
+        (folder + QStringLiteral("/") + QString::fromLatin1(Database::kFileName)).toLocal8Bit();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::cout << "error: " << sqlite3_errmsg(db) << std::endl;
+        sqlite3_close(db);
+        return 1;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.rfind("lock", 0) != 0)
+            continue;
+        if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::cout << "error: " << sqlite3_errmsg(db) << std::endl;
+            continue;
+        }
+        std::cout << "locked" << std::endl;
+        if (line.size() > 5) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(line.substr(5))));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            std::cout << "unlocked" << std::endl;
+        }
+    }
+    sqlite3_close(db);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -21,6 +66,8 @@ int main(int argc, char** argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const std::string mode = argv[2];
+    if (mode == "hold")
+        return holdFile(folder);
     try {
         Session session(QStringLiteral("Ayudante"));
         session.setLockRetries(LockRetries{1, std::chrono::milliseconds(0)});

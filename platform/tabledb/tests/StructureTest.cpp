@@ -238,3 +238,59 @@ TEST(Structure, RestructureOfADamagedTableFailsAndKeepsTheTable) {
     EXPECT_EQ(rows(db, QStringLiteral("PRODUCTOS")), 400);
     EXPECT_FALSE(db.tableExists(QStringLiteral("PRODUCTOS__tdb_new")));
 }
+
+// A database kept in a write-ahead log holds rows in the log until a checkpoint; every
+// copy made of it is one whole file in the rollback journal (moved about, packed,
+// opened read-only) that holds those rows, and leaves nothing beside it.
+TEST(Structure, CopiesExportsAndSnapshotsOfALoggedDatabaseAreWholeFiles) {
+    Filled created(5);
+    Database db(created.session, created.folder);  // opened, not created
+    {
+        Query q(db, QStringLiteral("PRAGMA journal_mode"));
+        q.open();
+        ASSERT_EQ(q.field(0).asString(), QStringLiteral("wal"));
+    }
+    Table t(db, QStringLiteral("PRODUCTOS"));
+    t.open();
+    addProduct(t, QStringLiteral("EN_LOG"), QStringLiteral("x"));  // still in the log
+    t.close();
+
+    sa::test::TempDir out("copias");
+    auto header = [](const std::filesystem::path& file) {
+        std::string bytes = sa::test::readFile(file);
+        return bytes.size() > 19 ? std::make_pair(int(bytes[18]), int(bytes[19]))
+                                 : std::make_pair(0, 0);
+    };
+    const QString exported = QString::fromStdString((out / "PRODUCTOS.DAT").string());
+    db.exportTable(QStringLiteral("PRODUCTOS"), exported);
+    Query snapshot(db, QStringLiteral("VACUUM INTO :archivo"));
+    snapshot.bind(QStringLiteral("archivo"),
+                  QString::fromStdString((out / "foto.sqlite").string()));
+    snapshot.exec();
+    EXPECT_EQ(sa::test::listTree(out.path()),
+              (std::vector<std::string>{"PRODUCTOS.DAT", "foto.sqlite"}));
+    for (const char* name : {"PRODUCTOS.DAT", "foto.sqlite"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(header(out / name), std::make_pair(1, 1));  // the rollback journal
+        Database single =
+            Database::openFile(created.session, QString::fromStdString((out / name).string()));
+        Table copy(single, QStringLiteral("PRODUCTOS"));
+        copy.open();
+        EXPECT_EQ(copy.recordCount(), 6);
+        EXPECT_TRUE(copy.findKey({QStringLiteral("EN_LOG")}));
+    }
+    EXPECT_EQ(sa::test::listTree(out.path()),
+              (std::vector<std::string>{"PRODUCTOS.DAT", "foto.sqlite"}));
+
+    sa::test::TempDir other("otra");
+    const QString otherFolder = QString::fromStdString(other.path().string());
+    Database target(created.session, otherFolder, Database::Mode::OpenOrCreate);
+    db.copyTable(QStringLiteral("PRODUCTOS"), target);
+    EXPECT_EQ(rows(target, QStringLiteral("PRODUCTOS")), 6);
+
+    // The last connection to close writes the log back and removes it.
+    created.db.reset();
+    db = Database(created.session, otherFolder);
+    EXPECT_EQ(sa::test::listTree(created.dir.path()),
+              (std::vector<std::string>{"tablas.locks", "tablas.sqlite"}));
+}
