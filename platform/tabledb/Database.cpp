@@ -51,12 +51,11 @@ QString journalMode(DatabaseCore& core, const std::string& pragma) {
         .toLower();
 }
 
-// Puts the file in the journal mode its folder calls for; changing the mode waits as
+// Puts the file in the journal mode `writeAhead` asks for; changing the mode waits as
 // an open does. A local folder whose file other stations hold in the rollback journal
 // stays in it (it works there too). A file that a station with the folder on its own
 // disk keeps in its log cannot be used over the network until that station closes it.
-void setJournal(DatabaseCore& core) {
-    const bool writeAhead = writeAheadFor(core.folder);
+void switchJournal(DatabaseCore& core, bool writeAhead) {
     const QString wanted = writeAhead ? QStringLiteral("wal") : QStringLiteral("delete");
     if (journalMode(core, "PRAGMA main.journal_mode") == wanted)
         return;
@@ -75,6 +74,38 @@ void setJournal(DatabaseCore& core) {
                                    "folder on its own disk; it can be opened over the network "
                                    "once that station has closed it")
                         .arg(core.file));
+}
+
+// The journal the folder calls for. A station that reaches the folder over the
+// network holds the network-station byte while it has the file open, so that a
+// station with the folder on its own disk (the file server's own station) never
+// switches the file into the log under it: the log's shared memory would not be
+// shared with it. The local station holds the byte exclusively across its switch, so
+// no network station arrives midway; while one is there the file stays in the
+// rollback journal, which works for both.
+void setJournal(DatabaseCore& core) {
+    const std::int64_t station = LockService::networkStationOffset();
+    if (!writeAheadFor(core.folder)) {
+        if (!core.acquire(station, LockService::Mode::Shared))
+            throw Error(ErrorCode::DatabaseBusy,
+                        QStringLiteral("%1 is being switched to a write-ahead log by a station "
+                                       "that has its folder on its own disk")
+                            .arg(core.file));
+        core.networkStation = true;
+        switchJournal(core, false);
+        return;
+    }
+    if (journalMode(core, "PRAGMA main.journal_mode") == QLatin1String("wal"))
+        return;
+    if (!core.session->locks.acquire(core.folder, station, LockService::Mode::Exclusive,
+                                     LockRetries{1, std::chrono::milliseconds(0)}))
+        return;
+    struct Release {
+        DatabaseCore& core;
+        std::int64_t offset;
+        ~Release() { core.release(offset, LockService::Mode::Exclusive); }
+    } release{core, station};
+    switchJournal(core, true);
 }
 
 void configure(DatabaseCore& core) {
@@ -174,6 +205,8 @@ DatabaseCore::~DatabaseCore() {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
+    if (networkStation)
+        release(LockService::networkStationOffset(), LockService::Mode::Shared);
 }
 
 QString DatabaseCore::describe() const {

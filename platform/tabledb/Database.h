@@ -41,6 +41,8 @@ struct RepairResult {
 class Database {
 public:
     static constexpr const char* kFileName = "tablas.sqlite";
+    // The sidecar whose byte locks carry the locks between stations (LockService.h).
+    static constexpr const char* kLockFileName = "tablas.locks";
 
     enum class Mode {
         Open,          // the folder's database must exist

@@ -28,7 +28,8 @@ struct DatabaseCore {
     QString folder;
     QString file;
     bool readOnly = false;
-    bool locking = true;  // false for export files opened as databases
+    bool locking = true;          // false for export files opened as databases
+    bool networkStation = false;  // holds the network-station byte (LockService.h)
     sqlite3* db = nullptr;
     BusyWait busy;  // the connection's busy handler reads it
     std::unique_ptr<StatementCache> statements;

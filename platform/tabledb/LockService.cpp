@@ -1,5 +1,6 @@
 #include "LockService.h"
 
+#include "Database.h"
 #include "Errors.h"
 #include "Session.h"
 
@@ -19,6 +20,8 @@
 namespace sa::tabledb {
 namespace detail {
 namespace {
+
+static_assert(std::string_view(kLockFileName) == Database::kLockFileName);
 
 constexpr std::int64_t kTableSpace = std::int64_t(1) << 40;
 constexpr std::int64_t kRowStart = std::int64_t(1) << 40;

@@ -8,6 +8,8 @@
 //   1 .. 2^40                   one byte per table name (shared while a table is
 //                               open, exclusive for an exclusive open)
 //   2^40 .. 2^62                one byte per row (exclusive while the row is in edit)
+//   2^62                        network stations: shared while a station that reaches
+//                               the folder over the network has the database open
 // Offsets of tables and rows come from a 64-bit FNV-1a hash of the table name in
 // upper case and, for rows, of the key values.
 //
@@ -55,7 +57,7 @@ private:
 
 namespace detail {
 
-inline constexpr const char* kLockFileName = "tablas.locks";
+inline constexpr const char* kLockFileName = "tablas.locks";  // Database::kLockFileName
 
 class LockService {
 public:
@@ -67,6 +69,7 @@ public:
     LockService& operator=(const LockService&) = delete;
 
     static std::int64_t markerOffset() { return 0; }
+    static std::int64_t networkStationOffset() { return std::int64_t(1) << 62; }
     static std::int64_t tableOffset(const QString& table);
     static std::int64_t rowOffset(const QString& table, const std::string& key);
 

@@ -45,13 +45,20 @@ QStringList TdmBaseDatos::CreaTablas(const QString& alias, const QString& target
     QList<TableDef> definitions = definitionsOf(readDictionary(*m_bdDiccionario15), alias);
 
     const QString file = QDir(targetFolder).filePath(QString::fromLatin1(Database::kFileName));
+    const QString locks = QDir(targetFolder).filePath(QString::fromLatin1(Database::kLockFileName));
     const bool existed = QFileInfo::exists(file);
+    const bool locksExisted = QFileInfo::exists(locks);
     try {
         Database target(*m_tiendas15, targetFolder, Database::Mode::OpenOrCreate);
         target.createTables(definitions);
     } catch (...) {
-        if (!existed)
+        // A database this creation made is taken back whole, with the lock file that
+        // opening it made: nobody else can have opened a database that did not exist.
+        if (!existed) {
             QFile::remove(file);
+            if (!locksExisted)
+                QFile::remove(locks);
+        }
         throw;
     }
     QStringList names;

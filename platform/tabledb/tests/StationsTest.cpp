@@ -427,6 +427,38 @@ TEST(Stations, LocalFoldersGetTheWriteAheadLogAndNetworkSharesTheRollbackJournal
     EXPECT_EQ(journal(again), QStringLiteral("delete"));
 }
 
+// The file server's own station reaches the folder on its own disk while the others
+// reach it over the network: it must not switch the file into the log under them.
+TEST(Stations,
+     AStationWithTheFolderOnItsOwnDiskKeepsTheRollbackJournalWhileANetworkStationIsThere) {
+    auto journal = [](Database& db) {
+        Query q(db, QStringLiteral("PRAGMA journal_mode"));
+        q.open();
+        return q.field(0).asString();
+    };
+    std::unique_ptr<Scratch> remote;
+    {
+        RollbackJournal rollback;
+        remote = std::make_unique<Scratch>();
+        remote->db->createTable(productTable());
+    }
+    ASSERT_EQ(journal(*remote->db), QStringLiteral("delete"));
+    {
+        Session server(QStringLiteral("Servidor"));
+        Database local(server, remote->folder);
+        EXPECT_EQ(journal(local), QStringLiteral("delete"));
+        Table t(local, QStringLiteral("PRODUCTOS"));
+        t.open();
+        addProduct(t, QStringLiteral("A"), QStringLiteral("del servidor"));
+    }
+    EXPECT_EQ(keysIn(remote->folder), QStringList{QStringLiteral("A")});
+    const QString folder = remote->folder;
+    remote->db.reset();  // the network station leaves
+    Session server(QStringLiteral("Servidor"));
+    Database local(server, folder);
+    EXPECT_EQ(journal(local), QStringLiteral("wal"));
+}
+
 namespace {
 
 class Umask {
