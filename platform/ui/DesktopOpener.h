@@ -1,10 +1,25 @@
 #pragma once
 // Opening documents and addresses with the desktop's default handler.
 //
-// Only four kinds are ever opened: http and https addresses (with a host), mailto
-// addresses, and local files or folders that exist (an absolute path, or a file: URL
-// whose path exists; its fragment is kept for the handler). Anything else, a relative
-// path, another scheme or a Windows path, is refused without reaching the desktop.
+// What text from data may open (openDocument, openUrl, isOpenable): a store row's web
+// column, an address typed into a setting or received from the web store can name
+// anything, so only these kinds are ever opened:
+// - http and https addresses with a host, and mailto addresses;
+// - documents of the installation: an existing file or folder, given as an absolute
+//   path or a file: URL (whose fragment is kept for the handler), that lies in one of
+//   the program folder's document folders "help" (the help pages) and "Reportes" (the
+//   reports), each name in any case, or is one of those folders. The test is made on
+//   the path with "." and ".." and every symbolic link resolved, so neither ".." nor
+//   a link leads out of a document folder. The program folder is Help.h's
+//   helpProgramFolder(): the running program's folder unless a test sets another.
+// Anything else is refused without reaching the desktop: any other local file or
+// folder (a launcher, a script, a document elsewhere on the disk or a share), a
+// relative path, a Windows path, another scheme.
+//
+// openInstallationDocument is for the one page that the installation names itself
+// outside the program folder, never for text from data: the suite's assistance centre
+// page, whose path the suite's common library builds from the machine's settings. It
+// opens any existing file or folder given as an absolute path.
 //
 // The handler itself (QDesktopServices by default) can be replaced, so that tests
 // record what would have been opened instead of starting programs. Call from the GUI
@@ -36,7 +51,7 @@ private:
     DesktopHandler m_previous;
 };
 
-// Whether a URL is one of the four kinds that may be opened.
+// Whether a URL is one of the kinds above that may be opened.
 bool isOpenable(const QUrl& url);
 // The URL that a document path or an address stands for, when it may be opened.
 std::optional<QUrl> openableUrl(const QString& documentOrAddress);
@@ -45,5 +60,9 @@ std::optional<QUrl> openableUrl(const QString& documentOrAddress);
 // desktop could not open it.
 bool openUrl(const QUrl& url);
 bool openDocument(const QString& documentOrAddress);
+
+// Opens a file or folder that the installation names itself (see above), given as an
+// absolute path; false when it does not exist or the desktop could not open it.
+bool openInstallationDocument(const QString& path);
 
 }  // namespace sa::ui

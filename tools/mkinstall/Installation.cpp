@@ -5,6 +5,7 @@
 #include "ModelStep.h"
 #include "RegistryStep.h"
 #include "SettingsStep.h"
+#include "SharingStep.h"
 
 #include <algorithm>
 #include <fstream>
@@ -135,6 +136,7 @@ Report buildInstallation(const Options& options) {
     writeStoreModel(o, report);
     writeErp(o, report);
     copyHelp(o, report);
+    shareFolders(o, report);
     return report;
 }
 

@@ -1,4 +1,5 @@
 #include "DesktopOpener.h"
+#include "Help.h"
 #include "RecordingDesktop.h"
 #include "TestSupport.h"
 
@@ -8,11 +9,39 @@
 
 using namespace sa::ui;
 
-TEST(DesktopOpener, OpensOnlyWebAndMailAddressesAndExistingLocalFiles) {
-    sa::test::TempDir dir("open");
-    sa::test::writeFile(dir / "Lista de precios.htm", "<html></html>");
-    const QString file = QString::fromStdString((dir / "Lista de precios.htm").string());
-    const QString folder = QString::fromStdString(dir.path().string());
+namespace {
+
+QString qs(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+// A program folder with its help and report folders, and files elsewhere that shared
+// data could name.
+struct Installation {
+    sa::test::TempDir bin{"bin"};
+    sa::test::TempDir elsewhere{"elsewhere"};
+    Installation() {
+        sa::test::writeFile(bin / "help/merc15/Lista de precios.htm", "<html></html>");
+        sa::test::writeFile(bin / "reportes/Inventario.pdf", "%PDF");
+        sa::test::writeFile(bin / "STOREADMIN.Ini", "[ENUSO]");
+        sa::test::writeFile(bin / "fuera.htm", "<html></html>");
+        sa::test::writeFile(elsewhere / "pedido.htm", "<html></html>");
+        sa::test::writeFile(elsewhere / "lanza.desktop", "[Desktop Entry]\nExec=sh\n");
+        std::filesystem::create_symlink(elsewhere / "lanza.desktop", bin / "help/lanza.desktop");
+        std::filesystem::create_directory_symlink(elsewhere.path(), bin / "help/enlace");
+        setHelpProgramFolder(qs(bin.path()));
+    }
+    ~Installation() { setHelpProgramFolder({}); }
+};
+
+}  // namespace
+
+TEST(DesktopOpener, OpensWebAndMailAddressesAndOnlyTheInstallationsDocuments) {
+    Installation inst;
+    const QString page = qs(inst.bin / "help/merc15/Lista de precios.htm");
+    const QString report = qs(inst.bin / "reportes/Inventario.pdf");
+    const QString bin = qs(inst.bin.path());
+    const QString other = qs(inst.elsewhere / "pedido.htm");
 
     struct Case {
         QString text;
@@ -23,10 +52,25 @@ TEST(DesktopOpener, OpensOnlyWebAndMailAddressesAndExistingLocalFiles) {
         {"https://example.com/", true},
         {"HTTP://EXAMPLE.COM", true},
         {"mailto:ventas@example.com", true},
-        {file, true},
-        {folder, true},
-        {QUrl::fromLocalFile(file).toString() + "#precios", true},
-        {folder + "/no existe.htm", false},
+        {page, true},  // a help page
+        {QUrl::fromLocalFile(page).toString() + "#precios", true},
+        {report, true},         // a report, the folder's name in any case
+        {bin + "/help", true},  // the document folders themselves
+        {bin + "/help/merc15", true},
+        {bin + "/reportes", true},
+        {other, false},  // a file outside the installation
+        {QUrl::fromLocalFile(other).toString(), false},
+        {qs(inst.elsewhere.path()), false},  // and a folder
+        {bin + "/STOREADMIN.Ini", false},    // the program folder is no document folder
+        {bin + "/fuera.htm", false},
+        {bin, false},
+        {bin + "/help/../fuera.htm", false},   // ".." out of the help folder
+        {bin + "/help/lanza.desktop", false},  // links that lead out of it
+        {bin + "/help/enlace/pedido.htm", false},
+        {bin + "/help/enlace", false},
+        {"file:///etc/passwd", false},
+        {"/etc/passwd", false},
+        {bin + "/help/merc15/no existe.htm", false},
         {"file:///no/existe.htm", false},
         {"Lista de precios.htm", false},  // relative: never resolved against anything
         {"C:\\Tiendas\\Tienda1\\pedido.htm", false},
@@ -38,16 +82,31 @@ TEST(DesktopOpener, OpensOnlyWebAndMailAddressesAndExistingLocalFiles) {
         {"", false},
     };
     RecordingDesktop desktop;
-    int expected = 0;
+    QList<QUrl> expected;
     for (const Case& c : cases) {
         EXPECT_EQ(openableUrl(c.text).has_value(), c.opens) << c.text.toStdString();
         EXPECT_EQ(openDocument(c.text), c.opens) << c.text.toStdString();
-        expected += c.opens ? 1 : 0;
+        if (c.opens)
+            expected << *openableUrl(c.text);
     }
-    const QList<QUrl> opened = desktop.opened();
-    ASSERT_EQ(opened.size(), expected);
-    EXPECT_EQ(opened.at(4), QUrl::fromLocalFile(file));
-    EXPECT_EQ(opened.at(6).fragment(), "precios");
+    EXPECT_EQ(desktop.opened(), expected);
+    EXPECT_EQ(desktop.opened().at(4), QUrl::fromLocalFile(page));
+    EXPECT_EQ(desktop.opened().at(5).fragment(), "precios");
+    EXPECT_FALSE(openUrl(QUrl::fromLocalFile(other)));
+    EXPECT_EQ(desktop.opened().size(), expected.size());
+}
+
+TEST(DesktopOpener, APageTheInstallationNamesItselfOpensWhereverItLies) {
+    Installation inst;
+    RecordingDesktop desktop;
+    const QString other = qs(inst.elsewhere / "pedido.htm");
+    EXPECT_TRUE(openInstallationDocument(other));
+    EXPECT_TRUE(openInstallationDocument(qs(inst.elsewhere.path())));
+    EXPECT_FALSE(openInstallationDocument(qs(inst.elsewhere / "falta.htm")));
+    EXPECT_FALSE(openInstallationDocument("pedido.htm"));
+    EXPECT_FALSE(openInstallationDocument("https://example.com/"));
+    EXPECT_EQ(desktop.opened(), (QList<QUrl>{QUrl::fromLocalFile(other),
+                                             QUrl::fromLocalFile(qs(inst.elsewhere.path()))}));
 }
 
 TEST(DesktopOpener, AFailingDesktopIsReportedAndTheHandlerIsRestoredAfterwards) {

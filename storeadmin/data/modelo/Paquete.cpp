@@ -44,6 +44,22 @@ bool esNombreSimple(const QString& nombre) {
            !nombre.contains(u'\\');
 }
 
+// The table database's own files in a folder: the database, the lock sidecar, and the
+// files SQLite keeps beside either ("-wal", "-shm", "-journal", ...), in any case.
+bool esArchivoDeLaBase(const QString& nombre) {
+    for (const char* propio : {tabledb::Database::kFileName, tabledb::detail::kLockFileName}) {
+        const QLatin1String archivo(propio);
+        if (nombre.compare(archivo, Qt::CaseInsensitive) == 0 ||
+            (nombre.startsWith(archivo, Qt::CaseInsensitive) && nombre.at(archivo.size()) == u'-'))
+            return true;
+    }
+    return false;
+}
+
+bool terminaEn(const QString& nombre, const char* extension) {
+    return nombre.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 double DiasDeFecha(const QDateTime& fecha) {
@@ -208,13 +224,15 @@ void TPaquete::Extrae(int indice, const QString& destino) const {
 
 QStringList TPaquete::Desempaca(const QString& carpeta, tabledb::Session& sesion) const {
     for (int i = 0; i < Cuenta(); ++i)
-        if (!esNombreSimple(Nombre(i)))
+        if (!esNombreSimple(Nombre(i)) || esArchivoDeLaBase(Nombre(i)))
             throw ErrorPaquete(danado(m_archivo));
     QStringList importadas;
     std::unique_ptr<tabledb::Database> base;
     for (int i = 0; i < Cuenta(); ++i) {
         const QString nombre = Nombre(i);
-        if (!nombre.endsWith(QLatin1String(".DAT"), Qt::CaseInsensitive)) {
+        if (terminaEn(nombre, ".IDX") || terminaEn(nombre, ".BLB"))
+            continue;
+        if (!terminaEn(nombre, ".DAT")) {
             Extrae(i, QDir(carpeta).filePath(nombre));
             continue;
         }

@@ -25,8 +25,14 @@
 // Entries. An entry named "<table>.DAT" (any case) is a one-table export of the table
 // database: unpacking imports it into the folder's database when that table is
 // missing there and never replaces a table that exists; the folder's database must
-// exist (unpacking never creates one). Any other entry is written as the file of that
-// name in the folder, replacing a file there whole (atomically).
+// exist (unpacking never creates one). "<table>.IDX" and "<table>.BLB" (the index and
+// blob files that went with a table file) are carried by the export already: nothing is
+// written for them. Any other entry is written as the file of that name in the folder,
+// replacing a file there whole (atomically), except the database's own files: a
+// package holding an entry named "tablas.sqlite" or "tablas.locks" (any case, also
+// followed by "-" and a suffix, as SQLite's "-wal", "-shm" and "-journal") would
+// replace the live database or its lock sidecar under other stations, and is refused
+// whole, as is one with a folder in an entry name, before anything is written.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -135,8 +141,9 @@ public:
 
     // Unpacks every entry, first to last, into `carpeta` (see above); the tables go
     // into the folder's database through `sesion`. Returns the names of the tables
-    // imported. Throws ErrorPaquete for an entry name with a folder in it, and the
-    // table database's errors (a folder without a database) as they come.
+    // imported. Throws ErrorPaquete, before anything is written, for an entry name with a
+    // folder in it or naming the database's own files, and the table database's errors
+    // (a folder without a database) as they come.
     QStringList Desempaca(const QString& carpeta, tabledb::Session& sesion) const;
 
 private:

@@ -20,8 +20,9 @@ class QLineEdit;
 namespace sa::storeadmin {
 
 // Opens a file or an internet address with the desktop's default handler; false when
-// it was refused or could not be opened. Only http, https, mailto and existing local
-// files are ever opened.
+// it was refused or could not be opened. Only http, https and mailto addresses and
+// the installation's own documents (help pages, reports) are ever opened
+// (DesktopOpener.h).
 bool AbreDocumento(const QString& destino);
 
 // Deletes every "*.LCK" file and then every "*.NET" file of the folder (names

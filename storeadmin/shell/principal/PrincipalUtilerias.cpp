@@ -3,7 +3,7 @@
 // header's paragraph "The smaller duties").
 #include "ControladorPrincipal.h"
 
-#include "DefinesMerc.h"
+#include "DesktopOpener.h"
 #include "Launch.h"
 #include "MessageService.h"
 #include "Messages.h"
@@ -302,7 +302,9 @@ void ControladorPrincipal::CentrodeasistenciaTOLVANE1Click() {
         ui::showError(QStringLiteral("No se logro iniciar el centro de asistencia TOLVANE"));
         return;
     }
-    AbreDocumento(sa::win::normalizedPath(QString::fromUtf8(buffer.data())));
+    // The page lies in the suite's common-files folder, outside the program folder: the
+    // common library names it from the machine's settings, so it is no text from data.
+    ui::openInstallationDocument(sa::win::normalizedPath(QString::fromUtf8(buffer.data())));
 }
 
 void ControladorPrincipal::Serviciodeactualizacinenlnea1Click() {

@@ -1,9 +1,9 @@
 #include "Installation.h"
 #include "TestSupport.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 using sa::install::InstallError;
@@ -11,6 +11,24 @@ using sa::install::Options;
 using sa::test::TempDir;
 
 namespace {
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return st.st_mode;
+}
+
+// Sets the process's umask for a scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_previous;
+};
 
 ino_t inodeOf(const fs::path& p) {
     struct stat st {};
@@ -103,6 +121,47 @@ TEST(Installation, RefusesFoldersItMustNotTouch) {
     EXPECT_THROW(sa::install::buildInstallation(missing), InstallError);
 }
 
+TEST(Installation, SharedFoldersAreSetgidAndEverythingInThemIsGroupWritable) {
+    FakeBuild build;
+    TempDir inst("inst");
+    Options o = build.options(inst.path());
+    o.dataDir = sa::install::defaultDataDir();  // the registry, the example store
+    {
+        ScopedUmask mask(022);
+        sa::install::buildInstallation(o);
+    }
+    // Files the installation writes and that stations write into, present in any case.
+    for (const char* file : {"bin/Tiendas/tablas.sqlite", "bin/Tiendas/TiendaEjemplo/tablas.sqlite",
+                             "bin/Tiendas/TiendaEjemplo/Envio/tablas.sqlite"})
+        EXPECT_TRUE(fs::is_regular_file(inst / file)) << file;
+    EXPECT_FALSE(fs::is_empty(inst / "erp/datos01"));
+
+    int folders = 0;
+    int files = 0;
+    for (const char* shared : {"bin/Tiendas", "erp/datos01", "web"}) {
+        const fs::path root = inst / shared;
+        std::vector<fs::path> entries{root};
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            entries.push_back(entry.path());
+        for (const fs::path& p : entries) {
+            const mode_t mode = modeOf(p);
+            if (S_ISDIR(mode)) {
+                ++folders;
+                EXPECT_EQ(mode & (S_ISGID | S_IRWXG), mode_t(S_ISGID | S_IRWXG))
+                    << p << " " << std::oct << (mode & 07777);
+            } else if (S_ISREG(mode)) {
+                ++files;
+                EXPECT_EQ(mode & (S_IRGRP | S_IWGRP), mode_t(S_IRGRP | S_IWGRP))
+                    << p << " " << std::oct << (mode & 07777);
+            }
+        }
+    }
+    EXPECT_GE(folders, 8);
+    EXPECT_GE(files, 4);
+    // The programs stay as the build made them: bin/ itself is not shared.
+    EXPECT_EQ(modeOf(inst / "bin") & (S_ISGID | S_IWGRP), mode_t(0));
+}
+
 TEST(MkinstallProgram, BuildsAnInstallationOfTheRealBuild) {
     TempDir inst("inst");
     fs::path target = inst / "demo";
@@ -112,6 +171,7 @@ TEST(MkinstallProgram, BuildsAnInstallationOfTheRealBuild) {
     EXPECT_NE(sa::test::readFile(inst / "out.txt").find("bin/:"), std::string::npos);
     EXPECT_EQ(inodeOf(target / "bin" / "mkinstall"),
               inodeOf(sa::test::buildBinDir() / "mkinstall"));
-    EXPECT_NE(std::system(((sa::test::buildBinDir() / "mkinstall").string() + " 2>/dev/null").c_str()),
-              0);
+    EXPECT_NE(
+        std::system(((sa::test::buildBinDir() / "mkinstall").string() + " 2>/dev/null").c_str()),
+        0);
 }

@@ -100,3 +100,17 @@ TEST(InstallationModel, HoldsTheExampleStoreWithItsDatabasesAndFolders) {
     for (const auto& entry : fs::directory_iterator(b.inst / "bin/Tiendas"))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
+
+TEST(InstallationModel, ANewStoreGetsTheKeyRowsOfOrdersVisitorsAndPayments) {
+    Built b;
+    sa::install::buildInstallation(b.options());
+    // The example store is made as StoreAdmin makes a new store: from the shipped package.
+    Session session(QStringLiteral("S"));
+    Database db(session, qpath(b.inst / "bin/Tiendas/TiendaEjemplo"));
+    Table t(db, QStringLiteral("CONSECUTIVOS"));
+    t.open();
+    for (const char* row : {"PEDIDOS", "VISITANTES", "PAGOS"}) {
+        ASSERT_TRUE(t.findKey({QString::fromLatin1(row)})) << row;
+        EXPECT_EQ(t.value(QStringLiteral("CONSECUTIVO")).toInt(), 0) << row;
+    }
+}

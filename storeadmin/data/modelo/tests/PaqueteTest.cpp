@@ -286,3 +286,56 @@ TEST(ModelPackage, AnEntryNamingAFolderIsRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(sa::test::listTree(destino.path()).empty());
     EXPECT_TRUE(sa::test::listTree(dir.path()).size() == 1);
 }
+
+TEST(ModelPackage, AnEntryNamedAsTheDatabasesOwnFilesIsRefusedBeforeAnythingIsWritten) {
+    TempDir dir("pqt");
+    TempDir destino("store");
+    Session session(QStringLiteral("S"));
+    {
+        Database db(session, q(destino.path()), Database::Mode::OpenOrCreate);
+        db.createTable(TableDef{QStringLiteral("CLIENTES"),
+                                {{QStringLiteral("CVE_CLIENTE"), FieldType::String, 5}},
+                                {}});
+    }
+    sa::test::writeFile(destino / "tablas.locks", "");
+    const auto antes = sa::test::listTree(destino.path());
+    const std::string base = sa::test::readFile(destino / "tablas.sqlite");
+    const QByteArray otraBase = exportacion({{"ZONAS", 7}});
+    for (const char* nombre :
+         {"tablas.sqlite", "TABLAS.SQLITE", "Tablas.Sqlite", "tablas.sqlite-wal",
+          "tablas.sqlite-shm", "TABLAS.SQLITE-JOURNAL", "tablas.locks", "Tablas.Locks",
+          "tablas.locks-wal", "tablas.locks-shm", "TABLAS.LOCKS-journal"}) {
+        // The database entry first and last: nothing before or after it is unpacked.
+        for (bool primero : {true, false}) {
+            QList<QPair<QByteArray, QByteArray>> archivos{
+                {"LEEME.TXT", "hola"}, {"CONSECUTIVOS.DAT", exportacion({{"ZONAS", 0}})}};
+            if (primero)
+                archivos.prepend({nombre, otraBase});
+            else
+                archivos.append({nombre, otraBase});
+            const QString archivo = escribe(dir, paquete(archivos));
+            EXPECT_THROW(TPaquete(archivo).Desempaca(q(destino.path()), session), ErrorPaquete)
+                << nombre;
+            EXPECT_EQ(sa::test::listTree(destino.path()), antes) << nombre;
+            EXPECT_EQ(sa::test::readFile(destino / "tablas.sqlite"), base) << nombre;
+            EXPECT_TRUE(sa::test::readFile(destino / "tablas.locks").empty()) << nombre;
+        }
+    }
+    Database db(session, q(destino.path()));
+    EXPECT_TRUE(db.tableExists(QStringLiteral("CLIENTES")));
+    EXPECT_FALSE(db.tableExists(QStringLiteral("CONSECUTIVOS")));
+}
+
+TEST(ModelPackage, IndexAndBlobFilesOfATableAreNotWrittenBesideItsDatabase) {
+    TempDir dir("pqt");
+    TempDir destino("store");
+    Session session(QStringLiteral("S"));
+    { Database(session, q(destino.path()), Database::Mode::OpenOrCreate); }
+    const auto antes = sa::test::listTree(destino.path());
+    const QString archivo = escribe(dir, paquete({{"CONSECUTIVOS.DAT", exportacion({{"ZONAS", 0}})},
+                                                  {"CONSECUTIVOS.IDX", "indices del motor"},
+                                                  {"Consecutivos.blb", "memos del motor"}}));
+    EXPECT_EQ(TPaquete(archivo).Desempaca(q(destino.path()), session),
+              QStringList{QStringLiteral("CONSECUTIVOS")});
+    EXPECT_EQ(sa::test::listTree(destino.path()), antes);
+}

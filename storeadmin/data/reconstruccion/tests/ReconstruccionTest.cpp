@@ -251,7 +251,7 @@ TEST_F(OpeningCheck, AStoreWithoutConsecutiveKeysGetsTheModelPackageOnlyWhenItIs
 
     fs::rename(dir / "aparte.pqt", paquete);
     verificador().ReconstruccionLogicaExterna(q(tienda), QStringLiteral("Consecutivos"));
-    EXPECT_EQ(filas(QStringLiteral("CONSECUTIVOS"), {"TABLA"}).size(), 10u);
+    EXPECT_EQ(filas(QStringLiteral("CONSECUTIVOS"), {"TABLA"}).size(), 13u);
     EXPECT_EQ(cajas.count(), 0u);
 
     // A damaged package is refused and reaches the caller.

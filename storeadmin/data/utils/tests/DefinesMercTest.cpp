@@ -1,6 +1,7 @@
 // The small helpers: key filters, the number parser, the last path element, the
 // removal of lock files and opening documents.
 #include "DefinesMerc.h"
+#include "Help.h"
 #include "RecordingDesktop.h"
 #include "ScriptedMessages.h"
 #include "TestSupport.h"
@@ -94,14 +95,18 @@ TEST(LockFiles, OnlyTheEngineLockFilesAreDeletedAndNothingIsShown) {
     EXPECT_EQ(boxes.count(), 0u);
 }
 
-TEST(Documents, OnlyAddressesAndExistingFilesReachTheDesktop) {
+TEST(Documents, OnlyAddressesAndTheInstallationsDocumentsReachTheDesktop) {
     sa::ui::RecordingDesktop desktop;
     sa::test::TempDir dir("docs");
-    sa::test::writeFile(dir / "ayuda.htm", "x");
+    sa::test::writeFile(dir / "help/merc15/ayuda.htm", "x");
+    sa::test::writeFile(dir / "otro.htm", "x");
+    sa::ui::setHelpProgramFolder(QString::fromStdString(dir.path().string()));
     EXPECT_TRUE(AbreDocumento(QStringLiteral("https://example.com/tienda")));
-    EXPECT_TRUE(AbreDocumento(QString::fromStdString((dir / "ayuda.htm").string())));
+    EXPECT_TRUE(AbreDocumento(QString::fromStdString((dir / "help/merc15/ayuda.htm").string())));
     EXPECT_FALSE(AbreDocumento(QStringLiteral("ftp://example.com/x")));
-    EXPECT_FALSE(AbreDocumento(QString::fromStdString((dir / "falta.htm").string())));
+    EXPECT_FALSE(AbreDocumento(QString::fromStdString((dir / "help/merc15/falta.htm").string())));
+    EXPECT_FALSE(AbreDocumento(QString::fromStdString((dir / "otro.htm").string())));
+    sa::ui::setHelpProgramFolder({});
     EXPECT_EQ(desktop.opened().size(), 2);
     desktop.setSucceed(false);
     EXPECT_FALSE(AbreDocumento(QStringLiteral("https://example.com/")));
