@@ -19,12 +19,45 @@
 // that pointer (found by the pointer, not by comparing keys, so that a split among
 // equal keys never puts a page on the wrong side of its parent's entry).
 //
-// Every search reads the header and one page per level from the file: nothing is
-// cached across calls, so another station's insert is seen at the next search. The
-// page buffer and the current-entry buffer are shared by every index object (single-
-// threaded). Keys are at most 50 bytes; a tree never grows past 15 levels.
+// An insert that splits pages changes several pages at once. A station may die at any
+// of those writes, so they go in an order that never loses an entry: first the new
+// pages (beyond the header's last page, reached by nothing yet), then the header that
+// allocates them (and names a new root), then the pages that link them, from the top
+// of the tree down (the parent gets the entry that went up before the split page is
+// cut). A death between the writes leaves every entry findable, but the page not yet
+// cut still holds the entries that moved right, so a walk would meet them twice. To
+// finish such a split, the inserting object first writes a redo record of every page
+// image it is about to write into a side file of ours, `<index>.redo`, and removes it
+// when the last page is written. Whoever next inserts or deletes (under the same
+// reservation of the data file that serialises every change) finds the record and
+// writes the images again before its own change, unless the index no longer shows the
+// state before or after them (then another program changed it meanwhile and the
+// record is dropped). An object looks for a record before its first change and then
+// whenever the header shows pages allocated since it last looked: a split that died
+// after its header write always shows so, and one that died before it had not touched
+// the index. A record cut short by the death is dropped: nothing had reached the index
+// yet. The record guards against the death of a station's process; it is not synced
+// to disk. When the side file cannot be written the insert goes on with the write
+// order alone. The index file itself stays exactly in the shared format.
+//
+// Every search reads the header and one page per level. On a local file system the
+// pages read are kept in memory between operations (IndexPageCache.h), but only as
+// long as the kernel reports no write to the file by anyone: each operation first
+// takes in those reports, so another station's insert is seen at the next search just
+// as when every page is read from the file, which is what happens on a network file
+// system. An insert or delete keeps its own writes. The page buffer and the
+// current-entry buffer are shared by every index object (single-threaded). Keys are at
+// most 50 bytes; a tree never grows past 15 levels.
+// A damaged file must not keep a walk busy: pages shared by several parents (which
+// the depth limit does not stop) could unfold into billions of entries. A walk, from
+// where a search or an end of the index started it and while it keeps its direction,
+// descends into at most as many pages as the file holds and reaches at most as many
+// entries as those pages can hold; past that the index answers as damaged (status 1).
 // `ZubIdxDup` accepts several entries with one key (a new one goes before the equal
 // ones). `ZubIdxLim` is a small bounded counter of the same family.
+
+#include <string>
+#include <vector>
 
 #include "ZubFil.h"
 
@@ -72,6 +105,8 @@ public:
 protected:
     // Keys of an index of duplicates may repeat.
     bool acceptsDuplicates();
+    // Reads a page into the page buffer (from the kept pages when they may be used).
+    bool loadPage(unsigned page);
     bool readPage(unsigned page);
     bool writePage(unsigned page, const char* bytes);
     bool readHeader();
@@ -86,6 +121,39 @@ protected:
     // Marks the tree as damaged (status 1, no report) and answers false.
     bool fault();
 
+    // The work a walk may do (see the module comment): starts counting afresh, and
+    // counts a page descended into or an entry reached; false once past the bound.
+    void startWalk(short direction);
+    bool spendWalk(long pages, long entries);
+
+    // Pages an insert writes, kept until all are laid out.
+    struct PageImage {
+        unsigned page;
+        unsigned long long before;  // hash of the page as it was (0 for a new page)
+        char bytes[kPage];
+    };
+    // Writes an insert's pages in the order that loses nothing (added ones first, then
+    // the header, then the changed ones from the last, the top of the tree, down),
+    // under a redo record when more than one write links them in.
+    bool writeInsert(const std::vector<PageImage>& added, const std::vector<PageImage>& changed,
+                     unsigned last, unsigned root);
+    // Finishes the split of a station that died in the middle of it (replayed), or
+    // drops its record; false when a write failed (the record stays for the next
+    // writer).
+    bool finishInterruptedInsert(bool& replayed);
+    // The search of a change (Alta, Baja), which first finishes a split left half
+    // done. The redo record is looked for before the first change through this object
+    // and again whenever the header shows pages allocated since the last look: a split
+    // allocates in the header before it links, so one that died half-way always shows.
+    // False when the search or the finishing failed.
+    bool buscaForChange(const char* key, unsigned* record, bool& found);
+    std::string redoPath() const;
+
+    // One operation's use of the kept pages (see IndexPageCache.h): the outermost
+    // operation takes in the change reports, and when it wrote, its own reports.
+    struct CacheScope;
+    void watchForCache();
+
     int m_maxEntries;
     unsigned m_root = 0;
     unsigned m_last = 0;
@@ -96,6 +164,25 @@ protected:
     short m_altaBusca = 0;
     char m_savedKey[50] = {};
     bool m_treeFault = false;
+    // The page the last search left in the page buffer (0 when none).
+    unsigned m_searchedPage = 0;
+    // The header's last page when this object last looked for a redo record.
+    bool m_redoChecked = false;
+    unsigned m_redoCheckedLast = 0;
+    // The watched file whose kept pages this object uses (device, inode), whether
+    // the current operation may use them, how deep operations are nested and whether
+    // this operation wrote.
+    unsigned long long m_cacheDevice = 0;
+    unsigned long long m_cacheInode = 0;
+    bool m_cacheWatched = false;
+    bool m_cacheOn = false;
+    int m_cacheDepth = 0;
+    bool m_cacheWrote = false;
+    short m_walkDirection = 1;
+    long m_walkPages = 0;
+    long m_walkEntries = 0;
+    long m_walkPageLimit = 0;
+    long m_walkEntryLimit = 0;
 };
 
 class ERPFILES_API ZubIdxDup : public ZubIdx {

@@ -184,6 +184,38 @@ TEST_F(IndexSearch, ADeletedEntryStaysButIsNeitherFoundNorWalked) {
     EXPECT_EQ(record, 8u);
 }
 
+TEST_F(IndexSearch, AWalkOverDeletedEntriesLeavesTheRecordOfTheLastEntryReached) {
+    ZubIdx index(path.c_str(), 3), other(path.c_str(), 3);
+    ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(other.Abre(), 0);
+    for (auto [k, r] : {std::pair<const char*, unsigned>{"AAA", 1}, {"BBB", 2}, {"CCC", 3}})
+        ASSERT_TRUE(index.Alta(k, r));
+    ASSERT_TRUE(index.Baja("BBB", 2));
+    ASSERT_TRUE(index.Baja("CCC", 3));
+
+    unsigned record = 9;
+    EXPECT_FALSE(index.Busca("BBB", &record, 0));
+    EXPECT_EQ(record, 0u) << "the walk from the deleted BBB ended on the deleted CCC";
+    record = 9;
+    EXPECT_FALSE(index.Busca("CCC", &record, 0));
+    EXPECT_EQ(record, 0u) << "the deleted CCC is the last entry: every live key is smaller";
+    ASSERT_TRUE(index.Busca("AAA", &record, 0));
+    EXPECT_EQ(record, 1u);
+    EXPECT_FALSE(index.Mueve(&record, 1));
+    EXPECT_EQ(record, 0u) << "the walk past the end reached the deleted BBB and CCC";
+
+    // The other object's failed search leaves nothing to restore after an insert: its
+    // next walk is refused instead of starting again at the first key.
+    EXPECT_FALSE(other.Busca("BBB", &record, 0));
+    ASSERT_TRUE(index.Alta("ABB", 4));
+    ASSERT_EQ(other.StatFile(), ZUB_ST_CHANGED);
+    record = 7;
+    EXPECT_FALSE(other.Mueve(&record, 1));
+    EXPECT_EQ(other.StatFile(), 1);
+    EXPECT_NE(record, 1u);
+    EXPECT_NE(record, 4u);
+}
+
 TEST_F(IndexSearch, AWalkOverALeafRootGoesBothWaysAndEndsAtBothEnds) {
     ZubIdx index(path.c_str(), 3);
     ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
@@ -397,6 +429,73 @@ TEST_F(IndexSearch, ASplitAmongEqualKeysPutsTheKeyThatGoesUpBesideItsOwnPage) {
     EXPECT_EQ(keys.back(), c);
 }
 
+// A crafted index whose pages each lead, through every child, to the same next page:
+// within the depth limit, yet unfolded as a tree it holds 114^7 entries.
+std::string sharedChildIndex(std::uint32_t record) {
+    constexpr int kLevels = 8;
+    constexpr int kEntries = 1019 / (1 + 8);
+    std::string file = header(kLevels, 1);
+    for (int level = 1; level <= kLevels; ++level) {
+        std::uint32_t child = level < kLevels ? static_cast<std::uint32_t>(level + 1) : 0;
+        std::string page(1, static_cast<char>(kEntries));
+        for (int i = 0; i < kEntries; ++i)
+            page += le32(child) + "A" + le32(record);
+        page += le32(child);
+        file += page + std::string(1024 - page.size(), '\0');
+    }
+    return file;
+}
+
+TEST_F(IndexLayout, PagesSharedByManyParentsEndTheWalkAsDamaged) {
+    // Every entry deleted: one walk would skip them all. The walks run in a second
+    // process so that a walk that does not end fails the test instead of hanging it.
+    sa::test::writeFile(path, sharedChildIndex(0));
+    auto damaged = [](ZubIdx& index, bool answer) { return !answer && index.StatFile() == 1; };
+    Station walker({[&] {
+                        ZubIdx index(path.c_str(), 1);
+                        unsigned record = 0;
+                        return index.Abre() == 0 && damaged(index, index.Mueve(&record, 1));
+                    },
+                    [&] {
+                        ZubIdx index(path.c_str(), 1);
+                        unsigned record = 0;
+                        return index.Abre() == 0 && damaged(index, index.Mueve(&record, 0));
+                    },
+                    [&] {
+                        ZubIdx index(path.c_str(), 1);
+                        unsigned record = 0;
+                        return index.Abre() == 0 && damaged(index, index.Busca("A", &record, 0)) &&
+                               record == 0;
+                    },
+                    [&] {
+                        ZubIdx index(path.c_str(), 1);
+                        return index.Abre() == 0 && damaged(index, index.Baja("A", 5));
+                    }});
+    EXPECT_TRUE(walker.step(30000)) << "forward walk";
+    EXPECT_TRUE(walker.step(30000)) << "backward walk";
+    EXPECT_TRUE(walker.step(30000)) << "search";
+    EXPECT_TRUE(walker.step(30000)) << "delete";
+    EXPECT_TRUE(walker.join());
+}
+
+TEST_F(IndexLayout, AWalkThroughPagesSharedByManyParentsEndsAsDamaged) {
+    // Every entry live: each step answers at once, but a walk over the whole index must
+    // still end, at most after as many entries as its pages can hold.
+    sa::test::writeFile(path, sharedChildIndex(5));
+    Station walker({[&] {
+        ZubIdx index(path.c_str(), 1);
+        if (index.Abre() != 0)
+            return false;
+        long steps = 0;
+        unsigned record = 0;
+        while (index.Mueve(&record, 1) && steps <= 9 * 113)
+            ++steps;
+        return steps <= 9 * 113 && index.StatFile() == 1;
+    }});
+    EXPECT_TRUE(walker.step(30000));
+    EXPECT_TRUE(walker.join());
+}
+
 TEST_F(IndexSearch, AnInsertThroughOneObjectMovesTheOtherToRestoreItsPlace) {
     ZubIdx writer(path.c_str(), 3), reader(path.c_str(), 3);
     ASSERT_EQ(writer.Crea(ZUB_MODE_SHARED_RW), 0);
@@ -440,6 +539,69 @@ TEST_F(IndexSearch, AnotherStationsInsertIsSeenByTheNextSearch) {
         ++walked;
     EXPECT_EQ(walked, 300);
     EXPECT_TRUE(other.join());
+}
+
+TEST_F(IndexSearch, AnotherStationsChangeOfOnePageIsSeenByTheNextSearchAndWalk) {
+    // Pages read by one operation may be kept for the next: a change by another
+    // process that rewrites a single page (no split, the header unchanged), or that
+    // makes the index anew, must be seen all the same.
+    ZubIdx mine(path.c_str(), 10);
+    ASSERT_EQ(mine.Crea(ZUB_MODE_SHARED_RW), 0);
+    for (int n = 1; n <= 300; ++n)
+        ASSERT_TRUE(mine.Alta(key10(n).c_str(), static_cast<unsigned>(n)));
+    auto walked = [&mine] {
+        int count = 0;
+        for (unsigned r = 0; mine.Mueve(&r, 1);)
+            ++count;
+        return count;
+    };
+    unsigned record = 0;
+    ASSERT_TRUE(mine.Busca(key10(150).c_str(), &record, 0));
+    ASSERT_EQ(walked(), 300);
+    const std::string before = sa::test::readFile(path).substr(0, 1024);
+    std::string fresh;
+    {
+        const std::string other = (dir / "OTRO.X01").string();
+        ZubIdx anew(other.c_str(), 10);
+        ASSERT_EQ(anew.Crea(ZUB_MODE_SHARED_RW), 0);
+        ASSERT_TRUE(anew.Alta(key10(5).c_str(), 55));
+        anew.Cierra(0);
+        fresh = sa::test::readFile(other);
+    }
+
+    Station other({[path = path] {
+                       ZubIdx theirs(path.c_str(), 10);
+                       return theirs.Abre() == 0 && theirs.Baja(key10(150).c_str(), 150);
+                   },
+                   [path = path] {
+                       ZubIdx theirs(path.c_str(), 10);
+                       return theirs.Abre() == 0 && theirs.Alta(key10(150).c_str(), 777);
+                   },
+                   [path = path, fresh] {
+                       sa::test::writeFile(path, fresh);
+                       return true;
+                   }});
+    ASSERT_TRUE(other.step());
+    EXPECT_EQ(sa::test::readFile(path).substr(0, 1024), before) << "the header is unchanged";
+    EXPECT_FALSE(mine.Busca(key10(150).c_str(), &record, 0));
+    EXPECT_EQ(walked(), 299);
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(mine.Busca(key10(150).c_str(), &record, 0));
+    EXPECT_EQ(record, 777u);
+    EXPECT_EQ(walked(), 300);
+    ASSERT_TRUE(other.step());
+    EXPECT_FALSE(mine.Busca(key10(150).c_str(), &record, 0));
+    EXPECT_TRUE(mine.Busca(key10(5).c_str(), &record, 0));
+    EXPECT_EQ(record, 55u);
+    EXPECT_EQ(walked(), 1);
+    EXPECT_TRUE(other.join());
+
+    // Another object of this process deletes: the first one sees it too.
+    ZubIdx second(path.c_str(), 10);
+    ASSERT_EQ(second.Abre(), 0);
+    ASSERT_TRUE(second.Baja(key10(5).c_str(), 55));
+    EXPECT_FALSE(mine.Busca(key10(5).c_str(), &record, 0));
+    EXPECT_EQ(walked(), 0);
 }
 
 TEST(BoundedCounter, StaysWithinItsBounds) {

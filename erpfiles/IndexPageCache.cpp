@@ -1,0 +1,312 @@
+#include "IndexPageCache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <linux/magic.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace sa::erpfiles {
+
+namespace {
+
+IndexPageCache* g_cache = nullptr;
+
+// File systems whose every write is made by this machine's kernel, which gives the
+// notices. Network and shared-folder file systems (NFS, SMB, FUSE, 9p) are not here.
+bool localFileSystem(long type) {
+    switch (static_cast<unsigned long>(type)) {
+        case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+        case 0x2FC12FC1:  // ZFS
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Files watched at once; past it the least recently used one stops being watched.
+constexpr std::size_t kMaxFiles = 256;
+// Page blocks taken from the system at once.
+constexpr std::size_t kChunkPages = 64;
+// Pages beyond this number (an index of a gigabyte) are not kept, which bounds the
+// slots of a file whatever page numbers a damaged header makes it write.
+constexpr std::uint32_t kMaxKeptPage = 1u << 20;
+
+}  // namespace
+
+IndexPageCache& IndexPageCache::instance() {
+    static IndexPageCache cache;
+    return cache;
+}
+
+IndexPageCache::IndexPageCache() {
+    g_cache = this;
+    // The child of a fork shares the parent's notice queue: were it to read it, the
+    // parent would miss notices. It starts again with a queue of its own.
+    ::pthread_atfork(nullptr, nullptr, &IndexPageCache::forgetAfterFork);
+}
+
+IndexPageCache::~IndexPageCache() {
+    g_cache = nullptr;
+    if (m_queue >= 0)
+        ::close(m_queue);
+}
+
+void IndexPageCache::forgetAfterFork() {
+    if (g_cache == nullptr)
+        return;
+    if (g_cache->m_queue >= 0)
+        ::close(g_cache->m_queue);
+    g_cache->m_queue = -1;
+    for (auto& [key, entry] : g_cache->m_entries)
+        g_cache->dropPages(entry);
+    g_cache->m_entries.clear();
+    g_cache->m_lastEntry = nullptr;
+}
+
+bool IndexPageCache::openQueue() {
+    if (m_queue >= 0)
+        return true;
+    if (m_broken)
+        return false;
+    m_queue = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_queue < 0)
+        m_broken = true;
+    return m_queue >= 0;
+}
+
+IndexPageCache::FileId IndexPageCache::watch(int fd) {
+    FileId id;
+    struct statfs fs {};
+    struct stat st {};
+    if (fd < 0 || ::fstatfs(fd, &fs) != 0 || !localFileSystem(fs.f_type) || ::fstat(fd, &st) != 0 ||
+        !S_ISREG(st.st_mode) || !openQueue())
+        return id;
+    // Notices already queued (a watch that ended among them) first.
+    if (!takeNotices(-1))
+        return id;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int wd = ::inotify_add_watch(m_queue, path, IN_MODIFY);
+    if (wd < 0)
+        return id;
+    Key key{st.st_dev, st.st_ino};
+    auto found = m_entries.find(key);
+    if (found == m_entries.end()) {
+        if (m_entries.size() >= kMaxFiles) {
+            auto oldest = m_entries.begin();
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+                if (it->second.lastUse < oldest->second.lastUse)
+                    oldest = it;
+            if (oldest->second.watch != wd)
+                ::inotify_rm_watch(m_queue, oldest->second.watch);
+            dropPages(oldest->second);
+            if (m_lastEntry == &oldest->second)
+                m_lastEntry = nullptr;
+            m_entries.erase(oldest);
+        }
+        found = m_entries.emplace(key, Entry{}).first;
+        found->second.watch = wd;
+    } else if (found->second.watch != wd) {
+        // Another file under the inode number of one gone: nothing kept applies.
+        dropPages(found->second);
+        found->second.watch = wd;
+    }
+    found->second.lastUse = ++m_clock;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.watched = true;
+    return id;
+}
+
+IndexPageCache::Entry* IndexPageCache::entryOf(const FileId& file) {
+    if (!file.watched)
+        return nullptr;
+    Key key{file.device, file.inode};
+    if (m_lastEntry != nullptr && m_lastKey == key)
+        return m_lastEntry;
+    auto found = m_entries.find(key);
+    if (found == m_entries.end())
+        return nullptr;
+    m_lastKey = key;
+    m_lastEntry = &found->second;
+    return m_lastEntry;
+}
+
+bool IndexPageCache::takeNotices(int ownWatch) {
+    if (m_queue < 0)
+        return false;
+    alignas(struct inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(m_queue, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (got <= 0) {
+            // The queue cannot be read: nothing kept can be trusted any more.
+            ::close(m_queue);
+            m_queue = -1;
+            m_broken = true;
+            for (auto& [key, entry] : m_entries)
+                dropPages(entry);
+            m_entries.clear();
+            m_lastEntry = nullptr;
+            return false;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* notice = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + notice->len);
+            if (notice->mask & IN_Q_OVERFLOW) {
+                for (auto& [key, entry] : m_entries)
+                    dropPages(entry);
+            } else if (notice->mask & IN_IGNORED) {
+                erase(notice->wd);
+            } else if (notice->wd != ownWatch) {
+                for (auto& [key, entry] : m_entries)
+                    if (entry.watch == notice->wd)
+                        dropPages(entry);
+            }
+        }
+    }
+}
+
+void IndexPageCache::erase(int watch) {
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->second.watch == watch) {
+            dropPages(it->second);
+            if (m_lastEntry == &it->second)
+                m_lastEntry = nullptr;
+            m_entries.erase(it);
+            return;
+        }
+    }
+}
+
+void IndexPageCache::dropPages(Entry& entry) {
+    if (entry.kept == 0)
+        return;
+    for (char*& slot : entry.slots) {
+        if (slot != nullptr) {
+            m_free.push_back(slot);
+            slot = nullptr;
+        }
+    }
+    m_pages -= entry.kept;
+    entry.kept = 0;
+}
+
+char* IndexPageCache::takeBlock() {
+    if (m_free.empty()) {
+        m_chunks.push_back(std::make_unique<char[]>(kChunkPages * kPage));
+        char* chunk = m_chunks.back().get();
+        for (std::size_t i = kChunkPages; i-- > 0;)
+            m_free.push_back(chunk + i * kPage);
+    }
+    char* block = m_free.back();
+    m_free.pop_back();
+    return block;
+}
+
+bool IndexPageCache::refresh(const FileId& file) {
+    if (!file.watched || !takeNotices(-1))
+        return false;
+    Entry* entry = entryOf(file);
+    if (entry == nullptr)
+        return false;
+    entry->lastUse = ++m_clock;
+    return true;
+}
+
+const char* IndexPageCache::find(const FileId& file, std::uint32_t page) {
+    Entry* entry = entryOf(file);
+    if (entry == nullptr || page >= entry->slots.size() || entry->slots[page] == nullptr)
+        return nullptr;
+    entry->used[page] = 1;
+    return entry->slots[page];
+}
+
+void IndexPageCache::makeRoom(Entry& keeping) {
+    while (m_pages >= kBudgetPages) {
+        Entry* oldest = nullptr;
+        for (auto& [key, entry] : m_entries)
+            if (&entry != &keeping && entry.kept != 0 &&
+                (oldest == nullptr || entry.lastUse < oldest->lastUse))
+                oldest = &entry;
+        if (oldest == nullptr) {
+            evictOne(keeping);
+            return;
+        }
+        dropPages(*oldest);
+    }
+}
+
+void IndexPageCache::evictOne(Entry& entry) {
+    const std::size_t size = entry.slots.size();
+    // Two turns of the hand at most: the first clears every mark.
+    for (std::size_t step = 0; step < 2 * size && entry.kept != 0; ++step) {
+        std::size_t at = entry.hand;
+        entry.hand = (entry.hand + 1) % size;
+        if (entry.slots[at] == nullptr)
+            continue;
+        if (entry.used[at] != 0) {
+            entry.used[at] = 0;
+            continue;
+        }
+        m_free.push_back(entry.slots[at]);
+        entry.slots[at] = nullptr;
+        --entry.kept;
+        --m_pages;
+        return;
+    }
+}
+
+void IndexPageCache::keep(const FileId& file, std::uint32_t page, const char* bytes) {
+    Entry* entry = entryOf(file);
+    if (entry == nullptr || page >= kMaxKeptPage)
+        return;
+    if (page < entry->slots.size() && entry->slots[page] != nullptr) {
+        std::memcpy(entry->slots[page], bytes, kPage);
+        return;
+    }
+    makeRoom(*entry);
+    if (page >= entry->slots.size()) {
+        std::size_t size = std::min<std::size_t>(
+            kMaxKeptPage, static_cast<std::size_t>(page) + 1 + entry->slots.size() / 4);
+        entry->slots.resize(size, nullptr);
+        entry->used.resize(size, 0);
+    }
+    char* block = takeBlock();
+    std::memcpy(block, bytes, kPage);
+    entry->slots[page] = block;
+    entry->used[page] = 0;
+    ++entry->kept;
+    ++m_pages;
+}
+
+void IndexPageCache::wrote(const FileId& file, std::uint32_t page, const char* bytes) {
+    keep(file, page, bytes);
+}
+
+void IndexPageCache::drop(const FileId& file) {
+    if (Entry* entry = entryOf(file))
+        dropPages(*entry);
+}
+
+void IndexPageCache::ownWritesDone(const FileId& file) {
+    Entry* entry = entryOf(file);
+    takeNotices(entry != nullptr ? entry->watch : -1);
+}
+
+}  // namespace sa::erpfiles
