@@ -156,6 +156,7 @@ std::int32_t CompanyConnection::connect(PARAM_CONEXION& record) {
         return 0;
     }
     m_open = true;
+    ++m_generation;
     Base::indiceCxc = m_receivablesIndex.get();
     copyField(record.user, BaseLib::nameUsr, ERPLINK_TEXT);
     copyField(record.password, BaseLib::passUsr, ERPLINK_TEXT);
@@ -277,6 +278,7 @@ void CompanyConnection::disconnect() {
     BaseLib::DescargaBDE();
     m_base.reset();
     m_open = false;
+    deleteReceivablesReader();
 }
 
 void CompanyConnection::LiberaProgramaVaro() {

@@ -36,6 +36,8 @@ public:
     void disconnect();
 
     bool isOpen() const { return m_open; }
+    // Grows with every connection made: file objects of an earlier one are gone.
+    unsigned generation() const { return m_generation; }
     short company() const { return m_company; }
     // The data folder in use as the parameter record holds it (Windows-1252).
     const std::string& dataFolder() const { return m_dataFolder; }
@@ -68,6 +70,7 @@ private:
     void applyDataFolder();
 
     bool m_open = false;
+    unsigned m_generation = 0;
     short m_company = 0;
     std::string m_programFolder;  // the program folder (UTF-8, ending in "/")
     std::string m_dataFolder;     // the data folder in use (Windows-1252)

@@ -42,6 +42,17 @@
 //     it returns;
 //   - no exception leaves an export: failures are the error numbers of the records
 //     (ErpLinkApi.h), or the exports' failure values.
+// What it writes and reads (GrabaVaro.h, LecturaDatos.h, DatosFolio.h): new sales and
+// purchase documents with their lines, customers, products and receivable movements,
+// numbered by the ERP where it numbers them (from the control records and the folio
+// tables of the parameters), in the current layout or widened from the 2.5/2.6 one;
+// cursors over thirteen entities, one document or product by key, and the receivables
+// of the invoices that came from an order. Between calls it keeps one reader per
+// entity (operation 11), one writer per kind (ProcesoEscritura) and the receivable
+// reader of operations 18 and 21 (deleted by operation 1); the kept ones look their
+// files up in the open company's list at each use, so a new connection never leaves
+// them on deleted file objects.
+//
 // Between stations, ErpLink coordinates only through ErpFiles: the reservation of
 // record 0 around every change of a data file. Single-threaded, as the whole stack.
 
@@ -134,9 +145,30 @@ void fillParameters(char* parm, const char* r1, const char* r2, const char* r3, 
 // File n of the open company's list; null when none.
 ZubFil* listedFile(short n);
 std::uint8_t Acumula(const char* header);
+// Acumula, telling whether the document's month took its figures.
+bool acumulaVentas(const char* header);
 std::uint8_t AutorizaCre(const char* header);
 std::int32_t CuantasFactsAsoc(const char* orderNumber);
 std::uint8_t ExisteAliasSQL(short company);
 std::int32_t GActualiza(short kind, void* oldImage, char* record, short operation, bool fileLayer);
+
+// ---- Writers (GrabaVaro.h, Escritura.cpp) --------------------------------------------
+
+// Operations 6, 7, 8 and 10: one record of the kind written; 1 or 0.
+std::int32_t GrabaRegistroVaro(short kind, PARAM_DOCTO& record);
+// Operations 9 (checkRate) and 26: a receivable movement checked, then written.
+std::int32_t ValidaGrabaCXC(PARAM_DOCTO& record, bool checkRate);
+// Operation 12 and the export: one action of the writer kept per kind.
+std::int32_t ProcesoEscritura(PARAM_DOCTO& record);
+
+// ---- Readers (LecturaDatos.h, Lectura.cpp) -------------------------------------------
+
+std::int32_t ProcesoLectura(PARAM_LECTURA& record);
+std::int32_t LeePedido(PARAM_CONSULTA& record);
+std::int32_t LeeProducto(PARAM_CONSULTA& record);
+std::int32_t LeeCXC_CXP(PARAM_DOCTO& record, double* total);
+std::int32_t LeeCXC_CXP2(PARAM_DOCTO& record);
+// Operation 1 deletes the receivable reader of operations 18 and 21.
+void deleteReceivablesReader();
 
 }  // namespace sa::erplink

@@ -29,7 +29,8 @@ extern "C" {
 #endif
 
 // Operation codes of EjecutaQueryVaro. Codes not listed (3, 5, 13, 15-17, 22, 25 and
-// any other) do nothing and answer 0.
+// any other) do nothing and answer 0, and so do 14 (costing) and 20 (invoices) until
+// they are built.
 enum {
     ERPLINK_OP_CONNECT = 0,               // PARAM_CONEXION
     ERPLINK_OP_DISCONNECT = 1,            // PARAM_CONEXION (not read)
@@ -67,6 +68,23 @@ enum {
     ERPLINK_ERR_WAREHOUSE = 122         // ExisteAlmacen: warehouse outside 0..99, no key
 };
 
+// Error numbers of the writers and readers (texts: ErpProc's GetUlError). Receivable
+// movements may also answer ErpProc's ValidaDoctoPadre numbers 123 and 124.
+enum {
+    ERPLINK_ERR_DUPLICATE_KEY = 101,   // the key is already in the index
+    ERPLINK_ERR_NO_RECEIVABLES = 103,  // 18, 21: no receivables for the document
+    ERPLINK_ERR_MEMORY = 125,          // a reader or writer could not be made
+    ERPLINK_ERR_CHANGED = 126,         // a customer's balance changed under the update
+    ERPLINK_ERR_KEY_NOT_ADDED = 127,   // the key could not be added to an index
+    ERPLINK_ERR_NOT_WRITTEN = 128,     // a record could not be written
+    ERPLINK_ERR_NOT_FOUND = 140,       // readers: key not found
+    ERPLINK_ERR_EMPTY = 141,           // readers: no current record; writers: files not open
+    ERPLINK_ERR_NO_CONCEPT = 144,      // 9, 26: concept number below 1
+    ERPLINK_ERR_RESERVE = 145,         // the data file could not be reserved
+    ERPLINK_ERR_RATE = 150,            // 9: the exchange rate differs from the currency's
+    ERPLINK_ERR_DAMAGED = 153          // a control record could not be read
+};
+
 // Room of the texts of PARAM_CONEXION, and of a company name.
 enum { ERPLINK_TEXT = 80, ERPLINK_COMPANY_NAME = 60 };
 
@@ -92,41 +110,56 @@ typedef struct PARAM_CONEXION {
 
 // Operations 2 and 4.
 typedef struct PARAM_CONSULTA {
-    const char* key;  // the key to find
-    void* record;     // out: the record image found (owned by ErpLink)
-    int16_t subkind;  // the index to search
+    const char* key;  // the key to find, laid out as the index expects
+    // out: the record image found (a sales document: its header, then its lines at the
+    // record length of the version in use). Owned by ErpLink and valid until the next
+    // call of the same operation.
+    void* record;
+    int16_t subkind;  // operation 2: the index to search (0 or 'h', 'i', other)
     int32_t error;
     const char* message;
 } PARAM_CONSULTA;
 
-// Operation 11 and ProcesoLectura.
+// Operation 11 and ProcesoLectura: one action of the entity's reader, which lives from
+// action 1 to action 2 (a connection that ends in between leaves it in place; its
+// next actions work on the company connected then).
 typedef struct PARAM_LECTURA {
-    int16_t entity;  // 1..13
-    int16_t action;  // 1..18
-    int16_t subkind;
-    void* record;       // out: the current record image
-    char* observation;  // out: an observation text (action 6)
+    int16_t entity;   // 1..13 (ErpLink's readers: LecturaDatos.h)
+    int16_t action;   // 1..18
+    int16_t subkind;  // action 1: the index of documents (0 or 'h'/'k', 'i'/'l', other)
+    // out: the current record image (documents: header, then the lines). Owned by the
+    // reader and valid until its next action.
+    void* record;
+    char* observation;  // out: an observation text (action 6), owned by the reader
     const char* key;    // actions 7, 16, 17, 18
     int32_t lines;      // out: line count (actions 3, 7); in: observation number (6)
-    void* control;      // receives the control record (action 9)
-    int32_t number;     // out: record number (12, 16, 17, 18) or record count (13)
+    // Receives the control record (action 9): the record length of the version in use.
+    void* control;
+    int32_t number;  // out: record number (12, 16, 17, 18) or record count (13)
     int32_t error;
     const char* message;
 } PARAM_LECTURA;
 
 // Operations 6-10, 12, 18, 20, 21, 26 and ProcesoEscritura.
 typedef struct PARAM_DOCTO {
-    void* record;  // the record image (documents: header, then the lines)
+    // The record image: for documents the header followed by its lines, each at the
+    // record length of the version in use; for other kinds one record. A sales
+    // document's lines get their seller's commission rate written in here.
+    void* record;
+    // Observation texts, zero-terminated; null or empty = none. The record's own text
+    // (sales documents: the first of three).
     const char* observation1;
-    const char* observation2;  // purchase documents: 25 bytes copied into the header
-    const char* observation3;
+    const char* observation2;      // sales: the second text; purchases: 25 bytes for the header
+    const char* observation3;      // sales: the third text
     const char* lineObservations;  // consecutive zero-terminated texts, one per line
-    void* receivables;             // out (18, 21): receivable records, owned by ErpLink
-    int16_t kind;                  // 1..5
-    int16_t action;                // 1, 2 or 8
-    char key[100];                 // out: the key given to the record written
-    uint8_t keepKey;               // non-zero: keep the record's key, no numbering
-    int32_t subkind;               // 18, 21
+    void* receivables;  // out (18, 21): receivable records, owned by ErpLink until the next
+    int16_t kind;       // 1..5 (ProcesoEscritura)
+    int16_t action;     // 1, 2 or 8 (ProcesoEscritura)
+    // out: the key given to the record written (document number, customer key, product
+    // key, receivable reference), zero-terminated.
+    char key[100];
+    uint8_t keepKey;  // non-zero: keep the record's key, no numbering
+    int32_t subkind;  // 18, 21: the receivables' index sub-kind
     int32_t error;
     const char* message;
 } PARAM_DOCTO;
@@ -180,6 +213,13 @@ struct NodoSaldo;
 ERPLINK_API int32_t EjecutaQueryVaro(int16_t operation, void* record, double* out);
 // The count and names of the companies (operation 19): the count.
 ERPLINK_API int32_t DameNomEmpresas(PARAM_NOM_EMPRESAS* record);
+// One reader action (operation 11): the action's result.
+ERPLINK_API int32_t ProcesoLectura(PARAM_LECTURA* record);
+// One action of the writer kept per kind (operation 12): 1 made (or already made),
+// 2 deleted (1 when there was none, 0 after deleting one), 8 the whole write of the
+// kept writer (its result; 0 when none). The kept writer remembers the record of
+// action 1 and reports into it.
+ERPLINK_API int32_t ProcesoEscritura(PARAM_DOCTO* record);
 
 // Yes/no queries on the company in use (its parameters are read again first): 1 or 0.
 ERPLINK_API int32_t EsSecuencial(int16_t position, int16_t kind);
@@ -221,6 +261,8 @@ ERPLINK_API int32_t GActualiza(int16_t kind, void* oldImage, char* record, int16
 // The exports' types, for callers that bind them by name.
 typedef int32_t (*EjecutaQueryVaroFn)(int16_t, void*, double*);
 typedef int32_t (*DameNomEmpresasFn)(PARAM_NOM_EMPRESAS*);
+typedef int32_t (*ProcesoLecturaFn)(PARAM_LECTURA*);
+typedef int32_t (*ProcesoEscrituraFn)(PARAM_DOCTO*);
 typedef int32_t (*EsSecuencialFn)(int16_t, int16_t);
 typedef int32_t (*ParametroFn)(void);  // Multimoneda, ClienteSec, MultiAlmacen, RedoMontos
 typedef int32_t (*VsDoctoFn)(int32_t);

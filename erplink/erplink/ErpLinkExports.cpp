@@ -46,8 +46,52 @@ bool parameterIs(int at, char value) {
 
 extern "C" {
 
-std::int32_t EjecutaQueryVaro(std::int16_t operation, void* record, double*) {
+std::int32_t EjecutaQueryVaro(std::int16_t operation, void* record, double* out) {
     switch (operation) {
+        case ERPLINK_OP_READ_SALES_DOCUMENT:
+        case ERPLINK_OP_READ_PRODUCT: {
+            if (record == nullptr)
+                return 0;
+            auto& consulta = *static_cast<PARAM_CONSULTA*>(record);
+            return withErrorNumber(consulta, [&] {
+                return operation == ERPLINK_OP_READ_PRODUCT ? LeeProducto(consulta)
+                                                            : LeePedido(consulta);
+            });
+        }
+        case ERPLINK_OP_WRITE_SALES_DOCUMENT:
+        case ERPLINK_OP_WRITE_PURCHASE_DOCUMENT:
+        case ERPLINK_OP_WRITE_CUSTOMER:
+        case ERPLINK_OP_WRITE_PRODUCT: {
+            if (record == nullptr)
+                return 0;
+            static constexpr short kKinds[] = {1, 2, 3, 0, 4};
+            const short kind = kKinds[operation - ERPLINK_OP_WRITE_SALES_DOCUMENT];
+            auto& docto = *static_cast<PARAM_DOCTO*>(record);
+            return withErrorNumber(docto, [&] { return GrabaRegistroVaro(kind, docto) & 0xFF; });
+        }
+        case ERPLINK_OP_WRITE_RECEIVABLE:
+        case ERPLINK_OP_WRITE_RECEIVABLE_NO_RATE_CHECK: {
+            if (record == nullptr)
+                return 0;
+            auto& docto = *static_cast<PARAM_DOCTO*>(record);
+            return withErrorNumber(docto, [&] {
+                return ValidaGrabaCXC(docto, operation == ERPLINK_OP_WRITE_RECEIVABLE) & 0xFF;
+            });
+        }
+        case ERPLINK_OP_READER_ACTION:
+            return record == nullptr ? 0 : ::ProcesoLectura(static_cast<PARAM_LECTURA*>(record));
+        case ERPLINK_OP_WRITER_ACTION:
+            return record == nullptr ? 0 : ::ProcesoEscritura(static_cast<PARAM_DOCTO*>(record));
+        case ERPLINK_OP_INVOICE_RECEIVABLES:
+        case ERPLINK_OP_FIND_SALES_DOCUMENT: {
+            if (record == nullptr)
+                return 0;
+            auto& docto = *static_cast<PARAM_DOCTO*>(record);
+            return withErrorNumber(docto, [&] {
+                return operation == ERPLINK_OP_INVOICE_RECEIVABLES ? LeeCXC_CXP(docto, out)
+                                                                   : LeeCXC_CXP2(docto);
+            });
+        }
         case ERPLINK_OP_CONNECT: {
             if (record == nullptr)
                 return 0;
@@ -86,8 +130,8 @@ std::int32_t EjecutaQueryVaro(std::int16_t operation, void* record, double*) {
             return withErrorNumber(empresas, [&] { return CuentaEmpresasVaro(empresas); });
         }
         default:
-            // The readers, writers and costing answer as the codes that do nothing
-            // until they are built.
+            // Costing (14) and the invoice writer (20) answer as the codes that do
+            // nothing until they are built.
             return 0;
     }
 }
@@ -97,6 +141,18 @@ std::int32_t DameNomEmpresas(PARAM_NOM_EMPRESAS* record) {
         return 0;
     const std::int32_t before = record->count;
     return guarded<std::int32_t>(before, [&] { return sa::erplink::DameNomEmpresas(*record); });
+}
+
+std::int32_t ProcesoLectura(PARAM_LECTURA* record) {
+    if (record == nullptr)
+        return 0;
+    return withErrorNumber(*record, [&] { return sa::erplink::ProcesoLectura(*record); });
+}
+
+std::int32_t ProcesoEscritura(PARAM_DOCTO* record) {
+    if (record == nullptr)
+        return 0;
+    return withErrorNumber(*record, [&] { return sa::erplink::ProcesoEscritura(*record); });
 }
 
 std::int32_t EsSecuencial(std::int16_t position, std::int16_t kind) {

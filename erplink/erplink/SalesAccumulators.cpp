@@ -104,10 +104,15 @@ ZubFil* listedFile(short n) {
 }
 
 std::uint8_t Acumula(const char* header) {
+    acumulaVentas(header);
+    return 1;
+}
+
+bool acumulaVentas(const char* header) {
     ZubFil* file = listedFile(kAcumulados);
     auto* datos = dynamic_cast<ZubDat*>(file);
     if (header == nullptr || datos == nullptr)
-        return 1;
+        return false;
     std::array<double, kDobles> cifras{};
     cifras[kGrupoVentas] = doble(header, kImporte);
     cifras[kGrupoVentas + 1] = doble(header, kDescuento);
@@ -117,7 +122,7 @@ std::uint8_t Acumula(const char* header) {
     const int mes = static_cast<unsigned char>(header[kFechaDocto + 1]);
     const int anio = static_cast<unsigned char>(header[kFechaDocto + 2]);
     if (mes < 1 || mes > kMesesPorAnio)
-        return 1;
+        return false;
     StFechaHora hoy{};
     GetFechaYHora(hoy);
 
@@ -128,40 +133,41 @@ std::uint8_t Acumula(const char* header) {
     for (;;) {
         reserva = std::make_unique<Reserva>(file);
         if (!reserva->tomada() || !readMonths(file, hoy.anio, meses))
-            return 1;
+            return false;
         if (anio < meses.primero)
-            return 1;
+            return false;
         const int ultimo = meses.primero + meses.cuenta / kMesesPorAnio - 1;
         if (anio <= ultimo)
             break;
         // The next month after the ones there: record cuenta + 1.
         std::vector<char> nuevo(static_cast<std::size_t>(file->LongReg()), 0);
         if (nuevo.size() < kMes)
-            return 1;
+            return false;
         const int siguiente = meses.cuenta;
         nuevo[kDiaMes] = 1;
         nuevo[kMesMes] = static_cast<char>(siguiente % kMesesPorAnio + 1);
         nuevo[kAnioMes] = static_cast<char>(meses.primero + siguiente / kMesesPorAnio);
         if (g_actualiza(datos, nullptr, 0, nuevo.data(), nullptr, 0, ZUB_ACT_ALTA, 0, nullptr) == 0)
-            return 1;
+            return false;
         // The update let go of the reservation it shared with this one.
         reserva.reset();
     }
 
     const unsigned registro = static_cast<unsigned>((anio - meses.primero) * kMesesPorAnio + mes);
     if (registro > static_cast<unsigned>(meses.cuenta) || !file->Reserva(registro, 1, 0))
-        return 1;
+        return false;
     std::vector<char> acumulado;
+    bool sumado = false;
     if (lee(file, registro, acumulado)) {
         for (int i = 0; i < kDobles; ++i) {
             const double suma =
                 doble(acumulado.data(), 8 * i) + cifras[static_cast<std::size_t>(i)];
             std::memcpy(acumulado.data() + 8 * i, &suma, sizeof suma);
         }
-        file->Esc(registro, acumulado.data(), 1, 0);
+        sumado = file->Esc(registro, acumulado.data(), 1, 0) == 0;
     }
     file->Reserva(registro, 0, 0);
-    return 1;
+    return sumado;
 }
 
 }  // namespace sa::erplink

@@ -167,6 +167,53 @@ void build(const Options& options) {
     writeCompany(options);
 }
 
+namespace {
+
+// Changes `bytes` at `at` of record `record` of the company file.
+void patchCompanyFile(const std::filesystem::path& programDir, int record, std::size_t at,
+                      const std::string& bytes) {
+    constexpr std::size_t kRecord = 666;
+    const std::filesystem::path file = programDir / "empresaw.varo";
+    std::error_code error;
+    auto content = sa::win::readWholeFile(file, error);
+    const std::size_t offset = static_cast<std::size_t>(record - 1) * kRecord + at;
+    if (!content || content->size() < offset + bytes.size())
+        fail("the company file has no record " + std::to_string(record));
+    content->replace(offset, bytes.size(), bytes);
+    sa::win::writeFileAtomically(file, *content);
+}
+
+}  // namespace
+
+void setParameter(const std::filesystem::path& programDir, int company, int parameterByte,
+                  char value) {
+    // Parameter bytes 21 to 70 are bytes 36 on of record 6k - 1, 136 to 139 its 86 on.
+    std::size_t at = 0;
+    if (parameterByte >= 21 && parameterByte <= 70)
+        at = static_cast<std::size_t>(36 + parameterByte - 21);
+    else if (parameterByte >= 136 && parameterByte <= 139)
+        at = static_cast<std::size_t>(86 + parameterByte - 136);
+    else
+        throw std::invalid_argument("ERP fixture: parameter byte " + std::to_string(parameterByte) +
+                                    " is not a flag");
+    patchCompanyFile(programDir, 6 * company - 1, at, std::string(1, value));
+}
+
+void setSalesFolios(const std::filesystem::path& programDir, int company, int typePosition,
+                    short current, const std::vector<std::string>& folios) {
+    if (typePosition < 0 || typePosition > 4 || folios.size() > 6)
+        throw std::invalid_argument("ERP fixture: no such folio table");
+    // The type's block: int16 current folio, six texts of 8 bytes (parameter byte
+    // 537 + 50 t, byte 216 + 50 t of record 6k + 3).
+    std::string block(50, '\0');
+    block[0] = static_cast<char>(current & 0xFF);
+    block[1] = static_cast<char>((current >> 8) & 0xFF);
+    for (std::size_t f = 0; f < folios.size(); ++f)
+        block.replace(2 + 8 * f, std::min<std::size_t>(folios[f].size(), 7), folios[f], 0, 7);
+    patchCompanyFile(programDir, 6 * company + 3, static_cast<std::size_t>(216 + 50 * typePosition),
+                     block);
+}
+
 void writeCompanyEntries(const std::filesystem::path& programDir,
                          const std::vector<CompanyEntry>& entries) {
     std::filesystem::create_directories(programDir);

@@ -150,4 +150,17 @@ void build(const Options& options);
 void writeCompanyEntries(const std::filesystem::path& programDir,
                          const std::vector<CompanyEntry>& entries);
 
+// Changes one byte of a company's parameters in the company file: parameter bytes 21
+// to 70 and 136 to 139 (the flags; ERP libraries read them when they load the
+// parameters). Throws std::invalid_argument for another byte, std::runtime_error when
+// the company's records are not in the file.
+void setParameter(const std::filesystem::path& programDir, int company, int parameterByte,
+                  char value);
+
+// Sets the sales folio table of type position t (0 to 4) of a company: its current
+// folio (0 none, k = 1..6 folio k - 1) and up to six folio texts (at most 7
+// characters each; missing ones empty).
+void setSalesFolios(const std::filesystem::path& programDir, int company, int typePosition,
+                    short current, const std::vector<std::string>& folios);
+
 }  // namespace sa::erpfixture

@@ -401,8 +401,10 @@ void writeDocument(Company& c, char type, int number, const std::string& custome
 }
 
 void writeDocuments(Company& c) {
-    writeDocument(c, 'P', 1, "    1", 4, {{"A001", 2, 10.0}, {"B002", 1, 25.0}},
-                  "F" + docNumber(1));
+    // The order names the invoice that came from it.
+    std::string invoice(1, 'F');
+    invoice += docNumber(1);
+    writeDocument(c, 'P', 1, "    1", 4, {{"A001", 2, 10.0}, {"B002", 1, 25.0}}, invoice);
     writeDocument(c, 'F', 1, "    1", 5, {{"A001", 2, 10.0}, {"B002", 1, 25.0}}, "");
     writeDocument(c, 'P', 2, "    2", 11, {{"C003", 1, 120.0}}, "");
     // The last number and the latest date of each document type: invoices (position

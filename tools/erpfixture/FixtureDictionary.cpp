@@ -8,7 +8,7 @@ namespace {
 
 // Field type codes of the field descriptions.
 constexpr short kChar = 1, kText = 2, kDate = 3, kByte = 4, kInt16 = 7, kFloat = 8, kDouble = 11,
-                kInt32 = 36;
+                kInt32 = 36, kDateTime = 40;
 
 DictionaryEntry data(const char* name, short length, const char* description, short layout = 0) {
     DictionaryEntry e;
@@ -179,7 +179,8 @@ std::vector<LayoutResource> makeLayouts() {
            f("STATUS", kChar, 1), f("DATOS3", kText, 9), f("FECHA_DOC", kDate, 3),
            f("FECHA_VEN", kDate, 3), f("DATOS4", kText, 51), f("SU_REFER", kText, 25),
            f("NUM_OBS", kInt32, 4), f("NUM_PARTIDAS", kInt16, 2), f("DATOS5", kText, 23),
-           f("NUM_PAGOS", kInt16, 2), f("DATOS6", kText, 52)}}},
+           f("NUM_PAGOS", kInt16, 2), f("FECHA_ALTA", kDate, 3), f("HORA_ALTA", kDateTime, 7),
+           f("DATOS6", kText, 42)}}},
         {100 + kVendedores,
          {"VEND",
           {f("CVE_VEND", kText, 5), f("STATUS", kChar, 1), f("NOMBRE", kText, 30),

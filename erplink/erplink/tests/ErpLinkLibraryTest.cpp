@@ -2,6 +2,7 @@
 // folder beside the ERP stack's other shared objects, as an installation holds them,
 // and loaded from there.
 #include "ErpLinkTesting.h"
+#include "ErpRecords.h"
 
 #include <dlfcn.h>
 
@@ -139,6 +140,94 @@ TEST(ErpLinkLibrary, ConnectsReadsTheParametersAndDisconnectsFromTheErpProgramFo
     EXPECT_NE(g_boxes.front().find("ACUM.D01"), std::string::npos) << g_boxes.front();
     EXPECT_EQ(query(ERPLINK_OP_DISCONNECT, &record, nullptr), 1);
     setHost(nullptr, nullptr);
+}
+
+// An order written through operation 6 of the loaded library, read back from the
+// company's data file byte for byte and through operation 2 and ProcesoLectura.
+TEST(ErpLinkLibrary, WritesAnOrderThroughOperationSixAndReadsItBack) {
+    sa::test::TempDir dir("library");
+    const fs::path erp = dir / "erp";
+    fs::create_directories(erp);
+    for (const char* name : kStack)
+        fs::copy_file(sa::test::buildBinDir() / name, erp / name);
+    sa::erpfixture::build({erp, erp / "datos01", 1});
+    Loaded link(erp / "libErpLink.so");
+    ASSERT_NE(link.handle, nullptr) << ::dlerror();
+    auto query = bind<EjecutaQueryVaroFn>(link.handle, "EjecutaQueryVaro");
+    auto lectura = bind<ProcesoLecturaFn>(link.handle, "ProcesoLectura");
+    auto escritura = bind<ProcesoEscrituraFn>(link.handle, "ProcesoEscritura");
+    ASSERT_TRUE(query && lectura && escritura);
+
+    PARAM_CONEXION record{};
+    put(record.programDir, erp.string());
+    record.company = 1;
+    record.version[0] = 3;
+    ASSERT_EQ(query(ERPLINK_OP_CONNECT, &record, nullptr), 1)
+        << (record.message ? record.message : "");
+
+    // Order of customer 2 (seller 2 at 3 %), 12 April 2024, two lines, numbered by
+    // the ERP, with an observation.
+    std::string image =
+        salesDocument('P', "2", date(12, 4, 2024), {{"B002", 2, 25.0}, {"D004", 1, 85.5}});
+    const std::string given = image;
+    PARAM_DOCTO d{};
+    d.record = image.data();
+    d.observation1 = "Urgente";
+    ASSERT_EQ(query(ERPLINK_OP_WRITE_SALES_DOCUMENT, &d, nullptr), 1)
+        << d.error << " " << (d.message ? d.message : "");
+    EXPECT_EQ(std::string(d.key), "      3");
+
+    const fs::path fact = erp / "datos01" / "FACT.D01";
+    std::string header = given.substr(0, 260);
+    header.replace(2, 7, "      3");           // the orders' last number + 1
+    header.replace(16, 5, "    2");            // the customer's seller
+    header.replace(34, 3, date(12, 5, 2024));  // + 30 days of credit
+    put(header, 77, 135.5 * 3.0 * 0.01);       // 3 % of 135.5
+    put<std::int32_t>(header, 114, 1);         // the first observation
+    EXPECT_EQ(recordOf(fact, 260, 9), header);
+    for (unsigned n = 1; n <= 2; ++n) {
+        std::string line = given.substr(260 * n, 260);
+        line.replace(2, 7, "      3");
+        put(line, 77, 3.0f);
+        line[111] = 'A';
+        EXPECT_EQ(recordOf(fact, 260, 9 + n), line) << "line " << n;
+    }
+    const std::string control = recordOf(fact, 260, 0);
+    EXPECT_EQ(at<std::int32_t>(control, 0), 11);
+    EXPECT_EQ(at<std::int32_t>(control, 16), 3);
+    EXPECT_EQ(control.substr(45, 3), date(12, 4, 2024));
+
+    // Operation 2 finds it with its lines.
+    PARAM_CONSULTA c{};
+    c.key = "P      3";
+    ASSERT_EQ(query(ERPLINK_OP_READ_SALES_DOCUMENT, &c, nullptr), 1) << c.error;
+    const std::string read(static_cast<const char*>(c.record), 3 * 260);
+    EXPECT_EQ(read.substr(0, 260), header);
+    EXPECT_EQ(read.substr(260, 163), recordOf(fact, 260, 10).substr(0, 163));
+    EXPECT_EQ(read.substr(520, 163), recordOf(fact, 260, 11).substr(0, 163));
+
+    // The reader export: the last order, and its observation.
+    PARAM_LECTURA l{};
+    l.entity = 1;
+    l.action = 1;
+    ASSERT_EQ(lectura(&l), 1);
+    l.action = 11;
+    ASSERT_EQ(lectura(&l), 1);
+    l.action = 3;
+    ASSERT_EQ(lectura(&l), 1);
+    EXPECT_EQ(l.lines, 2);
+    EXPECT_EQ(std::string(static_cast<const char*>(l.record) + 1, 8), "P      3");
+    l.action = 6;
+    l.lines = 1;
+    ASSERT_EQ(lectura(&l), 1);
+    EXPECT_STREQ(l.observation, "Urgente");
+    l.action = 2;
+    EXPECT_EQ(lectura(&l), 1);
+    PARAM_DOCTO none{};
+    none.kind = 1;
+    none.action = 2;
+    EXPECT_EQ(escritura(&none), 1) << "no writer kept";
+    EXPECT_EQ(query(ERPLINK_OP_DISCONNECT, &record, nullptr), 1);
 }
 
 TEST(ErpLinkLibrary, CarriesItsFileVersion) {

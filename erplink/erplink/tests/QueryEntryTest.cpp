@@ -9,10 +9,9 @@ namespace {
 using QueryEntry = FixtureErp;
 
 // Operations that do nothing, and those whose procedures are not part of this library
-// yet (readers, writers, costing): each answers 0 and touches neither its record nor
+// yet (costing, the invoice writer): each answers 0 and touches neither its record nor
 // the out argument.
-constexpr int kNothing[] = {2,  3,   4,  5,  6,   7,   8,    9,     10,    11, 12,
-                            13, 14,  15, 16, 17,  18,  20,   21,    22,    25, 26,
+constexpr int kNothing[] = {3,  5,   13, 14, 15,  16,  17,   20,    22,    25,
                             27, 100, -1, -2, 255, 256, 1000, 32767, -32768};
 
 void expectUntouched(int operation) {
@@ -36,8 +35,13 @@ TEST_F(QueryEntry, CodesWithoutAnOperationAnswerZeroAndTouchNothing) {
 }
 
 TEST_F(QueryEntry, OperationsOnRecordsAnswerZeroForANullRecordAndDisconnectAnswersOne) {
-    for (int operation : {ERPLINK_OP_CONNECT, ERPLINK_OP_COMPANY_NAMES, ERPLINK_OP_COMPANY_DATA,
-                          ERPLINK_OP_COMPANY_COUNT})
+    for (int operation :
+         {ERPLINK_OP_CONNECT, ERPLINK_OP_COMPANY_NAMES, ERPLINK_OP_COMPANY_DATA,
+          ERPLINK_OP_COMPANY_COUNT, ERPLINK_OP_READ_SALES_DOCUMENT, ERPLINK_OP_READ_PRODUCT,
+          ERPLINK_OP_WRITE_SALES_DOCUMENT, ERPLINK_OP_WRITE_PURCHASE_DOCUMENT,
+          ERPLINK_OP_WRITE_CUSTOMER, ERPLINK_OP_WRITE_RECEIVABLE, ERPLINK_OP_WRITE_PRODUCT,
+          ERPLINK_OP_READER_ACTION, ERPLINK_OP_WRITER_ACTION, ERPLINK_OP_INVOICE_RECEIVABLES,
+          ERPLINK_OP_FIND_SALES_DOCUMENT, ERPLINK_OP_WRITE_RECEIVABLE_NO_RATE_CHECK})
         EXPECT_EQ(query(operation, nullptr), 0) << operation;
     EXPECT_EQ(query(ERPLINK_OP_DISCONNECT, nullptr), 1);
     EXPECT_EQ(query(ERPLINK_OP_DISCONNECT, nullptr), 1) << "when nothing is open, too";
