@@ -90,11 +90,16 @@ int Descriptor::setLock(short type, long long offset, long long length, bool wai
     }
 }
 
+Descriptor::Range* Descriptor::find(long long offset, long long length) {
+    for (Range& range : m_locks)
+        if (range.offset == offset && range.length == length)
+            return &range;
+    return nullptr;
+}
+
 LockResult Descriptor::lock(long long offset, long long length, bool wait, int& err) {
-    auto key = std::make_pair(offset, length);
-    auto it = m_locks.find(key);
-    if (it != m_locks.end()) {
-        ++it->second;
+    if (Range* held = find(offset, length)) {
+        ++held->count;
         return LockResult::Granted;
     }
     if (m_fd < 0) {
@@ -103,22 +108,22 @@ LockResult Descriptor::lock(long long offset, long long length, bool wait, int& 
     }
     if (length <= 0) {
         // A file whose records have no length locks nothing, as an empty range would.
-        m_locks[key] = 1;
+        m_locks.push_back({offset, length, 1});
         return LockResult::Granted;
     }
     if (setLock(m_canWrite ? F_WRLCK : F_RDLCK, offset, length, wait, err) != 0)
         return (err == EAGAIN || err == EACCES) ? LockResult::Conflict : LockResult::Failed;
-    m_locks[key] = 1;
+    m_locks.push_back({offset, length, 1});
     return LockResult::Granted;
 }
 
 bool Descriptor::unlock(long long offset, long long length, int& err) {
-    auto key = std::make_pair(offset, length);
-    auto it = m_locks.find(key);
-    if (it != m_locks.end() && --it->second > 0)
-        return true;
-    if (it != m_locks.end())
-        m_locks.erase(it);
+    if (Range* held = find(offset, length)) {
+        if (--held->count > 0)
+            return true;
+        *held = m_locks.back();
+        m_locks.pop_back();
+    }
     if (m_fd < 0) {
         err = EBADF;
         return false;
@@ -128,10 +133,10 @@ bool Descriptor::unlock(long long offset, long long length, int& err) {
     if (setLock(F_UNLCK, offset, length, false, err) != 0)
         return false;
     // Ranges of other objects that overlapped this one lost their lock with it.
-    for (const auto& [range, count] : m_locks) {
-        if (range.first < offset + length && offset < range.first + range.second) {
+    for (const Range& range : m_locks) {
+        if (range.offset < offset + length && offset < range.offset + range.length) {
             int ignored = 0;
-            setLock(m_canWrite ? F_WRLCK : F_RDLCK, range.first, range.second, false, ignored);
+            setLock(m_canWrite ? F_WRLCK : F_RDLCK, range.offset, range.length, false, ignored);
         }
     }
     return true;

@@ -15,8 +15,7 @@
 //
 // Internal to ErpFiles.
 
-#include <map>
-#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -64,7 +63,15 @@ private:
     bool m_canRead;
     bool m_canWrite;
     long long m_position = 0;
-    std::map<std::pair<long long, long long>, int> m_locks;
+    // The ranges locked and how many objects hold each. A descriptor holds a few at a
+    // time (a reservation, a record lock): a short list is searched.
+    struct Range {
+        long long offset;
+        long long length;
+        int count;
+    };
+    std::vector<Range> m_locks;
+    Range* find(long long offset, long long length);
 };
 
 }  // namespace sa::erpfiles

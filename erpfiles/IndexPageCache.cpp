@@ -1,9 +1,12 @@
 #include "IndexPageCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include <linux/magic.h>
 #include <pthread.h>
@@ -12,11 +15,16 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "NoticeRing.h"
+
 namespace sa::erpfiles {
 
 namespace {
 
-IndexPageCache* g_cache = nullptr;
+// This thread's cache, for the fork handler (which runs on the forking thread).
+thread_local IndexPageCache* g_cache = nullptr;
+std::atomic<std::uint64_t> g_caches{0};
+std::once_flag g_forkHandler;
 
 // File systems whose every write is made by this machine's kernel, which gives the
 // notices. Network and shared-folder file systems (NFS, SMB, FUSE, 9p) are not here.
@@ -46,19 +54,21 @@ constexpr std::uint32_t kMaxKeptPage = 1u << 20;
 }  // namespace
 
 IndexPageCache& IndexPageCache::instance() {
-    static IndexPageCache cache;
+    thread_local IndexPageCache cache;
     return cache;
 }
 
-IndexPageCache::IndexPageCache() {
+IndexPageCache::IndexPageCache() : m_id(++g_caches) {
     g_cache = this;
     // The child of a fork shares the parent's notice queue: were it to read it, the
     // parent would miss notices. It starts again with a queue of its own.
-    ::pthread_atfork(nullptr, nullptr, &IndexPageCache::forgetAfterFork);
+    std::call_once(g_forkHandler,
+                   [] { ::pthread_atfork(nullptr, nullptr, &IndexPageCache::forgetAfterFork); });
 }
 
 IndexPageCache::~IndexPageCache() {
     g_cache = nullptr;
+    m_ring.reset();
     if (m_queue >= 0)
         ::close(m_queue);
 }
@@ -66,6 +76,8 @@ IndexPageCache::~IndexPageCache() {
 void IndexPageCache::forgetAfterFork() {
     if (g_cache == nullptr)
         return;
+    // The ring's memory is shared with the parent: the child lets go of its copy.
+    g_cache->m_ring.reset();
     if (g_cache->m_queue >= 0)
         ::close(g_cache->m_queue);
     g_cache->m_queue = -1;
@@ -73,6 +85,8 @@ void IndexPageCache::forgetAfterFork() {
         g_cache->dropPages(entry);
     g_cache->m_entries.clear();
     g_cache->m_lastEntry = nullptr;
+    // The index objects the child inherited watch their files again.
+    g_cache->m_id = ++g_caches;
 }
 
 bool IndexPageCache::openQueue() {
@@ -81,9 +95,13 @@ bool IndexPageCache::openQueue() {
     if (m_broken)
         return false;
     m_queue = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_queue < 0)
+    if (m_queue < 0) {
         m_broken = true;
-    return m_queue >= 0;
+        return false;
+    }
+    // Without a ring every operation reads the queue.
+    m_ring = NoticeRing::arm(m_queue);
+    return true;
 }
 
 IndexPageCache::FileId IndexPageCache::watch(int fd) {
@@ -147,7 +165,24 @@ IndexPageCache::Entry* IndexPageCache::entryOf(const FileId& file) {
 bool IndexPageCache::takeNotices(int ownWatch) {
     if (m_queue < 0)
         return false;
+    if (m_ring) {
+        struct Taking {
+            IndexPageCache* cache;
+            int ownWatch;
+        } taking{this, ownWatch};
+        auto sink = [](void* context, const char* bytes, std::size_t length) {
+            auto* t = static_cast<Taking*>(context);
+            t->cache->process(bytes, length, t->ownWatch);
+        };
+        // The notices queued so far were handed over by the ring, or there were none.
+        if (m_ring->look(sink, &taking) != NoticeRing::Look::ReadQueue)
+            return true;
+    }
     alignas(struct inotify_event) char buffer[4096];
+    // A read hands over queued notices until the queue is empty or the next one does
+    // not fit: one that leaves room for the largest notice has emptied the queue, and
+    // no second read is needed to learn so.
+    constexpr ssize_t kLargest = sizeof(struct inotify_event) + NAME_MAX + 1;
     for (;;) {
         ssize_t got = ::read(m_queue, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
@@ -156,6 +191,7 @@ bool IndexPageCache::takeNotices(int ownWatch) {
             return true;
         if (got <= 0) {
             // The queue cannot be read: nothing kept can be trusted any more.
+            m_ring.reset();
             ::close(m_queue);
             m_queue = -1;
             m_broken = true;
@@ -165,19 +201,26 @@ bool IndexPageCache::takeNotices(int ownWatch) {
             m_lastEntry = nullptr;
             return false;
         }
-        for (ssize_t at = 0; at < got;) {
-            const auto* notice = reinterpret_cast<const struct inotify_event*>(buffer + at);
-            at += static_cast<ssize_t>(sizeof(struct inotify_event) + notice->len);
-            if (notice->mask & IN_Q_OVERFLOW) {
-                for (auto& [key, entry] : m_entries)
+        process(buffer, static_cast<std::size_t>(got), ownWatch);
+        if (got <= static_cast<ssize_t>(sizeof buffer) - kLargest)
+            return true;
+    }
+}
+
+void IndexPageCache::process(const char* bytes, std::size_t length, int ownWatch) {
+    for (std::size_t at = 0; at + sizeof(struct inotify_event) <= length;) {
+        struct inotify_event notice;
+        std::memcpy(&notice, bytes + at, sizeof notice);
+        at += sizeof(struct inotify_event) + notice.len;
+        if (notice.mask & IN_Q_OVERFLOW) {
+            for (auto& [key, entry] : m_entries)
+                dropPages(entry);
+        } else if (notice.mask & IN_IGNORED) {
+            erase(notice.wd);
+        } else if (notice.wd != ownWatch) {
+            for (auto& [key, entry] : m_entries)
+                if (entry.watch == notice.wd)
                     dropPages(entry);
-            } else if (notice->mask & IN_IGNORED) {
-                erase(notice->wd);
-            } else if (notice->wd != ownWatch) {
-                for (auto& [key, entry] : m_entries)
-                    if (entry.watch == notice->wd)
-                        dropPages(entry);
-            }
         }
     }
 }

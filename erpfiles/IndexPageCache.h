@@ -6,12 +6,15 @@
 // local file system, each watched through the kernel's change notices (inotify): a
 // write to the file by any process of this machine, or its truncation, queues a
 // notice before the write returns. Every operation first takes in the notices queued
-// since the last one (one read of the notice queue) and drops the pages of every file
-// that changed, so it sees every write finished before it began, as a read from the
-// file would. A page read while a write was under way is dropped at the next
-// operation, since the write's notice follows it. On a network file system other
-// machines' writes give no notice: there, and wherever the notices cannot be had
-// (no inotify, no /proc, limits reached), nothing is kept and every page is read.
+// since the last one and drops the pages of every file that changed, so it sees every
+// write finished before it began, as a read from the file would. Taking them in needs
+// no system call where the kernel reads the queue for this process into memory it
+// shares with it (NoticeRing.h); else it is one read of the queue when something was
+// queued, and none when the ring tells that nothing was. A page read while a write
+// was under way is dropped at the next operation, since the write's notice follows
+// it. On a network file system other machines' writes give no notice: there, and
+// wherever the notices cannot be had (no inotify, no /proc, limits reached), nothing
+// is kept and every page is read.
 // Writes through mmap give no notice either; nothing writes these files that way.
 //
 // An index operation that writes (insert, delete) runs inside the reservation that
@@ -20,12 +23,16 @@
 // the notices found right after its own writes are its own, and its pages, updated as
 // it wrote them, stay.
 //
-// One cache per process for every index object (single-threaded, like the ERP
-// stack), keyed by the file's device and inode; at most kBudgetPages pages (16 MB) in
-// all. Room is made first by dropping the pages of the least recently used other file,
-// then page by page on a clock: a page used again since the hand last passed (the
-// upper pages of the tree, met by every search) is passed over once more. A forked
-// child starts with an empty cache and a notice queue of its own.
+// One cache per thread for every index object the thread uses (the ERP stack is used
+// by one thread at a time, not always the same one), keyed by the file's device and
+// inode; at most kBudgetPages pages (16 MB) in each. A thread's cache, its notice
+// queue and its ring belong to it alone: the kernel posts the ring's completions on
+// the thread that armed it, so no other thread could rely on them. An index object
+// opened on one thread watches its file again in the cache of the next thread that
+// uses it. Room is made first by dropping the pages of the least recently used other
+// file, then page by page on a clock: a page used again since the hand last passed
+// (the upper pages of the tree, met by every search) is passed over once more. A
+// forked child starts with an empty cache and a notice queue of its own.
 //
 // Internal to ErpFiles.
 
@@ -39,6 +46,8 @@
 
 namespace sa::erpfiles {
 
+class NoticeRing;
+
 class IndexPageCache {
 public:
     static constexpr int kPage = 1024;
@@ -51,7 +60,11 @@ public:
         bool watched = false;
     };
 
+    // The calling thread's cache.
     static IndexPageCache& instance();
+    // A number no other cache of the process has had: an index object watches its
+    // file again when it meets another thread's cache.
+    std::uint64_t id() const { return m_id; }
 
     // Watches the file open on `fd` when its pages may be kept; an unwatched id when
     // they may not.
@@ -92,8 +105,11 @@ private:
     ~IndexPageCache();
     static void forgetAfterFork();
     bool openQueue();
-    // Reads the queue empty; the watch whose notices are this process's own (or -1).
+    // Takes in every notice queued so far; the watch whose notices are this
+    // process's own (or -1).
     bool takeNotices(int ownWatch);
+    // Acts on notices as the queue's read gives them.
+    void process(const char* bytes, std::size_t length, int ownWatch);
     Entry* entryOf(const FileId& file);
     void dropPages(Entry& entry);
     void erase(int watch);
@@ -102,7 +118,11 @@ private:
 
     char* takeBlock();
 
+    std::uint64_t m_id;
     int m_queue = -1;
+    // Hands over the queue's notices without a system call (null when the kernel
+    // gives no such ring).
+    std::unique_ptr<NoticeRing> m_ring;
     bool m_broken = false;
     std::map<Key, Entry> m_entries;
     // The entry last looked up (entries never move in the map; cleared on erase).

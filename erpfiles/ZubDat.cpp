@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "BaseLib.h"
@@ -28,6 +29,8 @@ std::string baseName(const char* name) {
 }
 
 constexpr int kTextBuffer = 255;
+// The most bytes LeeSeguidos reads in one transfer.
+constexpr long kOneTransfer = 1L << 20;
 
 }  // namespace
 
@@ -126,6 +129,46 @@ short ZubDat::GetNoPlanoRes(short resourceId) {
         if (!in.int16(value))
             return 0;
     return value;
+}
+
+bool ZubDat::inOneTransfer(short count) {
+    // Only this class's own Lee and Esc are the plain transfers at n * LongReg.
+    return typeid(*this) == typeid(ZubDat) && count > 1 && m_longReg > 0 &&
+           static_cast<long>(count) * m_longReg <= kOneTransfer;
+}
+
+short ZubDat::LeeSeguidos(unsigned first, void* buffer, short count) {
+    char* bytes = static_cast<char*>(buffer);
+    if (!inOneTransfer(count)) {
+        for (short i = 0; i < count; ++i)
+            if (Lee(first + static_cast<unsigned>(i), bytes + static_cast<long>(i) * m_longReg, 1,
+                    0) != 0)
+                break;
+        return m_status;
+    }
+    if (!Restaura())
+        return m_status;
+    if (Seek(first, 4, SEEK_SET) == -1)
+        return m_status;
+    readBytes(bytes, static_cast<int>(count) * m_longReg);
+    return m_status;
+}
+
+short ZubDat::EscSeguidos(unsigned first, const void* buffer, short count) {
+    const char* bytes = static_cast<const char*>(buffer);
+    if (!inOneTransfer(count)) {
+        for (short i = 0; i < count; ++i)
+            if (Esc(first + static_cast<unsigned>(i),
+                    const_cast<char*>(bytes + static_cast<long>(i) * m_longReg), 1, 0) != 0)
+                break;
+        return m_status;
+    }
+    if (!Restaura())
+        return m_status;
+    if (Seek(first, 4, SEEK_SET) == -1)
+        return m_status;
+    writeBytes(bytes, static_cast<int>(count) * m_longReg);
+    return m_status;
 }
 
 short ZubDat::Abre() {

@@ -41,6 +41,15 @@ public:
     short Abre(int mode) override;
     short Crea(int mode) override;
 
+    // Reads `count` consecutive records from record `first` into buffer (count times
+    // LongReg bytes), as `count` calls of Lee would read them, with the same reports;
+    // in one transfer when Lee is this class's own. The status is returned.
+    short LeeSeguidos(unsigned first, void* buffer, short count);
+    // Writes `count` consecutive records from record `first` out of buffer, as `count`
+    // calls of Esc would write them, with the same reports; in one transfer when Esc
+    // is this class's own. The status is returned.
+    short EscSeguidos(unsigned first, const void* buffer, short count);
+
     bool LoadFileDescription(short resourceId);
     short GetNoPlanoRes(short resourceId);
 
@@ -49,6 +58,8 @@ public:
 
 protected:
     void freeFields();
+    // Whether `count` records go in one transfer (see LeeSeguidos).
+    bool inOneTransfer(short count);
 
     short m_longReg;
     ZubCampo* m_campos = nullptr;

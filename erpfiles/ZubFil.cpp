@@ -1,5 +1,6 @@
 #include "ZubFil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +96,7 @@ ZubStk::~ZubStk() {
     while (!m_items.empty()) {
         ZubObj* last = m_items.back();
         m_items.pop_back();
+        ++m_generation;
         if (auto* file = dynamic_cast<ZubFil*>(last))
             file->Cierra(0);
         delete last;
@@ -114,12 +116,14 @@ short ZubStk::FindByName(const char*) {
 
 void ZubStk::Add(ZubObj* object) {
     m_items.push_back(object);
+    ++m_generation;
 }
 
 void ZubStk::Del(ZubObj* object) {
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (m_items[i] == object) {
             m_items.erase(m_items.begin() + static_cast<long>(i));
+            ++m_generation;
             return;
         }
     }
@@ -173,6 +177,7 @@ char* ZubFil::NameFile() {
 
 short ZubFil::ChgName(const char* name) {
     m_status = 0;
+    m_mgr->NameChanged();
     if (name == nullptr) {
         ZubFarFree(m_name);
         return m_status;
@@ -208,11 +213,18 @@ short ZubFil::report(short cause, short choices) {
 }
 
 short ZubFil::Notifica(short status) {
-    for (short i = 0; i < m_mgr->Count(); ++i) {
-        auto* other = dynamic_cast<ZubFil*>(m_mgr->Item(i));
-        if (other && other != this && sameName(other->m_name, m_name))
-            other->m_status = status;
+    if (!m_sameNameKnown || m_sameNameGeneration != m_mgr->Generation()) {
+        m_sameName.clear();
+        for (short i = 0; i < m_mgr->Count(); ++i) {
+            auto* other = dynamic_cast<ZubFil*>(m_mgr->Item(i));
+            if (other && other != this && sameName(other->m_name, m_name))
+                m_sameName.push_back(other);
+        }
+        m_sameNameGeneration = m_mgr->Generation();
+        m_sameNameKnown = true;
     }
+    for (ZubFil* other : m_sameName)
+        other->m_status = status;
     return m_mgr->Count();
 }
 
@@ -674,7 +686,7 @@ unsigned ZubFil::RetReg() {
 // ---- Locks ------------------------------------------------------------------------------
 
 int ZubFil::lockRange(long long offset, bool wait) {
-    if (m_ownLocks.count(offset))
+    if (std::find(m_ownLocks.begin(), m_ownLocks.end(), offset) != m_ownLocks.end())
         return 0;
     if (!hasHandle()) {
         report(ZUB_ERR_UNKNOWN, 0x802);
@@ -683,7 +695,7 @@ int ZubFil::lockRange(long long offset, bool wait) {
     int err = 0;
     switch (m_desc->lock(offset, LongReg(), wait, err)) {
         case LockResult::Granted:
-            m_ownLocks.insert(offset);
+            m_ownLocks.push_back(offset);
             return 0;
         case LockResult::Conflict:
             return 1;
@@ -701,7 +713,11 @@ bool ZubFil::Lock(long offset) {
 bool ZubFil::Unlock(long offset) {
     if (!hasHandle())
         return false;
-    m_ownLocks.erase(offset);
+    auto own = std::find(m_ownLocks.begin(), m_ownLocks.end(), offset);
+    if (own != m_ownLocks.end()) {
+        *own = m_ownLocks.back();
+        m_ownLocks.pop_back();
+    }
     int err = 0;
     return m_desc->unlock(offset, LongReg(), err);
 }

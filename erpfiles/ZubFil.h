@@ -36,7 +36,6 @@
 // the shared current-entry buffer have no lock.
 
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -98,7 +97,8 @@ protected:
 };
 
 // A growable list of objects. Destroying it closes and destroys every object still
-// listed, last first.
+// listed, last first. Its generation changes with every change of the list, so that
+// what was worked out from the list can tell when to work it out again.
 class ERPFILES_API ZubStk : public ZubObj {
 public:
     ZubStk();
@@ -109,9 +109,11 @@ public:
     void Del(ZubObj* object);
     short Count() const { return static_cast<short>(m_items.size()); }
     ZubObj* Item(short index) const { return m_items[static_cast<size_t>(index)]; }
+    unsigned long long Generation() const { return m_generation; }
 
 protected:
     std::vector<ZubObj*> m_items;
+    unsigned long long m_generation = 0;
 };
 
 // The file manager: the one list of every file object of the process, and the
@@ -125,6 +127,8 @@ public:
     virtual short Error(ZubFil* file);
     short GetCause() const { return m_cause; }
     void SetCause(short cause) { m_cause = cause; }
+    // A listed file changed its name: the files on one name are to be found again.
+    void NameChanged() { ++m_generation; }
 
 private:
     ZubMngFil() = default;
@@ -257,7 +261,14 @@ private:
     int lockRange(long long offset, bool wait);
 
     std::shared_ptr<sa::erpfiles::Descriptor> m_desc;
-    std::set<long long> m_ownLocks;
+    // The offsets this object locked (a few at a time).
+    std::vector<long long> m_ownLocks;
+    // The other listed files of this one's name, as found at a generation of the
+    // manager's list (Notifica runs at every index insert: the list is walked again
+    // only when it or a name changed).
+    std::vector<ZubFil*> m_sameName;
+    unsigned long long m_sameNameGeneration = 0;
+    bool m_sameNameKnown = false;
     bool m_recovering = false;
     bool m_creating = false;
 };

@@ -82,7 +82,12 @@ struct ZubIdx::CacheScope {
     explicit CacheScope(ZubIdx& index) : m_index(index) {
         if (m_index.m_cacheDepth++ == 0) {
             m_index.m_cacheWrote = false;
-            m_index.m_cacheOn = IndexPageCache::instance().refresh(fileOf(m_index));
+            IndexPageCache& cache = IndexPageCache::instance();
+            // Opened on another thread (or before a fork): watched in this thread's
+            // cache first.
+            if (m_index.m_cacheOwner != cache.id() && m_index.hasHandle())
+                m_index.watchForCache();
+            m_index.m_cacheOn = cache.refresh(fileOf(m_index));
         }
     }
     ~CacheScope() {
@@ -194,10 +199,12 @@ void ZubIdx::InsCve(int i) {
 }
 
 void ZubIdx::watchForCache() {
-    IndexPageCache::FileId file = IndexPageCache::instance().watch(m_handle);
+    IndexPageCache& cache = IndexPageCache::instance();
+    IndexPageCache::FileId file = cache.watch(m_handle);
     m_cacheDevice = file.device;
     m_cacheInode = file.inode;
     m_cacheWatched = file.watched;
+    m_cacheOwner = cache.id();
 }
 
 bool ZubIdx::loadPage(unsigned page) {
@@ -271,10 +278,12 @@ short ZubIdx::Abre(int mode) {
         return m_status;
     }
     ZubFil::Abre(mode);
-    if (m_status == 0 && hasHandle())
+    if (m_status == 0 && hasHandle()) {
         watchForCache();
-    else
+    } else {
         m_cacheWatched = false;
+        m_cacheOwner = 0;
+    }
     if (m_status != 0 || (recovering() && m_restaura == ZUB_ST_CLOSED))
         return m_status;
     m_treeFault = false;

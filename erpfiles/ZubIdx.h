@@ -169,9 +169,10 @@ protected:
     // The header's last page when this object last looked for a redo record.
     bool m_redoChecked = false;
     unsigned m_redoCheckedLast = 0;
-    // The watched file whose kept pages this object uses (device, inode), whether
-    // the current operation may use them, how deep operations are nested and whether
-    // this operation wrote.
+    // The cache (IndexPageCache::id) the file was watched in, the watched file whose
+    // kept pages this object uses (device, inode), whether the current operation may
+    // use them, how deep operations are nested and whether this operation wrote.
+    unsigned long long m_cacheOwner = 0;
     unsigned long long m_cacheDevice = 0;
     unsigned long long m_cacheInode = 0;
     bool m_cacheWatched = false;

@@ -98,6 +98,64 @@ TEST_F(DataFiles, ARecordNumberBeyondTheFileIsAReadError) {
     EXPECT_EQ(file.Lee(1, record, 1, 0), 0);
 }
 
+TEST_F(DataFiles, ConsecutiveRecordsGoInAndOutTogetherAsOneByOne) {
+    ZubDat file(path.c_str(), kLen);
+    ASSERT_EQ(file.Crea(ZUB_MODE_SHARED_RW), 0);
+    const std::string three =
+        std::string(kLen, 'A') + std::string(kLen, 'B') + std::string(kLen, 'C');
+    ASSERT_EQ(file.EscSeguidos(2, three.data(), 3), 0);
+    EXPECT_EQ(file.RetReg(), 4u) << "placed after the last one, as after writing it";
+    ASSERT_EQ(file.EscSeguidos(1, std::string(kLen, 'Z').data(), 1), 0);
+    EXPECT_EQ(sa::test::readFile(path), std::string(kLen, '\0') + std::string(kLen, 'Z') + three);
+
+    std::string back(2 * kLen, '\0');
+    ASSERT_EQ(file.LeeSeguidos(3, back.data(), 2), 0);
+    EXPECT_EQ(back, std::string(kLen, 'B') + std::string(kLen, 'C'));
+    EXPECT_EQ(file.RetReg(), 4u);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A class of its own reads and writes record by record: its Lee and Esc are called.
+class CountingData : public ZubDat {
+public:
+    using ZubDat::ZubDat;
+    short Lee(unsigned record, void* buffer, short count, unsigned char lock) override {
+        ++reads;
+        return ZubDat::Lee(record, buffer, count, lock);
+    }
+    short Esc(unsigned record, void* buffer, short count, unsigned char flag) override {
+        ++writes;
+        return ZubDat::Esc(record, buffer, count, flag);
+    }
+    int reads = 0;
+    int writes = 0;
+};
+
+TEST_F(DataFiles, ADerivedClassTakesConsecutiveRecordsThroughItsOwnLeeAndEsc) {
+    CountingData file(path.c_str(), kLen);
+    ASSERT_EQ(file.Crea(ZUB_MODE_SHARED_RW), 0);
+    const std::string two = std::string(kLen, 'A') + std::string(kLen, 'B');
+    ASSERT_EQ(file.EscSeguidos(1, two.data(), 2), 0);
+    EXPECT_EQ(file.writes, 3) << "the control record and the two";
+    std::string back(2 * kLen, '\0');
+    ASSERT_EQ(file.LeeSeguidos(1, back.data(), 2), 0);
+    EXPECT_EQ(file.reads, 2);
+    EXPECT_EQ(back, two);
+}
+
+TEST_F(DataFiles, ConsecutiveRecordsPastTheEndAreOneReadErrorAsOneByOne) {
+    sa::test::writeFile(path, le32(2) + std::string(kLen - 4, '\0') + std::string(2 * kLen, 'x'));
+    ZubDat file(path.c_str(), kLen);
+    ASSERT_EQ(file.Abre(), 0);
+    std::string back(3 * kLen, '\0');
+    EXPECT_EQ(file.LeeSeguidos(1, back.data(), 3), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Error de lectura en  " + path);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Fin de archivo");
+    EXPECT_EQ(file.LeeSeguidos(1, back.data(), 2), 0) << "the next read works";
+    EXPECT_EQ(back.substr(0, 2 * kLen), std::string(2 * kLen, 'x'));
+}
+
 TEST_F(DataFiles, TheOpenWaitsForTheReservationOfRecordZeroAndLeavesItFree) {
     sa::test::writeFile(path, std::string(kLen, '\0'));
     ZubDat file(path.c_str(), kLen);

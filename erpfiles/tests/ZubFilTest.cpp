@@ -135,6 +135,30 @@ TEST_F(FileSharing, AnInsertNotifiesTheOtherObjectsOnTheSameName) {
     EXPECT_EQ(c.StatFile(), 0);
 }
 
+TEST_F(FileSharing, AnInsertNotifiesTheObjectsMadeRenamedOrGoneSinceTheLastOne) {
+    // The objects on a name are found again whenever the list or a name changed.
+    const std::string other = (dir / "OTRO.D01").string();
+    RecordFile a(path, kLen), b(path, kLen), c(other, kLen);
+    a.Notifica(ZUB_ST_CHANGED);
+    EXPECT_EQ(b.StatFile(), ZUB_ST_CHANGED);
+    {
+        RecordFile made(path, kLen);
+        a.Notifica(ZUB_ST_CLOSED);
+        EXPECT_EQ(made.StatFile(), ZUB_ST_CLOSED) << "made since";
+        EXPECT_EQ(b.StatFile(), ZUB_ST_CLOSED);
+    }
+    a.Notifica(ZUB_ST_CHANGED);  // the one gone is not touched
+    EXPECT_EQ(c.StatFile(), 0);
+    ASSERT_EQ(c.ChgName(path.c_str()), 0);
+    a.Notifica(ZUB_ST_CHANGED);
+    EXPECT_EQ(c.StatFile(), ZUB_ST_CHANGED) << "renamed onto the name since";
+    ASSERT_EQ(b.ChgName(other.c_str()), 0);
+    a.Notifica(ZUB_ST_CLOSED);
+    EXPECT_EQ(b.StatFile(), 0) << "renamed away since";
+    EXPECT_EQ(c.StatFile(), ZUB_ST_CLOSED);
+    EXPECT_EQ(a.StatFile(), 0);
+}
+
 TEST_F(FileRecords, RecordsAreReadAndWrittenByNumberAndTheirNumberIsKnownAfterwards) {
     RecordFile file(path, kLen);
     ASSERT_EQ(file.Abre(), 0);

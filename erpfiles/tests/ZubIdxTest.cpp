@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ErpTestSupport.h"
@@ -538,6 +540,49 @@ TEST_F(IndexSearch, AnotherStationsInsertIsSeenByTheNextSearch) {
     for (record = 0; mine.Mueve(&record, 1);)
         ++walked;
     EXPECT_EQ(walked, 300);
+    EXPECT_TRUE(other.join());
+}
+
+TEST_F(IndexSearch, EveryInsertOfAnotherStationIsSeenByTheSearchThatFollowsIt) {
+    // Pages are kept between searches; each insert of the other station, one page
+    // rewritten, drops them again.
+    ZubIdx mine(path.c_str(), 10);
+    ASSERT_EQ(mine.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_TRUE(mine.Alta(key10(0).c_str(), 1000));
+    std::vector<std::function<bool()>> steps;
+    for (int n = 1; n <= 40; ++n)
+        steps.push_back([path = path, n] {
+            ZubIdx theirs(path.c_str(), 10);
+            return theirs.Abre() == 0 && theirs.Alta(key10(n).c_str(), static_cast<unsigned>(n));
+        });
+    Station other(steps);
+    unsigned record = 0;
+    for (int n = 1; n <= 40; ++n) {
+        ASSERT_TRUE(mine.Busca(key10(0).c_str(), &record, 0));
+        EXPECT_FALSE(mine.Busca(key10(n).c_str(), &record, 0)) << n;
+        ASSERT_TRUE(other.step());
+        EXPECT_TRUE(mine.Busca(key10(n).c_str(), &record, 0)) << n;
+        EXPECT_EQ(record, static_cast<unsigned>(n));
+    }
+    EXPECT_TRUE(other.join());
+}
+
+TEST_F(IndexSearch, ASearchOnAnotherThreadSeesAnotherStationsInsert) {
+    ZubIdx mine(path.c_str(), 10);
+    ASSERT_EQ(mine.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_TRUE(mine.Alta(key10(1).c_str(), 1));
+    unsigned record = 0;
+    ASSERT_FALSE(mine.Busca(key10(2).c_str(), &record, 0));
+    Station other({[path = path] {
+        ZubIdx theirs(path.c_str(), 10);
+        return theirs.Abre() == 0 && theirs.Alta(key10(2).c_str(), 2);
+    }});
+    ASSERT_TRUE(other.step());
+    bool found = false;
+    std::thread searching([&] { found = mine.Busca(key10(2).c_str(), &record, 0); });
+    searching.join();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(record, 2u);
     EXPECT_TRUE(other.join());
 }
 

@@ -1,9 +1,11 @@
 #include "CountedReads.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "RecordFields.h"
+#include "ZubDat.h"
 #include "ZubFil.h"
 
 namespace sa::erplink {
@@ -32,6 +34,35 @@ bool CountedReads::read(ZubFil* file, unsigned n, std::vector<char>& buffer, std
     buffer.assign(std::max(minimum, static_cast<std::size_t>(std::max<short>(file->LongReg(), 0))),
                   0);
     return file->Lee(n, buffer.data(), 1, 1) == 0;
+}
+
+bool CountedReads::readRun(ZubFil* file, unsigned first, unsigned count,
+                           std::vector<char>& buffer) {
+    if (count == 0 || count > static_cast<unsigned>(SHRT_MAX) || first == 0 ||
+        !contains(file, first + count - 1))
+        return false;
+    return transfer(file, first, count, buffer);
+}
+
+unsigned CountedReads::readAhead(ZubFil* file, unsigned first, unsigned most,
+                                 std::vector<char>& buffer) {
+    if (most == 0 || !contains(file, first))
+        return 0;
+    const auto known = static_cast<unsigned>(m_counts[file]);
+    const unsigned count = std::min({most, known - first + 1, static_cast<unsigned>(SHRT_MAX)});
+    return transfer(file, first, count, buffer) ? count : 0;
+}
+
+bool CountedReads::transfer(ZubFil* file, unsigned first, unsigned count,
+                            std::vector<char>& buffer) {
+    const std::size_t length = static_cast<std::size_t>(std::max<short>(file->LongReg(), 0));
+    buffer.assign(length * count, 0);
+    if (auto* records = dynamic_cast<ZubDat*>(file))
+        return records->LeeSeguidos(first, buffer.data(), static_cast<short>(count)) == 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (file->Lee(first + i, buffer.data() + i * length, 1, 1) != 0)
+            return false;
+    return true;
 }
 
 bool CountedReads::find(ZubFil* index, ZubFil* data, const char* key, int keyLength,

@@ -9,6 +9,7 @@
 
 #include "Base.h"
 #include "BaseLib.h"
+#include "CompanyConnection.h"
 #include "CountedReads.h"
 #include "DatosFolio.h"
 #include "ErpLink.h"
@@ -111,6 +112,19 @@ std::string nombreImpuesto(int at) {
 }
 
 }  // namespace
+
+CountedReads& GrabaVaro::lecturas() {
+    static CountedReads lecturas;
+    static bool conocida = false;
+    static unsigned generacion = 0;
+    const unsigned actual = CompanyConnection::instance().generation();
+    if (!conocida || actual != generacion) {
+        lecturas.forget();
+        generacion = actual;
+        conocida = true;
+    }
+    return lecturas;
+}
 
 void GrabaVaro::setTakesCurrencyRate(bool on) {
     g_conTipoCambio = on;
@@ -363,11 +377,13 @@ void GrabaVaro::productScheme(char* product) {
 
 std::int32_t GrabaVaro::Graba() {
     std::memset(m_obs, 0, sizeof m_obs);
-    m_lecturas.forget();
     m_controlAntes.clear();
     m_llaves.clear();
+    m_llaves.reserve(4);  // the kind's index, and a document's two more
     m_existencias.clear();
     m_acumulado = false;
+    m_pendientes.clear();
+    m_numPendientes = 0;
     if (datos() == nullptr || indice() == nullptr) {
         error(ERPLINK_ERR_EMPTY);
         return 0;
@@ -392,6 +408,8 @@ std::int32_t GrabaVaro::Graba() {
     if (hecho && esDocumento()) {
         ZubFil* observaciones = archivo(m_kind == 1 ? kObsVentas : kObsCompras);
         const char* textos = m_param->lineObservations;
+        m_pendientes.reserve(static_cast<std::size_t>(m_partidas) *
+                             static_cast<std::size_t>(std::max<short>(datos()->LongReg(), 0)));
         for (short i = 1; hecho && i <= m_partidas; ++i) {
             std::int32_t numero = 0;
             if (textos != nullptr) {
@@ -401,6 +419,9 @@ std::int32_t GrabaVaro::Graba() {
             }
             hecho = GrabaPartida(i, numero);
         }
+        hecho = hecho && vaciaPartidas();
+        m_pendientes.clear();
+        m_numPendientes = 0;
     }
     if (!hecho) {
         if (!m_controlAntes.empty())
@@ -414,7 +435,7 @@ std::int32_t GrabaVaro::Graba() {
 
 void GrabaVaro::deshace() {
     for (auto it = m_llaves.rbegin(); it != m_llaves.rend(); ++it)
-        it->index->Baja(it->key.data(), it->record);
+        it->index->Baja(it->key, it->record);
     const std::vector<Existencia> existencias = std::move(m_existencias);
     m_existencias.clear();
     for (auto it = existencias.rbegin(); it != existencias.rend(); ++it)
@@ -434,9 +455,13 @@ void GrabaVaro::deshace() {
 bool GrabaVaro::alta(ZubFil* index, const char* key, short keyLength, unsigned record) {
     if (index == nullptr || !index->Alta(key, record))
         return false;
-    m_llaves.push_back(
-        {index, std::vector<char>(key, key + std::max<short>(keyLength, 0)), record});
-    m_llaves.back().key.resize(kLlave, 0);
+    Llave& added = m_llaves.emplace_back();
+    added.index = index;
+    std::memset(added.key, 0, sizeof added.key);
+    std::memcpy(added.key, key,
+                std::clamp<std::size_t>(static_cast<std::size_t>(std::max<short>(keyLength, 0)), 0,
+                                        sizeof added.key));
+    added.record = record;
     return true;
 }
 
@@ -709,7 +734,7 @@ bool GrabaVaro::EncabezadoVenta() {
 
     std::vector<char> cliente;
     unsigned registro = 0;
-    if (m_lecturas.find(archivo(kIdxClientes), archivo(kClientes), h + kClienteVenta, 5, registro,
+    if (lecturas().find(archivo(kIdxClientes), archivo(kClientes), h + kClienteVenta, 5, registro,
                         cliente)) {
         fech vence = fecha(h, kFechaVenta);
         u_addfe(field<std::int16_t>(cliente.data(), kDiasCredito), &vence);
@@ -717,13 +742,13 @@ bool GrabaVaro::EncabezadoVenta() {
         const int moneda = std::atoi(texto(h, kMoneda, 2).c_str());
         std::vector<char> registroMoneda;
         if (moneda != 0 &&
-            m_lecturas.read(archivo(kMonedas), static_cast<unsigned>(moneda), registroMoneda))
+            lecturas().read(archivo(kMonedas), static_cast<unsigned>(moneda), registroMoneda))
             std::memcpy(h + kMoneda, registroMoneda.data(), 2);
         if (blancos(h + kVendedor, 5, ' ') || blancos(h + kVendedor, 5, '\0'))
             std::memcpy(h + kVendedor, cliente.data() + kVendedorCliente, 5);
     }
     std::vector<char> vendedor;
-    if (m_lecturas.find(archivo(kIdxVendedores), archivo(kVendedores), h + kVendedor, 5, registro,
+    if (lecturas().find(archivo(kIdxVendedores), archivo(kVendedores), h + kVendedor, 5, registro,
                         vendedor)) {
         const float tasa = field<float>(vendedor.data(), kComisionVendedor);
         const short largoCaller = length(callerLengths(), Largo::Venta);
@@ -750,7 +775,7 @@ bool GrabaVaro::EncabezadoCxc() {
         m[kConRefer] = VaroLib::CptoCxC->Actual()[2];
     std::vector<char> cliente;
     unsigned registro = 0;
-    if (m_lecturas.find(archivo(kIdxClientes), archivo(kClientes), m, 5, registro, cliente)) {
+    if (lecturas().find(archivo(kIdxClientes), archivo(kClientes), m, 5, registro, cliente)) {
         fech vence = fecha(m, kFechaCxc);
         u_addfe(field<std::int16_t>(cliente.data(), kDiasCredito), &vence);
         std::memcpy(m + kVenceCxc, &vence, sizeof vence);
@@ -759,7 +784,7 @@ bool GrabaVaro::EncabezadoCxc() {
         std::vector<char> moneda;
         const int numero = std::atoi(texto(m, kMonedaCxc, 2).c_str());
         if (numero > 0 &&
-            m_lecturas.read(archivo(kMonedas), static_cast<unsigned>(numero), moneda)) {
+            lecturas().read(archivo(kMonedas), static_cast<unsigned>(numero), moneda)) {
             const float tasa = field<float>(moneda.data(), kTasaMoneda);
             setField(m, kTasaCxc, tasa);
             setField(m, kImporteCxc, field<double>(m, kImporteMon) * g_ftod(tasa));
@@ -838,15 +863,13 @@ bool GrabaVaro::PartidaVenta(short n, std::int32_t observation) {
     if (kit) {
         std::vector<char> producto;
         unsigned registro = 0;
-        if (m_lecturas.find(archivo(kIdxProductos), archivo(kProductos), p.data() + kProducto, 16,
+        if (lecturas().find(archivo(kIdxProductos), archivo(kProductos), p.data() + kProducto, 16,
                             registro, producto))
             setField(p.data(), kTipoCambioPartida,
                      static_cast<float>(field<double>(h, kTipoCambio)));
     }
-    if (datos()->Esc(m_siguiente, p.data(), 1, 0) != 0) {
-        error(ERPLINK_ERR_NOT_WRITTEN);
+    if (!escribePartida(m_siguiente, p.data()))
         return false;
-    }
     ++m_siguiente;
     return !kit || ExpandeKit(p.data());
 }
@@ -856,7 +879,41 @@ bool GrabaVaro::PartidaCompra(short n, std::int32_t observation) {
     if (ActualizaExistencia(p.data() + kProducto, field<double>(p.data(), kCantidad), true))
         p[kExistenciaCompra] = 'A';
     setField(p.data(), kObsPartidaCompra, observation);
-    if (datos()->Esc(m_registro + static_cast<unsigned>(n), p.data(), 1, 0) != 0) {
+    return escribePartida(m_registro + static_cast<unsigned>(n), p.data());
+}
+
+bool GrabaVaro::escribePartida(unsigned registro, const char* linea) {
+    if (m_numPendientes > 0 &&
+        registro != m_pendientesDesde + static_cast<unsigned>(m_numPendientes) && !vaciaPartidas())
+        return false;
+    if (m_numPendientes == 0)
+        m_pendientesDesde = registro;
+    // Each record takes the file's length: the line's bytes, zeros past them.
+    const std::size_t largo = static_cast<std::size_t>(std::max<short>(datos()->LongReg(), 0));
+    const std::size_t at = m_pendientes.size();
+    m_pendientes.resize(at + largo, 0);
+    std::memcpy(m_pendientes.data() + at, linea,
+                std::min(largo, static_cast<std::size_t>(m_largo)));
+    ++m_numPendientes;
+    return true;
+}
+
+bool GrabaVaro::vaciaPartidas() {
+    if (m_numPendientes == 0)
+        return true;
+    ZubFil* d = datos();
+    short estado = 0;
+    if (auto* registros = dynamic_cast<ZubDat*>(d)) {
+        estado = registros->EscSeguidos(m_pendientesDesde, m_pendientes.data(), m_numPendientes);
+    } else {
+        const std::size_t largo = m_pendientes.size() / static_cast<std::size_t>(m_numPendientes);
+        for (short i = 0; i < m_numPendientes && estado == 0; ++i)
+            estado = d->Esc(m_pendientesDesde + static_cast<unsigned>(i),
+                            m_pendientes.data() + static_cast<std::size_t>(i) * largo, 1, 0);
+    }
+    m_pendientes.clear();
+    m_numPendientes = 0;
+    if (estado != 0) {
         error(ERPLINK_ERR_NOT_WRITTEN);
         return false;
     }
@@ -869,7 +926,7 @@ bool GrabaVaro::PartidaCompra(short n, std::int32_t observation) {
 bool GrabaVaro::applyStock(unsigned product, int at, double quantity) {
     ZubFil* productos = archivo(kProductos);
     std::vector<char> registro;
-    if (!m_lecturas.read(productos, product, registro))
+    if (!lecturas().read(productos, product, registro))
         return false;
     const double antes = field<double>(registro.data(), at);
     double suma = antes + quantity;
@@ -919,7 +976,10 @@ bool GrabaVaro::ExpandeKit(const char* kitLine) {
         return true;
     std::vector<char> kit;
     unsigned registro = 0;
-    if (!m_lecturas.find(indiceProductos, productos, kitLine + kProducto, 16, registro, kit))
+    // The kit's own lines and the header written again follow the lines laid out.
+    if (!vaciaPartidas())
+        return false;
+    if (!lecturas().find(indiceProductos, productos, kitLine + kProducto, 16, registro, kit))
         return true;
     const double cantidadKit = field<double>(kitLine, kCantidad);
     const double precioKit = field<double>(kitLine, kPrecio);
@@ -933,7 +993,7 @@ bool GrabaVaro::ExpandeKit(const char* kitLine) {
     indiceComponentes->Busca(llave, &componente, 0);
     short agregadas = 0;
     std::vector<char> c;
-    while (componente != 0 && m_lecturas.read(componentes, componente, c) &&
+    while (componente != 0 && lecturas().read(componentes, componente, c) &&
            c.size() >= kRegistroComponente && std::memcmp(c.data(), kitLine + kProducto, 16) == 0) {
         std::vector<char> p(kitLine, kitLine + m_largo);
         p[kClasePartida] = '2';
@@ -1002,7 +1062,7 @@ bool GrabaVaro::ActualizaSaldo(const char* movement, bool customers) {
     int resultado = ERP_ERR_MODIFICADO;
     for (int intento = 0; intento < kIntentosSaldo && resultado == ERP_ERR_MODIFICADO; ++intento) {
         std::vector<char> cuenta;
-        if (!m_lecturas.read(cuentas, registro, cuenta)) {
+        if (!lecturas().read(cuentas, registro, cuenta)) {
             resultado = ERPLINK_ERR_NOT_WRITTEN;
             break;
         }

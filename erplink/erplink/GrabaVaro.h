@@ -27,7 +27,10 @@
 // so no other station numbers, counts or indexes the same file meanwhile; stock
 // changes reserve record 0 of the product file around each change; balances go
 // through the record update, which compares the customer as read under its own
-// reservation. Single-threaded, as the whole ERP stack.
+// reservation. A document's lines, each laid out once its stock moved, are written
+// together after the last one, still under the data file's reservation (stations
+// that read the document without it see its lines appear at once instead of one by
+// one). Single-threaded, as the whole ERP stack.
 //
 // A write that fails once it has numbered leaves nothing behind: the keys it added
 // leave the indexes, the stock it moved and the sales it accumulated are taken back
@@ -97,6 +100,13 @@ protected:
     void error(int number);
     bool leeControl(std::vector<char>& control);
     bool escribeControl(std::vector<char>& control);
+    // Reads of the company's other files by record number, bounded by their record
+    // counts. The counts are kept for every writer of the connection they were read
+    // in (a new connection drops them): they only grow, so a count read for one write
+    // is a floor for the next ones, which read the control record again only for a
+    // record beyond it. (A failed write puts its own file's count back; a count kept
+    // then lets a damaged index reach the records that write left, never past them.)
+    static CountedReads& lecturas();
 
     short m_kind;
     PARAM_DOCTO* m_param;
@@ -108,7 +118,6 @@ protected:
     unsigned m_registro = 0;
     unsigned m_siguiente = 0;  // the record the next line takes
     std::int32_t m_obs[3] = {};
-    CountedReads m_lecturas;
     char m_llave[100] = {};
     char m_numero[100] = {};
 
@@ -126,6 +135,13 @@ private:
     void widenProduct(const char* from);
     void fillNewFields(char* record, short from);
     void productScheme(char* product);
+    // A document's lines are laid out as they are made and written together, in one
+    // transfer, after the last one (and before a kit's own lines): `escribePartida`
+    // lays out the line for record `registro`, `vaciaPartidas` writes what is laid out.
+    // Nobody else writes the data file meanwhile (its record 0 is reserved), and every
+    // line is written before the reservation is let go.
+    bool escribePartida(unsigned registro, const char* linea);
+    bool vaciaPartidas();
     bool applyStock(unsigned product, int at, double quantity);
     bool moveStock(unsigned product, int at, double quantity);
     void deshace();
@@ -133,7 +149,7 @@ private:
     // What the write changed so far, undone when it fails.
     struct Llave {
         ZubFil* index;
-        std::vector<char> key;
+        char key[100];  // zero-filled past the key's length
         unsigned record;
     };
     struct Existencia {
@@ -145,6 +161,10 @@ private:
     std::vector<Llave> m_llaves;
     std::vector<Existencia> m_existencias;
     bool m_acumulado = false;
+    // Lines laid out and not written yet: from record m_pendientesDesde on.
+    std::vector<char> m_pendientes;
+    unsigned m_pendientesDesde = 0;
+    short m_numPendientes = 0;
 };
 
 }  // namespace sa::erplink

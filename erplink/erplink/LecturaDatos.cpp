@@ -29,6 +29,8 @@ constexpr int kTasa1 = 79, kTasa4 = 83, kEsquema = 359;
 constexpr int kPartidasVenta = 122, kPartidasCompra = 118;
 constexpr int kImpuesto2 = 53, kImpuesto4 = 244;
 constexpr int kCampoPartida = 61, kCampoVenta = 155, kCampoCompra = 139;
+// Records read at once with a document's header: the header and up to 15 lines.
+constexpr unsigned kDeUnaVez = 16;
 
 struct Entidad {
     short archivo;
@@ -339,9 +341,20 @@ CountedReads& LecturaDatos::lecturas() {
 
 int LecturaDatos::leeDocumento() {
     ZubFil* d = datos();
-    std::vector<char> registro;
-    if (!lecturas().read(d, m_registro, registro, static_cast<std::size_t>(m_largo)))
+    // The header and the records after it, which are its lines as far as it has any,
+    // come in one read; lines beyond those come in a second one. Lines past the file's
+    // count are not the document's.
+    std::vector<char> bloque;
+    const unsigned leidos = lecturas().readAhead(d, m_registro, kDeUnaVez, bloque);
+    if (leidos == 0)
         return ERPLINK_ERR_EMPTY;
+    const std::size_t largoArchivo = static_cast<std::size_t>(std::max<short>(d->LongReg(), 0));
+    std::vector<char> registro;
+    auto toma = [&](std::size_t n) {
+        registro.assign(std::max(static_cast<std::size_t>(m_largo), largoArchivo), 0);
+        std::memcpy(registro.data(), bloque.data() + n * largoArchivo, largoArchivo);
+    };
+    toma(0);
     const bool venta = m_entidad == 1;
     const std::int32_t partidas = std::max<std::int16_t>(
         field<std::int16_t>(registro.data(), venta ? kPartidasVenta : kPartidasCompra), 0);
@@ -353,11 +366,15 @@ int LecturaDatos::leeDocumento() {
         std::memcpy(registro.data() + kImpuesto2, registro.data() + kImpuesto4, 8);
     std::memcpy(imagen.data(), registro.data(), static_cast<std::size_t>(paso));
     const short partida = length(m_anterior ? oldLengths() : currentLengths(), Largo::Partida);
-    for (std::int32_t i = 1; i <= partidas; ++i) {
-        // Lines past the file's count are not the document's.
-        if (!lecturas().read(d, m_registro + static_cast<unsigned>(i), registro,
-                             static_cast<std::size_t>(m_largo)))
+    if (static_cast<unsigned>(partidas) >= leidos) {
+        std::vector<char> resto;
+        if (!lecturas().readRun(d, m_registro + leidos,
+                                static_cast<unsigned>(partidas) + 1 - leidos, resto))
             return ERPLINK_ERR_EMPTY;
+        bloque.insert(bloque.end(), resto.begin(), resto.end());
+    }
+    for (std::int32_t i = 1; i <= partidas; ++i) {
+        toma(static_cast<std::size_t>(i));
         if (m_anterior) {
             const int desde = venta ? kCampoVenta : kCampoCompra;
             std::memcpy(registro.data() + kCampoPartida, registro.data() + desde, 4);

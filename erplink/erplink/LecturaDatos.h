@@ -19,10 +19,10 @@
 // 1 to the record count read at preparation. The current record is a record number
 // (0 = none). A document's image is its header followed by its lines, each at the
 // entity's record length, of which a line fills the first 163 bytes (143 in the old
-// layout). For a caller of the 2.5/2.6 layout (RecordLengths.h) records are narrowed
-// back: a sales header's tax at 244 returns to 53, a line's field at 155 (purchases
-// 139) to 61, and a product takes the first and fourth rate of its tax scheme at 79
-// and 83.
+// layout); the header and its first lines come in one read of the data file. For a
+// caller of the 2.5/2.6 layout (RecordLengths.h) records are narrowed back: a sales
+// header's tax at 244 returns to 53, a line's field at 155 (purchases 139) to 61, and
+// a product takes the first and fourth rate of its tax scheme at 79 and 83.
 //
 // Files are the open company's list (Base::LstArchs), looked up by number at each use,
 // so a reader kept across a new connection works on the files connected then. A

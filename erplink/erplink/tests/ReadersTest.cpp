@@ -100,6 +100,41 @@ TEST_F(ErpReaders, ReadADocumentAsItsHeaderFollowedByItsLines) {
     EXPECT_EQ(current(14), "1P      2    2");
 }
 
+TEST_F(ErpReaders, ReadADocumentWithMoreLinesThanOneReadTakes) {
+    // The header and up to fifteen lines come in one read, the rest in a second.
+    connect();
+    for (int lines : {15, 16, 40}) {
+        SCOPED_TRACE(lines);
+        std::vector<Line> given;
+        for (int n = 1; n <= lines; ++n)
+            given.push_back({n % 2 == 0 ? "B002" : "A001", static_cast<double>(n), 10.0});
+        std::string image = salesDocument('P', "2", date(3, 5, 2024), given);
+        PARAM_DOCTO d{};
+        d.record = image.data();
+        ASSERT_EQ(query(ERPLINK_OP_WRITE_SALES_DOCUMENT, &d), 1) << d.error;
+        const std::string number(d.key);
+        const unsigned header = findKey(file("FACT1.X01"), 8, "P" + number);
+        ASSERT_NE(header, 0u);
+        std::string expected = sales(header);
+        for (int n = 1; n <= lines; ++n) {
+            const std::string line = sales(header + static_cast<unsigned>(n));
+            ASSERT_EQ(at<double>(line, 25), static_cast<double>(n)) << "written in its place";
+            expected += line.substr(0, 163) + std::string(97, '\0');
+        }
+        PARAM_CONSULTA c{};
+        const std::string key = "P" + number;
+        c.key = key.c_str();
+        ASSERT_EQ(query(ERPLINK_OP_READ_SALES_DOCUMENT, &c), 1);
+        EXPECT_EQ(std::string(static_cast<const char*>(c.record), expected.size()), expected);
+
+        ASSERT_EQ(act(1, 1), 1);
+        ASSERT_EQ(act(1, 7, key.c_str()), 1);
+        EXPECT_EQ(last.lines, lines);
+        EXPECT_EQ(current(expected.size()), expected);
+        ASSERT_EQ(act(1, 2), 1);
+    }
+}
+
 TEST_F(ErpReaders, FindByKeyAndByTheStartOfAKeyAndKeepTheirPlaceWhenNotFound) {
     connect();
     ASSERT_EQ(act(1, 1), 1);

@@ -220,6 +220,28 @@ TEST_F(ErpWriters, NumbersACustomerAndFindsItByKeyByNameAndItsObservation) {
     EXPECT_EQ(findKey(file("CLIE1.X01"), 5, "ABCDE"), 8u);
 }
 
+TEST_F(ErpWriters, AnOrderFindsACustomerWrittenSinceTheLastOrder) {
+    // The writers keep the files' record counts from one write to the next: a customer
+    // beyond the count they know makes them read the count again.
+    connect();
+    std::string first = salesDocument('P', "1", date(2, 5, 2024), {{"A001", 1, 10.0}});
+    PARAM_DOCTO d = docto(first);
+    ASSERT_EQ(write(ERPLINK_OP_WRITE_SALES_DOCUMENT, d), 1) << d.error;
+    std::string added = customer("", "Abarrotes del Puerto");
+    PARAM_DOCTO c = docto(added);
+    ASSERT_EQ(write(ERPLINK_OP_WRITE_CUSTOMER, c), 1) << c.error;
+    ASSERT_EQ(std::string(c.key), "    6");
+    ASSERT_EQ(findKey(file("CLIE1.X01"), 5, "    6"), 7u) << "past the count of the first order";
+
+    std::string second = salesDocument('P', "6", date(2, 5, 2024), {{"A001", 1, 10.0}});
+    d = docto(second);
+    ASSERT_EQ(write(ERPLINK_OP_WRITE_SALES_DOCUMENT, d), 1) << d.error;
+    const unsigned header = findKey(file("FACT1.X01"), 8, "P" + std::string(d.key));
+    ASSERT_NE(header, 0u);
+    EXPECT_EQ(sales(header).substr(34, 3), date(17, 5, 2024)) << "its 15 days of credit";
+    EXPECT_EQ(sales(header).substr(16, 5), "    2") << "its seller";
+}
+
 TEST_F(ErpWriters, RefusesACustomerWhenTheCounterIsAtItsLastNumber) {
     // The customers' counter (second int32 of record 0) at 99999.
     std::string all = slurp(file("CLIE.D01"));
