@@ -1,4 +1,4 @@
-#include "Consolidacion.h"
+#include "changelog/Consolidacion.h"
 
 namespace sa::changelog::reglas {
 

@@ -1,7 +1,7 @@
-#include "MBitacora.h"
+#include "changelog/MBitacora.h"
 
-#include "Consolidacion.h"
-#include "MBitacoraTables.h"
+#include "changelog/Consolidacion.h"
+#include "changelog/MBitacoraTables.h"
 
 #include <QDateTime>
 
@@ -134,9 +134,6 @@ struct TdtmBitacora::Campos {
 QString nombreBitacora(Bitacora bitacora) {
     return QString::fromLatin1(kNombres[static_cast<int>(bitacora)]);
 }
-
-BitacoraError::BitacoraError(const QString& message, const QString& detail)
-    : std::runtime_error(message.toStdString()), m_detail(detail) {}
 
 TdtmBitacora::Tables::Tables(tabledb::Database& store) : database(&store) {
     for (int i = 0; i < kBitacoras; ++i)

@@ -34,13 +34,15 @@
 // The module shows nothing: it returns or throws, and the caller reports. A
 // TdtmBitacora and the database it is bound to are used by one thread at a time.
 
-#include "TableDb.h"
+#include "tabledb/TableDb.h"
 
 #include <QString>
 
 #include <array>
 #include <chrono>
 #include <memory>
+#include "error/Error.h"
+
 #include <stdexcept>
 
 namespace sa::changelog {
@@ -57,14 +59,11 @@ inline constexpr char AltaProducto = 'F';
 
 // A failure of the change log. message() is the text the caller shows; detail() says
 // what the table database reported, when it was its failure.
-class BitacoraError : public std::runtime_error {
+class BitacoraError : public sa::UserError {
 public:
-    explicit BitacoraError(const QString& message, const QString& detail = QString());
+    explicit BitacoraError(const QString& message, const QString& detail = QString())
+        : sa::UserError(message.toStdString(), std::nullopt, detail.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
-    const QString& detail() const { return m_detail; }
-
-private:
-    QString m_detail;
 };
 
 // The logs, in the order of the module's table components.

@@ -1,7 +1,7 @@
 #pragma once
 // Internal: one set of the twenty log tables, bound to one database.
 
-#include "MBitacora.h"
+#include "changelog/MBitacora.h"
 
 #include <array>
 #include <memory>

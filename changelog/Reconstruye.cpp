@@ -13,11 +13,11 @@
 // it, so that the log entries arrive in the order of the logs' own indexes (see
 // KeyOrderPages).
 
-#include "MBitacora.h"
-#include "MBitacoraTables.h"
+#include "changelog/MBitacora.h"
+#include "changelog/MBitacoraTables.h"
 
-#include "QtPaths.h"
-#include "WinPaths.h"
+#include "win/WinPaths.h"
+#include "winqt/QtPaths.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -476,7 +476,9 @@ bool TdtmBitacora::ReconstruyeBitacoras(const QString& carpetaRegistro, const QS
         Rebuild::run(*this, numeroTienda, carpetaPrograma);
         return true;
     } catch (const BitacoraError& e) {
-        m_rebuildError = e.detail().isEmpty() ? e.message() : e.message() + u' ' + e.detail();
+        m_rebuildError = e.detail().empty()
+                             ? e.message()
+                             : e.message() + u' ' + QString::fromStdString(e.detail());
     } catch (const std::exception& e) {
         m_rebuildError = QString::fromUtf8(e.what());
     }

@@ -1,27 +1,51 @@
 # Build helpers shared by every module.
 #
-#   sa_add_library(NAME SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
-#       A static library; its folder is its public include root unless told otherwise.
+#   sa_add_library(NAME [SOURCES ...] [DEPS ...])
+#       A static library (without sources: headers only). It exports the parent of its
+#       folder, so that its headers are included by module path ("tabledb/Table.h",
+#       "settings/StoreAdminIni.h").
 #   sa_add_program(NAME SOURCES ... [DEPS ...] [GUI])
 #       A program in build/bin.
 #   sa_add_shared(NAME SOURCES ... [DEPS ...])
 #       A deliverable shared library libNAME.so in build/bin.
-#   sa_add_test(NAME SOURCES ... [DEPS ...] [QT])
+#   sa_add_test(NAME SOURCES ... [DEPS ...] [QT | GUI])
 #       A GoogleTest executable in build/tests; each test runs as its own CTest entry
 #       in a private home, runtime and temporary folder (see platform/testsupport).
+#       QT: the tests run with a QApplication (widgets); GUI: with a QGuiApplication
+#       (pictures, fonts, no widgets); neither: without an application object.
+#       UNITY: the test files are compiled together (one translation unit per batch
+#       of files), which saves parsing and instantiating the same headers in each;
+#       their file-local names must then differ from file to file.
 #   sa_erp_runpath(TARGET)
 #       RUNPATH $ORIGIN only and no build RPATH, for the ERP stack's shared objects.
 
+# Transitional: the libraries whose headers the ERP folders (erpfiles, erplink,
+# tools/erpfixture, bench) still include by bare name also export their own folder.
+# Remove a name once no bare include of its headers is left, and the list with it.
+set(SA_BARE_INCLUDE_LIBRARIES
+    erpfiles erpbase erpproc erplink erpfixture erplibshared erpenv
+    pe wincore bde testsupport pewriter)
+
 function(sa_add_library name)
-    cmake_parse_arguments(A "" "PUBLIC_INCLUDE" "SOURCES;DEPS" ${ARGN})
-    add_library(${name} STATIC ${A_SOURCES})
-    if(A_PUBLIC_INCLUDE)
-        target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    if(A_SOURCES)
+        add_library(${name} STATIC ${A_SOURCES})
+        set(scope PUBLIC)
     else()
-        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        add_library(${name} INTERFACE)  # headers only
+        set(scope INTERFACE)
+    endif()
+    cmake_path(GET CMAKE_CURRENT_SOURCE_DIR PARENT_PATH module_root)
+    target_include_directories(${name} ${scope} ${module_root})
+    if(name IN_LIST SA_BARE_INCLUDE_LIBRARIES)
+        target_include_directories(${name} ${scope} ${CMAKE_CURRENT_SOURCE_DIR})  # transitional
     endif()
     if(A_DEPS)
-        target_link_libraries(${name} PUBLIC ${A_DEPS})
+        target_link_libraries(${name} ${scope} ${A_DEPS})
+    endif()
+    sa_register_layer(${name})
+    if(A_SOURCES)
+        set_property(GLOBAL APPEND PROPERTY SA_PCH_LIBRARIES ${name})
     endif()
 endfunction()
 
@@ -38,9 +62,13 @@ function(sa_add_shared name)
     add_library(${name} SHARED ${A_SOURCES})
     set_target_properties(${name} PROPERTIES
         C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    # Its own sources include their headers by module path too.
+    cmake_path(GET CMAKE_CURRENT_SOURCE_DIR PARENT_PATH module_root)
+    target_include_directories(${name} PRIVATE ${module_root})
     if(A_DEPS)
         target_link_libraries(${name} PRIVATE ${A_DEPS})
     endif()
+    sa_register_layer(${name})
 endfunction()
 
 function(sa_erp_runpath target)
@@ -52,11 +80,23 @@ function(sa_erp_runpath target)
 endfunction()
 
 function(sa_add_test name)
-    cmake_parse_arguments(A "QT" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(A "QT;GUI;UNITY" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SA_TEST_DIR})
+    target_link_options(${name} PRIVATE ${SA_TEST_LINK_OPTIONS})
+    if(A_UNITY)
+        # A test file read into the batch's file counts as a header for GCC, which then
+        # warns about fixtures in its anonymous namespace: in one program they are fine.
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY SA_PCH_TESTS ${name})
     if(A_QT)
         target_link_libraries(${name} PRIVATE testsupport_qt_main)
+    elseif(A_GUI)
+        target_link_libraries(${name} PRIVATE testsupport_gui_main)
     else()
         target_link_libraries(${name} PRIVATE testsupport_main)
     endif()
@@ -101,3 +141,7 @@ endfunction()
 
 # sa_add_verinfo(TARGET VERSION ...): a version block in the ELF section ".verinfo".
 include(${CMAKE_CURRENT_LIST_DIR}/Verinfo.cmake)
+# The one-way layers, checked when the configuration ends, and the precompiled
+# headers, given out then.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)

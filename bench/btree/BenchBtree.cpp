@@ -1,11 +1,16 @@
 // One million fixed-width keys (10 bytes, in random order) inserted into an ERP B-tree
-// index and into an SQLite table with an index on the key, then one million random
-// searches in both. Neither side keeps pages across calls that another station's
-// change could make stale: every ERP search reads the header and its pages from the
-// file; every SQLite statement is its own transaction, which checks the file's change
-// counter before it trusts its cache. Neither side syncs to disk: SQLite runs in WAL
-// mode with synchronous OFF, its quickest setting in which every statement's change is
-// seen by another process at its next statement.
+// index and into an SQLite table that is itself one B-tree keyed the same way (a
+// WITHOUT ROWID table whose primary key is the key, holding the record number), then
+// one million random searches in both. Both sides keep pages between calls in a cache
+// of the same size, and neither trusts it past another station's change: every ERP
+// operation first takes in the kernel's reports of writes to the index; every SQLite
+// statement is its own transaction, which checks the WAL index before it trusts its
+// cache. Neither side syncs to disk: SQLite runs in WAL mode with synchronous OFF, its
+// quickest setting in which every statement's change is seen by another process at
+// its next statement.
+//
+// Each side runs several times, ours and the baseline's in turn, each insert run into
+// a new file; the best run of each counts.
 //
 // Output ends with
 //     ratio search: X.XX   (ERP time / SQLite time for the searches)
@@ -14,23 +19,29 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <numeric>
+#include <functional>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "BenchRatio.h"
-#include "ZubIdx.h"
+#include "benchcommon/BenchRatio.h"
+#include "erpfiles/IndexPageCache.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kKeys = 1000000;
 constexpr int kSearches = 1000000;
 constexpr short kKeyLength = 10;
+constexpr int kRounds = 3;
 
 std::vector<std::string> makeKeys() {
     std::vector<std::string> keys(kKeys);
@@ -55,15 +66,16 @@ struct Sqlite {
     sqlite3_stmt* search = nullptr;
     explicit Sqlite(const std::string& path) {
         check(sqlite3_open(path.c_str(), &db), db, "open");
-        check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF", nullptr, nullptr,
-                           nullptr),
-              db, "pragma");
-        check(sqlite3_exec(db, "CREATE TABLE claves (clave TEXT NOT NULL, registro INTEGER)",
+        const std::string pragmas =
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-" +
+            std::to_string(sa::erpfiles::IndexPageCache::kBudgetPages *
+                           sa::erpfiles::IndexPageCache::kPage / 1024);
+        check(sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr), db, "pragma");
+        check(sqlite3_exec(db,
+                           "CREATE TABLE claves (clave BLOB PRIMARY KEY NOT NULL, "
+                           "registro INTEGER) WITHOUT ROWID",
                            nullptr, nullptr, nullptr),
               db, "create");
-        check(sqlite3_exec(db, "CREATE UNIQUE INDEX claves_clave ON claves (clave)", nullptr,
-                           nullptr, nullptr),
-              db, "index");
         check(sqlite3_prepare_v2(db, "INSERT INTO claves (clave, registro) VALUES (?, ?)", -1,
                                  &insert, nullptr),
               db, "prepare");
@@ -78,10 +90,21 @@ struct Sqlite {
     }
 };
 
+double seconds(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+void removeSqlite(const fs::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(file.string() + suffix);
+}
+
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_btree-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -100,53 +123,68 @@ int main() {
         for (int& p : probes)
             p = pick(rng);
 
-        ZubIdx index((dir / "CLAVES.X01").c_str(), kKeyLength);
-        if (index.Crea(ZUB_MODE_SHARED_RW) != 0)
-            throw std::runtime_error("cannot create the index");
-        Sqlite sqlite((dir / "claves.sqlite").string());
+        const fs::path indexFile = dir / "CLAVES.X01";
+        const fs::path sqliteFile = dir / "claves.sqlite";
+        std::unique_ptr<ZubIdx> index;
+        std::unique_ptr<Sqlite> sqlite;
 
-        double oursInsert = sa::bench::bestSeconds(
-            [&] {
-                for (int i = 0; i < kKeys; ++i)
-                    if (!index.Alta(keys[i].c_str(), static_cast<unsigned>(i + 1)))
-                        throw std::runtime_error("insert refused: " + keys[i]);
-            },
-            1);
-        double sqliteInsert = sa::bench::bestSeconds(
-            [&] {
-                for (int i = 0; i < kKeys; ++i) {
-                    sqlite3_bind_text(sqlite.insert, 1, keys[i].data(), kKeyLength, SQLITE_STATIC);
-                    sqlite3_bind_int(sqlite.insert, 2, i + 1);
-                    check(sqlite3_step(sqlite.insert), sqlite.db, "insert");
-                    sqlite3_reset(sqlite.insert);
-                }
-            },
-            1);
+        // Inserts, each run into a new file; the last run's files serve the searches.
+        double oursInsert = 1e300, sqliteInsert = 1e300;
+        for (int round = 0; round < kRounds; ++round) {
+            if (index)
+                index->Cierra(0);
+            index.reset();
+            fs::remove(indexFile);
+            index = std::make_unique<ZubIdx>(indexFile.c_str(), kKeyLength);
+            if (index->Crea(ZUB_MODE_SHARED_RW) != 0)
+                throw std::runtime_error("cannot create the index");
+            oursInsert =
+                std::min(oursInsert, seconds([&] {
+                             for (int i = 0; i < kKeys; ++i)
+                                 if (!index->Alta(keys[i].c_str(), static_cast<unsigned>(i + 1)))
+                                     throw std::runtime_error("insert refused: " + keys[i]);
+                         }));
 
-        long found = 0;
-        double oursSearch = sa::bench::bestSeconds(
-            [&] {
-                for (int p : probes) {
-                    unsigned record = 0;
-                    if (index.Busca(keys[p].c_str(), &record, 0) && record == unsigned(p + 1))
-                        ++found;
-                }
-            },
-            1);
-        double sqliteSearch = sa::bench::bestSeconds(
-            [&] {
-                for (int p : probes) {
-                    sqlite3_bind_text(sqlite.search, 1, keys[p].data(), kKeyLength, SQLITE_STATIC);
-                    if (sqlite3_step(sqlite.search) == SQLITE_ROW &&
-                        sqlite3_column_int(sqlite.search, 0) == p + 1)
-                        ++found;
-                    sqlite3_reset(sqlite.search);
-                }
-            },
-            1);
-        if (found != 2L * kSearches)
-            throw std::runtime_error("a search missed a key");
-        index.Cierra(0);
+            sqlite.reset();
+            removeSqlite(sqliteFile);
+            sqlite = std::make_unique<Sqlite>(sqliteFile.string());
+            sqliteInsert =
+                std::min(sqliteInsert, seconds([&] {
+                             for (int i = 0; i < kKeys; ++i) {
+                                 sqlite3_bind_blob(sqlite->insert, 1, keys[i].data(), kKeyLength,
+                                                   SQLITE_STATIC);
+                                 sqlite3_bind_int(sqlite->insert, 2, i + 1);
+                                 check(sqlite3_step(sqlite->insert), sqlite->db, "insert");
+                                 sqlite3_reset(sqlite->insert);
+                             }
+                         }));
+        }
+
+        double oursSearch = 1e300, sqliteSearch = 1e300;
+        for (int round = 0; round < kRounds; ++round) {
+            long found = 0;
+            oursSearch = std::min(
+                oursSearch, seconds([&] {
+                    for (int p : probes) {
+                        unsigned record = 0;
+                        if (index->Busca(keys[p].c_str(), &record, 0) && record == unsigned(p + 1))
+                            ++found;
+                    }
+                }));
+            sqliteSearch = std::min(sqliteSearch, seconds([&] {
+                                        for (int p : probes) {
+                                            sqlite3_bind_blob(sqlite->search, 1, keys[p].data(),
+                                                              kKeyLength, SQLITE_STATIC);
+                                            if (sqlite3_step(sqlite->search) == SQLITE_ROW &&
+                                                sqlite3_column_int(sqlite->search, 0) == p + 1)
+                                                ++found;
+                                            sqlite3_reset(sqlite->search);
+                                        }
+                                    }));
+            if (found != 2L * kSearches)
+                throw std::runtime_error("a search missed a key");
+        }
+        index->Cierra(0);
 
         sa::bench::printTiming("insert", oursInsert, sqliteInsert);
         sa::bench::printTiming("search", oursSearch, sqliteSearch);

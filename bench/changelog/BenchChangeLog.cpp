@@ -18,10 +18,10 @@
 // Output ends with:
 //     ratio rebuild: X.XX
 //     ratio rebuild-10x: X.XX
-#include "BenchRatio.h"
-#include "Consolidacion.h"
-#include "MBitacora.h"
-#include "StoreFixture.h"
+#include "benchcommon/BenchRatio.h"
+#include "changelog/Consolidacion.h"
+#include "changelog/MBitacora.h"
+#include "changelog/tests/StoreFixture.h"
 
 #include <QDateTime>
 #include <QDir>

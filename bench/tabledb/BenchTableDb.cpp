@@ -14,8 +14,8 @@
 // Goals: insert and find-key at most 1.5 times the baseline's time. Output ends with:
 //     ratio insert: X.XX
 //     ratio findkey: X.XX
-#include "BenchRatio.h"
-#include "TableDb.h"
+#include "benchcommon/BenchRatio.h"
+#include "tabledb/TableDb.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 // A store database from the shipped dictionary, with a change log bound to it and its
 // logs open, and helpers to read and seed log rows.
 
-#include "MBitacora.h"
 #include "StoreFixture.h"
-#include "TestSupport.h"
+#include "changelog/MBitacora.h"
+#include "testsupport/TestSupport.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 //   changelog_log_helper FOLDER alta|cambio|baja COUNT      RegistraCliente of keys 0..COUNT-1
 //   changelog_log_helper FOLDER producto COUNT              RegistraProducto '*' of keys 0..COUNT-1
 //   changelog_log_helper FOLDER politicas COUNT             RegistraPoliticas COUNT times
-#include "MBitacora.h"
+#include "changelog/MBitacora.h"
 
 #include <iostream>
 #include <string>

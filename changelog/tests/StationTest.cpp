@@ -2,7 +2,7 @@
 // (changelog_log_helper) started together on one store.
 #include "ChangeLogFixture.h"
 
-#include "ChildProcess.h"
+#include "testsupport/ChildProcess.h"
 
 using namespace changelog_test;
 using sa::test::ChildProcess;

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "Diccionario.h"
+#include "dbcreate/Diccionario.h"
 
 #include <QFile>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // For the change log's tests and benchmark: a store database with every table of the
 // shipped data dictionary (definition "Ventas15Tiendas"), as DbCreate creates it.
 
-#include "TableDb.h"
+#include "tabledb/TableDb.h"
 
 #include <QString>
 #include <QVariant>

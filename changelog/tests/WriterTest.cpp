@@ -164,7 +164,7 @@ TEST_F(ChangeLogFailureTest, FailedAppendUndoesTheDeleteAndTheRecordedChange) {
     } catch (const BitacoraError& e) {
         EXPECT_EQ(e.message(),
                   QStringLiteral("Ocurrio un error al grabar el movimiento en la bitacora."));
-        EXPECT_TRUE(e.detail().contains(QStringLiteral("disco lleno"))) << e.detail().toStdString();
+        EXPECT_NE(e.detail().find("disco lleno"), std::string::npos) << e.detail();
     }
     EXPECT_EQ(customerName(QStringLiteral("C1")), QStringLiteral("Antes"));
     EXPECT_EQ(entry("BCLIENTES", {"C1"}), keyedEntry("*", false));

@@ -1,4 +1,4 @@
-#include "ZubEnv.h"
+#include "erpenv/ZubEnv.h"
 
 namespace {
 char g_sinNombre[1] = {};

@@ -1,8 +1,8 @@
-#include "Llaves.h"
+#include "erplibshared/Llaves.h"
 
 #include <cstring>
 
-#include "VaroLib.h"
+#include "erplibshared/VaroLib.h"
 
 namespace {
 

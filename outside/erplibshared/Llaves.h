@@ -27,7 +27,7 @@
 // by date and record number makes the cost layers of a product in a warehouse follow
 // in the order they came in; the kind below '3' marks an entry.
 
-#include "ErpLibSharedApi.h"
+#include "erplibshared/ErpLibSharedApi.h"
 
 inline constexpr int VARO_LLAVE_SIZE = 100;
 

@@ -1,13 +1,13 @@
-#include "LstZubFil.h"
+#include "erplibshared/LstZubFil.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "BaseLib.h"
-#include "ZubDat.h"
-#include "ZubFil.h"
-#include "ZubIdx.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubIdx.h"
 
 LstZubFil::LstZubFil(const short* fileNumbers) : ZubLstZubFil(fileNumbers) {}
 

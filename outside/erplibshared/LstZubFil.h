@@ -12,8 +12,8 @@
 // object is made once; objects belong to the file manager (ZubFil.h), which keeps them
 // after the list is gone.
 
-#include "ErpLibSharedApi.h"
-#include "ZubLstZubFil.h"
+#include "erpfiles/ZubLstZubFil.h"
+#include "erplibshared/ErpLibSharedApi.h"
 
 class ERPLIBSHARED_API LstZubFil : public ZubLstZubFil {
 public:

@@ -1,11 +1,11 @@
-#include "Observaciones.h"
+#include "erplibshared/Observaciones.h"
 
 #include <cstring>
 #include <vector>
 
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubFil.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubFil.h"
 
 namespace {
 

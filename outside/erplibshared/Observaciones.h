@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "ErpLibSharedApi.h"
+#include "erplibshared/ErpLibSharedApi.h"
 
 class ZubFil;
 

@@ -1,12 +1,12 @@
-#include "VaroCpto.h"
+#include "erplibshared/VaroCpto.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "LstZubFil.h"
-#include "ZubFil.h"
+#include "erpfiles/ZubFil.h"
+#include "erplibshared/LstZubFil.h"
 
 namespace {
 

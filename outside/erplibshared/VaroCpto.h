@@ -13,7 +13,7 @@
 #include <array>
 #include <vector>
 
-#include "ErpLibSharedApi.h"
+#include "erplibshared/ErpLibSharedApi.h"
 
 class ERPLIBSHARED_API VaroCpto {
 public:

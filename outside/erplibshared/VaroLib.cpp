@@ -1,4 +1,4 @@
-#include "VaroLib.h"
+#include "erplibshared/VaroLib.h"
 
 namespace {
 char g_nulos[256] = {};

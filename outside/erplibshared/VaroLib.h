@@ -16,7 +16,7 @@
 // payables. The texts `NomEmp`, `direc`, `pobl` and `rfc_emp` hold 60, 60, 60 and 30
 // characters and always end with a zero byte after them.
 
-#include "ErpLibSharedApi.h"
+#include "erplibshared/ErpLibSharedApi.h"
 
 class LstZubFil;
 class VaroCpto;

@@ -1,4 +1,4 @@
-#include "VaroUtil.h"
+#include "erplibshared/VaroUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "ZubUtil.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace {
 

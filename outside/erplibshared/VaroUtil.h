@@ -7,7 +7,7 @@
 // first characters. A company's name record (the company file) keeps its 60-character
 // name at offset 3 with '@' in place of the blanks that pad it.
 
-#include "ErpLibSharedApi.h"
+#include "erplibshared/ErpLibSharedApi.h"
 
 // value rounded to the nearest multiple of unit (1.0, 0.01, 0.00001), halves away from
 // zero; a unit not above 0 leaves the value. For a power of ten the value counts as the

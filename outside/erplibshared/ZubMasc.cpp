@@ -1,10 +1,10 @@
-#include "ZubMasc.h"
+#include "erplibshared/ZubMasc.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "ZubErr.h"
-#include "ZubFil.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubFil.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "ErpLibSharedApi.h"
+#include "erplibshared/ErpLibSharedApi.h"
 
 class ZubFil;
 

@@ -1,4 +1,4 @@
-#include "PeBytes.h"
+#include "pe/PeBytes.h"
 
 namespace sa::pe {
 

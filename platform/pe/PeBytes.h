@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "PeError.h"
+#include "pe/PeError.h"
 
 namespace sa::pe {
 

@@ -2,14 +2,16 @@
 // Errors of the PE and version-block readers. Every failure to make sense of a file
 // is one of these; the readers never read outside the bytes they were given.
 
+#include "error/Error.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace sa::pe {
 
-class Error : public std::runtime_error {
+class Error : public sa::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using sa::Error::Error;
 };
 
 // The file could not be opened or read.

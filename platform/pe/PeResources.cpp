@@ -1,4 +1,4 @@
-#include "PeResources.h"
+#include "pe/PeResources.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,8 +7,8 @@
 #include <new>
 #include <set>
 
-#include "PeBytes.h"
-#include "PeUtf16.h"
+#include "pe/PeBytes.h"
+#include "pe/PeUtf16.h"
 
 namespace sa::pe {
 namespace {

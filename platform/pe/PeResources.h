@@ -29,7 +29,7 @@
 #include <variant>
 #include <vector>
 
-#include "PeError.h"
+#include "pe/PeError.h"
 
 namespace sa::pe {
 

@@ -1,4 +1,4 @@
-#include "PeUtf16.h"
+#include "pe/PeUtf16.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "VersionInfo.h"
+#include "pe/VersionInfo.h"
 
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
-#include "PeBytes.h"
-#include "PeUtf16.h"
+#include "pe/PeBytes.h"
+#include "pe/PeUtf16.h"
 
 namespace sa::pe {
 namespace {

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "PeError.h"
+#include "pe/PeError.h"
 
 namespace sa::pe {
 

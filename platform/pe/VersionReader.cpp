@@ -1,4 +1,4 @@
-#include "VersionReader.h"
+#include "pe/VersionReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "PeBytes.h"
-#include "PeResources.h"
+#include "pe/PeBytes.h"
+#include "pe/PeResources.h"
+#include "win/UniqueFd.h"
 
 namespace sa::pe {
 namespace {
@@ -17,17 +18,14 @@ namespace {
 class FileRanges {
 public:
     explicit FileRanges(const std::filesystem::path& file) : m_name(file.string()) {
-        m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
+        m_fd.reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!m_fd)
             throw FileError("cannot open " + m_name + ": " + std::strerror(errno));
         struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(m_fd);
+        if (::fstat(m_fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
             throw FileError("not a regular file: " + m_name);
-        }
         m_size = static_cast<std::uint64_t>(st.st_size);
     }
-    ~FileRanges() { ::close(m_fd); }
     FileRanges(const FileRanges&) = delete;
     FileRanges& operator=(const FileRanges&) = delete;
 
@@ -39,7 +37,7 @@ public:
         std::string out(length, '\0');
         std::uint64_t done = 0;
         while (done < length) {
-            ssize_t n = ::pread(m_fd, out.data() + done, length - done, off_t(at + done));
+            ssize_t n = ::pread(m_fd.get(), out.data() + done, length - done, off_t(at + done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -51,7 +49,7 @@ public:
 
 private:
     std::string m_name;
-    int m_fd = -1;
+    win::UniqueFd m_fd;
     std::uint64_t m_size = 0;
 };
 

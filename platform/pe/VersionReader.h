@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "PeError.h"
-#include "VersionInfo.h"
+#include "pe/PeError.h"
+#include "pe/VersionInfo.h"
 
 namespace sa::pe {
 

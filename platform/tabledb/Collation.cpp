@@ -2,7 +2,7 @@
 // code points, so á = Á and ñ = Ñ while á ≠ a (accents are kept, unlike a
 // comparison that strips them). Trailing blanks are ignored, like the RTRIM
 // collation of every String column, so both agree on what is equal.
-#include "Sqlite.h"
+#include "tabledb/Sqlite.h"
 
 #include <QChar>
 

@@ -1,9 +1,9 @@
-#include "Condition.h"
+#include "tabledb/Condition.h"
 
-#include "Definitions.h"
-#include "Errors.h"
-#include "Sqlite.h"
-#include "StoredForm.h"
+#include "tabledb/Definitions.h"
+#include "tabledb/Errors.h"
+#include "tabledb/Sqlite.h"
+#include "tabledb/StoredForm.h"
 
 namespace sa::tabledb {
 

@@ -1,6 +1,6 @@
-#include "Currency.h"
+#include "tabledb/Currency.h"
 
-#include "Errors.h"
+#include "tabledb/Errors.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,9 +1,11 @@
-#include "Database.h"
+#include "tabledb/Database.h"
 
-#include "DatabaseCore.h"
-#include "Errors.h"
-#include "Session.h"
-#include "Table.h"
+#include "win/UniqueFd.h"
+
+#include "tabledb/DatabaseCore.h"
+#include "tabledb/Errors.h"
+#include "tabledb/Session.h"
+#include "tabledb/Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,8 +146,9 @@ void configure(DatabaseCore& core) {
 // journal, the log and its shared-memory file the database file's permissions.
 bool createDatabaseFile(const QString& file) {
     const QByteArray path = QFile::encodeName(file);
-    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) {
+    const win::UniqueFd fd(
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd) {
         if (errno == EEXIST)
             return false;
         throw Error(ErrorCode::Io, QStringLiteral("cannot create %1: %2")
@@ -154,9 +157,8 @@ bool createDatabaseFile(const QString& file) {
     // A file system without POSIX modes (a share mounted with fixed ones) refuses
     // fchmod, and there the modes do not matter.
     struct stat st {};
-    if (::fstat(fd, &st) == 0)
-        ::fchmod(fd, (st.st_mode & 07777) | 0660);
-    ::close(fd);
+    if (::fstat(fd.get(), &st) == 0)
+        ::fchmod(fd.get(), (st.st_mode & 07777) | 0660);
     return true;
 }
 
@@ -557,37 +559,6 @@ QStringList Database::tableNames() const {
 
 TableDef Database::tableDef(const QString& name) const {
     return m_core->readTableDef(name);
-}
-
-Transaction::Transaction(Database& database) : Transaction(database.core()) {}
-
-Transaction::Transaction(detail::DatabaseCore& core) : m_core(&core) {
-    m_depth = m_core->begin();
-    m_active = true;
-}
-
-Transaction::~Transaction() {
-    if (m_active) {
-        try {
-            m_core->rollback(m_depth);
-        } catch (...) {
-        }
-    }
-}
-
-void Transaction::commit() {
-    if (!m_active)
-        throw Error(ErrorCode::InvalidState, QStringLiteral("the transaction has already ended"));
-    // Ended whatever comes of it: a commit that fails has rolled the level back.
-    m_active = false;
-    m_core->commit(m_depth);
-}
-
-void Transaction::rollback() {
-    if (!m_active)
-        return;
-    m_active = false;
-    m_core->rollback(m_depth);
 }
 
 }  // namespace sa::tabledb

@@ -6,7 +6,7 @@
 // one table into a file of its own and import back, restructure keeping the rows,
 // verification and repair.
 
-#include "Definitions.h"
+#include "tabledb/Definitions.h"
 
 #include <QString>
 #include <QStringList>

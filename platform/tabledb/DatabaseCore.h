@@ -1,10 +1,10 @@
 #pragma once
 // Internal: the state behind a Database, shared by its tables and queries.
 
-#include "Definitions.h"
-#include "LockService.h"
-#include "Session.h"
-#include "Sqlite.h"
+#include "tabledb/Definitions.h"
+#include "tabledb/LockService.h"
+#include "tabledb/Session.h"
+#include "tabledb/Sqlite.h"
 
 #include <QString>
 

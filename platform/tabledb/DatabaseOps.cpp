@@ -1,10 +1,10 @@
 // Table-level operations of a database: creation from definitions, empty, drop,
 // rename, restructure, verification, repair, copy, export and import.
-#include "Database.h"
-#include "DatabaseCore.h"
-#include "Errors.h"
-#include "StoredForm.h"
-#include "Table.h"
+#include "tabledb/Database.h"
+#include "tabledb/DatabaseCore.h"
+#include "tabledb/Errors.h"
+#include "tabledb/StoredForm.h"
+#include "tabledb/Table.h"
 
 #include <QFile>
 #include <QFileInfo>

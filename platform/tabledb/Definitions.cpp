@@ -1,6 +1,6 @@
-#include "Definitions.h"
+#include "tabledb/Definitions.h"
 
-#include "Errors.h"
+#include "tabledb/Errors.h"
 
 #include <QRegularExpression>
 

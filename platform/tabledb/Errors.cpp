@@ -1,8 +1,8 @@
-#include "Errors.h"
+#include "tabledb/Errors.h"
 
 namespace sa::tabledb {
 
 Error::Error(ErrorCode code, const QString& message)
-    : std::runtime_error(message.toStdString()), m_code(code) {}
+    : sa::Error(message.toStdString(), static_cast<int>(code)), m_code(code) {}
 
 }  // namespace sa::tabledb

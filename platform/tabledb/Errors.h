@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "error/Error.h"
+
 #include <stdexcept>
 
 namespace sa::tabledb {
@@ -27,11 +29,10 @@ enum class ErrorCode : int {
     Sql = 12007,            // any other error of the SQL engine
 };
 
-class Error : public std::runtime_error {
+class Error : public sa::Error {
 public:
     Error(ErrorCode code, const QString& message);
     ErrorCode code() const { return m_code; }
-    int number() const { return static_cast<int>(m_code); }
     QString message() const { return QString::fromUtf8(what()); }
 
 private:

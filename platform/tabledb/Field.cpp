@@ -1,6 +1,6 @@
-#include "Field.h"
+#include "tabledb/Field.h"
 
-#include "StoredForm.h"
+#include "tabledb/StoredForm.h"
 
 #include <cmath>
 

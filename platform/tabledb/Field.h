@@ -7,8 +7,8 @@
 // the value cannot be read that way. Writes need the table in edit or insert state
 // and convert the value to the field's stored form (see TableDb.h).
 
-#include "Currency.h"
-#include "Definitions.h"
+#include "tabledb/Currency.h"
+#include "tabledb/Definitions.h"
 
 #include <QByteArray>
 #include <QDate>

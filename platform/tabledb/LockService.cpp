@@ -1,8 +1,8 @@
-#include "LockService.h"
+#include "tabledb/LockService.h"
 
-#include "Database.h"
-#include "Errors.h"
-#include "Session.h"
+#include "tabledb/Database.h"
+#include "tabledb/Errors.h"
+#include "tabledb/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +35,40 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 146959810393466
     return hash;
 }
 
+win::UniqueFd openSidecar(const QString& folder, bool create) {
+    if (!QFileInfo(folder).isDir())
+        throw NotFoundError(QStringLiteral("the folder %1 does not exist").arg(folder));
+    std::string path = sidecarPath(folder);
+    if (create) {
+        // Made writable by the folder's group whatever the umask: stations of other
+        // users sharing the folder through its group lock rows in it too.
+        win::UniqueFd fd(
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (fd) {
+            struct stat st {};
+            if (::fstat(fd.get(), &st) == 0)
+                ::fchmod(fd.get(), (st.st_mode & 07777) | 0660);
+            return fd;
+        }
+        if (errno != EEXIST)
+            throw Error(ErrorCode::Io,
+                        QStringLiteral("cannot open the lock file of %1: %2")
+                            .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    win::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!fd && create)
+        throw Error(ErrorCode::Io, QStringLiteral("cannot open the lock file of %1: %2")
+                                       .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    return fd;
+}
+
+}  // namespace
+
 std::string sidecarPath(const QString& folder) {
     return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFileName)))
         .toStdString();
 }
 
-// Sets or clears one byte's lock without blocking; false when another holder conflicts.
 bool setLock(int fd, std::int64_t offset, short type) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -61,45 +89,10 @@ bool setLock(int fd, std::int64_t offset, short type) {
     }
 }
 
-int openSidecar(const QString& folder, bool create) {
-    if (!QFileInfo(folder).isDir())
-        throw NotFoundError(QStringLiteral("the folder %1 does not exist").arg(folder));
-    std::string path = sidecarPath(folder);
-    int fd = -1;
-    if (create) {
-        // Made writable by the folder's group whatever the umask: stations of other
-        // users sharing the folder through its group lock rows in it too.
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            struct stat st {};
-            if (::fstat(fd, &st) == 0)
-                ::fchmod(fd, (st.st_mode & 07777) | 0660);
-            return fd;
-        }
-        if (errno != EEXIST)
-            throw Error(ErrorCode::Io,
-                        QStringLiteral("cannot open the lock file of %1: %2")
-                            .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && create)
-        throw Error(ErrorCode::Io, QStringLiteral("cannot open the lock file of %1: %2")
-                                       .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    return fd;
-}
-
-}  // namespace
-
 std::string folderKey(const QString& folder) {
     QString canonical = QFileInfo(folder).canonicalFilePath();
     return (canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical)
         .toStdString();
-}
-
-LockService::~LockService() {
-    for (auto& [key, f] : m_files)
-        if (f.fd >= 0)
-            ::close(f.fd);
 }
 
 std::int64_t LockService::tableOffset(const QString& table) {
@@ -121,12 +114,11 @@ LockService::File& LockService::file(const QString& folder) {
         // follows the file that now stands there.
         struct stat held {
         }, current{};
-        bool same = ::fstat(it->second.fd, &held) == 0 &&
+        bool same = ::fstat(it->second.fd.get(), &held) == 0 &&
                     ::stat(sidecarPath(folder).c_str(), &current) == 0 &&
                     held.st_dev == current.st_dev && held.st_ino == current.st_ino;
         if (same || !it->second.holders.empty())
             return it->second;
-        ::close(it->second.fd);
         it->second.fd = openSidecar(folder, true);
         return it->second;
     }
@@ -154,7 +146,7 @@ bool LockService::acquire(const QString& folder, std::int64_t offset, Mode mode,
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(retries.wait);
-        if (setLock(f.fd, offset, type)) {
+        if (setLock(f.fd.get(), offset, type)) {
             (mode == Mode::Shared ? h.shared : h.exclusive) = 1;
             return true;
         }
@@ -176,43 +168,11 @@ void LockService::release(const QString& folder, std::int64_t offset, Mode mode)
     if (count > 0)
         --count;
     if (h->second.shared == 0 && h->second.exclusive == 0) {
-        setLock(f.fd, offset, F_UNLCK);
+        setLock(f.fd.get(), offset, F_UNLCK);
         f.holders.erase(h);
     }
 }
 
 }  // namespace detail
-
-struct InUseMarker::State {
-    std::shared_ptr<detail::SessionState> session;
-    QString folder;
-};
-
-InUseMarker::InUseMarker(Session& session, const QString& folder)
-    : m_state(std::make_unique<State>(State{session.state(), folder})) {
-    // Shared holders never exclude each other, so this waits only for an exclusive
-    // holder: one that is checking whether the store is in use.
-    if (!m_state->session->locks.acquire(folder, detail::LockService::markerOffset(),
-                                         detail::LockService::Mode::Shared,
-                                         m_state->session->retries))
-        throw TableInUseError(
-            QStringLiteral("the store in %1 is being checked by another station").arg(folder));
-}
-
-InUseMarker::~InUseMarker() {
-    m_state->session->locks.release(m_state->folder, detail::LockService::markerOffset(),
-                                    detail::LockService::Mode::Shared);
-}
-
-bool InUseMarker::isInUse(const QString& folder) {
-    if (!QFileInfo(folder).isDir())
-        return false;
-    int fd = ::open(detail::sidecarPath(folder).c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;  // no sidecar: nobody has ever locked anything there
-    bool free = detail::setLock(fd, detail::LockService::markerOffset(), F_WRLCK);
-    ::close(fd);  // closing the descriptor gives the test lock back
-    return !free;
-}
 
 }  // namespace sa::tabledb

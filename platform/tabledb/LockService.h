@@ -18,6 +18,8 @@
 // several open tables share one shared lock, and a lock is given back when its last
 // holder lets go. A process that dies loses its locks with its descriptors.
 
+#include "win/UniqueFd.h"
+
 #include <QString>
 
 #include <chrono>
@@ -64,7 +66,6 @@ public:
     enum class Mode { Shared, Exclusive };
 
     LockService() = default;
-    ~LockService();
     LockService(const LockService&) = delete;
     LockService& operator=(const LockService&) = delete;
 
@@ -84,7 +85,7 @@ private:
         int exclusive = 0;
     };
     struct File {
-        int fd = -1;
+        win::UniqueFd fd;
         std::map<std::int64_t, Holders> holders;
     };
     File& file(const QString& folder);
@@ -93,6 +94,10 @@ private:
 
 // Canonical form of a folder, the key under which its sidecar is known.
 std::string folderKey(const QString& folder);
+// The path of a folder's lock sidecar.
+std::string sidecarPath(const QString& folder);
+// Sets or clears one byte's lock without blocking; false when another holder conflicts.
+bool setLock(int fd, std::int64_t offset, short type);
 
 }  // namespace detail
 }  // namespace sa::tabledb

@@ -14,8 +14,8 @@
 // Currency column (a SUM, a MAX) holds ten-thousandths: declare it Currency with
 // declareType() to read it as money.
 
-#include "Definitions.h"
-#include "Field.h"
+#include "tabledb/Definitions.h"
+#include "tabledb/Field.h"
 
 #include <QMap>
 #include <QString>

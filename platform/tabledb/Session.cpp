@@ -1,6 +1,6 @@
-#include "Session.h"
+#include "tabledb/Session.h"
 
-#include "Errors.h"
+#include "tabledb/Errors.h"
 
 #include <QFileInfo>
 

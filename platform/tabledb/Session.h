@@ -6,7 +6,7 @@
 //
 // A session and everything opened through it are used by one thread at a time.
 
-#include "LockService.h"
+#include "tabledb/LockService.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Sqlite.h"
+#include "tabledb/Sqlite.h"
 
-#include "Errors.h"
+#include "tabledb/Errors.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "StoredForm.h"
+#include "tabledb/StoredForm.h"
 
-#include "Errors.h"
+#include "tabledb/Errors.h"
 
 #include <QLocale>
 

@@ -3,8 +3,8 @@
 // is kept as raw SQLite values (what the file holds); fields convert to and from
 // the Qt types on access, so a row costs no conversion that nobody asks for.
 
-#include "Currency.h"
-#include "Definitions.h"
+#include "tabledb/Currency.h"
+#include "tabledb/Definitions.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,9 +1,9 @@
-#include "Table.h"
+#include "tabledb/Table.h"
 
-#include "Database.h"
-#include "DatabaseCore.h"
-#include "Errors.h"
-#include "StoredForm.h"
+#include "tabledb/Database.h"
+#include "tabledb/DatabaseCore.h"
+#include "tabledb/Errors.h"
+#include "tabledb/StoredForm.h"
 
 #include <algorithm>
 #include <map>

@@ -42,10 +42,10 @@
 // The table holds a shared lock on its name while open; openExclusive() takes it
 // exclusively and fails with TableInUseError while the table is open elsewhere.
 
-#include "Condition.h"
-#include "Currency.h"
-#include "Definitions.h"
-#include "Field.h"
+#include "tabledb/Condition.h"
+#include "tabledb/Currency.h"
+#include "tabledb/Definitions.h"
+#include "tabledb/Field.h"
 
 #include <QString>
 #include <QStringList>

@@ -75,13 +75,13 @@
 // Values are always bound, never pasted into SQL: filters are Conditions
 // (Condition.h), queries take parameters (Query.h).
 
-#include "Condition.h"
-#include "Currency.h"
-#include "Database.h"
-#include "Definitions.h"
-#include "Errors.h"
-#include "Field.h"
-#include "LockService.h"
-#include "Query.h"
-#include "Session.h"
-#include "Table.h"
+#include "tabledb/Condition.h"
+#include "tabledb/Currency.h"
+#include "tabledb/Database.h"
+#include "tabledb/Definitions.h"
+#include "tabledb/Errors.h"
+#include "tabledb/Field.h"
+#include "tabledb/LockService.h"
+#include "tabledb/Query.h"
+#include "tabledb/Session.h"
+#include "tabledb/Table.h"

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,12 @@ namespace sa::test {
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments) {
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+    if (::pipe2(in, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make pipes");
+    sa::win::UniqueFd inRead(in[0]), inWrite(in[1]);
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make pipes");
+    sa::win::UniqueFd outRead(out[0]), outWrite(out[1]);
     std::vector<std::string> all{program.string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -28,15 +32,14 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     if (m_pid < 0)
         throw std::runtime_error("cannot fork");
     if (m_pid == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
+        ::dup2(inRead.get(), 0);
+        ::dup2(outWrite.get(), 1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    ::close(in[0]);
-    ::close(out[1]);
-    m_in = in[1];
-    m_out = out[0];
+    // The child's ends close here; this process keeps the other two.
+    m_in = std::move(inWrite);
+    m_out = std::move(outRead);
 }
 
 ChildProcess::~ChildProcess() {
@@ -45,8 +48,6 @@ ChildProcess::~ChildProcess() {
         if (!wait(std::chrono::milliseconds(2000)))
             kill9();
     }
-    if (m_out >= 0)
-        ::close(m_out);
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
@@ -62,11 +63,11 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
-        pollfd pfd{m_out, POLLIN, 0};
+        pollfd pfd{m_out.get(), POLLIN, 0};
         if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
             continue;
         char chunk[256];
-        const ssize_t n = ::read(m_out, chunk, sizeof chunk);
+        const ssize_t n = ::read(m_out.get(), chunk, sizeof chunk);
         if (n <= 0)
             return std::nullopt;
         m_buffer.append(chunk, std::size_t(n));
@@ -75,14 +76,11 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
 
 void ChildProcess::writeLine(const std::string& line) {
     const std::string text = line + "\n";
-    [[maybe_unused]] ssize_t n = ::write(m_in, text.data(), text.size());
+    [[maybe_unused]] ssize_t n = ::write(m_in.get(), text.data(), text.size());
 }
 
 void ChildProcess::closeInput() {
-    if (m_in >= 0) {
-        ::close(m_in);
-        m_in = -1;
-    }
+    m_in.reset();
 }
 
 void ChildProcess::kill9() {

@@ -4,6 +4,7 @@
 // The destructor always leaves no child behind.
 
 #include <sys/types.h>
+#include "win/UniqueFd.h"
 
 #include <chrono>
 #include <filesystem>
@@ -37,8 +38,8 @@ public:
 
 private:
     pid_t m_pid = -1;
-    int m_in = -1;
-    int m_out = -1;
+    sa::win::UniqueFd m_in;   // the child's standard input
+    sa::win::UniqueFd m_out;  // the child's standard output
     std::string m_buffer;
     bool m_reaped = false;
     int m_status = 0;

@@ -1,5 +1,5 @@
 // GoogleTest main for tests without a GUI: runs the tests inside a private sandbox.
-#include "TestSupport.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,13 @@
 // GoogleTest main for tests of widgets and of code that needs a Qt application: runs
-// the tests inside a private sandbox with a QApplication on the offscreen platform.
-#include "TestSupport.h"
+// the tests inside a private sandbox with a QApplication on the offscreen platform,
+// with the widget message service registered as a program registers it (a box that
+// no test double takes then stops the test loudly).
+#include "testsupport/TestSupport.h"
+#include "ui/WidgetMessages.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -14,6 +17,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         QApplication app(argc, argv);
+        sa::ui::installWidgetMessages();
         rc = RUN_ALL_TESTS();
     }
     sa::test::tearDownSandbox(rc != 0);

@@ -1,7 +1,7 @@
-#include "DesktopOpener.h"
+#include "ui/DesktopOpener.h"
 
-#include "Help.h"
-#include "QtPaths.h"
+#include "ui/Help.h"
+#include "winqt/QtPaths.h"
 
 #include <QDesktopServices>
 #include <QDir>

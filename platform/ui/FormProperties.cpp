@@ -1,6 +1,6 @@
-#include "FormProperties.h"
+#include "ui/FormProperties.h"
 
-#include "VclText.h"
+#include "ui/VclText.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

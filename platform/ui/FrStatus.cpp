@@ -1,4 +1,4 @@
-#include "FrStatus.h"
+#include "ui/FrStatus.h"
 
 #include <QChildEvent>
 #include <QLayout>

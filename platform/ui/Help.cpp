@@ -1,8 +1,8 @@
-#include "Help.h"
+#include "ui/Help.h"
 
-#include "DesktopOpener.h"
-#include "MessageService.h"
-#include "QtPaths.h"
+#include "messages/MessageService.h"
+#include "ui/DesktopOpener.h"
+#include "winqt/QtPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

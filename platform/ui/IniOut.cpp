@@ -1,7 +1,7 @@
-#include "IniOut.h"
+#include "ui/IniOut.h"
 
-#include "FormProperties.h"
-#include "RegistryKey.h"
+#include "ui/FormProperties.h"
+#include "winqt/RegistryKey.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "NetGradient.h"
+#include "ui/NetGradient.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,7 @@
-#include "ProcessWindow.h"
+#include "ui/ProcessWindow.h"
 
-#include "MessageService.h"
+#include "messages/ErrorText.h"
+#include "messages/MessageService.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -183,7 +184,7 @@ void TfrmVentanaProcesos::startRun() {
     } catch (const std::exception& e) {
         // OnException or OnCancelarButton itself failed: say so rather than let the
         // exception cross the event loop.
-        showError(QString::fromUtf8(e.what()));
+        showError(boxText(e));
         done(QDialog::Rejected);
     } catch (...) {
         done(QDialog::Rejected);

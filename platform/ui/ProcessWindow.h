@@ -9,7 +9,7 @@
 // window is fixed in size and centred on the screen. Closing it with Escape or the
 // close box while a job runs is the cancel button, when the button is shown.
 
-#include "ProcessDialog.h"
+#include "ui/ProcessDialog.h"
 
 #include <QDialog>
 

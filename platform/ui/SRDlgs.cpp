@@ -1,11 +1,9 @@
-#include "SRDlgs.h"
+#include "ui/SRDlgs.h"
 
-#include <QCheckBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -101,56 +99,5 @@ bool TExtDialog::Execute(QWidget* parent) {
     }
     return chosen;
 }
-
-TChkbOpenDialog::TChkbOpenDialog() : TChkbOpenDialog(Mode::Open) {}
-
-TChkbOpenDialog::TChkbOpenDialog(Mode mode) : TExtDialog(mode) {
-    m_check = new QCheckBox(ExtraPanel());
-    m_check->setObjectName(QStringLiteral("DialogoCheckBox"));
-    m_check->setMinimumSize(180, 20);
-    setExtraControl(m_check);
-    QObject::connect(m_check, &QCheckBox::clicked, [this] {
-        if (OnClickCheckBox)
-            OnClickCheckBox(*this);
-    });
-}
-
-QString TChkbOpenDialog::TextoCheckBox() const {
-    return m_check->text();
-}
-
-void TChkbOpenDialog::setTextoCheckBox(const QString& text) {
-    m_check->setText(text);
-}
-
-void TChkbOpenDialog::prepare() {
-    m_check->setChecked(false);
-}
-
-TChkbSaveDialog::TChkbSaveDialog() : TChkbOpenDialog(Mode::Save) {}
-
-TBotonOpenDialog::TBotonOpenDialog() : TBotonOpenDialog(Mode::Open) {}
-
-TBotonOpenDialog::TBotonOpenDialog(Mode mode) : TExtDialog(mode) {
-    m_button = new QPushButton(ExtraPanel());
-    m_button->setObjectName(QStringLiteral("ExtraBoton"));
-    m_button->setMinimumSize(75, 25);
-    m_button->setAutoDefault(false);
-    setExtraControl(m_button);
-    QObject::connect(m_button, &QPushButton::clicked, [this] {
-        if (OnClickBoton)
-            OnClickBoton(*this);
-    });
-}
-
-QString TBotonOpenDialog::TextoBoton() const {
-    return m_button->text();
-}
-
-void TBotonOpenDialog::setTextoBoton(const QString& text) {
-    m_button->setText(text);
-}
-
-TBotonSaveDialog::TBotonSaveDialog() : TBotonOpenDialog(Mode::Save) {}
 
 }  // namespace sa::ui

@@ -87,7 +87,7 @@ private:
 
 class TChkbSaveDialog : public TChkbOpenDialog {
 public:
-    TChkbSaveDialog();
+    TChkbSaveDialog() : TChkbOpenDialog(Mode::Save) {}
 };
 
 class TBotonOpenDialog : public TExtDialog {
@@ -107,7 +107,7 @@ private:
 
 class TBotonSaveDialog : public TBotonOpenDialog {
 public:
-    TBotonSaveDialog();
+    TBotonSaveDialog() : TBotonOpenDialog(Mode::Save) {}
 };
 
 }  // namespace sa::ui

@@ -2,11 +2,12 @@
 // ui: the user-interface platform that every window of StoreAdmin, WebSync and
 // ErpSync stands on (Qt Widgets, namespace sa::ui).
 //
-// - MessageService.h: the one message service. Every message box of every program
+// - WidgetMessages.h: the widget front of the one message service
+//   (messages/MessageService.h, Qt Core only): every message box of every program
 //   goes through showMessage (or showError / showInformation / showWarning / ask)
-//   with the system's text and caption; a worker thread's box is handed to the GUI
-//   thread with a blocking queued call; windowsMessageBox takes MB_* flags for the
-//   ERP libraries' host callback. Tests install ScriptedMessages (ui_testing).
+//   with the system's text and caption, and is shown as a QMessageBox once the
+//   program registered this front with its QApplication. Tests install
+//   ScriptedMessages (messages_testing).
 // - DesktopOpener.h: documents and addresses open with the desktop's handler, only
 //   http, https, mailto and existing local files; the handler is replaceable.
 // - Help.h: help files "X.chm" as folders help/X of the program folder, topics,
@@ -22,15 +23,16 @@
 // Widgets and boxes are touched only on the GUI thread; everything else here may be
 // called from any thread unless its header says otherwise.
 
-#include "DesktopOpener.h"
-#include "FormProperties.h"
-#include "FrStatus.h"
-#include "Help.h"
-#include "IniOut.h"
-#include "MessageService.h"
-#include "NetGradient.h"
-#include "ProcessDialog.h"
-#include "ProcessWindow.h"
-#include "SRDlgs.h"
-#include "Translations.h"
-#include "VclText.h"
+#include "messages/MessageService.h"
+#include "ui/DesktopOpener.h"
+#include "ui/FormProperties.h"
+#include "ui/FrStatus.h"
+#include "ui/Help.h"
+#include "ui/IniOut.h"
+#include "ui/NetGradient.h"
+#include "ui/ProcessDialog.h"
+#include "ui/ProcessWindow.h"
+#include "ui/SRDlgs.h"
+#include "ui/Translations.h"
+#include "ui/VclText.h"
+#include "ui/WidgetMessages.h"

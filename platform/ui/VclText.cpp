@@ -1,4 +1,4 @@
-#include "VclText.h"
+#include "ui/VclText.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "BaseDatos.h"
+#include "dbcreate/BaseDatos.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,7 @@
 // as it was. A database file that the creation itself made is removed again when the
 // creation fails.
 
-#include "Diccionario.h"
+#include "dbcreate/Diccionario.h"
 
 #include <QString>
 #include <QStringList>

@@ -13,7 +13,7 @@
 // empty text after a call that succeeded. The text belongs to the calling thread and
 // stays valid until its next call of CrearBaseDeDatosDel; a caller copies it before it
 // unloads the library.
-#include "BaseDatos.h"
+#include "dbcreate/BaseDatos.h"
 
 #include <exception>
 #include <string>

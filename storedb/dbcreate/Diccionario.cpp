@@ -1,4 +1,4 @@
-#include "Diccionario.h"
+#include "dbcreate/Diccionario.h"
 
 #include <algorithm>
 #include <tuple>

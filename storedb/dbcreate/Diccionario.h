@@ -17,10 +17,12 @@
 // OPCIONES: each of its first six characters '0'..'5' sets one index option
 // (primary, unique, descending, case-insensitive, expression, not maintained).
 
-#include "TableDb.h"
+#include "tabledb/TableDb.h"
 
 #include <QList>
 #include <QString>
+
+#include "error/Error.h"
 
 #include <stdexcept>
 
@@ -63,11 +65,11 @@ struct Dictionary {
 };
 
 // What keeps a database from being created: an alias without a DATABASE row, a
-// private folder that cannot be made. Errors of the table database itself are
-// tabledb::Error.
-class DbCreateError : public std::runtime_error {
+// private folder that cannot be made (the system's texts). Errors of the table
+// database itself are tabledb::Error.
+class DbCreateError : public sa::UserError {
 public:
-    explicit DbCreateError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit DbCreateError(const QString& message) : sa::UserError(message.toStdString()) {}
 };
 
 // The field a CAMPOS row stands for, by the sizes rule above.

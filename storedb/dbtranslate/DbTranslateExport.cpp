@@ -7,7 +7,7 @@
 // allowed); the result is true when StoreAdmin may go on (see TraduceDatos.h). No
 // exception leaves the library: an unexpected failure is written to the standard
 // error stream and answers false.
-#include "TraduceDatos.h"
+#include "dbtranslate/TraduceDatos.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,8 +1,8 @@
-#include "TraduceDatos.h"
+#include "dbtranslate/TraduceDatos.h"
 
-#include "MessageService.h"
-#include "QtPaths.h"
-#include "RegistroStoreAdmin.h"
+#include "messages/MessageService.h"
+#include "settings/StoreAdminRegistry.h"
+#include "winqt/QtPaths.h"
 
 #include <QFileInfo>
 
@@ -27,7 +27,7 @@ bool migraTiendas() {
 
 bool TraduceDatos(const QString& programFolder) {
     const QString carpeta = sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(programFolder));
-    sa::storeadmin::RegistroInstalacion registro(carpeta);
+    sa::storeadmin::InstallKey registro(carpeta);
     if (!registro.Existe()) {
         sa::ui::showError(QStringLiteral("No existe información del registro."));
         return false;

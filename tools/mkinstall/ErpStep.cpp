@@ -1,11 +1,11 @@
-#include "ErpStep.h"
+#include "mkinstall/ErpStep.h"
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
-#include "ErpFixture.h"
+#include "erpfixture/ErpFixture.h"
 
 namespace fs = std::filesystem;
 

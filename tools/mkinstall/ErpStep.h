@@ -9,7 +9,7 @@
 // programs of bin are, and only when missing or changed, so that the ERP program folder
 // loads them from itself (their RUNPATH is $ORIGIN).
 
-#include "Installation.h"
+#include "mkinstall/Installation.h"
 
 namespace sa::install {
 

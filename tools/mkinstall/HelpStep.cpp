@@ -1,4 +1,4 @@
-#include "HelpStep.h"
+#include "mkinstall/HelpStep.h"
 
 #include <fstream>
 #include <iterator>

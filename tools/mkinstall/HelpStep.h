@@ -6,7 +6,7 @@
 // place), so building twice changes nothing; installed files the data no longer has
 // are left alone.
 
-#include "Installation.h"
+#include "mkinstall/Installation.h"
 
 namespace sa::install {
 

@@ -1,11 +1,11 @@
-#include "Installation.h"
+#include "mkinstall/Installation.h"
 
-#include "ErpStep.h"
-#include "HelpStep.h"
-#include "ModelStep.h"
-#include "RegistryStep.h"
-#include "SettingsStep.h"
-#include "SharingStep.h"
+#include "mkinstall/ErpStep.h"
+#include "mkinstall/HelpStep.h"
+#include "mkinstall/ModelStep.h"
+#include "mkinstall/RegistryStep.h"
+#include "mkinstall/SettingsStep.h"
+#include "mkinstall/SharingStep.h"
 
 #include <algorithm>
 #include <fstream>
@@ -22,10 +22,13 @@ namespace {
 const char* const kMarker = ".installation";
 const char* const kMarkerText = "StoreSuite installation\n";
 
-bool isInstallation(const fs::path& dir) { return fs::is_regular_file(dir / kMarker); }
+bool isInstallation(const fs::path& dir) {
+    return fs::is_regular_file(dir / kMarker);
+}
 
 bool sameFile(const fs::path& a, const fs::path& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::lstat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
     return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -117,13 +120,16 @@ fs::path programDir() {
     return ec ? fs::current_path() : exe.parent_path();
 }
 
-fs::path defaultDataDir() { return SA_DATA_DIR; }
+fs::path defaultDataDir() {
+    return SA_DATA_DIR;
+}
 
 Report buildInstallation(const Options& options) {
     Options o = options;
     o.target = fs::absolute(o.target).lexically_normal();
     o.binDir = fs::absolute(o.binDir).lexically_normal();
-    auto [end, _] = std::mismatch(o.binDir.begin(), o.binDir.end(), o.target.begin(), o.target.end());
+    auto [end, _] =
+        std::mismatch(o.binDir.begin(), o.binDir.end(), o.target.begin(), o.target.end());
     if (end == o.binDir.end())
         throw InstallError("an installation is never built inside the build's program folder");
     Report report;

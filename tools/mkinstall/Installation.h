@@ -20,6 +20,8 @@
 // first.
 
 #include <filesystem>
+#include "error/Error.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,9 +41,9 @@ struct Report {
 };
 
 // Thrown with a message that names what is wrong; nothing outside the target is touched.
-class InstallError : public std::runtime_error {
+class InstallError : public sa::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using sa::Error::Error;
 };
 
 Report buildInstallation(const Options& options);

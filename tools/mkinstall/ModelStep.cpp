@@ -1,10 +1,10 @@
-#include "ModelStep.h"
+#include "mkinstall/ModelStep.h"
 
-#include "BaseDatos.h"
-#include "Diccionario.h"
-#include "Paquete.h"
-#include "RegistryStep.h"
-#include "TableDb.h"
+#include "dbcreate/BaseDatos.h"
+#include "dbcreate/Diccionario.h"
+#include "mkinstall/RegistryStep.h"
+#include "modelo/Paquete.h"
+#include "tabledb/TableDb.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +98,7 @@ void loadRows(Database& db, const QString& table, const fs::path& file) {
             for (qsizetype i = 0; i < data.fields.size(); ++i)
                 t.setValue(data.fields[i], row[i]);
             t.post();
-        } catch (const Error& e) {
+        } catch (const tabledb::Error& e) {
             throw InstallError(file.string() + ":" + std::to_string(line) + ": " + e.what());
         }
     }
@@ -110,7 +110,7 @@ std::optional<TPaquete> existingPackage(const fs::path& file) {
         return std::nullopt;
     try {
         return TPaquete(qpath(file));
-    } catch (const ErrorPaquete&) {
+    } catch (const PaqueteError&) {
         return std::nullopt;
     }
 }
@@ -207,7 +207,7 @@ void writeStoreModel(const Options& o, Report& report) {
                 report.lines.push_back(std::string(existing ? "updated" : "created") + " bin/" +
                                        kNombrePaquete);
             }
-        } catch (const Error& e) {
+        } catch (const tabledb::Error& e) {
             throw InstallError(std::string("cannot build the model package: ") + e.what());
         }
     } else {

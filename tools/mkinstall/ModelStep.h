@@ -13,7 +13,7 @@
 //   It is built aside and moved into place whole, only when the folder is missing; the
 //   example store's registry row is StoreAdmin's to add at its first start.
 
-#include "Installation.h"
+#include "mkinstall/Installation.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "RegistryStep.h"
+#include "mkinstall/RegistryStep.h"
 
-#include "Diccionario.h"
-#include "TableDb.h"
+#include "dbcreate/Diccionario.h"
+#include "tabledb/TableDb.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,7 @@ void loadRows(Database& db, const QString& table, const fs::path& file) {
             for (std::size_t i = 0; i < fields.size(); ++i)
                 fields[i].setValue(row[static_cast<qsizetype>(i)]);
             t.post();
-        } catch (const Error& e) {
+        } catch (const tabledb::Error& e) {
             throw InstallError(file.string() + ":" + std::to_string(line) + ": " + e.what());
         }
     }
@@ -168,7 +168,7 @@ void buildRegistryDatabase(const fs::path& dataDir, const fs::path& folder) {
     } catch (const dbcreate::DbCreateError& e) {
         fs::remove_all(work);
         throw InstallError(std::string("the shipped data: ") + e.what());
-    } catch (const Error& e) {
+    } catch (const tabledb::Error& e) {
         fs::remove_all(work);
         throw InstallError(std::string("cannot build the registry database: ") + e.what());
     } catch (...) {

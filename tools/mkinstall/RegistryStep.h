@@ -17,7 +17,7 @@
 // A table file: the first line holds the field names, each further line one row,
 // fields separated by tabs; an empty field is an empty value.
 
-#include "Installation.h"
+#include "mkinstall/Installation.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "SettingsStep.h"
+#include "mkinstall/SettingsStep.h"
 
-#include "IniFile.h"
-#include "Registry.h"
-#include "WinPaths.h"
+#include "win/IniFile.h"
+#include "win/Registry.h"
+#include "win/WinPaths.h"
 
 #include <system_error>
 

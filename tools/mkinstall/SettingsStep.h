@@ -6,7 +6,7 @@
 // written only when it is missing, so a second build changes nothing and what a
 // user changed stays.
 
-#include "Installation.h"
+#include "mkinstall/Installation.h"
 
 namespace sa::install {
 

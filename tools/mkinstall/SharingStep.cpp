@@ -1,4 +1,4 @@
-#include "SharingStep.h"
+#include "mkinstall/SharingStep.h"
 
 #include <cerrno>
 #include <cstring>

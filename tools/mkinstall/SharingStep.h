@@ -15,7 +15,7 @@
 // It runs last, on every build, so that a folder or file made since (by a user whose
 // umask keeps the group out) is shared again by building once more.
 
-#include "Installation.h"
+#include "mkinstall/Installation.h"
 
 namespace sa::install {
 

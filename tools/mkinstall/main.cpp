@@ -1,7 +1,7 @@
 // mkinstall: builds an installation folder from this build (see Installation.h).
 //
 //   mkinstall [--fresh] [--bin DIR] [--data DIR] FOLDER
-#include "Installation.h"
+#include "mkinstall/Installation.h"
 
 #include <cstring>
 #include <iostream>

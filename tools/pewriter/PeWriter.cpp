@@ -1,11 +1,11 @@
-#include "PeWriter.h"
+#include "pewriter/PeWriter.h"
 
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 
-#include "AtomicFile.h"
-#include "PeUtf16.h"
+#include "pe/PeUtf16.h"
+#include "win/AtomicFile.h"
 
 namespace sa::pewriter {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "PeResources.h"
-#include "VersionInfo.h"
+#include "pe/PeResources.h"
+#include "pe/VersionInfo.h"
 
 namespace sa::pewriter {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ZubHost.h"
+#include "erpfiles/ZubHost.h"
 
 namespace erptest {
 

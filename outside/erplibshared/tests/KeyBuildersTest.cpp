@@ -1,6 +1,6 @@
 // The key builders against the dictionary: every key is what the index's key expression
 // makes of the record's fields, with the field layout the ERP program describes.
-#include "Llaves.h"
+#include "erplibshared/Llaves.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "BaseLib.h"
 #include "OpenCompany.h"
-#include "VaroLib.h"
-#include "ZubDat.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubDat.h"
+#include "erplibshared/VaroLib.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The ERP's file list over the fixture company: a program part's files opened by
 // dictionary number.
-#include "LstZubFil.h"
+#include "erplibshared/LstZubFil.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 
 #include "ErpTestBoxes.h"
-#include "IniFile.h"
 #include "OpenCompany.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubIdx.h"
+#include "win/IniFile.h"
 
 namespace {
 

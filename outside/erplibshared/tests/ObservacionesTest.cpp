@@ -1,5 +1,5 @@
 // Observation texts: one record each, numbered by the record update.
-#include "Observaciones.h"
+#include "erplibshared/Observaciones.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ErpTestBoxes.h"
-#include "TestSupport.h"
-#include "ZubDat.h"
+#include "erpfiles/ZubDat.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "BaseLib.h"
-#include "ErpFixture.h"
-#include "TestSupport.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfixture/ErpFixture.h"
+#include "testsupport/TestSupport.h"
 
 struct OpenCompany : testing::Test {
     sa::test::TempDir dir{"erp"};

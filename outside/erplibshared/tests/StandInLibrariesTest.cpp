@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include "TestSupport.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Concept lists read from the fixture company's receivable concepts.
-#include "VaroCpto.h"
+#include "erplibshared/VaroCpto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Number and text helpers, as tables of cases.
-#include "VaroUtil.h"
+#include "erplibshared/VaroUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The mask index: every word of a text leads to its record.
-#include "ZubMasc.h"
+#include "erplibshared/ZubMasc.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "ErpTestBoxes.h"
-#include "TestSupport.h"
-#include "ZubIdx.h"
+#include "erpfiles/ZubIdx.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

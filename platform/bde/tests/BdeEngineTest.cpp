@@ -1,4 +1,4 @@
-#include "BdeEngine.h"
+#include "bde/BdeEngine.h"
 
 #include <gtest/gtest.h>
 

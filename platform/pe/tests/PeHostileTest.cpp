@@ -7,8 +7,8 @@
 
 #include "AllocationBudget.h"
 #include "HandBytes.h"
-#include "PeResources.h"
-#include "TestSupport.h"
+#include "pe/PeResources.h"
+#include "testsupport/TestSupport.h"
 
 using namespace sa::pe;
 using sa::pe::test::AllocationBudget;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "HandBytes.h"
-#include "PeResources.h"
-#include "TestSupport.h"
+#include "pe/PeResources.h"
+#include "testsupport/TestSupport.h"
 
 using namespace sa::pe;
 using sa::pe::test::handPeImage;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HandBytes.h"
-#include "VersionInfo.h"
+#include "pe/VersionInfo.h"
 
 using namespace sa::pe;
 using sa::pe::test::handVersionBlock;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "HandBytes.h"
-#include "TestSupport.h"
-#include "VersionReader.h"
+#include "pe/VersionReader.h"
+#include "testsupport/TestSupport.h"
 
 using namespace sa::pe;
 using sa::pe::test::handPeImage;

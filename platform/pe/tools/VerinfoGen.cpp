@@ -18,7 +18,7 @@
 
 #include <unistd.h>
 
-#include "VersionInfo.h"
+#include "pe/VersionInfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TableDb.h"
+#include "tabledb/TableDb.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 //                                                 commit does, and says "locked"; after
 //                                                 "lock MS" it gives the file back MS
 //                                                 milliseconds later and says "unlocked"
-#include "TableDb.h"
+#include "tabledb/TableDb.h"
 
 #include <sqlite3.h>
 

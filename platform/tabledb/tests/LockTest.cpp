@@ -1,7 +1,7 @@
 // Locks between stations, tested with a second process (tabledb_lock_helper) and
 // with a second session of this process.
-#include "ChildProcess.h"
 #include "TestTables.h"
+#include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

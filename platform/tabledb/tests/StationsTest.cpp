@@ -2,9 +2,9 @@
 // racing another station, reads and opens while six stations write, the journal each
 // file system gets, and the modes of the files stations of different users share.
 // A network share's rollback journal is played by forcing the journal choice.
-#include "ChildProcess.h"
-#include "DatabaseCore.h"
 #include "TestTables.h"
+#include "tabledb/DatabaseCore.h"
+#include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,9 @@ QStringList keysIn(const QString& folder) {
 }
 
 // The product table with rows A, B and C.
-struct Shop : Scratch {
+struct StationShop : Scratch {
     std::unique_ptr<Table> table;
-    Shop() {
+    StationShop() {
         db->createTable(productTable());
         table = std::make_unique<Table>(*db, QStringLiteral("PRODUCTOS"));
         table->open();
@@ -79,10 +79,10 @@ TEST(Stations, ACommitRefusedByAnotherStationsReadRollsBackAndLaterChangesPersis
     RollbackJournal rollback;
     struct Case {
         const char* name;
-        std::function<void(Shop&)> change;
+        std::function<void(StationShop&)> change;
     } cases[] = {
         {"a transaction",
-         [](Shop& s) {
+         [](StationShop& s) {
              Transaction transaction(*s.db);
              addProduct(*s.table, QStringLiteral("NUEVO"), QStringLiteral("x"));
              try {
@@ -94,7 +94,7 @@ TEST(Stations, ACommitRefusedByAnotherStationsReadRollsBackAndLaterChangesPersis
              }
          }},
         {"cached updates",
-         [](Shop& s) {
+         [](StationShop& s) {
              s.table->beginCachedUpdates();
              addProduct(*s.table, QStringLiteral("NUEVO"), QStringLiteral("x"));
              try {
@@ -106,7 +106,7 @@ TEST(Stations, ACommitRefusedByAnotherStationsReadRollsBackAndLaterChangesPersis
              }
          }},
         {"cached updates of several tables",
-         [](Shop& s) {
+         [](StationShop& s) {
              s.table->beginCachedUpdates();
              addProduct(*s.table, QStringLiteral("NUEVO"), QStringLiteral("x"));
              try {
@@ -117,11 +117,11 @@ TEST(Stations, ACommitRefusedByAnotherStationsReadRollsBackAndLaterChangesPersis
              }
          }},
         {"tables created together",
-         [](Shop& s) { s.db->createTables({productTable(QStringLiteral("NUEVO"))}); }},
+         [](StationShop& s) { s.db->createTables({productTable(QStringLiteral("NUEVO"))}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Shop s;
+        StationShop s;
         {
             Reader reader(s.db->filePath());
             try {
@@ -186,7 +186,7 @@ TEST(Stations, ADeleteReportsSuccessWhenAnotherStationHoldsTheFileBeforeTheCurso
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deleted);
-        Shop s;
+        StationShop s;
         Table& t = *s.table;
         ASSERT_TRUE(t.findKey({QString::fromLatin1(c.deleted)}));
         sa::test::ChildProcess station(TABLEDB_LOCK_HELPER, {s.folder.toStdString(), "hold"});
@@ -226,7 +226,7 @@ TEST(Stations, ADeleteReportsSuccessWhenAnotherStationHoldsTheFileBeforeTheCurso
 // wait), a write gives up after its wait, but an open and a read wait it out.
 TEST(Stations, ReadsAndOpensWaitOutAWritingStationThatAWriteGivesUpOn) {
     RollbackJournal rollback;
-    Shop s;
+    StationShop s;
     s.session.setLockRetries(LockRetries{5, std::chrono::milliseconds(100)});  // writes: 0.5 s
     s.table.reset();
     s.db = std::make_unique<Database>(s.session, s.folder);

@@ -2,8 +2,8 @@
 // Fixtures shared by the table database tests: a scratch folder with a session and
 // a database, and a small product table.
 
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
 
 #include <memory>
 #include <ostream>

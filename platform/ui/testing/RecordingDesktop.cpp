@@ -1,4 +1,4 @@
-#include "RecordingDesktop.h"
+#include "ui/testing/RecordingDesktop.h"
 
 namespace sa::ui {
 

@@ -3,7 +3,7 @@
 // programs. Each URL that passed the safety checks is recorded; the handler answers
 // `succeed` (true unless a test wants a failing desktop).
 
-#include "DesktopOpener.h"
+#include "ui/DesktopOpener.h"
 
 #include <QList>
 #include <QUrl>

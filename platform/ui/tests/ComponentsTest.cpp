@@ -1,7 +1,7 @@
-#include "FrStatus.h"
-#include "NetGradient.h"
-#include "SRDlgs.h"
-#include "TestSupport.h"
+#include "testsupport/TestSupport.h"
+#include "ui/FrStatus.h"
+#include "ui/NetGradient.h"
+#include "ui/SRDlgs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include "QtPrinters.h"
+#include "ui/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "DesktopOpener.h"
-#include "Help.h"
-#include "RecordingDesktop.h"
-#include "TestSupport.h"
+#include "testsupport/TestSupport.h"
+#include "ui/DesktopOpener.h"
+#include "ui/Help.h"
+#include "ui/testing/RecordingDesktop.h"
 
-#include "QtPrinters.h"
+#include "ui/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Help.h"
-#include "RecordingDesktop.h"
-#include "ScriptedMessages.h"
-#include "TestSupport.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "testsupport/TestSupport.h"
+#include "ui/Help.h"
+#include "ui/testing/RecordingDesktop.h"
 
-#include "QtPrinters.h"
+#include "ui/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "FormProperties.h"
-#include "IniOut.h"
-#include "NetGradient.h"
-#include "RegistryKey.h"
+#include "ui/FormProperties.h"
+#include "ui/IniOut.h"
+#include "ui/NetGradient.h"
+#include "winqt/RegistryKey.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QWidget>
-#include "QtPrinters.h"
+#include "ui/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

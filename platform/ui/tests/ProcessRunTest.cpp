@@ -1,6 +1,6 @@
-#include "ProcessDialog.h"
+#include "ui/ProcessDialog.h"
 
-#include "QtPrinters.h"
+#include "ui/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

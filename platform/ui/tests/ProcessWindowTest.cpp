@@ -1,10 +1,11 @@
-#include "ProcessWindow.h"
-#include "ScriptedMessages.h"
+#include "error/Error.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "ui/ProcessWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include "QtPrinters.h"
+#include "ui/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -129,11 +130,26 @@ TEST(ProcessWindow, AFailingEndHandlerIsShownAsAnErrorAndTheWindowStillCloses) {
     dialog.MaximoProceso = 3;
     dialog.OnProceso = [](TDialogoProcesos&, int& counter, bool&) { ++counter; };
     dialog.OnCancelarButton = [](TDialogoProcesos&) {
-        throw std::runtime_error("No se pudo cerrar la tabla");
+        throw sa::UserError("No se pudo cerrar la tabla");
     };
     dialog.Ejecuta();
     EXPECT_FALSE(dialog.Ventana()->isVisible());
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, "No se pudo cerrar la tabla");
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+}
+
+TEST(ProcessWindow, AnEngineFailureOfTheEndHandlerShowsTheSystemsTextNotTheEngines) {
+    ScriptedMessages boxes;
+    TDialogoProcesos dialog;
+    dialog.ElegirProceso = TipoProceso::Sincrono1;
+    dialog.MaximoProceso = 3;
+    dialog.OnProceso = [](TDialogoProcesos&, int& counter, bool&) { ++counter; };
+    dialog.OnCancelarButton = [](TDialogoProcesos&) {
+        throw std::runtime_error("database is locked");
+    };
+    dialog.Ejecuta();
+    EXPECT_FALSE(dialog.Ventana()->isVisible());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, "Ha ocurrido un error.");
 }

@@ -1,7 +1,7 @@
-#include "IniOut.h"
-#include "VclText.h"
+#include "ui/IniOut.h"
+#include "ui/VclText.h"
 
-#include "QtPrinters.h"
+#include "ui/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

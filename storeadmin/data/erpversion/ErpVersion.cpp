@@ -1,12 +1,12 @@
-#include "ErpVersion.h"
+#include "erpversion/ErpVersion.h"
 
 #include <charconv>
 #include <optional>
 
-#include "IniFile.h"
-#include "PeError.h"
-#include "VersionReader.h"
-#include "WinPaths.h"
+#include "pe/PeError.h"
+#include "pe/VersionReader.h"
+#include "win/IniFile.h"
+#include "win/WinPaths.h"
 
 namespace sa::storeadmin {
 namespace {

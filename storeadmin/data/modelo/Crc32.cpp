@@ -1,4 +1,4 @@
-#include "Crc32.h"
+#include "modelo/Crc32.h"
 
 #include <zlib.h>
 #include <QIODevice>

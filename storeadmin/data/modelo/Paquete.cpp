@@ -1,7 +1,7 @@
-#include "Paquete.h"
+#include "modelo/Paquete.h"
 
-#include "Crc32.h"
-#include "TableDb.h"
+#include "modelo/Crc32.h"
+#include "tabledb/TableDb.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,20 +19,6 @@ namespace {
 const QDateTime& origen() {
     static const QDateTime fecha(QDate(1899, 12, 30), QTime(0, 0));
     return fecha;
-}
-
-template <typename T>
-void pon(QByteArray& bytes, T valor) {
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        bytes.append(static_cast<char>((static_cast<std::uint64_t>(valor) >> (8 * i)) & 0xFF));
-}
-
-template <typename T>
-T toma(const char* bytes) {
-    std::uint64_t valor = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        valor |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    return static_cast<T>(valor);
 }
 
 QString danado(const QString& archivo) {
@@ -75,97 +61,6 @@ QDateTime FechaDeDias(double dias) {
         .addMSecs(ms);
 }
 
-TPaqEncabezado TPaqEncabezado::Nuevo(const QDateTime& creacion) {
-    TPaqEncabezado e;
-    e.creacion = DiasDeFecha(creacion);
-    return e;
-}
-
-TPaqEncabezado TPaqEncabezado::Lee(const QByteArray& bytes) {
-    TPaqEncabezado e;
-    const char* p = bytes.constData();
-    e.mayor = static_cast<std::uint8_t>(p[0]);
-    e.menor = static_cast<std::uint8_t>(p[1]);
-    e.compilacion = static_cast<std::uint8_t>(p[2]);
-    const std::uint64_t bits = toma<std::uint64_t>(p + 3);
-    std::memcpy(&e.creacion, &bits, sizeof bits);
-    e.posicionDirectorio = toma<std::uint32_t>(p + 11);
-    e.cuenta = toma<std::uint32_t>(p + 15);
-    e.reservado = bytes.mid(19, 50);
-    e.relleno = bytes.mid(69, 24);
-    e.crc = toma<std::uint32_t>(p + kPosicionCrc);
-    return e;
-}
-
-QByteArray TPaqEncabezado::Escribe() const {
-    QByteArray bytes;
-    bytes.reserve(kTamEncabezado);
-    bytes.append(static_cast<char>(mayor));
-    bytes.append(static_cast<char>(menor));
-    bytes.append(static_cast<char>(compilacion));
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &creacion, sizeof bits);
-    pon(bytes, bits);
-    pon(bytes, posicionDirectorio);
-    pon(bytes, cuenta);
-    bytes.append(reservado.leftJustified(50, '\0', true));
-    bytes.append(relleno.leftJustified(24, 'X', true));
-    pon(bytes, crc);
-    return bytes;
-}
-
-bool TPaqEncabezado::EsVersionActual() const {
-    return mayor == kVersionMayor && menor == kVersionMenor && compilacion == kCompilacion;
-}
-
-TPaqArchivo TPaqArchivo::Nuevo(const QString& nombre, std::uint32_t posicion,
-                               std::uint32_t tamano) {
-    TPaqArchivo a;
-    const QByteArray utf8 = nombre.toUtf8();
-    if (utf8.size() >= kTamNombre)
-        throw ErrorPaquete(QStringLiteral("El nombre %1 no cabe en el paquete.").arg(nombre));
-    a.nombre = utf8.leftJustified(kTamNombre, '\0');
-    a.posicion = posicion;
-    a.tamano = tamano;
-    return a;
-}
-
-TPaqArchivo TPaqArchivo::Lee(const char* bytes) {
-    TPaqArchivo a;
-    a.nombre = QByteArray(bytes, kTamNombre);
-    a.reservado = toma<std::uint16_t>(bytes + 256);
-    a.posicion = toma<std::uint32_t>(bytes + 258);
-    a.tamano = toma<std::uint32_t>(bytes + 262);
-    return a;
-}
-
-QByteArray TPaqArchivo::Escribe() const {
-    QByteArray bytes = nombre.leftJustified(kTamNombre, '\0', true);
-    pon(bytes, reservado);
-    pon(bytes, posicion);
-    pon(bytes, tamano);
-    return bytes;
-}
-
-QString TPaqArchivo::Nombre() const {
-    const qsizetype fin = nombre.indexOf('\0');
-    return QString::fromUtf8(fin < 0 ? nombre : nombre.left(fin));
-}
-
-void TPaqDirectorio::Lee(const QByteArray& paquete, qint64 posicion, int cuenta) {
-    m_archivos.clear();
-    for (int i = 0; i < cuenta; ++i)
-        m_archivos.push_back(
-            TPaqArchivo::Lee(paquete.constData() + posicion + qint64(i) * kTamArchivo));
-}
-
-QByteArray TPaqDirectorio::Escribe() const {
-    QByteArray bytes;
-    for (const TPaqArchivo& a : m_archivos)
-        bytes.append(a.Escribe());
-    return bytes;
-}
-
 std::uint32_t CrcDelPaquete(const QByteArray& paquete) {
     if (paquete.size() < kTamEncabezado)
         return CalculaCRC(paquete);
@@ -180,31 +75,31 @@ std::uint32_t CrcDelPaquete(const QByteArray& paquete) {
 TPaquete::TPaquete(const QString& archivo) : m_archivo(archivo) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw ErrorPaquete(QStringLiteral("No se pudo abrir el archivo %1")
+        throw PaqueteError(QStringLiteral("No se pudo abrir el archivo %1")
                                .arg(QDir::toNativeSeparators(archivo)));
     m_bytes = f.readAll();
     if (f.error() != QFileDevice::NoError || m_bytes.size() < kTamEncabezado)
-        throw ErrorPaquete(danado(archivo));
+        throw PaqueteError(danado(archivo));
     m_encabezado = TPaqEncabezado::Lee(m_bytes);
     if (!m_encabezado.EsVersionActual())
-        throw ErrorPaquete(QStringLiteral("Version Invalida del Paquete.\r\nVersion del paquete : "
+        throw PaqueteError(QStringLiteral("Version Invalida del Paquete.\r\nVersion del paquete : "
                                           "(%1.%2.%3) Version actual (1.5.21)")
                                .arg(m_encabezado.mayor)
                                .arg(m_encabezado.menor)
                                .arg(m_encabezado.compilacion));
     if (CrcDelPaquete(m_bytes) != m_encabezado.crc)
-        throw ErrorPaquete(danado(archivo));
+        throw PaqueteError(danado(archivo));
     const qint64 tamano = m_bytes.size();
     const int cuenta = m_encabezado.Entradas();
     if (cuenta > 0) {
         const qint64 inicio = m_encabezado.posicionDirectorio;
         if (inicio < kTamEncabezado || inicio + qint64(cuenta) * kTamArchivo > tamano)
-            throw ErrorPaquete(danado(archivo));
+            throw PaqueteError(danado(archivo));
         m_directorio.Lee(m_bytes, inicio, cuenta);
         for (int i = 0; i < cuenta; ++i) {
             const TPaqArchivo& a = m_directorio.Archivo(i);
             if (qint64(a.posicion) < kTamEncabezado || qint64(a.posicion) + a.tamano > tamano)
-                throw ErrorPaquete(danado(archivo));
+                throw PaqueteError(danado(archivo));
         }
     }
 }
@@ -218,14 +113,14 @@ void TPaquete::Extrae(int indice, const QString& destino) const {
     QSaveFile f(destino);
     if (!f.open(QIODevice::WriteOnly) || f.write(Contenido(indice)) != Entrada(indice).tamano ||
         !f.commit())
-        throw ErrorPaquete(QStringLiteral("No se pudo escribir el archivo %1")
+        throw PaqueteError(QStringLiteral("No se pudo escribir el archivo %1")
                                .arg(QDir::toNativeSeparators(destino)));
 }
 
 QStringList TPaquete::Desempaca(const QString& carpeta, tabledb::Session& sesion) const {
     for (int i = 0; i < Cuenta(); ++i)
         if (!esNombreSimple(Nombre(i)) || esArchivoDeLaBase(Nombre(i)))
-            throw ErrorPaquete(danado(m_archivo));
+            throw PaqueteError(danado(m_archivo));
     QStringList importadas;
     std::unique_ptr<tabledb::Database> base;
     for (int i = 0; i < Cuenta(); ++i) {
@@ -243,7 +138,7 @@ QStringList TPaquete::Desempaca(const QString& carpeta, tabledb::Session& sesion
             continue;
         QTemporaryDir temporal;
         if (!temporal.isValid())
-            throw ErrorPaquete(QStringLiteral("No se pudo crear el directorio temporal."));
+            throw PaqueteError(QStringLiteral("No se pudo crear el directorio temporal."));
         const QString exportado = temporal.filePath(QStringLiteral("tabla.sqlite"));
         Extrae(i, exportado);
         try {

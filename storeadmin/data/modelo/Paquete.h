@@ -40,6 +40,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include "error/Error.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -59,9 +61,9 @@ inline constexpr int kTamArchivo = 266;
 inline constexpr int kTamNombre = 256;
 
 // A package that cannot be read; the text is the message the user sees.
-class ErrorPaquete : public std::runtime_error {
+class PaqueteError : public sa::UserError {
 public:
-    explicit ErrorPaquete(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
+    explicit PaqueteError(const QString& mensaje) : sa::UserError(mensaje.toStdString()) {}
     QString Mensaje() const { return QString::fromStdString(what()); }
 };
 
@@ -123,7 +125,7 @@ std::uint32_t CrcDelPaquete(const QByteArray& paquete);
 
 class TPaquete {
 public:
-    // Opens and checks the package file read-only; throws ErrorPaquete ("Version
+    // Opens and checks the package file read-only; throws PaqueteError ("Version
     // Invalida del Paquete. ..." for another version, "El paquete ... está dañado." for
     // a wrong check value or a directory outside the file, "No se pudo abrir el
     // archivo ..." when it cannot be read).
@@ -141,7 +143,7 @@ public:
 
     // Unpacks every entry, first to last, into `carpeta` (see above); the tables go
     // into the folder's database through `sesion`. Returns the names of the tables
-    // imported. Throws ErrorPaquete, before anything is written, for an entry name with a
+    // imported. Throws PaqueteError, before anything is written, for an entry name with a
     // folder in it or naming the database's own files, and the table database's errors
     // (a folder without a database) as they come.
     QStringList Desempaca(const QString& carpeta, tabledb::Session& sesion) const;

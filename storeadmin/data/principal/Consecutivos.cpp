@@ -1,6 +1,6 @@
-#include "Consecutivos.h"
+#include "principal/Consecutivos.h"
 
-#include "TableDb.h"
+#include "tabledb/TableDb.h"
 
 #include <QFileInfo>
 
@@ -17,7 +17,7 @@ QString RenglonDeTabla(const QString& tabla) {
 std::optional<int> IncrementaConsecutivo(Table& consecutivos) {
     try {
         consecutivos.edit();
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         return std::nullopt;
     }
     try {
@@ -29,7 +29,7 @@ std::optional<int> IncrementaConsecutivo(Table& consecutivos) {
         consecutivos.setValue(QString::fromLatin1(kCampoConsecutivo), candidato);
         consecutivos.post();
         return candidato;
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         if (consecutivos.state() == TableState::Edit)
             consecutivos.cancel();
         return std::nullopt;
@@ -70,7 +70,7 @@ int ObtenConsecutivo(const QString& campo, Database& tienda, const QString& tabl
             candidato = avanza(consecutivos);
         }
         return 0;
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         return 0;
     }
 }

@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <optional>
+#include "error/Error.h"
+
 #include <stdexcept>
 
 namespace sa::tabledb {
@@ -36,9 +38,9 @@ inline constexpr const char* kRenglonInventario = "PRODUCTOS";
 inline constexpr int kIntentosConsecutivo = 10;
 
 // The inventory lock is held by another station.
-class excpProducto : public std::runtime_error {
+class excpProducto : public sa::UserError {
 public:
-    explicit excpProducto(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
+    explicit excpProducto(const QString& mensaje) : sa::UserError(mensaje.toStdString()) {}
     QString Mensaje() const { return QString::fromStdString(what()); }
 };
 

@@ -1,4 +1,4 @@
-#include "MEliminacion.h"
+#include "principal/MEliminacion.h"
 
 namespace sa::storeadmin {
 

@@ -1,16 +1,16 @@
-#include "MPrincipal.h"
+#include "principal/MPrincipal.h"
 
-#include "DefinesMerc.h"
-#include "HashContrasena.h"
-#include "MBitacora.h"
-#include "MessageService.h"
-#include "Messages.h"
-#include "Paquete.h"
-#include "QtPaths.h"
-#include "ReconstruccionLogica.h"
-#include "Recursos.h"
-#include "StoreAdminIni.h"
-#include "TableDb.h"
+#include "changelog/MBitacora.h"
+#include "contrasena/HashContrasena.h"
+#include "ipc/Messages.h"
+#include "messages/MessageService.h"
+#include "modelo/Paquete.h"
+#include "reconstruccion/ReconstruccionLogica.h"
+#include "settings/StoreAdminIni.h"
+#include "tabledb/TableDb.h"
+#include "utils/DefinesMerc.h"
+#include "utils/Recursos.h"
+#include "winqt/QtPaths.h"
 
 #include <QDate>
 #include <QDir>
@@ -59,7 +59,7 @@ QString carpetaPrivada(const QString& nombre) {
     if (QFileInfo(carpeta).isDir())
         BorraArchivosBloqueo(carpeta);
     else if (!QDir().mkpath(carpeta))
-        throw ErrorPrincipal(QStringLiteral("No se pudo crear el directorio temporal."));
+        throw PrincipalError(QStringLiteral("No se pudo crear el directorio temporal."));
     return carpeta;
 }
 
@@ -79,7 +79,7 @@ int maximoOrden(Database* db, const QString& sql, int valor) {
         if (q.isEmpty())
             return 0;
         return static_cast<int>(q.field(QStringLiteral("MAX OF ORDEN")).asFloat());
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         return 0;
     }
 }
@@ -180,7 +180,7 @@ void TdtmPrincipal::creaModulo() {
         m_recursos = std::make_unique<TRecursosDLL>(
             QDir(m_carpetaPrograma).filePath(QString::fromLatin1(kArchivoRecursos)));
         PonRecursos(m_recursos.get());
-    } catch (const ERecursos&) {
+    } catch (const RecursosError&) {
         ui::showError(QStringLiteral("Error en:No se pudo cargar el DLL de Recursos"));
     }
 }
@@ -191,7 +191,7 @@ void TdtmPrincipal::conectaRegistro() {
     try {
         m_bdRegistro = std::make_unique<Database>(*m_sesionRegistro, CarpetaRegistro());
         m_registro = std::make_unique<TablasRegistro>(*m_bdRegistro);
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         // Reported by the first table that start-up opens.
         m_registro.reset();
         m_bdRegistro.reset();
@@ -200,14 +200,14 @@ void TdtmPrincipal::conectaRegistro() {
 
 Database& TdtmPrincipal::registro() {
     if (!m_bdRegistro)
-        throw ErrorPrincipal(QStringLiteral("No se logró abrir la base de datos de tiendas en ") +
+        throw PrincipalError(QStringLiteral("No se logró abrir la base de datos de tiendas en ") +
                              QDir::toNativeSeparators(CarpetaRegistro()));
     return *m_bdRegistro;
 }
 
 Database& TdtmPrincipal::tienda() {
     if (!m_bdTienda)
-        throw ErrorPrincipal(QStringLiteral("No hay una tienda abierta."));
+        throw PrincipalError(QStringLiteral("No hay una tienda abierta."));
     return *m_bdTienda;
 }
 
@@ -292,7 +292,7 @@ void TdtmPrincipal::AbreUsuarios() {
     const QString clave = ini.ClaveAccesoAdministrador();
     const int ancho = usuarios.field(QStringLiteral("CLAVEACCESO")).size();
     if (clave.trimmed().isEmpty() || clave.size() > ancho)
-        throw ErrorPrincipal(QStringLiteral("La clave de acceso del administrador no es válida: ") +
+        throw PrincipalError(QStringLiteral("La clave de acceso del administrador no es válida: ") +
                              clave);
     usuarios.append();
     usuarios.setValue(QStringLiteral("USUARIO"), QStringLiteral("000"));
@@ -397,7 +397,7 @@ void TdtmPrincipal::AbreTienda(int n) {
     try {
         Table& t = tblTienda();
         if (!BuscaTienda(n))
-            throw ErrorPrincipal(QStringLiteral("No existe la tienda %1.").arg(n));
+            throw PrincipalError(QStringLiteral("No existe la tienda %1.").arg(n));
         carpeta = sinBarraFinal(t.field(QStringLiteral("DIR_LOCAL")).asString());
         if (m_ventana)
             m_ventana->EnviaMensaje(WM_DIRECCION_TIENDA, static_cast<std::uint64_t>(n), 0);
@@ -445,7 +445,7 @@ void TdtmPrincipal::copiaBitacoraVisitantes(const QString& carpeta) {
     try {
         if (Database(MySession(), carpeta).tableExists(tabla))
             return;
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         // A folder without database has no BVISITANTES either.
     }
     if (!registro().tableExists(tabla)) {
@@ -458,7 +458,7 @@ void TdtmPrincipal::copiaBitacoraVisitantes(const QString& carpeta) {
     try {
         Database destino(MySession(), carpeta);
         registro().copyTable(tabla, destino);
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         // As a failed file copy: the store opens without it and is closed later.
     }
 }
@@ -513,7 +513,7 @@ void TdtmPrincipal::CreaDirectoriosTienda(const QString& carpeta) {
                                QStringLiteral("Imagenes"), QStringLiteral("PaqEntrante")}) {
         const QString c = sub.isEmpty() ? raiz : QDir(raiz).filePath(sub);
         if (!QDir().mkpath(c))
-            throw ErrorPrincipal(QStringLiteral("No puedo crear el directorio ") + c);
+            throw PrincipalError(QStringLiteral("No puedo crear el directorio ") + c);
     }
 }
 
@@ -537,10 +537,12 @@ void TdtmPrincipal::llamaDbCreate(const QString& alias, const QString& destino) 
                 razon = QString::fromUtf8(ultimoError());
     }
     ::dlclose(modulo);
+    // DbCreate's reason may be the table database's own (English) message: it is the
+    // error's detail, never the text a box shows.
     if (!creada)
-        throw ErrorPrincipal(QStringLiteral("No se pudo crear la base de datos en ") + destino +
-                             QStringLiteral(":\n") +
-                             (razon.isEmpty() ? QStringLiteral("Error desconocido.") : razon));
+        throw PrincipalError(
+            QStringLiteral("No se pudo crear la base de datos en ") + destino + u'.',
+            razon.isEmpty() ? QStringLiteral("Error desconocido.") : razon);
 }
 
 void TdtmPrincipal::CreaBaseDatosTienda(const QString& carpeta) {
@@ -596,7 +598,7 @@ bool TdtmPrincipal::ExisteProdEnInv() {
     return hay;
 }
 
-bool TdtmPrincipal::VerificaMultialmacen(ConsultaMultialmacen& interfaz) {
+bool TdtmPrincipal::VerificaMultialmacen(MultiWarehouseQuery& interfaz) {
     Table& configuracion = tblConfiguracion();
     abre(configuracion);
     configuracion.first();
@@ -613,10 +615,10 @@ bool TdtmPrincipal::VerificaMultialmacen(ConsultaMultialmacen& interfaz) {
         configuracion.setValue(QStringLiteral("NUMALMACEN"), 0);
         configuracion.post();
         configuracion.refresh();
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         if (configuracion.state() == TableState::Edit)
             configuracion.cancel();
-        throw ErrorPrincipal(
+        throw PrincipalError(
             QStringLiteral("Error al intentar sincronizar el parámetro de multialmacén."));
     }
     return true;

@@ -24,16 +24,18 @@
 // (TiendaActual -1) and the failure is thrown to the caller.
 //
 // The module never shows a widget: its boxes go through the message service, and
-// what it tells the main window goes through VentanaPrincipal (window messages of
+// what it tells the main window goes through MainWindowLink (window messages of
 // Messages.h and the caption).
 
-#include "Consecutivos.h"
-#include "MEliminacion.h"
+#include "principal/Consecutivos.h"
+#include "principal/MEliminacion.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include "error/Error.h"
+
 #include <stdexcept>
 
 namespace sa::tabledb {
@@ -52,9 +54,9 @@ namespace sa::storeadmin {
 class TRecursosDLL;
 
 // What the data module tells StoreAdmin's main window.
-class VentanaPrincipal {
+class MainWindowLink {
 public:
-    virtual ~VentanaPrincipal() = default;
+    virtual ~MainWindowLink() = default;
     // Sent: the window handles it before the call returns.
     virtual std::int64_t EnviaMensaje(std::uint32_t mensaje, std::uint64_t wParam,
                                       std::int64_t lParam) = 0;
@@ -66,16 +68,18 @@ public:
 };
 
 // The ERP's multi-warehouse switch, as the ERP interface object answers it.
-class ConsultaMultialmacen {
+class MultiWarehouseQuery {
 public:
-    virtual ~ConsultaMultialmacen() = default;
+    virtual ~MultiWarehouseQuery() = default;
     virtual bool EsMultialmacen() = 0;
 };
 
-// A failure of the data module; the text is what the user sees.
-class ErrorPrincipal : public std::runtime_error {
+// A failure of the data module; the text is what the user sees, the detail what a
+// lower layer reported (DbCreate's reason).
+class PrincipalError : public sa::UserError {
 public:
-    explicit ErrorPrincipal(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
+    explicit PrincipalError(const QString& mensaje, const QString& detalle = QString())
+        : sa::UserError(mensaje.toStdString(), std::nullopt, detalle.toStdString()) {}
     QString Mensaje() const { return QString::fromStdString(what()); }
 };
 
@@ -88,7 +92,7 @@ inline constexpr int kDerechos = 180;
 class TdtmPrincipal {
 public:
     // Runs the module's start-up (DataModuleCreate) for the program in
-    // `carpetaPrograma`. Throws ErrorPrincipal "No se pudo crear el directorio
+    // `carpetaPrograma`. Throws PrincipalError "No se pudo crear el directorio
     // temporal." when a private folder cannot be made; the other failures of start-up
     // are reported and start-up goes on.
     explicit TdtmPrincipal(const QString& carpetaPrograma);
@@ -99,7 +103,7 @@ public:
     TdtmPrincipal& operator=(const TdtmPrincipal&) = delete;
 
     // The modules the store's connection binds (created after this one). Not owned.
-    void PonVentanaPrincipal(VentanaPrincipal* ventana) { m_ventana = ventana; }
+    void PonVentanaPrincipal(MainWindowLink* ventana) { m_ventana = ventana; }
     void PonBitacora(changelog::TdtmBitacora* bitacora) { m_bitacora = bitacora; }
     void PonEliminar(TdtmEliminar* eliminar) { m_eliminar = eliminar; }
 
@@ -121,8 +125,8 @@ public:
     tabledb::Database* BDStoreAdmin() { return m_bdRegistro.get(); }
     tabledb::Database* BDStoreAdminTiendas() { return m_bdTienda.get(); }
 
-    // Tables of the registry (ErrorPrincipal when it is not connected) and of the open
-    // store (ErrorPrincipal when no store is open). They start closed unless said.
+    // Tables of the registry (PrincipalError when it is not connected) and of the open
+    // store (PrincipalError when no store is open). They start closed unless said.
     tabledb::Table& tblControl();
     tabledb::Table& tblTienda();  // opened at start-up
     // Puts tblTienda() on store `n`, read afresh on its primary index; false when the
@@ -159,7 +163,7 @@ public:
 
     // Creation of a new store's folder and databases (for the wizard). Without
     // libDbCreate.so the databases are skipped silently; a database that DbCreate
-    // cannot create throws ErrorPrincipal with DbCreate's reason, and nothing after it
+    // cannot create throws PrincipalError with DbCreate's reason, and nothing after it
     // runs.
     void CreaDirectoriosTienda(const QString& carpeta);
     void CreaBaseDatosTienda(const QString& carpeta);
@@ -170,7 +174,7 @@ public:
     int ObtenMaxOrdenProductos(int categoria);
     int ObtenMaxOrdenCategorias(int padre);
     bool ExisteProdEnInv();
-    bool VerificaMultialmacen(ConsultaMultialmacen& interfaz);
+    bool VerificaMultialmacen(MultiWarehouseQuery& interfaz);
     bool ClasificaProducto(const QString& producto, int categoria);
     void ClasificaProductosSinCategoria(int categoria);
     void QuitaProductosDeRaiz();
@@ -201,7 +205,7 @@ private:
     QString m_carpetaPrograma;
     int m_tiendaActual = -1;
     QString m_dirRegistro, m_dirTienda, m_dirPrivado, m_dirUltimaTienda;
-    VentanaPrincipal* m_ventana = nullptr;
+    MainWindowLink* m_ventana = nullptr;
     changelog::TdtmBitacora* m_bitacora = nullptr;
     TdtmEliminar* m_eliminar = nullptr;
 

@@ -1,8 +1,9 @@
-#include "ReconstruccionLogica.h"
+#include "reconstruccion/ReconstruccionLogica.h"
+#include "error/Error.h"
 
-#include "Diccionario.h"
-#include "MessageService.h"
-#include "Paquete.h"
+#include "dbcreate/Diccionario.h"
+#include "messages/MessageService.h"
+#include "modelo/Paquete.h"
 
 #include <QFileInfo>
 
@@ -22,9 +23,10 @@ constexpr int kRenglonesPorLote = 500;
 const char* const kPrefijoViejo = "_OLD";
 const char* const kSufijoNuevo = "_New";
 
-class SinBaseDeDatos : public std::runtime_error {
+// The dictionary has no DATABASE row for the store's database: the check stops.
+class MissingDatabaseRow : public sa::Error {
 public:
-    SinBaseDeDatos() : std::runtime_error("no DATABASE row") {}
+    MissingDatabaseRow() : sa::Error("no DATABASE row") {}
 };
 
 bool tieneIndice(const TableDef& def, const char* nombre) {
@@ -134,7 +136,7 @@ void TReconstruccionLogica::ReconstruccionLogicaExterna(const QString& carpeta,
         bool existe = false;
         try {
             existe = Database(m_sesion, carpeta).tableExists(tabla);
-        } catch (const Error&) {
+        } catch (const tabledb::Error&) {
         }
         if (!existe && QFileInfo::exists(m_paqueteModelo))
             modelo::TPaquete(m_paqueteModelo).Desempaca(carpeta, m_sesion);
@@ -146,7 +148,7 @@ void TReconstruccionLogica::ReconstruccionLogicaExterna(const QString& carpeta,
         Table t(db, tabla);
         t.open();
         actual = t.definition();
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         ui::showError(QStringLiteral("Error en apertura de la tabla ") + tabla +
                       QStringLiteral(" ejecute Control de Archivos."));
         return;
@@ -167,7 +169,7 @@ void TReconstruccionLogica::reconstruye(const QString& carpeta, const QString& t
     auto viejo = std::make_unique<Table>(db, tabla);
     try {
         viejo->openExclusive();
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         ui::showError(QStringLiteral("Error en apertura de la tabla ") + tabla +
                       QStringLiteral("."));
         return;
@@ -180,7 +182,7 @@ void TReconstruccionLogica::reconstruye(const QString& carpeta, const QString& t
         if (db.tableExists(nombreNuevo))
             db.dropTable(nombreNuevo);
         db.createTable(nuevo);
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         return;
     }
 
@@ -210,7 +212,7 @@ void TReconstruccionLogica::reconstruye(const QString& carpeta, const QString& t
         }
         if (lote)
             lote->commit();
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
         return;
     }
     viejo.reset();
@@ -221,7 +223,7 @@ void TReconstruccionLogica::reconstruye(const QString& carpeta, const QString& t
         db.renameTable(nombre, nombreViejo);
         db.renameTable(nombreNuevo, nombre);
         cambio.commit();
-    } catch (const Error&) {
+    } catch (const tabledb::Error&) {
     }
 }
 

@@ -25,7 +25,7 @@
 // check does not report itself (a damaged model package, a folder without database
 // while the package is unpacked) are thrown to the store opening.
 
-#include "TableDb.h"
+#include "tabledb/TableDb.h"
 
 #include <QString>
 #include <QStringList>

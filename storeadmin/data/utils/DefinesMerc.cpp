@@ -1,11 +1,9 @@
-#include "DefinesMerc.h"
+#include "utils/DefinesMerc.h"
 
-#include "DesktopOpener.h"
-#include "MessageService.h"
+#include "messages/MessageService.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QLocale>
 
 namespace sa::storeadmin {
@@ -20,13 +18,13 @@ bool esDigito(QChar c) {
 }
 
 // Backspace is refused when it would bring a digit to the front.
-bool retrocesoPermitido(const EstadoEdicion& e) {
+bool retrocesoPermitido(const EditState& e) {
     const bool quitaPrimero =
-        (e.inicio == 1 && e.seleccion == 0) || (e.inicio == 0 && e.seleccion > 0);
+        (e.start == 1 && e.selection == 0) || (e.start == 0 && e.selection > 0);
     if (!quitaPrimero)
         return true;
-    const int siguiente = e.inicio + e.seleccion;
-    return siguiente >= e.texto.size() || !esDigito(e.texto[siguiente]);
+    const int siguiente = e.start + e.selection;
+    return siguiente >= e.text.size() || !esDigito(e.text[siguiente]);
 }
 
 // Deletes the files whose name ends in `extension` (any case); false when one stays.
@@ -41,14 +39,6 @@ bool borraExtension(const QDir& dir, const QString& extension) {
 
 }  // namespace
 
-bool AbreDocumento(const QString& destino) {
-    try {
-        return ui::openDocument(destino);
-    } catch (...) {
-        return false;
-    }
-}
-
 void BorraArchivosBloqueo(const QString& carpeta) {
     const QDir dir(carpeta);
     for (const char* extension : {".LCK", ".NET"})
@@ -56,37 +46,25 @@ void BorraArchivosBloqueo(const QString& carpeta) {
             ui::showError(QStringLiteral("Error al intentar borrar en ") + carpeta);
 }
 
-EstadoEdicion estadoDe(const QLineEdit& edit) {
-    EstadoEdicion e;
-    e.texto = edit.text();
-    if (edit.hasSelectedText()) {
-        e.inicio = edit.selectionStart();
-        e.seleccion = static_cast<int>(edit.selectedText().size());
-    } else {
-        e.inicio = edit.cursorPosition();
-    }
-    return e;
-}
-
-bool FiltraTeclaClave(QChar tecla, const EstadoEdicion& edicion) {
+bool FiltraTeclaClave(QChar tecla, const EditState& edicion) {
     if (tecla == kRetroceso)
         return retrocesoPermitido(edicion);
     if (esLetra(tecla) || tecla == u'-' || tecla == u'_')
         return true;
-    return edicion.inicio != 0 && esDigito(tecla);
+    return edicion.start != 0 && esDigito(tecla);
 }
 
-bool FiltraTeclaAlfanumerica(QChar tecla, const EstadoEdicion& edicion) {
+bool FiltraTeclaAlfanumerica(QChar tecla, const EditState& edicion) {
     if (tecla == kRetroceso)
         return retrocesoPermitido(edicion);
     return esLetra(tecla) || esDigito(tecla) || tecla == u'-' || tecla == u'_';
 }
 
-bool FiltraSuprimirClave(int codigoTecla, const EstadoEdicion& edicion) {
-    if (codigoTecla != kTeclaSuprimir || edicion.inicio != 0)
+bool FiltraSuprimirClave(int codigoTecla, const EditState& edicion) {
+    if (codigoTecla != kTeclaSuprimir || edicion.start != 0)
         return true;
-    const int siguiente = edicion.seleccion > 0 ? edicion.seleccion : 1;
-    return siguiente >= edicion.texto.size() || !esDigito(edicion.texto[siguiente]);
+    const int siguiente = edicion.selection > 0 ? edicion.selection : 1;
+    return siguiente >= edicion.text.size() || !esDigito(edicion.text[siguiente]);
 }
 
 double ConvierteTextoAFlotante(const QString& texto) {
@@ -102,7 +80,7 @@ double ConvierteTextoAFlotante(const QString& texto) {
     bool ok = false;
     const double valor = local.toDouble(t, &ok);
     if (!ok)
-        throw EConversion(
+        throw ConversionError(
             QStringLiteral("'%1' no es un valor de punto flotante válido").arg(texto));
     return valor;
 }

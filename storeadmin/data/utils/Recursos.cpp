@@ -1,11 +1,10 @@
-#include "Recursos.h"
+#include "utils/Recursos.h"
 
-#include "MessageService.h"
+#include "messages/MessageService.h"
 
 #include <QBitmap>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QResource>
 
 #include <atomic>
@@ -19,7 +18,7 @@ std::atomic<int> g_siguienteRaiz{0};
 QImage imagenDe(const QByteArray& bytes, const QString& nombre) {
     QImage imagen = QImage::fromData(bytes);
     if (imagen.isNull())
-        throw ERecursos(QStringLiteral("No existe el recurso ") + nombre);
+        throw RecursosError(QStringLiteral("No existe el recurso ") + nombre);
     return imagen;
 }
 
@@ -36,7 +35,7 @@ TRecursosDLL* PonRecursos(TRecursosDLL* recursos) {
 TRecursosDLL::TRecursosDLL(const QString& ruta)
     : m_ruta(ruta), m_raiz(QStringLiteral("/StoreAdminRecursos%1").arg(++g_siguienteRaiz)) {
     if (!QFileInfo(ruta).isFile() || !QResource::registerResource(ruta, m_raiz))
-        throw ERecursos(QStringLiteral("No se pudo cargar: ") + ruta);
+        throw RecursosError(QStringLiteral("No se pudo cargar: ") + ruta);
 }
 
 TRecursosDLL::~TRecursosDLL() {
@@ -54,7 +53,7 @@ bool TRecursosDLL::ExisteRecurso(const QString& nombre) const {
 QByteArray TRecursosDLL::BuscaRecurso(const QString& nombre) const {
     QFile archivo(recurso(nombre));
     if (nombre.isEmpty() || nombre.contains(u'/') || !archivo.open(QIODevice::ReadOnly))
-        throw ERecursos(QStringLiteral("No existe el recurso ") + nombre);
+        throw RecursosError(QStringLiteral("No existe el recurso ") + nombre);
     return archivo.readAll();
 }
 
@@ -64,14 +63,6 @@ QImage TRecursosDLL::CargaJPEG(const QString& nombre) const {
 
 QImage TRecursosDLL::CargaBitmap(const QString& nombre) const {
     return imagenDe(BuscaRecurso(nombre), nombre);
-}
-
-void TRecursosDLL::AsignaJPEG(const QString& nombre, QLabel& control) const {
-    control.setPixmap(QPixmap::fromImage(CargaJPEG(nombre)));
-}
-
-void TRecursosDLL::AsignaBitmap(const QString& nombre, QLabel& control) const {
-    control.setPixmap(QPixmap::fromImage(CargaBitmap(nombre)));
 }
 
 void TRecursosDLL::LlenaListaImagenes(int modo, const QStringList& nombres,
@@ -85,7 +76,7 @@ void TRecursosDLL::LlenaListaImagenes(int modo, const QStringList& nombres,
             const QColor mascara = modo == 1 ? kColorTransparente : imagen.pixelColor(0, 0);
             pixmap.setMask(pixmap.createMaskFromColor(mascara, Qt::MaskInColor));
             lista.append(pixmap);
-        } catch (const ERecursos&) {
+        } catch (const RecursosError&) {
             ui::showInformation(QStringLiteral("No existe el recurso %1").arg(nombre));
         }
     }

@@ -13,7 +13,7 @@
 // One global object is created by the central data module; it stays empty when the
 // file is missing, and every caller checks it before use (Recursos()).
 //
-// Errors (ERecursos) carry the system's texts: "No se pudo cargar: " + path and
+// Errors (RecursosError) carry the system's texts: "No se pudo cargar: " + path and
 // "No existe el recurso " + name.
 
 #include <QByteArray>
@@ -24,15 +24,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include "error/Error.h"
 
-class QLabel;
+#include <stdexcept>
 
 namespace sa::storeadmin {
 
-class ERecursos : public std::runtime_error {
+class RecursosError : public sa::UserError {
 public:
-    explicit ERecursos(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
+    explicit RecursosError(const QString& mensaje) : sa::UserError(mensaje.toStdString()) {}
     QString Mensaje() const { return QString::fromStdString(what()); }
 };
 
@@ -42,7 +42,7 @@ inline const QColor kColorTransparente{255, 0, 255};
 
 class TRecursosDLL {
 public:
-    // Loads the library; throws ERecursos "No se pudo cargar: " + path.
+    // Loads the library; throws RecursosError "No se pudo cargar: " + path.
     explicit TRecursosDLL(const QString& ruta);
     ~TRecursosDLL();
     TRecursosDLL(const TRecursosDLL&) = delete;
@@ -50,16 +50,23 @@ public:
 
     const QString& Ruta() const { return m_ruta; }
 
-    // The raw bytes of the picture; throws ERecursos "No existe el recurso " + name.
+    // The raw bytes of the picture; throws RecursosError "No existe el recurso " + name.
     QByteArray BuscaRecurso(const QString& nombre) const;
     bool ExisteRecurso(const QString& nombre) const;
-    // The picture read from its bytes (a JPEG, a bitmap); throws ERecursos when the
+    // The picture read from its bytes (a JPEG, a bitmap); throws RecursosError when the
     // name is missing or its bytes are not a picture.
     QImage CargaJPEG(const QString& nombre) const;
     QImage CargaBitmap(const QString& nombre) const;
-    // The picture control shows a copy of the picture.
-    void AsignaJPEG(const QString& nombre, QLabel& control) const;
-    void AsignaBitmap(const QString& nombre, QLabel& control) const;
+    // The picture control (a QLabel, or any control with setPixmap) shows a copy of
+    // the picture. A template, so that this library never needs Qt Widgets.
+    template <class Control>
+    void AsignaJPEG(const QString& nombre, Control& control) const {
+        control.setPixmap(QPixmap::fromImage(CargaJPEG(nombre)));
+    }
+    template <class Control>
+    void AsignaBitmap(const QString& nombre, Control& control) const {
+        control.setPixmap(QPixmap::fromImage(CargaBitmap(nombre)));
+    }
 
     // Adds the bitmaps, in order, to the image list. Mode 0: each bitmap as it is,
     // transparent where it has the colour of its top-left pixel; mode 1: transparent

@@ -1,8 +1,8 @@
-#include "FAbrirTn.h"
+#include "abretienda/FAbrirTn.h"
 
-#include "DefinesMerc.h"
-#include "Help.h"
-#include "Recursos.h"
+#include "ui/Help.h"
+#include "utils/Recursos.h"
+#include "windowutils/WindowUtils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -32,8 +32,8 @@ QIcon icono(const QList<QPixmap>& imagenes, int normal, int seleccionada) {
 
 }  // namespace
 
-TfrmAbrirTienda::TfrmAbrirTienda(TdtmPrincipal& dtm, VentanaPrincipal& ventana,
-                                 DialogosTienda& dialogos, QWidget* parent)
+TfrmAbrirTienda::TfrmAbrirTienda(TdtmPrincipal& dtm, MainWindowLink& ventana,
+                                 StoreDialogs& dialogos, QWidget* parent)
     : QDialog(parent), m_controlador(dtm, ventana, dialogos) {
     setObjectName(QStringLiteral("frmAbrirTienda"));
     setWindowTitle(QStringLiteral("Abrir tienda"));
@@ -46,7 +46,7 @@ TfrmAbrirTienda::TfrmAbrirTienda(TdtmPrincipal& dtm, VentanaPrincipal& ventana,
     if (const TRecursosDLL* recursos = Recursos()) {
         try {
             recursos->AsignaJPEG(QStringLiteral("JPG_ABRIRTIENDA"), *imagen);
-        } catch (const ERecursos&) {
+        } catch (const RecursosError&) {
             // The dialog works without its picture.
         }
     }
@@ -151,9 +151,9 @@ void TfrmAbrirTienda::llenaArbol() {
     QFont enlace = m_arbol->font();
     enlace.setUnderline(true);
 
-    const QList<NodoTienda>& nodos = m_controlador.Nodos();
+    const QList<StoreNode>& nodos = m_controlador.Nodos();
     for (int i = 0; i < nodos.size(); ++i) {
-        const NodoTienda& n = nodos[i];
+        const StoreNode& n = nodos[i];
         auto* item = new QTreeWidgetItem(m_arbol);
         item->setText(Nombre, n.nombre);
         item->setFont(Nombre, negrita);
@@ -194,7 +194,7 @@ int TfrmAbrirTienda::NodoActual() const {
 }
 
 bool TfrmAbrirTienda::SeleccionaTienda(int numero) {
-    const QList<NodoTienda>& nodos = m_controlador.Nodos();
+    const QList<StoreNode>& nodos = m_controlador.Nodos();
     for (int i = 0; i < nodos.size(); ++i)
         if (nodos[i].numero == numero) {
             m_arbol->setCurrentItem(m_arbol->topLevelItem(i));
@@ -203,10 +203,10 @@ bool TfrmAbrirTienda::SeleccionaTienda(int numero) {
     return false;
 }
 
-void TfrmAbrirTienda::cierra(CierreDialogo cierre) {
-    if (cierre == CierreDialogo::Aceptar)
+void TfrmAbrirTienda::cierra(DialogClose cierre) {
+    if (cierre == DialogClose::Aceptar)
         accept();
-    else if (cierre == CierreDialogo::Cancelar)
+    else if (cierre == DialogClose::Cancelar)
         reject();
 }
 
@@ -233,7 +233,7 @@ void TfrmAbrirTienda::directorios(int nodo) {
 }
 
 void TfrmAbrirTienda::popupMnuTiendasPopup() {
-    const MenuTienda menu = m_controlador.Menu(NodoActual());
+    const StoreMenu menu = m_controlador.Menu(NodoActual());
     m_abrir->setText(menu.abrir);
     m_abrir->setEnabled(menu.habilitado);
     m_eliminar->setText(menu.eliminar);

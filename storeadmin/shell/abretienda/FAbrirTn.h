@@ -1,6 +1,6 @@
 #pragma once
 // TfrmAbrirTienda: the open-store dialog (caption "Abrir tienda", help context 1), the
-// widgets over ControladorAbrirTienda (AbrirTienda.h).
+// widgets over OpenStoreController (OpenStoreController.h).
 //
 // A welcome picture on the left ("JPG_ABRIRTIENDA" of the picture library), the
 // greeting, and the list of stores: one row per node, without a header, with the
@@ -10,7 +10,7 @@
 // "A&brir tienda", "&Nueva tienda..." and "&Eliminar" (Shift+Del). The dialog closes
 // with OK when a store was chosen (Seleccion), with Cancel otherwise.
 
-#include "AbrirTienda.h"
+#include "abretienda/OpenStoreController.h"
 
 #include <QDialog>
 
@@ -23,13 +23,13 @@ namespace sa::storeadmin {
 
 class TfrmAbrirTienda : public QDialog {
 public:
-    // Throws ErrorAbrirTienda when the dialog cannot be made (see the controller).
-    TfrmAbrirTienda(TdtmPrincipal& dtm, VentanaPrincipal& ventana, DialogosTienda& dialogos,
+    // Throws AbrirTiendaError when the dialog cannot be made (see the controller).
+    TfrmAbrirTienda(TdtmPrincipal& dtm, MainWindowLink& ventana, StoreDialogs& dialogos,
                     QWidget* parent = nullptr);
     ~TfrmAbrirTienda() override;
 
     int Seleccion() const { return m_controlador.Seleccion(); }
-    ControladorAbrirTienda& Controlador() { return m_controlador; }
+    OpenStoreController& Controlador() { return m_controlador; }
 
     // The node of the current row (-1: none).
     int NodoActual() const;
@@ -49,10 +49,10 @@ public:
 
 private:
     void llenaArbol();
-    void cierra(CierreDialogo cierre);
+    void cierra(DialogClose cierre);
     void directorios(int nodo);
 
-    ControladorAbrirTienda m_controlador;
+    OpenStoreController m_controlador;
     QTreeWidget* m_arbol;
     QPushButton* m_btnAceptar;
     QPushButton* m_btnCancelar;

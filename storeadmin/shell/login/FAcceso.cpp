@@ -1,6 +1,6 @@
-#include "FAcceso.h"
+#include "login/FAcceso.h"
 
-#include "Recursos.h"
+#include "utils/Recursos.h"
 
 #include <QBitmap>
 #include <QDialogButtonBox>
@@ -99,7 +99,7 @@ void TfrmAcceso::showEvent(QShowEvent* event) {
                 QPixmap::fromImage(recursos->CargaBitmap(QStringLiteral("BMP_CVEADMINISTRADOR")));
             imagen.setMask(imagen.createMaskFromColor(kColorTransparente));
             m_image1->setPixmap(imagen);
-        } catch (const ERecursos&) {
+        } catch (const RecursosError&) {
             // No picture.
         }
     }
@@ -109,8 +109,8 @@ void TfrmAcceso::showEvent(QShowEvent* event) {
 }
 
 void TfrmAcceso::btnAceptarClick() {
-    const RespuestaAcceso r = m_acceso.Acepta(ModoDeTexto(m_modo), m_edtUsuario->text(),
-                                              m_edtContrasena->text(), m_tienda);
+    const LoginAnswer r = m_acceso.Acepta(ModoDeTexto(m_modo), m_edtUsuario->text(),
+                                          m_edtContrasena->text(), m_tienda);
     if (r.aceptado) {
         m_usuario = r.usuario;
         accept();
@@ -119,8 +119,7 @@ void TfrmAcceso::btnAceptarClick() {
     sa::ui::showMessage(r.aviso);
     if (r.limpiaContrasena)
         m_edtContrasena->clear();
-    QLineEdit* enfoque =
-        r.enfoque == RespuestaAcceso::Enfoque::Usuario ? m_edtUsuario : m_edtContrasena;
+    QLineEdit* enfoque = r.enfoque == LoginAnswer::Focus::Usuario ? m_edtUsuario : m_edtContrasena;
     enfoque->setFocus();
     enfoque->selectAll();
 }

@@ -3,8 +3,8 @@
 //
 // The user types the access key ("Usuario") and the password ("Contraseña"); both
 // edits take at most 10 characters and turn what is typed into upper case, and the
-// password shows "*". "&Aceptar" (the default button, also Enter) asks Acceso
-// (Acceso.h) and either closes the dialog with OK and the user's number, or shows the
+// password shows "*". "&Aceptar" (the default button, also Enter) asks LoginCheck
+// (LoginCheck.h) and either closes the dialog with OK and the user's number, or shows the
 // refusal's box through the message service and puts the focus where the refusal
 // says, the dialog staying open. "&Cancelar" (also Esc) closes it without a user.
 //
@@ -13,7 +13,7 @@
 // number of the store being opened (normal mode).
 // The picture is "BMP_CVEADMINISTRADOR" of the picture library when it is loaded.
 
-#include "Acceso.h"
+#include "login/LoginCheck.h"
 
 #include <QDialog>
 
@@ -49,7 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Acceso m_acceso;
+    LoginCheck m_acceso;
     int m_tienda;
     QString m_modo;
     QString m_usuario;

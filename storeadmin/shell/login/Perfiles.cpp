@@ -1,7 +1,7 @@
-#include "Perfiles.h"
+#include "login/Perfiles.h"
 
-#include "MessageService.h"
-#include "TableDb.h"
+#include "messages/MessageService.h"
+#include "tabledb/TableDb.h"
 
 namespace sa::storeadmin {
 namespace {
@@ -32,16 +32,16 @@ void avisa(const QString& texto) {
 
 // Positions the table on `usuario` by its primary index and puts the index it had
 // back when it goes.
-class PorUsuario {
+class PerUser {
 public:
-    explicit PorUsuario(sa::tabledb::Table& tabla) : m_tabla(tabla) {
+    explicit PerUser(sa::tabledb::Table& tabla) : m_tabla(tabla) {
         if (m_tabla.isOpen())
             m_indice = m_tabla.indexName();
         else
             m_tabla.open();
         m_tabla.setIndexName(QString());
     }
-    ~PorUsuario() {
+    ~PerUser() {
         try {
             if (m_tabla.isOpen() && m_tabla.indexName() != m_indice)
                 m_tabla.setIndexName(m_indice);
@@ -69,7 +69,7 @@ void LeePerfiles(const QString& usuario) {
         return;
     }
     try {
-        PorUsuario tabla(*b.tabla);
+        PerUser tabla(*b.tabla);
         QString leido;
         if (tabla.busca(usuario))
             leido = b.tabla->field(kCampoPerfil).asString().left(kNumPerfiles);
@@ -124,7 +124,7 @@ void TPerfil::Graba() {
         return;
     }
     try {
-        PorUsuario tabla(*m_tabla);
+        PerUser tabla(*m_tabla);
         if (!tabla.busca(Usuario)) {
             avisa(QStringLiteral("No existe el usuario ") + Usuario);
             return;

@@ -1,6 +1,6 @@
-#include "FInicio.h"
+#include "startup/FInicio.h"
 
-#include "Recursos.h"
+#include "utils/Recursos.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,7 +25,7 @@ void TfrmInicio::FormCreate(const QString& carpetaPrograma) {
     try {
         TRecursosDLL recursos(carpetaPrograma + u'/' + QString::fromLatin1(kArchivoRecursos));
         recursos.AsignaJPEG(QStringLiteral("JPG_INICIO"), *m_imgInicio);
-    } catch (const ERecursos&) {
+    } catch (const RecursosError&) {
         // No picture: the central data module reports the missing library itself.
     }
 }

@@ -1,6 +1,6 @@
-#include "InstanciaUnica.h"
+#include "startup/InstanciaUnica.h"
 
-#include "SharedRecords.h"
+#include "ipc/SharedRecords.h"
 
 #include <QWidget>
 

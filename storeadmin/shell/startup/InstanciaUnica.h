@@ -9,7 +9,7 @@
 // front (what the second start asked of Windows with ShowWindow and
 // SetForegroundWindow). Then the second start ends.
 
-#include "WindowMessages.h"
+#include "winipc/WindowMessages.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "Traduccion.h"
+#include "startup/Traduccion.h"
 
-#include "Launch.h"
-#include "QtPaths.h"
+#include "winipc/Launch.h"
+#include "winqt/QtPaths.h"
 
 namespace sa::storeadmin {
 

@@ -1,8 +1,8 @@
-#include "VerificaBDE.h"
+#include "startup/VerificaBDE.h"
 
-#include "QtPaths.h"
-#include "RegistroStoreAdmin.h"
-#include "RegistryKey.h"
+#include "settings/StoreAdminRegistry.h"
+#include "winqt/QtPaths.h"
+#include "winqt/RegistryKey.h"
 
 #include <QFileInfo>
 #include <QStringList>

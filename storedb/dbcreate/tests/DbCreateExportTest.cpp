@@ -1,9 +1,9 @@
 // The real libDbCreate.so, loaded by name as StoreAdmin loads it, creating a store's
 // databases from the shipped data dictionary.
-#include "Installation.h"
-#include "RegistryStep.h"
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "mkinstall/Installation.h"
+#include "mkinstall/RegistryStep.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BaseDatos.h"
-#include "TestSupport.h"
+#include "dbcreate/BaseDatos.h"
+#include "testsupport/TestSupport.h"
 
 #include <QDir>
 

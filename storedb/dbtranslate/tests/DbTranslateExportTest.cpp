@@ -1,7 +1,7 @@
 // The real libDbTranslate.so, loaded from the build's program folder and called as
 // StoreAdmin calls it at start-up.
-#include "RegistroStoreAdmin.h"
-#include "TestSupport.h"
+#include "settings/StoreAdminRegistry.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(DbTranslateLibrary, LetsTheStartGoOnWhenThereIsNothingToMigrate) {
     RegistryKey::create(RootKey::LocalMachine, llave);
 
     EXPECT_TRUE(library.traduce((bin.path().string() + "/").c_str()));
-    EXPECT_EQ(RegistroInstalacion(carpeta).CambiaFormatoBD(), QStringLiteral("0"));
+    EXPECT_EQ(InstallKey(carpeta).CambiaFormatoBD(), QStringLiteral("0"));
     EXPECT_TRUE(library.traduce(bin.path().string().c_str()));
     RegistryKey(RootKey::LocalMachine, llave).remove();
 }

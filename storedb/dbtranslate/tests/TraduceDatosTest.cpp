@@ -1,8 +1,8 @@
-#include "TraduceDatos.h"
+#include "dbtranslate/TraduceDatos.h"
 
-#include "RegistroStoreAdmin.h"
-#include "ScriptedMessages.h"
-#include "TestSupport.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "settings/StoreAdminRegistry.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct Programa {
     explicit Programa(RootKey raiz = RootKey::LocalMachine,
                       const QString& raizTexto = "HKEY_LOCAL_MACHINE") {
         SuiteConfigIni(carpeta()).GrabaInstalacion(raizTexto, kLlave);
-        llave = LlaveInstalacion{raiz, kLlave};
+        llave = InstallKeyPath{raiz, kLlave};
         RegistryKey(llave.raiz, kLlave).remove();
     }
     ~Programa() { RegistryKey(llave.raiz, kLlave).remove(); }
@@ -28,11 +28,11 @@ struct Programa {
         fs::create_directories(bin / "Tiendas");
         sa::test::writeFile(bin / "Tiendas" / nombre, "old registry table");
     }
-    std::optional<QString> valor() const { return RegistroInstalacion(llave).CambiaFormatoBD(); }
+    std::optional<QString> valor() const { return InstallKey(llave).CambiaFormatoBD(); }
 
     static inline const QString kLlave = "Software\\TOLVANE\\Prueba\\2.00.0.0";
     sa::test::TempDir bin{"bin"};
-    LlaveInstalacion llave;
+    InstallKeyPath llave;
 };
 
 }  // namespace
@@ -60,7 +60,7 @@ TEST(TraduceDatos, WithNothingToMigrateGoesOnAndRecordsItIsDone) {
         Programa p;
         p.creaLlave();
         if (c.antes)
-            RegistroInstalacion(p.llave).SetCambiaFormatoBD(*c.antes);
+            InstallKey(p.llave).SetCambiaFormatoBD(*c.antes);
         EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta())) << c.what;
         EXPECT_EQ(p.valor(), QStringLiteral("0")) << c.what;
         EXPECT_EQ(boxes.count(), 0u) << c.what;
@@ -71,7 +71,7 @@ TEST(TraduceDatos, AMigrationDoneOnceIsNotLookedAtAgain) {
     sa::ui::ScriptedMessages boxes;
     Programa p;
     p.creaLlave();
-    RegistroInstalacion(p.llave).SetCambiaFormatoBD("0");
+    InstallKey(p.llave).SetCambiaFormatoBD("0");
     p.tiendasAnteriores("Tiendas.db");
     EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta()));
     EXPECT_EQ(boxes.count(), 0u);

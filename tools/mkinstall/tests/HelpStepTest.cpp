@@ -1,5 +1,5 @@
-#include "Installation.h"
-#include "TestSupport.h"
+#include "mkinstall/Installation.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

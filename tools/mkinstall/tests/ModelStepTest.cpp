@@ -1,9 +1,9 @@
 // The model package and the example store that an installation carries.
-#include "Installation.h"
-#include "ModelStep.h"
-#include "Paquete.h"
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "mkinstall/Installation.h"
+#include "mkinstall/ModelStep.h"
+#include "modelo/Paquete.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "Installation.h"
-#include "RegistryStep.h"
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "mkinstall/Installation.h"
+#include "mkinstall/RegistryStep.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

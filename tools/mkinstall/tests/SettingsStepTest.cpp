@@ -1,7 +1,7 @@
-#include "IniFile.h"
-#include "Installation.h"
-#include "Registry.h"
-#include "TestSupport.h"
+#include "mkinstall/Installation.h"
+#include "testsupport/TestSupport.h"
+#include "win/IniFile.h"
+#include "win/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "PeWriter.h"
+#include "pewriter/PeWriter.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "VersionReader.h"
+#include "pe/VersionReader.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

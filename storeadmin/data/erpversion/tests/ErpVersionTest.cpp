@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ErpVersion.h"
-#include "HandBytes.h"
-#include "IniFile.h"
-#include "TestSupport.h"
+#include "erpversion/ErpVersion.h"
+#include "pe/tests/HandBytes.h"
+#include "testsupport/TestSupport.h"
+#include "win/IniFile.h"
 
 using sa::storeadmin::ObtenVersionVaro;
 using sa::test::TempDir;

@@ -1,9 +1,9 @@
 // The model package: its header and directory bytes, the CRC-32, what a package must
 // be to be accepted, and unpacking into a store folder.
-#include "Crc32.h"
-#include "Paquete.h"
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "modelo/Crc32.h"
+#include "modelo/Paquete.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -102,7 +102,7 @@ QString escribe(const TempDir& dir, const QByteArray& bytes, const char* nombre 
 QString mensajeAlAbrir(const QString& archivo) {
     try {
         TPaquete p(archivo);
-    } catch (const ErrorPaquete& e) {
+    } catch (const PaqueteError& e) {
         return e.Mensaje();
     }
     return QStringLiteral("<accepted>");
@@ -280,7 +280,7 @@ TEST(ModelPackage, AnEntryNamingAFolderIsRefusedBeforeAnythingIsWritten) {
     Session session(QStringLiteral("S"));
     for (const char* nombre : {"../fuera.txt", "sub/dentro.txt", "..", ""}) {
         const QString archivo = escribe(dir, paquete({{"BIEN.TXT", "a"}, {nombre, "b"}}));
-        EXPECT_THROW(TPaquete(archivo).Desempaca(q(destino.path()), session), ErrorPaquete)
+        EXPECT_THROW(TPaquete(archivo).Desempaca(q(destino.path()), session), PaqueteError)
             << nombre;
     }
     EXPECT_TRUE(sa::test::listTree(destino.path()).empty());
@@ -314,7 +314,7 @@ TEST(ModelPackage, AnEntryNamedAsTheDatabasesOwnFilesIsRefusedBeforeAnythingIsWr
             else
                 archivos.append({nombre, otraBase});
             const QString archivo = escribe(dir, paquete(archivos));
-            EXPECT_THROW(TPaquete(archivo).Desempaca(q(destino.path()), session), ErrorPaquete)
+            EXPECT_THROW(TPaquete(archivo).Desempaca(q(destino.path()), session), PaqueteError)
                 << nombre;
             EXPECT_EQ(sa::test::listTree(destino.path()), antes) << nombre;
             EXPECT_EQ(sa::test::readFile(destino / "tablas.sqlite"), base) << nombre;

@@ -1,10 +1,10 @@
 // Consecutive keys and the inventory lock, within one process and between two.
-#include "ChildProcess.h"
-#include "Consecutivos.h"
-#include "ModelStep.h"
-#include "Paquete.h"
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "mkinstall/ModelStep.h"
+#include "modelo/Paquete.h"
+#include "principal/Consecutivos.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TestSupport.h"
 
 #include <QSaveFile>
 

@@ -7,8 +7,8 @@
 //   storeadmin_principal_estacion FOLDER inventario
 //       takes the inventory lock at once, says "ready" (or "sin renglon", or "error:
 //       <text>") and holds it until its input ends
-#include "Consecutivos.h"
-#include "TableDb.h"
+#include "principal/Consecutivos.h"
+#include "tabledb/TableDb.h"
 
 #include <iostream>
 #include <string>

@@ -1,15 +1,15 @@
 // The central data module on an installation built in a temporary folder: first
 // start, opening and closing stores, the opening checks, the boxes of bad input, the
 // creation of a store, and the catalogue's small operations.
-#include "HashContrasena.h"
-#include "Installation.h"
-#include "MBitacora.h"
-#include "MPrincipal.h"
-#include "Messages.h"
-#include "Recursos.h"
-#include "ScriptedMessages.h"
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "changelog/MBitacora.h"
+#include "contrasena/HashContrasena.h"
+#include "ipc/Messages.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "mkinstall/Installation.h"
+#include "principal/MPrincipal.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
+#include "utils/Recursos.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +37,7 @@ struct Mensaje {
     bool operator==(const Mensaje&) const = default;
 };
 
-class VentanaDePrueba : public VentanaPrincipal {
+class FakeMainWindow : public MainWindowLink {
 public:
     std::int64_t EnviaMensaje(std::uint32_t m, std::uint64_t w, std::int64_t l) override {
         mensajes.push_back({true, m, w, l});
@@ -64,7 +64,7 @@ struct Instalacion : ::testing::Test {
     fs::path registro = inst / "bin/Tiendas";
     fs::path ejemplo = inst / "bin/Tiendas/TiendaEjemplo";
     sa::ui::ScriptedMessages cajas;
-    VentanaDePrueba ventana;
+    FakeMainWindow ventana;
     sa::changelog::TdtmBitacora bitacora;
     TdtmEliminar eliminar;
 
@@ -202,9 +202,9 @@ TEST_F(Instalacion, ARegistryThatCannotBeOpenedIsReportedAndNothingIsCreated) {
             QStringLiteral("En la creación del módulo principal: \r\nNo se logró abrir la tabla "
                            "Giros.dat.")}));
     EXPECT_EQ(m->BDStoreAdmin(), nullptr);
-    EXPECT_THROW(m->AbreTienda(0), ErrorPrincipal);
+    EXPECT_THROW(m->AbreTienda(0), PrincipalError);
     EXPECT_EQ(m->TiendaActual(), -1);
-    EXPECT_THROW(m->AbreUsuarios(), ErrorPrincipal);
+    EXPECT_THROW(m->AbreUsuarios(), PrincipalError);
     m.reset();
     EXPECT_EQ(sa::test::listTree(registro), antes);
 }
@@ -252,7 +252,7 @@ TEST_F(Instalacion, OpeningTheSameStoreTwiceDoesNotReconnectNorCheckAgain) {
     EXPECT_EQ(eliminar.Tienda(), nullptr);
     EXPECT_TRUE(ventana.mensajes.empty());
     EXPECT_EQ(m->DirUltimaTienda(), q(ejemplo));
-    EXPECT_THROW(m->tblProducto(), ErrorPrincipal);
+    EXPECT_THROW(m->tblProducto(), PrincipalError);
     EXPECT_EQ(cajas.count(), 0u);
 }
 
@@ -401,13 +401,11 @@ TEST_F(Instalacion, ADatabaseThatCannotBeCreatedFailsWithTheReason) {
         try {
             c.crea();
             ADD_FAILURE() << "no error";
-        } catch (const ErrorPrincipal& e) {
-            const QString texto = e.Mensaje();
-            const QString inicio = QStringLiteral("No se pudo crear la base de datos en ") +
-                                   q(c.destino) + QStringLiteral(":\n");
-            EXPECT_TRUE(texto.startsWith(inicio)) << texto.toStdString();
-            EXPECT_TRUE(texto.mid(inicio.size()).contains(QString::fromLatin1(c.razon)))
-                << texto.toStdString();
+        } catch (const PrincipalError& e) {
+            // The text is the module's own; DbCreate's reason is only the detail.
+            EXPECT_EQ(e.Mensaje(), QStringLiteral("No se pudo crear la base de datos en ") +
+                                       q(c.destino) + u'.');
+            EXPECT_NE(e.detail().find(c.razon), std::string::npos) << e.detail();
         }
     }
     EXPECT_FALSE(fs::exists(sinEnvio / "Envio"));
@@ -462,7 +460,7 @@ TEST_F(Instalacion, ProductsAreClassifiedOnceEachWithTheirOrderAndLog) {
 }
 
 TEST_F(Instalacion, TheMultiWarehouseSettingFollowsTheErpWhenTheUserAgrees) {
-    struct Erp : ConsultaMultialmacen {
+    struct Erp : MultiWarehouseQuery {
         bool multialmacen = false;
         bool EsMultialmacen() override { return multialmacen; }
     } erp;

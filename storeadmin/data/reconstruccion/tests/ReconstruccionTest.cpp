@@ -1,14 +1,14 @@
 // The opening check of store tables: tables of the earlier layouts are rebuilt from
 // the data dictionary keeping what can be kept, current tables are left alone, and a
 // store without CONSECUTIVOS gets the model package.
-#include "BaseDatos.h"
-#include "ModelStep.h"
-#include "Paquete.h"
-#include "ReconstruccionLogica.h"
-#include "RegistryStep.h"
-#include "ScriptedMessages.h"
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "dbcreate/BaseDatos.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "mkinstall/ModelStep.h"
+#include "mkinstall/RegistryStep.h"
+#include "modelo/Paquete.h"
+#include "reconstruccion/ReconstruccionLogica.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
 
 #include <QSaveFile>
 
@@ -264,7 +264,7 @@ TEST_F(OpeningCheck, AStoreWithoutConsecutiveKeysGetsTheModelPackageOnlyWhenItIs
     sa::test::writeFile(paquete, bytes);
     EXPECT_THROW(
         verificador().ReconstruccionLogicaExterna(q(tienda), QStringLiteral("Consecutivos")),
-        sa::modelo::ErrorPaquete);
+        sa::modelo::PaqueteError);
     EXPECT_FALSE(existe(QStringLiteral("CONSECUTIVOS")));
 }
 

@@ -1,12 +1,9 @@
-// The small helpers: key filters, the number parser, the last path element, the
-// removal of lock files and opening documents.
-#include "DefinesMerc.h"
-#include "Help.h"
-#include "RecordingDesktop.h"
-#include "ScriptedMessages.h"
-#include "TestSupport.h"
+// The small helpers: key filters, the number parser, the last path element and the
+// removal of lock files.
+#include "messages/testing/ScriptedMessages.h"
+#include "testsupport/TestSupport.h"
+#include "utils/DefinesMerc.h"
 
-#include <QLineEdit>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -17,7 +14,7 @@ TEST(KeyFilters, AnAccessKeyNeverStartsWithADigit) {
     struct Caso {
         const char* quien;
         QChar tecla;
-        EstadoEdicion edicion;
+        EditState edicion;
         bool pasa;
     } casos[] = {
         {"digit first", u'7', {"", 0, 0}, false},
@@ -52,26 +49,15 @@ TEST(KeyFilters, AlphanumericKeysAndDeleteFollowTheSameFirstCharacterRule) {
     EXPECT_TRUE(FiltraSuprimirClave(65, {"a1", 0, 0}));
 }
 
-TEST(KeyFilters, ReadTheCaretAndSelectionOfALineEdit) {
-    QLineEdit edit(QStringLiteral("a1b"));
-    edit.setCursorPosition(1);
-    EXPECT_FALSE(FiltraTeclaClave(kRetroceso, estadoDe(edit)));
-    edit.setSelection(0, 1);
-    EstadoEdicion e = estadoDe(edit);
-    EXPECT_EQ(e.inicio, 0);
-    EXPECT_EQ(e.seleccion, 1);
-    EXPECT_FALSE(FiltraSuprimirClave(kTeclaSuprimir, e));
-}
-
 TEST(NumberText, UsesThePointAsDecimalSeparatorUnderEveryLocale) {
     const QLocale antes;
     for (const QLocale& local : {QLocale(QLocale::Spanish, QLocale::Spain), QLocale::c()}) {
         QLocale::setDefault(local);
         EXPECT_DOUBLE_EQ(ConvierteTextoAFlotante(QStringLiteral("12.5")), 12.5);
         EXPECT_DOUBLE_EQ(ConvierteTextoAFlotante(QStringLiteral("-3")), -3.0);
-        EXPECT_THROW(ConvierteTextoAFlotante(QStringLiteral("1.2.3")), EConversion);
-        EXPECT_THROW(ConvierteTextoAFlotante(QStringLiteral("doce")), EConversion);
-        EXPECT_THROW(ConvierteTextoAFlotante(QString()), EConversion);
+        EXPECT_THROW(ConvierteTextoAFlotante(QStringLiteral("1.2.3")), ConversionError);
+        EXPECT_THROW(ConvierteTextoAFlotante(QStringLiteral("doce")), ConversionError);
+        EXPECT_THROW(ConvierteTextoAFlotante(QString()), ConversionError);
     }
     QLocale::setDefault(antes);
 }
@@ -93,21 +79,4 @@ TEST(LockFiles, OnlyTheEngineLockFilesAreDeletedAndNothingIsShown) {
               (std::vector<std::string>{"c.txt", "d.lck.txt", "tablas.locks"}));
     BorraArchivosBloqueo(QString::fromStdString(dir.path().string()));
     EXPECT_EQ(boxes.count(), 0u);
-}
-
-TEST(Documents, OnlyAddressesAndTheInstallationsDocumentsReachTheDesktop) {
-    sa::ui::RecordingDesktop desktop;
-    sa::test::TempDir dir("docs");
-    sa::test::writeFile(dir / "help/merc15/ayuda.htm", "x");
-    sa::test::writeFile(dir / "otro.htm", "x");
-    sa::ui::setHelpProgramFolder(QString::fromStdString(dir.path().string()));
-    EXPECT_TRUE(AbreDocumento(QStringLiteral("https://example.com/tienda")));
-    EXPECT_TRUE(AbreDocumento(QString::fromStdString((dir / "help/merc15/ayuda.htm").string())));
-    EXPECT_FALSE(AbreDocumento(QStringLiteral("ftp://example.com/x")));
-    EXPECT_FALSE(AbreDocumento(QString::fromStdString((dir / "help/merc15/falta.htm").string())));
-    EXPECT_FALSE(AbreDocumento(QString::fromStdString((dir / "otro.htm").string())));
-    sa::ui::setHelpProgramFolder({});
-    EXPECT_EQ(desktop.opened().size(), 2);
-    desktop.setSucceed(false);
-    EXPECT_FALSE(AbreDocumento(QStringLiteral("https://example.com/")));
 }

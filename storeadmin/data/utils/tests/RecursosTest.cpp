@@ -1,11 +1,11 @@
 // The picture library: every listed picture is in the built StoreAdmin.rcc with its
 // size, names that are missing, and the image lists.
-#include "Recursos.h"
-#include "ScriptedMessages.h"
-#include "TestSupport.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "testsupport/TestSupport.h"
+#include "utils/Recursos.h"
 
 #include <QFile>
-#include <QLabel>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,16 @@ QList<Listado> listado() {
     return l;
 }
 
+// A picture control as AsignaJPEG and AsignaBitmap see it.
+struct PictureControl {
+    void setPixmap(const QPixmap& imagen) { pixmap = imagen; }
+    QPixmap pixmap;
+};
+
 QString mensajeDe(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ERecursos& e) {
+    } catch (const RecursosError& e) {
         return e.Mensaje();
     }
     return QStringLiteral("<no error>");
@@ -81,11 +87,11 @@ TEST(PictureLibrary, TwoObjectsAreIndependentAndAPictureControlGetsACopy) {
     auto primero = std::make_unique<TRecursosDLL>(kRcc);
     TRecursosDLL segundo(kRcc);
     primero.reset();
-    QLabel control;
+    PictureControl control;
     segundo.AsignaJPEG(QStringLiteral("JPG_ABRIRTIENDA"), control);
-    EXPECT_EQ(control.pixmap().size(), segundo.CargaJPEG(QStringLiteral("JPG_ABRIRTIENDA")).size());
+    EXPECT_EQ(control.pixmap.size(), segundo.CargaJPEG(QStringLiteral("JPG_ABRIRTIENDA")).size());
     segundo.AsignaBitmap(QStringLiteral("BMP_NIVEL1"), control);
-    EXPECT_EQ(control.pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(control.pixmap.size(), QSize(32, 32));
 }
 
 TEST(PictureLibrary, ImageListsGetTheirPicturesInOrderWithTheirMasks) {

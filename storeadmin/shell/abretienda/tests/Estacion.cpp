@@ -3,7 +3,7 @@
 // go when its input ends.
 //
 //   storeadmin_abretienda_estacion FOLDER
-#include "TableDb.h"
+#include "tabledb/TableDb.h"
 
 #include <iostream>
 #include <string>

@@ -1,7 +1,7 @@
 #include "TiendaPrueba.h"
 
-#include "Installation.h"
-#include "Messages.h"
+#include "ipc/Messages.h"
+#include "mkinstall/Installation.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,18 +17,18 @@ QString q(const fs::path& p) {
     return QString::fromStdString(p.string());
 }
 
-std::int64_t VentanaPrueba::EnviaMensaje(std::uint32_t m, std::uint64_t w, std::int64_t l) {
+std::int64_t FakeMainWindow::EnviaMensaje(std::uint32_t m, std::uint64_t w, std::int64_t l) {
     mensajes.push_back({true, m, w, l});
     if (m == WM_DIRECCION_TIENDA && m_dtm)
         m_dtm->DireccionWeb = QStringLiteral("http://tienda%1").arg(static_cast<std::int64_t>(w));
     return 0;
 }
 
-void VentanaPrueba::PublicaMensaje(std::uint32_t m, std::uint64_t w, std::int64_t l) {
+void FakeMainWindow::PublicaMensaje(std::uint32_t m, std::uint64_t w, std::int64_t l) {
     mensajes.push_back({false, m, w, l});
 }
 
-std::vector<Mensaje> VentanaPrueba::de(std::uint32_t numero) const {
+std::vector<Mensaje> FakeMainWindow::de(std::uint32_t numero) const {
     std::vector<Mensaje> r;
     for (const Mensaje& m : mensajes)
         if (m.numero == numero)

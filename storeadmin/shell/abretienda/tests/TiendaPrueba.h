@@ -4,9 +4,9 @@
 // the way another station would add them, and a main window that records what it is
 // told.
 
-#include "MPrincipal.h"
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "principal/MPrincipal.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
 
 #include <QString>
 #include <QVariant>
@@ -27,9 +27,9 @@ struct Mensaje {
 
 // A main window that records the messages and answers WM_DIRECCION_TIENDA with the
 // address "http://tienda<n>".
-class VentanaPrueba : public VentanaPrincipal {
+class FakeMainWindow : public MainWindowLink {
 public:
-    explicit VentanaPrueba(TdtmPrincipal*& dtm) : m_dtm(dtm) {}
+    explicit FakeMainWindow(TdtmPrincipal*& dtm) : m_dtm(dtm) {}
     std::int64_t EnviaMensaje(std::uint32_t m, std::uint64_t w, std::int64_t l) override;
     void PublicaMensaje(std::uint32_t m, std::uint64_t w, std::int64_t l) override;
     void PonTitulo(const QString& t) override { titulo = t; }

@@ -1,7 +1,7 @@
-#include "FAcceso.h"
+#include "login/FAcceso.h"
 
-#include "ScriptedMessages.h"
 #include "UsuariosPrueba.h"
+#include "messages/testing/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

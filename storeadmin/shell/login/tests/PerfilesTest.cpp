@@ -1,7 +1,7 @@
-#include "Perfiles.h"
+#include "login/Perfiles.h"
 
-#include "ScriptedMessages.h"
 #include "UsuariosPrueba.h"
+#include "messages/testing/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "UsuariosPrueba.h"
 
-#include "HashContrasena.h"
-#include "Installation.h"
-#include "RegistryStep.h"
+#include "contrasena/HashContrasena.h"
+#include "mkinstall/Installation.h"
+#include "mkinstall/RegistryStep.h"
 
 namespace sa::storeadmin::prueba {
 

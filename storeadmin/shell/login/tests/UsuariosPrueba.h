@@ -2,8 +2,8 @@
 // A stores registry for the login tests: the shipped registry tables in a temporary
 // folder, and users appended to `Usuarios`.
 
-#include "TableDb.h"
-#include "TestSupport.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,7 +2,7 @@
 // "Mercalo_Mutex", registers its main window in slot 0 of the handle table and prints
 // "lista"; each window message it receives is printed as "mensaje <number> <wParam>".
 // It ends when its input ends.
-#include "SharedRecords.h"
+#include "ipc/SharedRecords.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "NamedMutex.h"
+#include "winipc/NamedMutex.h"
 
 using namespace sa::storeadmin;
 

@@ -1,12 +1,12 @@
 // StoreAdmin itself, started as a second process on an installation built in a
 // temporary folder (its registry hives through SA_REGISTRY), under the offscreen
 // platform.
-#include "ChildProcess.h"
-#include "Installation.h"
-#include "InstanciaUnica.h"
-#include "NamedMutex.h"
-#include "SharedRecords.h"
-#include "TestSupport.h"
+#include "ipc/SharedRecords.h"
+#include "mkinstall/Installation.h"
+#include "startup/InstanciaUnica.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TestSupport.h"
+#include "winipc/NamedMutex.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

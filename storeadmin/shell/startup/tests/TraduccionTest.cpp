@@ -1,9 +1,9 @@
 // The start-up's call of the real libDbTranslate.so, put into a program folder of the
 // test's own (a link to the build's file; nothing is written into build/bin).
-#include "Traduccion.h"
+#include "startup/Traduccion.h"
 
-#include "RegistroStoreAdmin.h"
-#include "TestSupport.h"
+#include "settings/StoreAdminRegistry.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,7 @@ struct Programa {
         enlaza(sa::test::buildBinDir() / desde, bin / kBibliotecaTraduccion);
     }
     std::optional<QString> valor() const {
-        return RegistroInstalacion(LlaveInstalacion{RootKey::LocalMachine, llave})
-            .CambiaFormatoBD();
+        return InstallKey(InstallKeyPath{RootKey::LocalMachine, llave}).CambiaFormatoBD();
     }
 
     sa::test::TempDir bin{"bin"};

@@ -1,8 +1,8 @@
-#include "VerificaBDE.h"
+#include "startup/VerificaBDE.h"
 
-#include "RegistroStoreAdmin.h"
-#include "RegistryKey.h"
-#include "TestSupport.h"
+#include "settings/StoreAdminRegistry.h"
+#include "testsupport/TestSupport.h"
+#include "winqt/RegistryKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,34 @@
+#include "frmprincipal/ServiceAddresses.h"
+
+#include "settings/StoreAdminIni.h"
+
+#include <QUrl>
+
+namespace sa::storeadmin {
+namespace {
+
+const QString kSeccionServicio = QStringLiteral("SERVICIO");
+
+}  // namespace
+
+QString ServiceAddresses::afiliados() const {
+    QString base = pagina;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + QStringLiteral("/pls/sec/acceso.home_afil");
+}
+
+ServiceAddresses ServiceAddresses::Lee(const QString& carpetaPrograma) {
+    StoreAdminIni ini(carpetaPrograma);
+    ServiceAddresses d;
+    d.pagina =
+        ini.ini().readString(kSeccionServicio, QStringLiteral("PAGINA"),
+                             QStringLiteral("http://") + StoreAdminIni::ServidorPredeterminado());
+    d.tiendaEjemplo = ini.ini().readString(kSeccionServicio, QStringLiteral("TIENDAEJEMPLO"),
+                                           d.pagina + QStringLiteral("/tiendaejemplo"));
+    d.nombre =
+        ini.ini().readString(kSeccionServicio, QStringLiteral("NOMBRE"), QUrl(d.pagina).host());
+    return d;
+}
+
+}  // namespace sa::storeadmin
