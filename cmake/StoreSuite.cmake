@@ -19,13 +19,6 @@
 #   sa_erp_runpath(TARGET)
 #       RUNPATH $ORIGIN only and no build RPATH, for the ERP stack's shared objects.
 
-# Transitional: the libraries whose headers the ERP folders (erpfiles, erplink,
-# tools/erpfixture, bench) still include by bare name also export their own folder.
-# Remove a name once no bare include of its headers is left, and the list with it.
-set(SA_BARE_INCLUDE_LIBRARIES
-    erpfiles erpbase erpproc erplink erpfixture erplibshared erpenv
-    pe wincore bde testsupport pewriter)
-
 function(sa_add_library name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
     if(A_SOURCES)
@@ -37,9 +30,6 @@ function(sa_add_library name)
     endif()
     cmake_path(GET CMAKE_CURRENT_SOURCE_DIR PARENT_PATH module_root)
     target_include_directories(${name} ${scope} ${module_root})
-    if(name IN_LIST SA_BARE_INCLUDE_LIBRARIES)
-        target_include_directories(${name} ${scope} ${CMAKE_CURRENT_SOURCE_DIR})  # transitional
-    endif()
     if(A_DEPS)
         target_link_libraries(${name} ${scope} ${A_DEPS})
     endif()
@@ -62,9 +52,9 @@ function(sa_add_shared name)
     add_library(${name} SHARED ${A_SOURCES})
     set_target_properties(${name} PROPERTIES
         C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-    # Its own sources include their headers by module path too.
+    # Its own sources and its users include its headers by module path.
     cmake_path(GET CMAKE_CURRENT_SOURCE_DIR PARENT_PATH module_root)
-    target_include_directories(${name} PRIVATE ${module_root})
+    target_include_directories(${name} PUBLIC ${module_root})
     if(A_DEPS)
         target_link_libraries(${name} PRIVATE ${A_DEPS})
     endif()

@@ -1,4 +1,4 @@
-#include "BaseLib.h"
+#include "erpfiles/BaseLib.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,15 +14,15 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "BdeEngine.h"
-#include "Cp1252.h"
-#include "IniFile.h"
-#include "ModuleResources.h"
-#include "PeResources.h"
-#include "VersionReader.h"
-#include "WinPaths.h"
-#include "ZubFil.h"
-#include "ZubHost.h"
+#include "bde/BdeEngine.h"
+#include "win/Cp1252.h"
+#include "win/IniFile.h"
+#include "erpfiles/ModuleResources.h"
+#include "pe/PeResources.h"
+#include "pe/VersionReader.h"
+#include "win/WinPaths.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubHost.h"
 
 namespace cp1252 = sa::win::cp1252;
 

@@ -32,8 +32,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ErpFilesApi.h"
-#include "ZubUtil.h"
+#include "erpfiles/ErpFilesApi.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace sa::bde {
 struct Database;

@@ -1,10 +1,10 @@
-#include "ErpFilesResources.h"
+#include "erpfiles/ErpFilesResources.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "ZubErr.h"
+#include "erpfiles/ZubErr.h"
 
 namespace sa::erpfiles {
 namespace {

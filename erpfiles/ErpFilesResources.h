@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "PeResources.h"
+#include "pe/PeResources.h"
 
 namespace sa::erpfiles {
 

@@ -1,4 +1,4 @@
-#include "FileDescriptor.h"
+#include "erpfiles/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdint>

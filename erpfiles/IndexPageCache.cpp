@@ -1,4 +1,4 @@
-#include "IndexPageCache.h"
+#include "erpfiles/IndexPageCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include "NoticeRing.h"
+#include "erpfiles/NoticeRing.h"
 
 namespace sa::erpfiles {
 
@@ -69,8 +69,6 @@ IndexPageCache::IndexPageCache() : m_id(++g_caches) {
 IndexPageCache::~IndexPageCache() {
     g_cache = nullptr;
     m_ring.reset();
-    if (m_queue >= 0)
-        ::close(m_queue);
 }
 
 void IndexPageCache::forgetAfterFork() {
@@ -78,9 +76,7 @@ void IndexPageCache::forgetAfterFork() {
         return;
     // The ring's memory is shared with the parent: the child lets go of its copy.
     g_cache->m_ring.reset();
-    if (g_cache->m_queue >= 0)
-        ::close(g_cache->m_queue);
-    g_cache->m_queue = -1;
+    g_cache->m_queue.reset();
     for (auto& [key, entry] : g_cache->m_entries)
         g_cache->dropPages(entry);
     g_cache->m_entries.clear();
@@ -90,17 +86,17 @@ void IndexPageCache::forgetAfterFork() {
 }
 
 bool IndexPageCache::openQueue() {
-    if (m_queue >= 0)
+    if (m_queue)
         return true;
     if (m_broken)
         return false;
-    m_queue = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_queue < 0) {
+    m_queue.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!m_queue) {
         m_broken = true;
         return false;
     }
     // Without a ring every operation reads the queue.
-    m_ring = NoticeRing::arm(m_queue);
+    m_ring = NoticeRing::arm(m_queue.get());
     return true;
 }
 
@@ -116,7 +112,7 @@ IndexPageCache::FileId IndexPageCache::watch(int fd) {
         return id;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    int wd = ::inotify_add_watch(m_queue, path, IN_MODIFY);
+    int wd = ::inotify_add_watch(m_queue.get(), path, IN_MODIFY);
     if (wd < 0)
         return id;
     Key key{st.st_dev, st.st_ino};
@@ -128,7 +124,7 @@ IndexPageCache::FileId IndexPageCache::watch(int fd) {
                 if (it->second.lastUse < oldest->second.lastUse)
                     oldest = it;
             if (oldest->second.watch != wd)
-                ::inotify_rm_watch(m_queue, oldest->second.watch);
+                ::inotify_rm_watch(m_queue.get(), oldest->second.watch);
             dropPages(oldest->second);
             if (m_lastEntry == &oldest->second)
                 m_lastEntry = nullptr;
@@ -163,7 +159,7 @@ IndexPageCache::Entry* IndexPageCache::entryOf(const FileId& file) {
 }
 
 bool IndexPageCache::takeNotices(int ownWatch) {
-    if (m_queue < 0)
+    if (!m_queue)
         return false;
     if (m_ring) {
         struct Taking {
@@ -184,7 +180,7 @@ bool IndexPageCache::takeNotices(int ownWatch) {
     // no second read is needed to learn so.
     constexpr ssize_t kLargest = sizeof(struct inotify_event) + NAME_MAX + 1;
     for (;;) {
-        ssize_t got = ::read(m_queue, buffer, sizeof buffer);
+        ssize_t got = ::read(m_queue.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -192,8 +188,7 @@ bool IndexPageCache::takeNotices(int ownWatch) {
         if (got <= 0) {
             // The queue cannot be read: nothing kept can be trusted any more.
             m_ring.reset();
-            ::close(m_queue);
-            m_queue = -1;
+            m_queue.reset();
             m_broken = true;
             for (auto& [key, entry] : m_entries)
                 dropPages(entry);

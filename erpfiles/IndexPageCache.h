@@ -44,6 +44,8 @@
 #include <utility>
 #include <vector>
 
+#include "win/UniqueFd.h"
+
 namespace sa::erpfiles {
 
 class NoticeRing;
@@ -119,7 +121,7 @@ private:
     char* takeBlock();
 
     std::uint64_t m_id;
-    int m_queue = -1;
+    sa::win::UniqueFd m_queue;
     // Hands over the queue's notices without a system call (null when the kernel
     // gives no such ring).
     std::unique_ptr<NoticeRing> m_ring;

@@ -1,6 +1,6 @@
-#include "ModuleResources.h"
+#include "erpfiles/ModuleResources.h"
 
-#include "PeResources.h"
+#include "pe/PeResources.h"
 
 namespace sa::erpfiles {
 

@@ -1,4 +1,4 @@
-#include "NoticeRing.h"
+#include "erpfiles/NoticeRing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -131,7 +131,7 @@ NoticeRing::NoticeRing(int ringFd, int watchedFd)
 NoticeRing::~NoticeRing() {
     // Closing the ring ends the read and the poll, and lets go of the buffers; they are
     // unmapped (never handed to the heap) only afterwards.
-    ::close(m_ring);
+    m_ring.close();
     if (m_sqeMap != nullptr)
         ::munmap(m_sqeMap, m_sqeMapLength);
     if (m_cqMap != nullptr && m_cqMap != m_sqMap)
@@ -152,14 +152,14 @@ bool NoticeRing::mapRings(const io_uring_params& params) {
         m_sqMapLength = std::max(m_sqMapLength, m_cqMapLength);
         m_cqMapLength = m_sqMapLength;
     }
-    m_sqMap = mapShared(m_ring, m_sqMapLength, IORING_OFF_SQ_RING);
+    m_sqMap = mapShared(m_ring.get(), m_sqMapLength, IORING_OFF_SQ_RING);
     if (m_sqMap == nullptr)
         return false;
-    m_cqMap = single ? m_sqMap : mapShared(m_ring, m_cqMapLength, IORING_OFF_CQ_RING);
+    m_cqMap = single ? m_sqMap : mapShared(m_ring.get(), m_cqMapLength, IORING_OFF_CQ_RING);
     if (m_cqMap == nullptr)
         return false;
     m_sqeMapLength = params.sq_entries * sizeof(io_uring_sqe);
-    m_sqeMap = mapShared(m_ring, m_sqeMapLength, IORING_OFF_SQES);
+    m_sqeMap = mapShared(m_ring.get(), m_sqeMapLength, IORING_OFF_SQES);
     if (m_sqeMap == nullptr)
         return false;
     char* s = static_cast<char*>(m_sqMap);
@@ -188,7 +188,7 @@ bool NoticeRing::provideBuffers() {
     reg.ring_addr = reinterpret_cast<std::uintptr_t>(m_bufferRing);
     reg.ring_entries = kBuffers;
     reg.bgid = kBufferGroup;
-    if (ringRegister(m_ring, IORING_REGISTER_PBUF_RING, &reg, 1) != 0)
+    if (ringRegister(m_ring.get(), IORING_REGISTER_PBUF_RING, &reg, 1) != 0)
         return false;
     for (unsigned id = 0; id < kBuffers; ++id)
         giveBack(static_cast<std::uint16_t>(id));
@@ -228,7 +228,7 @@ bool NoticeRing::submit(bool read) {
     }
     m_sqArray[slot] = slot;
     storeRelease(m_sqTail, tail + 1);
-    return ringEnter(m_ring, 1, 0) == 1;
+    return ringEnter(m_ring.get(), 1, 0) == 1;
 }
 
 bool NoticeRing::owned() const {
@@ -271,7 +271,7 @@ NoticeRing::Look NoticeRing::look(Sink sink, void* context) {
         // Completions that found the ring full wait in the kernel, the one that ended
         // the read or poll among them: entering the ring moves them in.
         ended = true;
-        const bool moved = ringEnter(m_ring, 0, IORING_ENTER_GETEVENTS) >= 0;
+        const bool moved = ringEnter(m_ring.get(), 0, IORING_ENTER_GETEVENTS) >= 0;
         take(sink, context, any, ended, failed);
         if (!moved || (loadAcquire(m_sqFlags) & IORING_SQ_CQ_OVERFLOW) != 0)
             failed = true;

@@ -37,6 +37,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "win/UniqueFd.h"
+
 struct io_uring_cqe;
 struct io_uring_params;
 struct io_uring_sqe;
@@ -78,7 +80,7 @@ private:
     void giveBack(std::uint16_t buffer);
     bool owned() const;
 
-    int m_ring;
+    sa::win::UniqueFd m_ring;
     int m_fd;
     std::uint64_t m_owner;  // the arming thread
     bool m_reads = false;

@@ -1,4 +1,4 @@
-#include "ZubActualiza.h"
+#include "erpfiles/ZubActualiza.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,11 +10,11 @@
 
 #include <strings.h>
 
-#include "BaseLib.h"
-#include "ZubDat.h"
-#include "ZubErr.h"
-#include "ZubIdx.h"
-#include "ZubUtil.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubIdx.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 // the same update answering why it failed instead. Single-threaded, as
 // the whole ERP stack.
 
-#include "ErpFilesApi.h"
+#include "erpfiles/ErpFilesApi.h"
 
 class ZubDat;
 class ZubIdx;

@@ -1,4 +1,4 @@
-#include "ZubDat.h"
+#include "erpfiles/ZubDat.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,10 +9,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "BaseLib.h"
-#include "ModuleResources.h"
-#include "ZubErr.h"
-#include "ZubUtil.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ModuleResources.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 // CR LF. `ZubDatTxtZub` (kind 5): fixed-length text records numbered from 1, whose
 // record 1 names the current record in its first five characters.
 
-#include "ZubFil.h"
+#include "erpfiles/ZubFil.h"
 
 // One field of a record file's layout.
 struct ERPFILES_API ZubCampo {

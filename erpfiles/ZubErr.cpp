@@ -1,12 +1,12 @@
-#include "ZubErr.h"
+#include "erpfiles/ZubErr.h"
 
 #include <cstring>
 #include <string>
 
-#include "Cp1252.h"
-#include "ErpFilesResources.h"
-#include "ZubHost.h"
-#include "ZubUtil.h"
+#include "erpfiles/ErpFilesResources.h"
+#include "erpfiles/ZubHost.h"
+#include "erpfiles/ZubUtil.h"
+#include "win/Cp1252.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void ZubMsgBoxError(short tableId, short code, const char* fileName, unsigned ch
     ZubFarFree(operation);
     ZubFarFree(cause);
     if (raise)
-        throw EDatabaseError(message);
+        throw EDatabaseError(message, static_cast<unsigned short>(code));
     showBox(message, caption, MB_ICONWARNING | MB_OK, -1);
 }
 

@@ -16,7 +16,8 @@
 
 #include <stdexcept>
 
-#include "ErpFilesApi.h"
+#include "erpfiles/ErpFilesApi.h"
+#include "error/Error.h"
 
 // The id of the error table among ErpFiles' resources.
 inline constexpr short ZUB_ERROR_TABLE = 32701;
@@ -62,10 +63,11 @@ inline constexpr short ZUB_ERR_PASSWORD = 0x2734;
 inline constexpr short ZUB_ERR_ENGINE_START = 0x2108;  // the engine did not start
 
 // The database error that file objects of the kinds 10 to 16 raise instead of showing
-// a box. what() is the box's body in UTF-8.
-class ERPFILES_API EDatabaseError : public std::runtime_error {
+// a box. what() is the box's body in UTF-8, the ERP's own text for the user, and
+// number() the file manager's code.
+class ERPFILES_API EDatabaseError : public sa::UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using sa::UserError::UserError;
 };
 
 // Stores new copies (Windows-1252, free with ZubFarFree) of the operation and cause

@@ -1,4 +1,4 @@
-#include "ZubFil.h"
+#include "erpfiles/ZubFil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileDescriptor.h"
-#include "ZubErr.h"
-#include "ZubUtil.h"
+#include "erpfiles/FileDescriptor.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubUtil.h"
 
 using sa::erpfiles::Descriptor;
 using sa::erpfiles::LockResult;

@@ -39,7 +39,7 @@
 #include <utility>
 #include <vector>
 
-#include "ErpFilesApi.h"
+#include "erpfiles/ErpFilesApi.h"
 
 namespace sa::erpfiles {
 class Descriptor;

@@ -1,4 +1,4 @@
-#include "ZubGdi.h"
+#include "erpfiles/ZubGdi.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 // -size * 96 / 72 (points at the screen's 96 pixels per inch). Stock brushes are
 // shared descriptions that are never freed; the holder frees what it made.
 
-#include "ErpFilesApi.h"
+#include "erpfiles/ErpFilesApi.h"
 
 struct ERPFILES_API ZubFontDesc {
     char face[32];

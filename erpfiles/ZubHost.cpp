@@ -1,4 +1,4 @@
-#include "ZubHost.h"
+#include "erpfiles/ZubHost.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 // Texts that cross this interface are UTF-8 (the ERP libraries keep Windows-1252
 // inside and convert here). The callback must not throw.
 
-#include "ErpFilesApi.h"
+#include "erpfiles/ErpFilesApi.h"
 
 extern "C" {
 

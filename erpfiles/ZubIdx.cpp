@@ -1,4 +1,4 @@
-#include "ZubIdx.h"
+#include "erpfiles/ZubIdx.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "IndexPageCache.h"
+#include "erpfiles/IndexPageCache.h"
 
 using sa::erpfiles::IndexPageCache;
 

@@ -59,7 +59,7 @@
 #include <string>
 #include <vector>
 
-#include "ZubFil.h"
+#include "erpfiles/ZubFil.h"
 
 class ERPFILES_API ZubIdx : public ZubFil {
 public:

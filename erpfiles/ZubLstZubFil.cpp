@@ -1,4 +1,4 @@
-#include "ZubLstZubFil.h"
+#include "erpfiles/ZubLstZubFil.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 
 #include <strings.h>
 
-#include "BaseLib.h"
-#include "ZubErr.h"
-#include "ZubFil.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubFil.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include <vector>
 
-#include "ErpFilesApi.h"
+#include "erpfiles/ErpFilesApi.h"
 
 class ZubFil;
 

@@ -1,4 +1,4 @@
-#include "ZubUtil.h"
+#include "erpfiles/ZubUtil.h"
 
 #include <algorithm>
 #include <cctype>

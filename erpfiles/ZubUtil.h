@@ -15,7 +15,7 @@
 // Process-wide settings (single-threaded use, like the whole ERP stack): the decimals
 // of u_numtoa, the current drive number, and the array and comparison of u_quick.
 
-#include "ErpFilesApi.h"
+#include "erpfiles/ErpFilesApi.h"
 
 #pragma pack(push, 1)
 // The ERP's date: day 1-31, month 1-12 (13 = the adjustment period and 99 = the annual

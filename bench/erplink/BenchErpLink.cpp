@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "ErpFixture.h"
-#include "ErpLinkApi.h"
+#include "erpfixture/ErpFixture.h"
+#include "erplink/ErpLinkApi.h"
 #include "benchcommon/BenchRatio.h"
 
 namespace {

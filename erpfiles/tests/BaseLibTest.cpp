@@ -1,4 +1,4 @@
-#include "BaseLib.h"
+#include "erpfiles/BaseLib.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 
 #include <unistd.h>
 
-#include "BdeEngine.h"
-#include "ErpFixture.h"
+#include "bde/BdeEngine.h"
+#include "erpfixture/ErpFixture.h"
 #include "ErpTestSupport.h"
-#include "IniFile.h"
-#include "PeWriter.h"
-#include "TestSupport.h"
+#include "win/IniFile.h"
+#include "pewriter/PeWriter.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

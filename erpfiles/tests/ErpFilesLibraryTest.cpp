@@ -6,9 +6,9 @@
 
 #include <dlfcn.h>
 
-#include "TestSupport.h"
-#include "VersionReader.h"
-#include "ZubHost.h"
+#include "testsupport/TestSupport.h"
+#include "pe/VersionReader.h"
+#include "erpfiles/ZubHost.h"
 
 namespace {
 

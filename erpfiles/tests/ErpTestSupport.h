@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ZubFil.h"
-#include "ZubHost.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubHost.h"
 
 namespace erptest {
 

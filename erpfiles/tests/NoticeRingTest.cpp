@@ -1,4 +1,4 @@
-#include "NoticeRing.h"
+#include "erpfiles/NoticeRing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TestSupport.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

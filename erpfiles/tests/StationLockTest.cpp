@@ -10,8 +10,8 @@
 #include <fcntl.h>
 
 #include "ErpTestSupport.h"
-#include "TestSupport.h"
-#include "ZubFil.h"
+#include "testsupport/TestSupport.h"
+#include "erpfiles/ZubFil.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include <unistd.h>
 
 #include "ErpTestSupport.h"
-#include "TestSupport.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubHost.h"
-#include "ZubIdx.h"
+#include "testsupport/TestSupport.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubHost.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace {
 

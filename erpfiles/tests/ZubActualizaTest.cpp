@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "BaseLib.h"
+#include "erpfiles/BaseLib.h"
 #include "ErpTestSupport.h"
-#include "TestSupport.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
+#include "testsupport/TestSupport.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "ZubDat.h"
+#include "erpfiles/ZubDat.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "BaseLib.h"
-#include "ErpFixture.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfixture/ErpFixture.h"
 #include "ErpTestSupport.h"
-#include "PeWriter.h"
-#include "TestSupport.h"
+#include "pewriter/PeWriter.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

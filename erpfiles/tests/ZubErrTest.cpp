@@ -1,14 +1,14 @@
-#include "ZubErr.h"
+#include "erpfiles/ZubErr.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "Cp1252.h"
-#include "ErpFilesResources.h"
 #include "ErpTestSupport.h"
-#include "TestSupport.h"
-#include "ZubUtil.h"
+#include "erpfiles/ErpFilesResources.h"
+#include "erpfiles/ZubUtil.h"
+#include "testsupport/TestSupport.h"
+#include "win/Cp1252.h"
 
 namespace {
 
@@ -201,8 +201,10 @@ TEST(FileErrorReport, KindsOfTheFlatInterfaceRaiseAndKeepTheCause) {
     try {
         file.Abre();
         FAIL() << "no exception";
-    } catch (const EDatabaseError& e) {
+    } catch (const sa::UserError& e) {
         EXPECT_EQ(std::string(e.what()), "Error de apertura en  " + name);
+        EXPECT_EQ(e.number(), ZUB_ERR_OPEN_MISSING) << "a handler of the root sees the code";
+        EXPECT_NE(dynamic_cast<const EDatabaseError*>(&e), nullptr);
     }
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_NE(file.StatFile(), 1);

@@ -1,4 +1,4 @@
-#include "ZubFil.h"
+#include "erpfiles/ZubFil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include "ErpTestSupport.h"
-#include "FileDescriptor.h"
-#include "TestSupport.h"
-#include "ZubErr.h"
-#include "ZubUtil.h"
+#include "erpfiles/FileDescriptor.h"
+#include "testsupport/TestSupport.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace {
 

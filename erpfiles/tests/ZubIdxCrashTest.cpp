@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "ErpTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/TestSupport.h"
 #include "WriteCutter.h"
-#include "ZubIdx.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace {
 

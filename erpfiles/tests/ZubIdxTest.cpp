@@ -1,4 +1,4 @@
-#include "ZubIdx.h"
+#include "erpfiles/ZubIdx.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ErpTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

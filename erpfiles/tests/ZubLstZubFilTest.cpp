@@ -1,6 +1,6 @@
 // File lists: which files a program part uses, objects made on demand by dictionary
 // number, and closing them together.
-#include "ZubLstZubFil.h"
+#include "erpfiles/ZubLstZubFil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "BaseLib.h"
-#include "ErpFixture.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfixture/ErpFixture.h"
 #include "ErpTestSupport.h"
-#include "PeWriter.h"
-#include "TestSupport.h"
-#include "ZubDat.h"
-#include "ZubFil.h"
+#include "pewriter/PeWriter.h"
+#include "testsupport/TestSupport.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubFil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZubUtil.h"
+#include "erpfiles/ZubUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -565,7 +565,7 @@ TEST(ZubSort, QuickSortOrdersTheRangeOfTheListWithTheComparison) {
 
 }  // namespace
 
-#include "ZubGdi.h"
+#include "erpfiles/ZubGdi.h"
 
 namespace {
 

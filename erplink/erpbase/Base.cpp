@@ -1,4 +1,4 @@
-#include "Base.h"
+#include "erpbase/Base.h"
 
 LstZubFil* Base::LstArchs = nullptr;
 ZubFil* Base::indiceCxc = nullptr;

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "BaseLib.h"
-#include "ErpBaseApi.h"
+#include "erpfiles/BaseLib.h"
+#include "erpbase/ErpBaseApi.h"
 
 class LstZubFil;
 class ZubFil;

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "Base.h"
-#include "BaseLib.h"
-#include "CompanyConnection.h"
-#include "ErpLink.h"
-#include "ErpProc.h"
-#include "Llaves.h"
-#include "VaroLib.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubFil.h"
-#include "ZubIdx.h"
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/ErpLink.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/Llaves.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace sa::erplink {
 

@@ -1,4 +1,4 @@
-#include "CompanyConnection.h"
+#include "erplink/CompanyConnection.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,18 +6,18 @@
 #include <filesystem>
 #include <new>
 
-#include "Base.h"
-#include "BaseLib.h"
-#include "Cp1252.h"
-#include "ErpLink.h"
-#include "ErpProc.h"
-#include "OwnedFileList.h"
-#include "VaroCpto.h"
-#include "VaroLib.h"
-#include "VersionReader.h"
-#include "WinPaths.h"
-#include "ZubFil.h"
-#include "ZubUtil.h"
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "win/Cp1252.h"
+#include "erplink/ErpLink.h"
+#include "erpproc/ErpProc.h"
+#include "erplink/OwnedFileList.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "pe/VersionReader.h"
+#include "win/WinPaths.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace sa::erplink {
 

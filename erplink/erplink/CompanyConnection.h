@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "ErpLinkApi.h"
-#include "PeResources.h"
+#include "erplink/ErpLinkApi.h"
+#include "pe/PeResources.h"
 
 class Base;
 class ZubFil;

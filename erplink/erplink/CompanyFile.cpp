@@ -1,11 +1,11 @@
-#include "CompanyFile.h"
+#include "erplink/CompanyFile.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "ErpLink.h"
-#include "ZubFil.h"
+#include "erplink/ErpLink.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

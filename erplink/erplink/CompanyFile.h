@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "OwnedFileList.h"
+#include "erplink/OwnedFileList.h"
 
 class ZubFil;
 

@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "BaseLib.h"
-#include "CompanyConnection.h"
-#include "CompanyFile.h"
-#include "ErpLink.h"
-#include "ErpProc.h"
-#include "VaroUtil.h"
-#include "WinPaths.h"
-#include "ZubFil.h"
+#include "erpfiles/BaseLib.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/CompanyFile.h"
+#include "erplink/ErpLink.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/VaroUtil.h"
+#include "win/WinPaths.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

@@ -1,12 +1,12 @@
-#include "CountedReads.h"
+#include "erplink/CountedReads.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "RecordFields.h"
-#include "ZubDat.h"
-#include "ZubFil.h"
+#include "erplink/RecordFields.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

@@ -1,4 +1,4 @@
-#include "DatosFolio.h"
+#include "erplink/DatosFolio.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "RecordFields.h"
-#include "VaroLib.h"
-#include "VaroUtil.h"
-#include "ZubFil.h"
+#include "erplink/RecordFields.h"
+#include "erplibshared/VaroLib.h"
+#include "erplibshared/VaroUtil.h"
+#include "erpfiles/ZubFil.h"
 
 using sa::erplink::field;
 

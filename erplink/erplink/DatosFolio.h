@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ErpLinkApi.h"
+#include "erplink/ErpLinkApi.h"
 
 class ZubFil;
 

@@ -61,7 +61,7 @@
 #include <optional>
 #include <string>
 
-#include "ErpLinkApi.h"
+#include "erplink/ErpLinkApi.h"
 
 class ZubFil;
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <new>
 
-#include "BaseLib.h"
-#include "CompanyConnection.h"
-#include "ErpLink.h"
-#include "ErpLinkApi.h"
-#include "ErpProc.h"
-#include "VaroLib.h"
+#include "erpfiles/BaseLib.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/ErpLink.h"
+#include "erplink/ErpLinkApi.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/VaroLib.h"
 
 using namespace sa::erplink;
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ErpLink.h"
-#include "ErpProc.h"
-#include "GrabaVaro.h"
-#include "RecordFields.h"
-#include "ZubFil.h"
+#include "erplink/ErpLink.h"
+#include "erpproc/ErpProc.h"
+#include "erplink/GrabaVaro.h"
+#include "erplink/RecordFields.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

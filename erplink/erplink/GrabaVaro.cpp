@@ -1,4 +1,4 @@
-#include "GrabaVaro.h"
+#include "erplink/GrabaVaro.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,26 +7,26 @@
 #include <cstring>
 #include <string>
 
-#include "Base.h"
-#include "BaseLib.h"
-#include "CompanyConnection.h"
-#include "CountedReads.h"
-#include "DatosFolio.h"
-#include "ErpLink.h"
-#include "ErpProc.h"
-#include "Llaves.h"
-#include "MascVaro.h"
-#include "Observaciones.h"
-#include "RecordFields.h"
-#include "Reservation.h"
-#include "VaroCpto.h"
-#include "VaroLib.h"
-#include "VaroUtil.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubFil.h"
-#include "ZubIdx.h"
-#include "ZubUtil.h"
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/CountedReads.h"
+#include "erplink/DatosFolio.h"
+#include "erplink/ErpLink.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/Llaves.h"
+#include "erplink/MascVaro.h"
+#include "erplibshared/Observaciones.h"
+#include "erplink/RecordFields.h"
+#include "erplink/Reservation.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "erplibshared/VaroUtil.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubIdx.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace sa::erplink {
 

@@ -41,9 +41,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CountedReads.h"
-#include "ErpLinkApi.h"
-#include "RecordLengths.h"
+#include "erplink/CountedReads.h"
+#include "erplink/ErpLinkApi.h"
+#include "erplink/RecordLengths.h"
 
 class ZubFil;
 

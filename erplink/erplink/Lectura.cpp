@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "ErpLink.h"
-#include "ErpProc.h"
-#include "LecturaDatos.h"
-#include "RecordFields.h"
-#include "RecordLengths.h"
-#include "VaroLib.h"
-#include "ZubFil.h"
+#include "erpbase/Base.h"
+#include "erplink/ErpLink.h"
+#include "erpproc/ErpProc.h"
+#include "erplink/LecturaDatos.h"
+#include "erplink/RecordFields.h"
+#include "erplink/RecordLengths.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

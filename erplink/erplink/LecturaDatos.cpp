@@ -1,20 +1,20 @@
-#include "LecturaDatos.h"
+#include "erplink/LecturaDatos.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Base.h"
-#include "BaseLib.h"
-#include "CompanyConnection.h"
-#include "ErpLink.h"
-#include "ErpLinkApi.h"
-#include "ErpProc.h"
-#include "Observaciones.h"
-#include "RecordFields.h"
-#include "Reservation.h"
-#include "VaroLib.h"
-#include "ZubFil.h"
-#include "ZubIdx.h"
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/ErpLink.h"
+#include "erplink/ErpLinkApi.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/Observaciones.h"
+#include "erplink/RecordFields.h"
+#include "erplink/Reservation.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace sa::erplink {
 

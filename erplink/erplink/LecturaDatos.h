@@ -34,8 +34,8 @@
 #include <memory>
 #include <vector>
 
-#include "CountedReads.h"
-#include "RecordLengths.h"
+#include "erplink/CountedReads.h"
+#include "erplink/RecordLengths.h"
 
 class ZubFil;
 

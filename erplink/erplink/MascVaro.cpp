@@ -1,4 +1,4 @@
-#include "MascVaro.h"
+#include "erplink/MascVaro.h"
 
 namespace sa::erplink {
 

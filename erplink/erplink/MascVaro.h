@@ -4,7 +4,7 @@
 // The writers report through error numbers only, and a missing mask entry leaves the
 // record findable by its key.
 
-#include "ZubMasc.h"
+#include "erplibshared/ZubMasc.h"
 
 class ZubFil;
 

@@ -1,6 +1,6 @@
-#include "OwnedFileList.h"
+#include "erplink/OwnedFileList.h"
 
-#include "ZubFil.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

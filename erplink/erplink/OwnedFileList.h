@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "LstZubFil.h"
+#include "erplibshared/LstZubFil.h"
 
 class ZubFil;
 

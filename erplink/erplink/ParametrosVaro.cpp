@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "BaseLib.h"
-#include "CompanyConnection.h"
-#include "CompanyFile.h"
-#include "ErpLink.h"
-#include "VaroLib.h"
-#include "VaroUtil.h"
-#include "ZubEnv.h"
-#include "ZubFil.h"
+#include "erpfiles/BaseLib.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/CompanyFile.h"
+#include "erplink/ErpLink.h"
+#include "erplibshared/VaroLib.h"
+#include "erplibshared/VaroUtil.h"
+#include "erpenv/ZubEnv.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

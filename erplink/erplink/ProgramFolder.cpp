@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "BaseLib.h"
-#include "Cp1252.h"
-#include "ErpLink.h"
-#include "Registry.h"
-#include "VaroLib.h"
-#include "WinPaths.h"
+#include "erpfiles/BaseLib.h"
+#include "win/Cp1252.h"
+#include "erplink/ErpLink.h"
+#include "win/Registry.h"
+#include "erplibshared/VaroLib.h"
+#include "win/WinPaths.h"
 
 namespace sa::erplink {
 

@@ -1,6 +1,6 @@
-#include "RecordLengths.h"
+#include "erplink/RecordLengths.h"
 
-#include "Base.h"
+#include "erpbase/Base.h"
 
 namespace sa::erplink {
 

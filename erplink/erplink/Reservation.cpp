@@ -1,6 +1,6 @@
-#include "Reservation.h"
+#include "erplink/Reservation.h"
 
-#include "ZubFil.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

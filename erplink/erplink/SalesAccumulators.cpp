@@ -20,13 +20,13 @@
 #include <memory>
 #include <vector>
 
-#include "Base.h"
-#include "ErpLink.h"
-#include "LstZubFil.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubFil.h"
-#include "ZubUtil.h"
+#include "erpbase/Base.h"
+#include "erplink/ErpLink.h"
+#include "erplibshared/LstZubFil.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace sa::erplink {
 

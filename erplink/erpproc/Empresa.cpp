@@ -1,13 +1,13 @@
-#include "Empresa.h"
+#include "erpproc/Empresa.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Base.h"
-#include "LstZubFil.h"
-#include "VaroCpto.h"
-#include "VaroLib.h"
-#include "ZubFil.h"
+#include "erpbase/Base.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubFil.h"
 
 namespace sa::erpproc {
 

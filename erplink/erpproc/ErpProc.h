@@ -23,8 +23,8 @@
 // Single-threaded, as the whole ERP stack. Between stations `G_Actualiza` holds the
 // reservation of record 0 of the data file for the whole update (ZubActualiza.h).
 
-#include "ErpProcApi.h"
-#include "SaldoInsoluto.h"
+#include "erpproc/ErpProcApi.h"
+#include "erpproc/SaldoInsoluto.h"
 
 class LstZubFil;
 class ZubFil;

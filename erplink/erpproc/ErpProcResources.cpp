@@ -1,9 +1,9 @@
-#include "ErpProcResources.h"
+#include "erpproc/ErpProcResources.h"
 
 #include <array>
 #include <cstdint>
 
-#include "Cp1252.h"
+#include "win/Cp1252.h"
 
 namespace sa::erpproc {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "PeResources.h"
+#include "pe/PeResources.h"
 
 namespace sa::erpproc {
 

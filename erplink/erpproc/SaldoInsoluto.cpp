@@ -1,15 +1,15 @@
-#include "SaldoInsoluto.h"
+#include "erpproc/SaldoInsoluto.h"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "Empresa.h"
-#include "VaroCpto.h"
-#include "VaroLib.h"
-#include "VaroUtil.h"
-#include "ZubErr.h"
-#include "ZubFil.h"
+#include "erpproc/Empresa.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "erplibshared/VaroUtil.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubFil.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ErpProcApi.h"
-#include "ZubUtil.h"
+#include "erpproc/ErpProcApi.h"
+#include "erpfiles/ZubUtil.h"
 
 class ZubFil;
 

@@ -9,17 +9,17 @@
 #include <new>
 #include <vector>
 
-#include "Base.h"
-#include "Empresa.h"
-#include "ErpProc.h"
-#include "ErpProcResources.h"
-#include "LstZubFil.h"
-#include "VaroCpto.h"
-#include "VaroLib.h"
-#include "VaroUtil.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
+#include "erpbase/Base.h"
+#include "erpproc/Empresa.h"
+#include "erpproc/ErpProc.h"
+#include "erpproc/ErpProcResources.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "erplibshared/VaroUtil.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubIdx.h"
 
 using namespace sa::erpproc;
 

@@ -1,4 +1,4 @@
-#include "ErpFixture.h"
+#include "erpfixture/ErpFixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "AtomicFile.h"
-#include "BaseLib.h"
-#include "Cp1252.h"
-#include "FixtureCompany.h"
-#include "PeWriter.h"
+#include "win/AtomicFile.h"
+#include "erpfiles/BaseLib.h"
+#include "win/Cp1252.h"
+#include "erpfixture/FixtureCompany.h"
+#include "pewriter/PeWriter.h"
 
 namespace sa::erpfixture {
 namespace {

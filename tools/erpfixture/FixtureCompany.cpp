@@ -1,4 +1,4 @@
-#include "FixtureCompany.h"
+#include "erpfixture/FixtureCompany.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,17 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "BaseLib.h"
-#include "ErpFixture.h"
-#include "Llaves.h"
-#include "LstZubFil.h"
-#include "Observaciones.h"
-#include "VaroLib.h"
-#include "VaroUtil.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
-#include "ZubMasc.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfixture/ErpFixture.h"
+#include "erplibshared/Llaves.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/Observaciones.h"
+#include "erplibshared/VaroLib.h"
+#include "erplibshared/VaroUtil.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubIdx.h"
+#include "erplibshared/ZubMasc.h"
 
 namespace sa::erpfixture {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "Cp1252.h"
-#include "ErpFixture.h"
+#include "win/Cp1252.h"
+#include "erpfixture/ErpFixture.h"
 
 namespace sa::erpfixture {
 namespace {

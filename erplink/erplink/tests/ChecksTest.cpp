@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base.h"
-#include "BaseLib.h"
-#include "ErpProc.h"
-#include "Llaves.h"
-#include "LstZubFil.h"
-#include "VaroLib.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubFil.h"
-#include "ZubIdx.h"
-#include "ZubUtil.h"
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/Llaves.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubIdx.h"
+#include "erpfiles/ZubUtil.h"
 
 namespace erplinktest {
 namespace {

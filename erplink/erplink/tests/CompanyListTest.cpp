@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "BaseLib.h"
+#include "erpfiles/BaseLib.h"
 
 namespace erplinktest {
 namespace {

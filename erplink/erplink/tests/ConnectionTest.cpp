@@ -4,14 +4,14 @@
 #include <cstring>
 #include <functional>
 
-#include "Base.h"
-#include "BaseLib.h"
-#include "ErpProc.h"
-#include "LstZubFil.h"
-#include "VaroCpto.h"
-#include "VaroLib.h"
-#include "ZubEnv.h"
-#include "ZubFil.h"
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "erpenv/ZubEnv.h"
+#include "erpfiles/ZubFil.h"
 
 namespace erplinktest {
 namespace {

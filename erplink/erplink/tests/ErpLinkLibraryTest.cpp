@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "VersionReader.h"
+#include "pe/VersionReader.h"
 
 namespace erplinktest {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ZubIdx.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace erplinktest {
 

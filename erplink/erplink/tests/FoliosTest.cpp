@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "DatosFolio.h"
-#include "TestSupport.h"
-#include "VaroLib.h"
-#include "ZubIdx.h"
+#include "erplink/DatosFolio.h"
+#include "testsupport/TestSupport.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "BaseLib.h"
-#include "ErpProc.h"
-#include "VaroLib.h"
-#include "ZubEnv.h"
+#include "erpfiles/BaseLib.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/VaroLib.h"
+#include "erpenv/ZubEnv.h"
 
 namespace erplinktest {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "ErpProc.h"
+#include "erpproc/ErpProc.h"
 #include "ErpRecords.h"
-#include "LecturaDatos.h"
+#include "erplink/LecturaDatos.h"
 
 namespace erplinktest {
 namespace {

@@ -9,15 +9,15 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Base.h"
-#include "ChildProcess.h"
+#include "erpbase/Base.h"
+#include "testsupport/ChildProcess.h"
 #include "ErpLinkTesting.h"
-#include "ErpProc.h"
+#include "erpproc/ErpProc.h"
 #include "ErpRecords.h"
-#include "LstZubFil.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
+#include "erplibshared/LstZubFil.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace erplinktest {
 namespace {

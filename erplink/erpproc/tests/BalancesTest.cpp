@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
+#include "erpbase/Base.h"
 #include "ErpCompany.h"
-#include "SaldoInsoluto.h"
-#include "VaroLib.h"
-#include "ZubIdx.h"
+#include "erpproc/SaldoInsoluto.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace {
 

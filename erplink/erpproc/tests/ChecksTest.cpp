@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "Base.h"
+#include "erpbase/Base.h"
 #include "ErpCompany.h"
-#include "ErpProc.h"
-#include "LstZubFil.h"
-#include "VaroLib.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroLib.h"
 
 namespace {
 

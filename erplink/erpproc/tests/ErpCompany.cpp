@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base.h"
-#include "BaseLib.h"
-#include "ErpProc.h"
-#include "Llaves.h"
-#include "LstZubFil.h"
-#include "VaroCpto.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/Llaves.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroCpto.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace erpproctest {
 

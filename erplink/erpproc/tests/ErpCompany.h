@@ -29,12 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "ErpFixture.h"
-#include "LstZubFil.h"
-#include "TestSupport.h"
-#include "VaroLib.h"
-#include "ZubHost.h"
-#include "ZubUtil.h"
+#include "erpfixture/ErpFixture.h"
+#include "erplibshared/LstZubFil.h"
+#include "testsupport/TestSupport.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubHost.h"
+#include "erpfiles/ZubUtil.h"
 
 class LstZubFil;
 class ZubFil;

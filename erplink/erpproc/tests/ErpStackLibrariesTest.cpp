@@ -10,10 +10,10 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include "ErpFixture.h"
-#include "ErpProc.h"
-#include "TestSupport.h"
-#include "VersionReader.h"
+#include "erpfixture/ErpFixture.h"
+#include "erpproc/ErpProc.h"
+#include "testsupport/TestSupport.h"
+#include "pe/VersionReader.h"
 
 namespace {
 

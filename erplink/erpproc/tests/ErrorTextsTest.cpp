@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Cp1252.h"
-#include "ErpProc.h"
-#include "ErpProcResources.h"
+#include "win/Cp1252.h"
+#include "erpproc/ErpProc.h"
+#include "erpproc/ErpProcResources.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "ErpCompany.h"
-#include "ErpProc.h"
-#include "TestSupport.h"
-#include "ZubActualiza.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
+#include "erpproc/ErpProc.h"
+#include "testsupport/TestSupport.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace {
 

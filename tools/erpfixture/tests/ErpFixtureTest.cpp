@@ -1,4 +1,4 @@
-#include "ErpFixture.h"
+#include "erpfixture/ErpFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <iterator>
 #include <map>
 
-#include "BaseLib.h"
-#include "IniFile.h"
-#include "Observaciones.h"
-#include "TestSupport.h"
-#include "VersionReader.h"
-#include "ZubDat.h"
-#include "ZubIdx.h"
+#include "erpfiles/BaseLib.h"
+#include "win/IniFile.h"
+#include "erplibshared/Observaciones.h"
+#include "testsupport/TestSupport.h"
+#include "pe/VersionReader.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubIdx.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "BaseLib.h"
-#include "ErpProc.h"
-#include "LstZubFil.h"
-#include "VaroCpto.h"
-#include "VaroLib.h"
-#include "ZubFil.h"
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "erpproc/ErpProc.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "erpfiles/ZubFil.h"
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
 
