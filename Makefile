@@ -24,7 +24,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	@$(BUILD)/bin/mkinstall $(BUILD)/demo
+	@$(BUILD)/bin/mkinstall --demo $(BUILD)/demo
 
 run: demo
 	@scripts/run-demo.sh $(BUILD)/demo

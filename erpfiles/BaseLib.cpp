@@ -363,8 +363,20 @@ char* BaseLib::DameTipoArchStr(short n) {
     if (!alias.empty())
         alias.pop_back();
     InicializaBDE();
-    auto type = sa::bde::aliasDriverType(alias);
-    return ZubStrDup(type ? type->c_str() : "TOLVANE");
+    if (auto type = sa::bde::aliasDriverType(alias))
+        return ZubStrDup(type->c_str());
+    // The engine knows no server alias: the kind's own text keeps the settings file's
+    // server kind when it is written back, instead of turning it into the own files.
+    static const struct {
+        unsigned char kind;
+        const char* name;
+    } servers[] = {{ZUB_DRV_ORACLE, "ORACLE"},     {ZUB_DRV_MSSQL, "MSSQL"},
+                   {ZUB_DRV_SYBASE, "SYBASE"},     {ZUB_DRV_DB2, "DB2"},
+                   {ZUB_DRV_INFORMIX, "INFORMIX"}, {ZUB_DRV_PROGRESS, "PROGRESS"}};
+    for (const auto& server : servers)
+        if (arch_sys[n].tipo == server.kind)
+            return ZubStrDup(server.name);
+    return ZubStrDup("TOLVANE");
 }
 
 const char* BaseLib::DameExtArch(unsigned short n) {

@@ -505,6 +505,12 @@ bool ZubFil::Restaura() {
     if (m_recovering)
         return true;
     m_recovering = true;
+    // A reopen that raises (the flat interface's kinds) must not leave the object
+    // believing it is still recovering: its next operation would skip the reopen.
+    struct EndRecovery {
+        bool& flag;
+        ~EndRecovery() { flag = false; }
+    } endRecovery{m_recovering};
     short from = m_status;
     m_restaura = from;
     m_status = 0;

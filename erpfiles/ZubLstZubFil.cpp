@@ -10,6 +10,7 @@
 #include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubErr.h"
 #include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubIdxBDE.h"
 
 namespace {
 
@@ -55,21 +56,41 @@ void ZubLstZubFil::CreaArchivos(short n) {
         return;
     if (SacaLst(static_cast<unsigned short>(data)) == nullptr) {
         if (EsArchivoPlano(data)) {
-            // The engine's tables: refused until the engine serves them.
             char name[ZUB_MAX_PATH] = {}, controlName[ZUB_MAX_PATH] = {};
             IniNameArch(name, controlName, static_cast<unsigned short>(data));
-            ZubMsgBoxError(ZUB_ERROR_TABLE, ZUB_ERR_DRIVER, name, 0);
-            return;
+            const DescArch& entry = BaseLib::arch_sys[data];
+            // The engine serves the Paradox kind; every other engine kind is refused.
+            if (entry.tipo != ZUB_DRV_PARADOX) {
+                ZubMsgBoxError(ZUB_ERROR_TABLE, ZUB_ERR_DRIVER, name, 0);
+                return;
+            }
+            // The file manager owns every file object.
+            MeteLst(new ZubDatBDE(name, controlName, entry.tipo, entry.longitud, entry.recursos[0],
+                                  entry.recursos[1]),
+                    static_cast<unsigned short>(data));
+        } else {
+            CreaArchNoPlanos(data);
         }
-        CreaArchNoPlanos(data);
     }
-    if (data != n && SacaLst(static_cast<unsigned short>(data)) != nullptr) {
-        // The index this list makes is one of the engine's, which is not served either;
-        // the list of the ERP's own files makes its own indexes itself.
-        char name[ZUB_MAX_PATH] = {};
-        IniNameArch(name, static_cast<unsigned short>(n));
-        ZubMsgBoxError(ZUB_ERROR_TABLE, ZUB_ERR_DRIVER, name, 0);
-    }
+    if (data == n || SacaLst(static_cast<unsigned short>(n)) != nullptr)
+        return;
+    auto* table = dynamic_cast<ZubDatBDE*>(SacaLst(static_cast<unsigned short>(data)));
+    if (table == nullptr)
+        return;  // the list of the ERP's own files makes its own indexes itself
+    const DescArch& entry = BaseLib::arch_sys[n];
+    char name[ZUB_MAX_PATH] = {};
+    IniNameArch(name, static_cast<unsigned short>(n));
+    // A mask index is a table of its own (mask, record number), as the flat interface
+    // makes it; any other index is the data table's own index over its key fields.
+    if (entry.llave != nullptr && ::strcasestr(entry.llave, "MASCARA") != nullptr)
+        MeteLst(new ZubIdxMascBDE(name, entry.tipo, entry.longitud, 0),
+                static_cast<unsigned short>(n));
+    else if (entry.indiceDe > 0)
+        MeteLst(new ZubIdxBDEDup(table, name, entry.llave, entry.longitud),
+                static_cast<unsigned short>(n));
+    else
+        MeteLst(new ZubIdxBDE(table, name, entry.llave, entry.longitud),
+                static_cast<unsigned short>(n));
 }
 
 void ZubLstZubFil::MeteLst(ZubFil* object, unsigned short n) {

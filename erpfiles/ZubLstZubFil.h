@@ -9,8 +9,12 @@
 // missing), then the index on it; the index object is always made anew. The concrete
 // list (`LstZubFil`, in the ERP's outside library) prepares and names its files and
 // chooses between tables of the database engine and the ERP's own flat files; this
-// class makes the engine's kinds, which the engine of this system does not serve yet:
-// such an entry is refused with 0x0904 ("Driver no soportado") and gets no object.
+// class makes the engine's objects: a `ZubDatBDE` for a data file of the Paradox kind
+// (its control table named by the list, or, when the list names none, the table's
+// name and the kind's letter), a `ZubIdxBDE` (`ZubIdxBDEDup` for repeating keys) for
+// an index on it, and a `ZubIdxMascBDE` for a mask index (a key on "MASCARA"). Other
+// engine kinds, which this system's engine does not serve, are refused with 0x0904
+// ("Driver no soportado") and get no object.
 //
 // `CierraTodo` closes the objects of the files in use, to be reopened on next use.
 // Destroying the list closes them; only for the production product ("Jat") are they

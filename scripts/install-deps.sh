@@ -9,6 +9,11 @@ packages=(
     libsqlite3-dev libzip-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core xdg-utils
+    # Help: Qt's help library and CMake files, its generator (qhelpgenerator) and the
+    # SQLite driver the help engine reads the compiled help with.
+    qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
+    # The picture library: the Breeze icons, drawn from SVG at build time.
+    breeze-icon-theme qt6-svg-dev
 )
 
 missing=()

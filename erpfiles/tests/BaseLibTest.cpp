@@ -182,10 +182,14 @@ TEST_F(Dictionary, DriverKindTextsMapBothWays) {
                               {3, "PARADOX"},
                               {4, "DBASE"},
                               {5, "INTRBASE"},
-                              {6, "TOLVANE"}}) {
+                              {6, "ORACLE"},
+                              {7, "MSSQL"},
+                              {12, "PROGRESS"},
+                              {13, "TOLVANE"}}) {
         BaseLib::arch_sys[1].tipo = kind;
         char* name = BaseLib::DameTipoArchStr(1);
-        EXPECT_STREQ(name, text) << int(kind) << ": an alias the engine does not know";
+        EXPECT_STREQ(name, text) << int(kind)
+                                 << ": an alias the engine does not know keeps its server kind";
         ZubFarFree(name);
     }
 }
@@ -251,6 +255,21 @@ TEST_F(CompanySettings, SavingAfterLoadingDropsDefaultsAndWritesEveryKind) {
               std::string::npos);
 }
 
+TEST_F(CompanySettings, AServerKindIsWrittenBackAsItself) {
+    writeProgram(handDictionary());
+    ASSERT_TRUE(BaseLib::LoadFileDescription(ZUB_DICCIONARIO));
+    sa::test::writeFile(settingsPath(), "[CLIE]\r\nruta=VENTAS\r\ntipo=MSSQL\r\n");
+    ASSERT_TRUE(BaseLib::LoadConfig());
+    EXPECT_EQ(BaseLib::arch_sys[1].tipo, ZUB_DRV_MSSQL);
+    ASSERT_TRUE(BaseLib::GuardaConfig());
+    ASSERT_TRUE(BaseLib::LoadConfig());
+    EXPECT_EQ(BaseLib::arch_sys[1].tipo, ZUB_DRV_MSSQL) << "the kind survives the round trip";
+    sa::win::IniFile::Options options;
+    options.encoding = sa::win::Encoding::Windows1252;
+    sa::win::IniFile ini(settingsPath(), options);
+    EXPECT_EQ(ini.readString("CLIE", "tipo"), "MSSQL");
+}
+
 TEST_F(CompanySettings, ValuesAreReadAsTheFilesOwnBytesUpTo160Characters) {
     sa::test::writeFile(settingsPath(), "[CLIE]\r\ndescripci\xF3n=Se\xF1or\r\nlargo=" +
                                             std::string(200, 'x') + "\r\n");
@@ -270,7 +289,7 @@ TEST_F(ErpProgram, TheEngineStartsOnceAndStoppingItClosesEveryFile) {
     EXPECT_TRUE(BaseLib::BDECargado);
     EXPECT_EQ(sa::bde::engineWorkDir(), data);
     char* drivers = DameDrvsBDE();
-    EXPECT_STREQ(drivers, "TOLVANE");
+    EXPECT_STREQ(drivers, "TOLVANE\tPARADOX") << "the engine serves the Paradox kind";
     ZubFarFree(drivers);
     char* aliases = DameAliasBDE();
     EXPECT_STREQ(aliases, "");

@@ -1,6 +1,7 @@
 // File lists: which files a program part uses, objects made on demand by dictionary
 // number, and closing them together.
 #include "erpfiles/ZubLstZubFil.h"
+#include "erpfiles/ZubIdxBDE.h"
 
 #include <gtest/gtest.h>
 
@@ -147,8 +148,9 @@ TEST_F(FileLists, AnIndexEntryMakesItsDataFileFirstAndOnlyOnce) {
     EXPECT_EQ(list.made, 1) << "an object that exists is not made again";
 }
 
-TEST_F(FileLists, TablesOfTheEngineAreRefusedUntilTheEngineServesThem) {
+TEST_F(FileLists, TablesOfAServerKindAreRefusedAsTheEngineDoesNotServeThem) {
     BoxRecorder boxes;
+    BaseLib::arch_sys[4].tipo = ZUB_DRV_MSSQL;
     OwnFiles list(kThreeAndSeven);
     for (short n : {4, 2}) {
         boxes.clear();
@@ -159,6 +161,26 @@ TEST_F(FileLists, TablesOfTheEngineAreRefusedUntilTheEngineServesThem) {
         EXPECT_NE(boxes.boxes()[0].text.find("ARCH401"), std::string::npos);
     }
     EXPECT_EQ(list.SacaLst(4), nullptr);
+}
+
+TEST_F(FileLists, AParadoxEntryMakesAnEngineTableAndItsIndexOnIt) {
+    BoxRecorder boxes;
+    OwnFiles list(kThreeAndSeven);
+    list.CreaArchivos(2);
+    auto* table = dynamic_cast<ZubDatBDE*>(list.SacaLst(4));
+    auto* index = dynamic_cast<ZubIdxBDE*>(list.SacaLst(2));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(table->TipoFile(), ZUB_KIND_DAT_BDE);
+    EXPECT_EQ(index->TipoFile(), ZUB_KIND_IDX_BDE);
+    EXPECT_EQ(index->GetDataTable(), table);
+    EXPECT_STREQ(table->GetTableName(), "ARCH401");
+    EXPECT_EQ(list.made, 0) << "no own file is made for it";
+    EXPECT_TRUE(boxes.boxes().empty());
+    list.MeteLst(nullptr, 2);
+    list.MeteLst(nullptr, 4);
+    delete index;
+    delete table;
 }
 
 TEST_F(FileLists, ClosingWithAnotherListForgetsTheOthersObjects) {

@@ -231,7 +231,16 @@ int CompanyConnection::AbreArchivosVaro(PARAM_CONEXION& record) {
                 continue;
             char name[ZUB_MAX_PATH] = {};
             revision.lista()->IniNameArch(name, static_cast<unsigned short>(n));
-            if (name[0] == 0 || !u_existe_prog(name)) {
+            bool exists = name[0] != 0;
+            if (exists && BaseLib::arch_sys[n].tipo == ZUB_DRV_PARADOX) {
+                // A table of the engine is no file of its own: the engine answers.
+                revision.lista()->CreaArchivos(n);
+                ZubFil* table = revision.archivo(n);
+                exists = table != nullptr && table->ExisteArchivo();
+            } else if (exists) {
+                exists = u_existe_prog(name);
+            }
+            if (!exists) {
                 missingFileMessage(static_cast<unsigned short>(n));
                 return ERPLINK_ERR_FILE_MISSING;
             }

@@ -42,10 +42,12 @@
 //     it returns;
 //   - no exception leaves an export: failures are the error numbers of the records
 //     (ErpLinkApi.h), or the exports' failure values.
-// What it writes and reads (GrabaVaro.h, LecturaDatos.h, DatosFolio.h): new sales and
-// purchase documents with their lines, customers, products and receivable movements,
-// numbered by the ERP where it numbers them (from the control records and the folio
-// tables of the parameters), in the current layout or widened from the 2.5/2.6 one;
+// What it writes and reads (GrabaVaro.h, GrabaFACTVaro.h, CosteoOnLine.h, LecturaDatos.h,
+// DatosFolio.h): new sales and purchase documents with their lines, sales invoices with
+// their stock, customer balance and charge, costed inventory movements, customers,
+// products and receivable movements, numbered by the ERP where it numbers them (from
+// the control records and the folio tables of the parameters), in the current layout
+// or widened from the 2.5/2.6 one;
 // cursors over thirteen entities, one document or product by key, and the receivables
 // of the invoices that came from an order. Between calls it keeps one reader per
 // entity (operation 11), one writer per kind (ProcesoEscritura) and the receivable
@@ -160,6 +162,13 @@ std::int32_t GrabaRegistroVaro(short kind, PARAM_DOCTO& record);
 std::int32_t ValidaGrabaCXC(PARAM_DOCTO& record, bool checkRate);
 // Operation 12 and the export: one action of the writer kept per kind.
 std::int32_t ProcesoEscritura(PARAM_DOCTO& record);
+// Operation 20: a sales invoice with its stock, balance and charge (GrabaFACTVaro.h).
+std::int32_t GrabaFacturaVaro(PARAM_DOCTO& record);
+// Operation 14: one inventory movement (121 bytes) costed and written (CosteoOnLine.h);
+// a failure's number goes into the first four bytes of out when given: 139 the files
+// are not open, 120 no such product, 154 no stock record of it in the warehouse, or
+// the costing's own 1-8.
+std::int32_t CosteaMovimientoVaro(char* movement, double* out);
 
 // ---- Readers (LecturaDatos.h, Lectura.cpp) -------------------------------------------
 

@@ -29,8 +29,7 @@ extern "C" {
 #endif
 
 // Operation codes of EjecutaQueryVaro. Codes not listed (3, 5, 13, 15-17, 22, 25 and
-// any other) do nothing and answer 0, and so do 14 (costing) and 20 (invoices) until
-// they are built.
+// any other) do nothing and answer 0.
 enum {
     ERPLINK_OP_CONNECT = 0,               // PARAM_CONEXION
     ERPLINK_OP_DISCONNECT = 1,            // PARAM_CONEXION (not read)
@@ -43,10 +42,12 @@ enum {
     ERPLINK_OP_WRITE_PRODUCT = 10,
     ERPLINK_OP_READER_ACTION = 11,  // PARAM_LECTURA
     ERPLINK_OP_WRITER_ACTION = 12,  // PARAM_DOCTO
-    ERPLINK_OP_COST_MOVEMENT = 14,  // the ERP's inventory movement record
+    // The ERP's inventory movement record (121 bytes); the error number goes into the
+    // first four bytes of the out argument when one is given.
+    ERPLINK_OP_COST_MOVEMENT = 14,
     ERPLINK_OP_INVOICE_RECEIVABLES = 18,
     ERPLINK_OP_COMPANY_NAMES = 19,  // PARAM_NOM_EMPRESAS
-    ERPLINK_OP_WRITE_INVOICE = 20,
+    ERPLINK_OP_WRITE_INVOICE = 20,  // PARAM_DOCTO: a sales invoice, its stock and charge
     ERPLINK_OP_FIND_SALES_DOCUMENT = 21,
     ERPLINK_OP_COMPANY_DATA = 23,   // PARAM_EMPRESA
     ERPLINK_OP_COMPANY_COUNT = 24,  // PARAM_EMPRESAS

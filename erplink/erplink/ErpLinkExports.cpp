@@ -4,11 +4,11 @@
 #include <new>
 
 #include "erpfiles/BaseLib.h"
+#include "erplibshared/VaroLib.h"
 #include "erplink/CompanyConnection.h"
 #include "erplink/ErpLink.h"
 #include "erplink/ErpLinkApi.h"
 #include "erpproc/ErpProc.h"
-#include "erplibshared/VaroLib.h"
 
 using namespace sa::erplink;
 
@@ -129,9 +129,18 @@ std::int32_t EjecutaQueryVaro(std::int16_t operation, void* record, double* out)
             auto& empresas = *static_cast<PARAM_EMPRESAS*>(record);
             return withErrorNumber(empresas, [&] { return CuentaEmpresasVaro(empresas); });
         }
+        case ERPLINK_OP_WRITE_INVOICE: {
+            if (record == nullptr)
+                return 0;
+            auto& docto = *static_cast<PARAM_DOCTO*>(record);
+            return withErrorNumber(docto, [&] { return GrabaFacturaVaro(docto); });
+        }
+        case ERPLINK_OP_COST_MOVEMENT:
+            if (record == nullptr)
+                return 0;
+            return guarded<std::int32_t>(
+                0, [&] { return CosteaMovimientoVaro(static_cast<char*>(record), out); });
         default:
-            // Costing (14) and the invoice writer (20) answer as the codes that do
-            // nothing until they are built.
             return 0;
     }
 }

@@ -9,24 +9,24 @@
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
-#include "erplink/CompanyConnection.h"
-#include "erplink/CountedReads.h"
-#include "erplink/DatosFolio.h"
-#include "erplink/ErpLink.h"
-#include "erpproc/ErpProc.h"
-#include "erplibshared/Llaves.h"
-#include "erplink/MascVaro.h"
-#include "erplibshared/Observaciones.h"
-#include "erplink/RecordFields.h"
-#include "erplink/Reservation.h"
-#include "erplibshared/VaroCpto.h"
-#include "erplibshared/VaroLib.h"
-#include "erplibshared/VaroUtil.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubIdx.h"
 #include "erpfiles/ZubUtil.h"
+#include "erplibshared/Llaves.h"
+#include "erplibshared/Observaciones.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "erplibshared/VaroUtil.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/CountedReads.h"
+#include "erplink/DatosFolio.h"
+#include "erplink/ErpLink.h"
+#include "erplink/MascVaro.h"
+#include "erplink/RecordFields.h"
+#include "erplink/Reservation.h"
+#include "erpproc/ErpProc.h"
 
 namespace sa::erplink {
 
@@ -375,15 +375,23 @@ void GrabaVaro::productScheme(char* product) {
 
 // ---- The whole write -------------------------------------------------------------------
 
-std::int32_t GrabaVaro::Graba() {
+void GrabaVaro::reinicia() {
     std::memset(m_obs, 0, sizeof m_obs);
     m_controlAntes.clear();
     m_llaves.clear();
     m_llaves.reserve(4);  // the kind's index, and a document's two more
     m_existencias.clear();
     m_acumulado = false;
+    descartaPartidas();
+}
+
+void GrabaVaro::descartaPartidas() {
     m_pendientes.clear();
     m_numPendientes = 0;
+}
+
+std::int32_t GrabaVaro::Graba() {
+    reinicia();
     if (datos() == nullptr || indice() == nullptr) {
         error(ERPLINK_ERR_EMPTY);
         return 0;
@@ -420,8 +428,7 @@ std::int32_t GrabaVaro::Graba() {
             hecho = GrabaPartida(i, numero);
         }
         hecho = hecho && vaciaPartidas();
-        m_pendientes.clear();
-        m_numPendientes = 0;
+        descartaPartidas();
     }
     if (!hecho) {
         if (!m_controlAntes.empty())
@@ -600,7 +607,23 @@ bool GrabaVaro::NumeraDocumento(short t, int numberAt, int dateAt, int countersA
         c[byteAt] = ' ';
     std::memset(m_numero, 0, sizeof m_numero);
     std::memcpy(m_numero, numero, kAnchoNumero);
+    if (m_aplaza) {
+        m_controlPendiente = control;
+        return llaveLibre();
+    }
     return CompruebaLlave() && escribeControl(control);
+}
+
+bool GrabaVaro::llaveLibre() {
+    ObtenLlave();
+    ZubFil* index = indice();
+    unsigned registro = 0;
+    if (index->TipoFile() != ZUB_KIND_IDX_DUP && index->Busca(m_llave, &registro, 0) &&
+        registro != 0) {
+        error(ERPLINK_ERR_DUPLICATE_KEY);
+        return false;
+    }
+    return true;
 }
 
 bool GrabaVaro::NumeraRegistro() {
@@ -967,6 +990,10 @@ bool GrabaVaro::ActualizaExistencia(const char* productKey, double quantity, boo
 }
 
 bool GrabaVaro::ExpandeKit(const char* kitLine) {
+    return expandeKit(kitLine, true);
+}
+
+bool GrabaVaro::expandeKit(const char* kitLine, bool porSurtir) {
     ZubFil* productos = archivo(kProductos);
     ZubFil* indiceProductos = archivo(kIdxProductos);
     ZubFil* componentes = archivo(kComponentes);
@@ -1012,7 +1039,7 @@ bool GrabaVaro::ExpandeKit(const char* kitLine) {
         }
         ++m_siguiente;
         ++agregadas;
-        if (modo == 'A' || modo == 'F') {
+        if (porSurtir && (modo == 'A' || modo == 'F')) {
             char clave[kLlave] = {};
             std::memcpy(clave, c.data() + kArticuloComponente, 16);
             unsigned producto = 0;
@@ -1024,17 +1051,23 @@ bool GrabaVaro::ExpandeKit(const char* kitLine) {
     }
     if (agregadas == 0)
         return true;
-    std::vector<char> control(static_cast<std::size_t>(m_largo));
-    if (datos()->Lee(0, control.data(), 1, 0) != 0) {
-        error(ERPLINK_ERR_DAMAGED);
-        return false;
-    }
-    setField(control.data(), 0, field<std::int32_t>(control.data(), 0) + agregadas);
     char* h = encabezado();
     setField(h, kPartidasVenta,
              static_cast<std::int16_t>(field<std::int16_t>(h, kPartidasVenta) + agregadas));
-    if (!escribeControl(control))
-        return false;
+    if (m_aplaza) {
+        // The control record is written with the document's last record.
+        setField(m_controlPendiente.data(), 0,
+                 field<std::int32_t>(m_controlPendiente.data(), 0) + agregadas);
+    } else {
+        std::vector<char> control(static_cast<std::size_t>(m_largo));
+        if (datos()->Lee(0, control.data(), 1, 0) != 0) {
+            error(ERPLINK_ERR_DAMAGED);
+            return false;
+        }
+        setField(control.data(), 0, field<std::int32_t>(control.data(), 0) + agregadas);
+        if (!escribeControl(control))
+            return false;
+    }
     if (datos()->Esc(m_registro, h, 1, 0) != 0) {
         error(ERPLINK_ERR_NOT_WRITTEN);
         return false;

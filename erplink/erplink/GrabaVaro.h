@@ -120,10 +120,39 @@ protected:
     std::int32_t m_obs[3] = {};
     char m_llave[100] = {};
     char m_numero[100] = {};
+    // The header was added to the sales accumulators (taken back with the write).
+    bool m_acumulado = false;
+    // While set (the invoice writer), numbering only checks that the document's key is
+    // free and keeps the control record in m_controlPendiente: the writer writes it,
+    // and then adds the keys, once every record of the document is written.
+    bool m_aplaza = false;
+    std::vector<char> m_controlPendiente;
 
-private:
+    // Shared with the invoice writer (GrabaFACTVaro.h).
+    // False (101) when a unique index already holds the record's key.
+    bool llaveLibre();
+    // Numbers a document of type position `position` (see NumeraVenta).
     bool NumeraDocumento(short position, int numberAt, int dateAt, int countersAt, int latestAt,
                          int byteAt, bool keepsFutureDate);
+    // Forgets what an earlier write changed (the start of every whole write).
+    void reinicia();
+    // Takes back what a failed write changed (see the module comment).
+    void deshace();
+    bool numerado() const { return !m_controlAntes.empty(); }
+    // Writes a kit line's component lines; porSurtir: each component's quantity is
+    // also added to its product's quantity to deliver (when the company's stock mode
+    // says so).
+    bool expandeKit(const char* kitLine, bool porSurtir);
+    // A document's lines are laid out as they are made and written together, in one
+    // transfer, after the last one (and before a kit's own lines): `escribePartida`
+    // lays out the line for record `registro`, `vaciaPartidas` writes what is laid out.
+    // Nobody else writes the data file meanwhile (its record 0 is reserved), and every
+    // line is written before the reservation is let go.
+    bool escribePartida(unsigned registro, const char* linea);
+    bool vaciaPartidas();
+    void descartaPartidas();
+
+private:
     bool NumeraRegistro();
     bool EncabezadoVenta();
     bool EncabezadoCxc();
@@ -135,16 +164,8 @@ private:
     void widenProduct(const char* from);
     void fillNewFields(char* record, short from);
     void productScheme(char* product);
-    // A document's lines are laid out as they are made and written together, in one
-    // transfer, after the last one (and before a kit's own lines): `escribePartida`
-    // lays out the line for record `registro`, `vaciaPartidas` writes what is laid out.
-    // Nobody else writes the data file meanwhile (its record 0 is reserved), and every
-    // line is written before the reservation is let go.
-    bool escribePartida(unsigned registro, const char* linea);
-    bool vaciaPartidas();
     bool applyStock(unsigned product, int at, double quantity);
     bool moveStock(unsigned product, int at, double quantity);
-    void deshace();
 
     // What the write changed so far, undone when it fails.
     struct Llave {
@@ -160,7 +181,6 @@ private:
     std::vector<char> m_controlAntes;
     std::vector<Llave> m_llaves;
     std::vector<Existencia> m_existencias;
-    bool m_acumulado = false;
     // Lines laid out and not written yet: from record m_pendientesDesde on.
     std::vector<char> m_pendientes;
     unsigned m_pendientesDesde = 0;

@@ -15,6 +15,7 @@
 #include "erplibshared/VaroLib.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubIdx.h"
+#include "erpfiles/ZubIdxBDE.h"
 
 namespace sa::erplink {
 
@@ -125,13 +126,32 @@ ZubFil* LecturaDatos::indice() {
     if (m_indicePropio)
         m_indicePropio->Cierra(0);
     m_indicePropio.reset();
+    m_datosPropios.reset();
     std::unique_ptr<ZubFil> propio;
-    if (lista->TipoFile() == ZUB_KIND_IDX_DUP)
+    std::unique_ptr<ZubFil> tabla;
+    if (auto* motor = dynamic_cast<ZubIdxBDE*>(lista)) {
+        // The table again, on a cursor of its own, and the same index on it.
+        ZubDatBDE* datosLista = motor->GetDataTable();
+        const DescArch& d = BaseLib::arch_sys[m_archivo];
+        auto propia = std::make_unique<ZubDatBDE>(datosLista->NameFile(), "",
+                                                  datosLista->GetTipoDrv(), datosLista->LongReg(),
+                                                  d.recursos[0], d.recursos[1]);
+        const char* llave = BaseLib::arch_sys[m_indice].llave;
+        if (lista->TipoFile() == ZUB_KIND_IDX_BDE_DUP)
+            propio = std::make_unique<ZubIdxBDEDup>(propia.get(), lista->NameFile(), llave,
+                                                    largoLlave());
+        else
+            propio = std::make_unique<ZubIdxBDE>(propia.get(), lista->NameFile(), llave,
+                                                 largoLlave());
+        tabla = std::move(propia);
+    } else if (lista->TipoFile() == ZUB_KIND_IDX_DUP) {
         propio = std::make_unique<ZubIdxDup>(lista->NameFile(), largoLlave());
-    else
+    } else {
         propio = std::make_unique<ZubIdx>(lista->NameFile(), largoLlave());
+    }
     if (propio->Abre(ZUB_MODE_SHARED_RW) != 0)
         return nullptr;
+    m_datosPropios = std::move(tabla);
     m_indicePropio = std::move(propio);
     m_generacion = generacion;
     m_posicionado = false;

@@ -127,6 +127,9 @@ private:
     std::vector<char> m_imagenAnterior;
     std::vector<char> m_observacion;
     std::vector<char> m_cxc;
+    // On the database engine an index moves its table's cursor: the own index comes
+    // with its own object of the table, which outlives it.
+    std::unique_ptr<ZubFil> m_datosPropios;
     std::unique_ptr<ZubFil> m_indicePropio;
     unsigned m_generacion = 0;
     bool m_posicionado = false;

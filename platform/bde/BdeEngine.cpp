@@ -38,7 +38,8 @@ const std::string& engineWorkDir() {
 }
 
 std::optional<std::vector<std::string>> driverNames() {
-    return std::vector<std::string>();
+    // The one driver this engine serves.
+    return std::vector<std::string>{"PARADOX"};
 }
 
 std::optional<std::vector<std::string>> aliasNames() {
@@ -47,22 +48,6 @@ std::optional<std::vector<std::string>> aliasNames() {
 
 std::optional<std::string> aliasDriverType(const std::string&) {
     return std::nullopt;
-}
-
-short openDatabase(const std::string&, Database** database) {
-    if (database)
-        *database = nullptr;
-    return kDriverNotSupported;
-}
-
-void closeDatabase(Database*) {}
-
-short executeStatement(Database*, const std::string&) {
-    return kDriverNotSupported;
-}
-
-short openTable(const std::string&, const std::string&) {
-    return kDriverNotSupported;
 }
 
 std::int32_t encodeDate(int y, int m, int d) {

@@ -1,12 +1,20 @@
 #include "ui/DesktopOpener.h"
 
+#include "messages/MessageService.h"
 #include "ui/Help.h"
 #include "winqt/QtPaths.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
 #include <mutex>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace sa::ui {
 namespace {
@@ -16,8 +24,40 @@ DesktopHandler g_handler;
 
 const char* const kDocumentFolders[] = {"help", "Reportes"};
 
+// Watches a started opener from the event loop and tells the user when it failed.
+void watchOpener(pid_t pid, const QString& shown) {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, shown] {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return;
+        showWarning(cannotOpenText(shown));
+    });
+    timer->start();
+}
+
+// The desktop's opener: started by its absolute path, never waited for here (it may
+// run the browser in the foreground); how it ends is watched from the event loop.
 bool openWithDesktop(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || !QCoreApplication::instance())
+        return false;
+    const QByteArray program = QFile::encodeName(opener);
+    const QByteArray target =
+        url.isLocalFile() ? QFile::encodeName(url.toLocalFile()) : url.toEncoded();
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(target.constData()),
+                    nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    watchOpener(pid, url.isLocalFile() ? url.toLocalFile() : url.toString());
+    return true;
 }
 
 bool handToDesktop(const QUrl& url) {
@@ -97,6 +137,19 @@ bool openUrl(const QUrl& url) {
 bool openDocument(const QString& documentOrAddress) {
     const std::optional<QUrl> url = openableUrl(documentOrAddress);
     return url && openUrl(*url);
+}
+
+QString cannotOpenText(const QString& documentOrAddress) {
+    return QStringLiteral("No se pudo abrir la dirección ") + documentOrAddress.trimmed();
+}
+
+bool showDocument(const QString& documentOrAddress) {
+    if (documentOrAddress.trimmed().isEmpty())
+        return false;
+    if (openDocument(documentOrAddress))
+        return true;
+    showWarning(cannotOpenText(documentOrAddress));
+    return false;
 }
 
 bool openInstallationDocument(const QString& path) {

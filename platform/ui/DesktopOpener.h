@@ -21,9 +21,12 @@
 // page, whose path the suite's common library builds from the machine's settings. It
 // opens any existing file or folder given as an absolute path.
 //
-// The handler itself (QDesktopServices by default) can be replaced, so that tests
-// record what would have been opened instead of starting programs. Call from the GUI
-// thread.
+// The handler itself can be replaced, so that tests record what would have been
+// opened instead of starting programs. The default handler runs the desktop's opener
+// "xdg-open" and watches how it ends: on a machine without a browser or a program for
+// the document it fails, and the user is told which address could not be opened
+// ("No se pudo abrir la dirección " + address) instead of nothing happening. That
+// answer comes later than the call, from the event loop. Call from the GUI thread.
 
 #include <QString>
 #include <QUrl>
@@ -60,6 +63,12 @@ std::optional<QUrl> openableUrl(const QString& documentOrAddress);
 // desktop could not open it.
 bool openUrl(const QUrl& url);
 bool openDocument(const QString& documentOrAddress);
+
+// Opens a document path or an address as openDocument does, and tells the user when
+// it cannot be opened: "No se pudo abrir la dirección " + the text (a warning).
+bool showDocument(const QString& documentOrAddress);
+// The text of that warning.
+QString cannotOpenText(const QString& documentOrAddress);
 
 // Opens a file or folder that the installation names itself (see above), given as an
 // absolute path; false when it does not exist or the desktop could not open it.

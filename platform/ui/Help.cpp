@@ -1,7 +1,8 @@
 #include "ui/Help.h"
 
 #include "messages/MessageService.h"
-#include "ui/DesktopOpener.h"
+#include "ui/HelpCollection.h"
+#include "ui/HelpWindow.h"
 #include "winqt/QtPaths.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@ const char* const kApplicationMissing = "No se encontró el archivo de ayuda";
 
 std::mutex g_mutex;
 QString g_programFolder;
+HelpViewer g_viewer;
 
 struct Reference {
     QString helpFile;
@@ -42,22 +44,25 @@ std::optional<Reference> parse(const QString& reference) {
     return out;
 }
 
-QString pageOfCommand(HelpCommand command) {
-    switch (command) {
-        case HelpCommand::TableOfContents:
-            return QStringLiteral("index.htm");
-        case HelpCommand::Index:
-            return QStringLiteral("indice.htm");
-        case HelpCommand::Search:
-            return QStringLiteral("busqueda.htm");
-        case HelpCommand::DisplayTopic:
-            break;
-    }
-    return {};
-}
-
 QString topicPage(int topic) {
     return topic == -1 ? QStringLiteral("portada.htm") : QString::number(topic) + ".htm";
+}
+
+bool showInWindow(const HelpTopic& topic) {
+    HelpWindow* window = HelpWindow::of(topic.compiledFile);
+    return window && window->showTopic(topic);
+}
+
+bool view(const HelpTopic& topic) {
+    // A help file that is not there is never handed to a viewer.
+    if (!QFileInfo(topic.compiledFile).isFile())
+        return false;
+    HelpViewer viewer;
+    {
+        std::lock_guard lock(g_mutex);
+        viewer = g_viewer;
+    }
+    return viewer ? viewer(topic) : showInWindow(topic);
 }
 
 bool openWithMessages(const QString& reference, HelpCommand command) {
@@ -77,6 +82,13 @@ bool openApplicationHelp(const QString& reference, HelpCommand command) {
 
 }  // namespace
 
+HelpViewer installHelpViewer(HelpViewer viewer) {
+    std::lock_guard lock(g_mutex);
+    HelpViewer previous = std::move(g_viewer);
+    g_viewer = std::move(viewer);
+    return previous;
+}
+
 QString helpProgramFolder() {
     {
         std::lock_guard lock(g_mutex);
@@ -91,39 +103,48 @@ void setHelpProgramFolder(const QString& folder) {
     g_programFolder = folder;
 }
 
-QString helpFolder(const QString& helpFile) {
+QString compiledHelpFile(const QString& helpFile) {
     const QFileInfo info(sa::win::normalizedPath(helpFile));
-    const QString base = info.completeBaseName();
-    const QString parent = info.isAbsolute() ? info.absolutePath() : helpProgramFolder();
-    return sa::win::resolvedNoCase(QDir(parent).filePath(QStringLiteral("help/") + base));
+    const QString name = info.completeBaseName() + QStringLiteral(".qch");
+    const QString folder = info.isAbsolute() ? info.absolutePath() : helpProgramFolder();
+    return sa::win::resolvedNoCase(QDir(folder).filePath(name));
 }
 
 bool helpFileExists(const QString& helpFile) {
-    return QFileInfo(helpFolder(helpFile)).isDir();
+    return QFileInfo(compiledHelpFile(helpFile)).isFile();
 }
 
-std::optional<QUrl> helpUrl(const QString& reference, HelpCommand command) {
+std::optional<HelpTopic> helpTopic(const QString& reference, HelpCommand command) {
     std::optional<Reference> ref = parse(reference);
     if (!ref)
         return std::nullopt;
-    QString page = ref->page;
-    QString anchor = ref->anchor;
-    if (command != HelpCommand::DisplayTopic) {
-        page = pageOfCommand(command);
-        anchor.clear();
+    HelpTopic topic;
+    topic.compiledFile = compiledHelpFile(ref->helpFile);
+    topic.command = command;
+    if (command == HelpCommand::DisplayTopic) {
+        if (ref->page.isEmpty())
+            return std::nullopt;
+        topic.page = ref->page;
+        topic.anchor = ref->anchor;
     }
-    if (page.isEmpty())
+    return topic;
+}
+
+std::optional<QUrl> helpPageUrl(const HelpTopic& topic) {
+    const std::shared_ptr<HelpCollection> collection = HelpCollection::open(topic.compiledFile);
+    if (!collection)
         return std::nullopt;
-    const QString file = sa::win::resolvedNoCase(QDir(helpFolder(ref->helpFile)).filePath(page));
-    QUrl url = QUrl::fromLocalFile(file);
-    if (!anchor.isEmpty())
-        url.setFragment(anchor);
-    return url;
+    return collection->pageUrl(topic.page, topic.anchor);
+}
+
+bool helpPageExists(const QString& reference) {
+    const std::optional<HelpTopic> topic = helpTopic(reference);
+    return topic && helpPageUrl(*topic).has_value();
 }
 
 bool HtmlHelp(const QString& reference, HelpCommand command) {
-    const std::optional<QUrl> url = helpUrl(reference, command);
-    return url && openUrl(*url);
+    const std::optional<HelpTopic> topic = helpTopic(reference, command);
+    return topic && view(*topic);
 }
 
 bool AbreAyuda(const QString& fileName, int topic) {

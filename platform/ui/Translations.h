@@ -1,8 +1,8 @@
 #pragma once
 // Spanish texts for what Qt itself shows (the file dialogs' menus and tool tips, the
-// standard buttons it names): the program's main() calls this once after creating
-// its application. Without Qt's Spanish catalogue on the machine nothing changes:
-// our own windows set their Spanish texts themselves.
+// standard buttons it names, the help window's search and index widgets): the
+// program's main() calls this once after creating its application. Without Qt's Spanish catalogue
+// on the machine nothing changes: our own windows set their Spanish texts themselves.
 
 class QCoreApplication;
 

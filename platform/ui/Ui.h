@@ -9,9 +9,11 @@
 //   program registered this front with its QApplication. Tests install
 //   ScriptedMessages (messages_testing).
 // - DesktopOpener.h: documents and addresses open with the desktop's handler, only
-//   http, https, mailto and existing local files; the handler is replaceable.
-// - Help.h: help files "X.chm" as folders help/X of the program folder, topics,
-//   anchors, the contents, index and search pages, and the system's help messages.
+//   http, https, mailto and the installation's own documents; an address that cannot
+//   be opened is named in a box; the handler is replaceable.
+// - Help.h, HelpWindow.h: help files "X.chm" as the compiled help X.qch beside the
+//   program, shown in the program's own help window (contents, index, full-text
+//   search) at a topic and anchor, and the system's help messages.
 // - ProcessDialog.h, ProcessWindow.h: the modal progress window of long jobs, driven
 //   by a plain controller (ProcessRun).
 // - IniOut.h, FormProperties.h, VclText.h: form settings per user in the registry,

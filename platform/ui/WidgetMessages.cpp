@@ -50,6 +50,20 @@ QMessageBox::Icon iconOf(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
+// The window a box belongs over: the active one; where nothing is active (a window
+// manager that has not activated anything yet, or none at all), the modal dialog in
+// front, else the program's visible main window.
+QWidget* ownerOfBox() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QMainWindow"))
+            return w;
+    return nullptr;
+}
+
 class WidgetMessageService : public MessageService {
 public:
     Answer show(const MessageRequest& request) override {
@@ -58,7 +72,7 @@ public:
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))
             qFatal("message box shown without a test double: [%s] %s",
                    qUtf8Printable(request.caption), qUtf8Printable(request.text));
-        std::unique_ptr<QMessageBox> box = makeMessageBox(request, QApplication::activeWindow());
+        std::unique_ptr<QMessageBox> box = makeMessageBox(request, ownerOfBox());
         QAbstractButton* help = box->property("helpButton").value<QAbstractButton*>();
         for (;;) {
             box->exec();

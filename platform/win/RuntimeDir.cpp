@@ -18,7 +18,10 @@ fs::path userRuntimeDir() {
     if (xdg && *xdg && fs::is_directory(xdg, ec))
         return fs::path(xdg);
 
-    fs::path dir = "/tmp/storesuite-" + std::to_string(::getuid());
+    fs::path base = "/tmp";
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && fs::is_directory(tmp, ec))
+        base = tmp;
+    fs::path dir = base / ("storesuite-" + std::to_string(::getuid()));
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         throw RuntimeDirError("cannot create " + dir.string() + ": " + std::strerror(errno));
     struct stat st {};

@@ -89,6 +89,20 @@ void writeCompanyFile(const std::filesystem::path& programDir,
     sa::win::writeFileAtomically(file, bytes);
 }
 
+// Puts these data files, and the indexes on them, on the engine's Paradox kind.
+void keepOnEngine(const std::vector<short>& files) {
+    for (short file : files) {
+        if (file < 0 || file >= BaseLib::TotArchs || BaseLib::arch_sys[file].indiceDe != 0 ||
+            BaseLib::arch_sys[file].recursos[0] == 0)
+            fail("file " + std::to_string(file) + " has no record layout to keep on the engine");
+        for (short n = 0; n < BaseLib::TotArchs; ++n) {
+            DescArch& e = BaseLib::arch_sys[n];
+            if (n == file || (e.indiceDe != 0 && std::abs(e.indiceDe) == file))
+                e.tipo = ZUB_DRV_PARADOX;
+        }
+    }
+}
+
 }  // namespace
 
 std::string encodeDictionary(const std::vector<DictionaryEntry>& entries) {
@@ -128,6 +142,22 @@ std::string encodeFieldLayout(const FieldLayout& layout) {
     return out;
 }
 
+std::string encodeControlLayout(const std::vector<FieldEntry>& fields) {
+    std::string out;
+    put16(out, static_cast<short>(fields.size()));
+    for (const auto& f : fields) {
+        putText(out, f.name);
+        putText(out, "");
+        putText(out, "");
+        put16(out, f.type);
+        put16(out, f.second);
+        put16(out, f.length);
+        out.append(5, '\0');
+        out += static_cast<char>(f.skip ? 1 : 0);
+    }
+    return out;
+}
+
 void writeProgram(const std::filesystem::path& programDir) {
     sa::pewriter::PeWriter writer;
     sa::pe::VersionStrings strings;
@@ -143,15 +173,23 @@ void writeProgram(const std::filesystem::path& programDir) {
                encodeDictionary(fixtureDictionary()));
     for (const auto& layout : fixtureLayouts())
         writer.add(sa::pe::ResourceType::RcData, layout.id, encodeFieldLayout(layout.layout));
+    for (const auto& layout : fixtureControlLayouts())
+        writer.add(sa::pe::ResourceType::RcData, layout.id,
+                   encodeControlLayout(layout.layout.fields));
     std::filesystem::create_directories(programDir);
     writer.write(programDir / "ErpWin.exe");
 }
 
 void writeCompany(const Options& options) {
+    writeCompany(options, {});
+}
+
+void writeCompany(const Options& options, const std::vector<short>& engineFiles) {
     std::filesystem::create_directories(options.dataDir);
     writeCompanyFile(options.programDir, {{options.company, kCompanyName, options.dataDir}});
     loadDictionary(options);
     try {
+        keepOnEngine(engineFiles);
         if (!BaseLib::GuardaConfig())
             fail("cannot write the settings file " + BaseLib::NombreConfig());
         writeCompanyData();

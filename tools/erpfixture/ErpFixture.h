@@ -21,9 +21,11 @@
 // sellers, two currencies, four receivable concepts, three product lines, one tax
 // scheme, four products, two sales orders and the invoice of the first one with their
 // lines, and that invoice's charge and a payment as receivables. Customers and products
-// are also in their mask indexes. The company file holds company 1 with the parameters
-// the ERP libraries read: receivables kept by document, one warehouse, customers
-// numbered by the ERP, several currencies, and the company's data folder.
+// are also in their mask indexes. Any data file that has a record layout may be kept
+// on the database engine instead (writeCompany's engineFiles), with the same records.
+// The company file holds company 1 with the parameters the ERP libraries read:
+// receivables kept by document, one warehouse, customers numbered by the ERP, several
+// currencies, and the company's data folder.
 
 #include <array>
 #include <filesystem>
@@ -102,6 +104,13 @@ struct LayoutResource {
     FieldLayout layout;
 };
 const std::vector<LayoutResource>& fixtureLayouts();
+// The control-record layout of a file whose control record holds more than its count
+// and last key (the sales documents' last numbers, latest dates and folio counters),
+// which a control table on the database engine needs: the dictionary names it as the
+// file's second resource. Its resource is an int16 count of fields, then the fields as
+// in a record layout.
+std::string encodeControlLayout(const std::vector<FieldEntry>& fields);
+const std::vector<LayoutResource>& fixtureControlLayouts();
 
 // A customer of the fixture company.
 struct Customer {
@@ -142,6 +151,11 @@ void writeProgram(const std::filesystem::path& programDir);
 // and index files (through ErpFiles, with the dictionary of the program folder's
 // ErpWin.exe). Throws std::runtime_error when a file cannot be made.
 void writeCompany(const Options& options);
+// The same with these data files (dictionary numbers of files with a record layout)
+// kept on the database engine (the Paradox kind) instead of the ERP's own files, with
+// their indexes: tables in the data folder's engine database, their control tables
+// named by the table and "D", and "tipo=PARADOX" in the settings file.
+void writeCompany(const Options& options, const std::vector<short>& engineFiles);
 // Both.
 void build(const Options& options);
 // Writes the records of these companies into the program folder's company file, the

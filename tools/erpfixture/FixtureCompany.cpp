@@ -1,6 +1,7 @@
 #include "erpfixture/FixtureCompany.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -17,7 +18,9 @@
 #include "erplibshared/VaroUtil.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubDatBDE.h"
 #include "erpfiles/ZubIdx.h"
+#include "erpfiles/ZubIdxBDE.h"
 #include "erplibshared/ZubMasc.h"
 
 namespace sa::erpfixture {
@@ -154,7 +157,8 @@ public:
         ZubDat* d = data(file);
         if (!d->Reserva(0, 1, 0))
             fail("cannot reserve file " + std::to_string(file));
-        ZubMasc mask(index(indexNumber), width, keyWidth);
+        // On the engine a mask index is a table of its own, not a ZubIdx.
+        ZubMasc mask(m_list.SacaLst(static_cast<unsigned short>(indexNumber)), width, keyWidth);
         bool done = mask.Actualiza(record, text.c_str(), text.c_str(), 1);
         d->Reserva(0, 0, 0);
         if (!done)
@@ -486,7 +490,43 @@ std::string companyRecord(int r, const std::string& dataDir, const std::string& 
     return record.bytes();
 }
 
+// Creates the engine's tables of the files kept on it: each data table with its
+// control table, then its indexes (a mask index is a table of its own).
+void createEngineTables() {
+    for (short n = 0; n < BaseLib::TotArchs; ++n) {
+        const DescArch& e = BaseLib::arch_sys[n];
+        if (e.tipo != ZUB_DRV_PARADOX || e.indiceDe != 0)
+            continue;
+        char path[ZUB_MAX_PATH];
+        BaseLib::DameNombreCompleto(path, *e.dir, static_cast<unsigned short>(n));
+        ZubDatBDE table(path, "", e.tipo, e.longitud, e.recursos[0], e.recursos[1]);
+        if (path[0] == 0 || table.Crea(ZUB_MODE_SHARED_RW) != 0)
+            fail("cannot create the table of file " + std::to_string(n));
+        for (short i = 0; i < BaseLib::TotArchs; ++i) {
+            const DescArch& x = BaseLib::arch_sys[i];
+            if (x.indiceDe == 0 || std::abs(x.indiceDe) != n)
+                continue;
+            char name[ZUB_MAX_PATH];
+            BaseLib::DameNombreCompleto(name, *x.dir, static_cast<unsigned short>(i));
+            short status = 1;
+            if (x.llave && std::string(x.llave).find("MASCARA") != std::string::npos) {
+                ZubIdxMascBDE masks(name, x.tipo, x.longitud, 0);
+                status = masks.Crea(ZUB_MODE_CREATE);
+                masks.Cierra(0);
+            } else {
+                ZubIdxBDE index(&table, name, x.llave, x.longitud);
+                status = index.Crea(ZUB_MODE_SHARED_RW);
+                index.Cierra(0);
+            }
+            if (status != 0)
+                fail("cannot create the index of file " + std::to_string(i));
+        }
+        table.Cierra(0);
+    }
+}
+
 void writeCompanyData() {
+    createEngineTables();
     for (short n = 0; n < BaseLib::TotArchs; ++n) {
         const DescArch& e = BaseLib::arch_sys[n];
         if (e.tipo != ZUB_DRV_TOLVANE)

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "win/Cp1252.h"
 #include "erpfixture/ErpFixture.h"
@@ -71,6 +72,7 @@ std::vector<DictionaryEntry> makeDictionary() {
     d[kClientes] = data("CLIE", 580, "Clientes", 100);
     d[kProveedores] = data("PROV", 400, "Proveedores");
     d[kVentas] = data("FACT", 260, "Documentos de venta", 100 + kVentas);
+    d[kVentas].resources[1] = 200 + kVentas;
     d[kCuentasCobrar] = data("CUEN", 89, "Cuentas por cobrar", 100 + kCuentasCobrar);
     d[kCuentasPagar] = data("PAGA", 89, "Cuentas por pagar");
     d[kProductos] = data("INVE", 361, "Productos", 100 + kProductos);
@@ -222,7 +224,33 @@ std::vector<LayoutResource> makeLayouts() {
     };
 }
 
+// The sales documents' control record: count and last key, the last number of each
+// of the five document types, unused bytes, the latest date of each type, the stock
+// byte, unused bytes and six folio counters of each type. Unused and single bytes are
+// zero-filled texts (code 39), which keep any byte.
+std::vector<LayoutResource> makeControlLayouts() {
+    constexpr short kZeroFilled = 39, kUInt32 = 35;
+    std::vector<FieldEntry> fields = {f("NUM_REGS", kUInt32, 4), f("ULT_CLV", kUInt32, 4)};
+    for (int t = 1; t <= 5; ++t)
+        fields.push_back(f(("ULT_DOC" + std::to_string(t)).c_str(), kInt32, 4));
+    fields.push_back(f("LIBRE1", kZeroFilled, 11));
+    for (int t = 1; t <= 5; ++t)
+        fields.push_back(f(("FCH_ULT" + std::to_string(t)).c_str(), kDate, 3));
+    fields.push_back(f("EXISTENCIAS", kZeroFilled, 1));
+    fields.push_back(f("LIBRE2", kZeroFilled, 5));
+    for (int t = 1; t <= 5; ++t)
+        for (int folio = 1; folio <= 6; ++folio)
+            fields.push_back(
+                f(("FOLIO" + std::to_string(t) + std::to_string(folio)).c_str(), kInt16, 2));
+    return {{static_cast<short>(200 + kVentas), {"FACT", fields}}};
+}
+
 }  // namespace
+
+const std::vector<LayoutResource>& fixtureControlLayouts() {
+    static const std::vector<LayoutResource> layouts = makeControlLayouts();
+    return layouts;
+}
 
 const std::vector<DictionaryEntry>& fixtureDictionary() {
     static const std::vector<DictionaryEntry> dictionary = makeDictionary();

@@ -1,7 +1,9 @@
 #include "mkinstall/Installation.h"
 
 #include "mkinstall/ErpStep.h"
+#include "mkinstall/ErpSyncStep.h"
 #include "mkinstall/HelpStep.h"
+#include "mkinstall/LauncherStep.h"
 #include "mkinstall/ModelStep.h"
 #include "mkinstall/RegistryStep.h"
 #include "mkinstall/SettingsStep.h"
@@ -142,6 +144,8 @@ Report buildInstallation(const Options& options) {
     writeStoreModel(o, report);
     writeErp(o, report);
     copyHelp(o, report);
+    installErpSync(o, report);
+    installLauncher(o, report);
     shareFolders(o, report);
     return report;
 }

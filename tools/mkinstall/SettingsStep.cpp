@@ -47,6 +47,11 @@ void writeSettings(const Options& o, Report& report) {
             doc.setValue("TOLVANE_VARO", "BUFFERVARO25", "0");
             doc.setValue("TOLVANE_VARO", "VERSIONREAL", "30");
             doc.setValue("TOLVANE_VARO", "DIREXEVARO", erpPath);
+            // The first administrator that an empty users table gets, with the
+            // defaults StoreAdmin uses without them, so that they can be seen and
+            // changed before the first start.
+            doc.setValue("ADMINISTRADOR", "CLAVEACCESO", "KESTO4");
+            doc.setValue("ADMINISTRADOR", "CONTRASENA", "KESTO4");
         },
         report, o.target);
     writeIniIfMissing(

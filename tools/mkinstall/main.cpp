@@ -1,6 +1,9 @@
 // mkinstall: builds an installation folder from this build (see Installation.h).
 //
-//   mkinstall [--fresh] [--bin DIR] [--data DIR] FOLDER
+//   mkinstall [--fresh] [--demo] [--bin DIR] [--data DIR] FOLDER
+//
+// --demo adds the demo's store linked to the simulated web store (DemoStep.h).
+#include "mkinstall/DemoStep.h"
 #include "mkinstall/Installation.h"
 
 #include <cstring>
@@ -8,16 +11,19 @@
 
 int main(int argc, char** argv) {
     sa::install::Options options;
+    bool demo = false;
     options.binDir = sa::install::programDir();
     options.dataDir = sa::install::defaultDataDir();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--fresh") {
             options.fresh = true;
+        } else if (arg == "--demo") {
+            demo = true;
         } else if ((arg == "--bin" || arg == "--data") && i + 1 < argc) {
             (arg == "--bin" ? options.binDir : options.dataDir) = argv[++i];
         } else if (arg == "-h" || arg == "--help") {
-            std::cout << "usage: mkinstall [--fresh] [--bin DIR] [--data DIR] FOLDER\n";
+            std::cout << "usage: mkinstall [--fresh] [--demo] [--bin DIR] [--data DIR] FOLDER\n";
             return 0;
         } else if (!arg.empty() && arg[0] != '-' && options.target.empty()) {
             options.target = arg;
@@ -27,11 +33,21 @@ int main(int argc, char** argv) {
         }
     }
     if (options.target.empty()) {
-        std::cerr << "usage: mkinstall [--fresh] [--bin DIR] [--data DIR] FOLDER\n";
+        std::cerr << "usage: mkinstall [--fresh] [--demo] [--bin DIR] [--data DIR] FOLDER\n";
         return 2;
     }
     try {
         auto report = sa::install::buildInstallation(options);
+        if (demo) {
+            sa::install::Report made;
+            sa::install::writeDemoStore(options, made);
+            report.lines.insert(report.lines.end(), made.lines.begin(), made.lines.end());
+            // Once more, so that every step of the installation sees the new store (its
+            // sharing with the group, its per-store rows).
+            if (!made.lines.empty())
+                for (auto& line : sa::install::buildInstallation(options).lines)
+                    report.lines.push_back(std::move(line));
+        }
         for (const auto& line : report.lines)
             std::cout << line << "\n";
     } catch (const std::exception& e) {

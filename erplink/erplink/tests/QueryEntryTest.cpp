@@ -8,11 +8,10 @@ namespace {
 
 using QueryEntry = FixtureErp;
 
-// Operations that do nothing, and those whose procedures are not part of this library
-// yet (costing, the invoice writer): each answers 0 and touches neither its record nor
-// the out argument.
-constexpr int kNothing[] = {3,  5,   13, 14, 15,  16,  17,   20,    22,    25,
-                            27, 100, -1, -2, 255, 256, 1000, 32767, -32768};
+// Operations that do nothing: each answers 0 and touches neither its record nor the out
+// argument.
+constexpr int kNothing[] = {3,   5,  13, 15,  16,  17,   22,    25,    27,
+                            100, -1, -2, 255, 256, 1000, 32767, -32768};
 
 void expectUntouched(int operation) {
     unsigned char record[512];
@@ -41,7 +40,8 @@ TEST_F(QueryEntry, OperationsOnRecordsAnswerZeroForANullRecordAndDisconnectAnswe
           ERPLINK_OP_WRITE_SALES_DOCUMENT, ERPLINK_OP_WRITE_PURCHASE_DOCUMENT,
           ERPLINK_OP_WRITE_CUSTOMER, ERPLINK_OP_WRITE_RECEIVABLE, ERPLINK_OP_WRITE_PRODUCT,
           ERPLINK_OP_READER_ACTION, ERPLINK_OP_WRITER_ACTION, ERPLINK_OP_INVOICE_RECEIVABLES,
-          ERPLINK_OP_FIND_SALES_DOCUMENT, ERPLINK_OP_WRITE_RECEIVABLE_NO_RATE_CHECK})
+          ERPLINK_OP_FIND_SALES_DOCUMENT, ERPLINK_OP_WRITE_RECEIVABLE_NO_RATE_CHECK,
+          ERPLINK_OP_COST_MOVEMENT, ERPLINK_OP_WRITE_INVOICE})
         EXPECT_EQ(query(operation, nullptr), 0) << operation;
     EXPECT_EQ(query(ERPLINK_OP_DISCONNECT, nullptr), 1);
     EXPECT_EQ(query(ERPLINK_OP_DISCONNECT, nullptr), 1) << "when nothing is open, too";

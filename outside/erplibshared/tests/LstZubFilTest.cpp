@@ -76,12 +76,14 @@ TEST_F(FileList, LendsItsObjectsToAnotherListAndTakesThemBack) {
     EXPECT_EQ(shared.SacaLst(fx::kClientes), nullptr);
 }
 
-TEST_F(FileList, AFileTheSettingsPutOnTheEngineIsRefusedAndTheListIsNotReady) {
+// The engine serves the Paradox kind only; a file the settings put on a server kind
+// is refused.
+TEST_F(FileList, AFileTheSettingsPutOnAServerKindIsRefusedAndTheListIsNotReady) {
     sa::win::IniFile::Options options;
     options.encoding = sa::win::Encoding::Windows1252;
-    sa::win::IniFile(program + "ErpWin.01", options).writeString("CLIE", "tipo", "PARADOX");
+    sa::win::IniFile(program + "ErpWin.01", options).writeString("CLIE", "tipo", "MSSQL");
     ASSERT_TRUE(BaseLib::LoadConfig());
-    ASSERT_EQ(BaseLib::arch_sys[fx::kClientes].tipo, ZUB_DRV_PARADOX);
+    ASSERT_EQ(BaseLib::arch_sys[fx::kClientes].tipo, ZUB_DRV_MSSQL);
 
     erptest::Boxes boxes;
     LstZubFil list(kCustomersAndCompanies);

@@ -4,13 +4,13 @@
 
 namespace {
 
-TEST(BdeStub, StartsAndStopsButServesNoEngineKind) {
+TEST(BdeEngine, StartsAndStopsAndServesOnlyTheParadoxKind) {
     EXPECT_TRUE(sa::bde::startEngine("/datos/", "0009"));
     EXPECT_TRUE(sa::bde::engineStarted());
     EXPECT_EQ(sa::bde::engineWorkDir(), "/datos/");
-    EXPECT_EQ(sa::bde::openTable("/datos/", "clie"), 0x0904);
+    EXPECT_EQ(*sa::bde::driverNames(), std::vector<std::string>{"PARADOX"});
     sa::bde::Database* db = reinterpret_cast<sa::bde::Database*>(1);
-    EXPECT_EQ(sa::bde::openDatabase("ALIAS", &db), 0x0904);
+    EXPECT_EQ(sa::bde::openDatabase("ALIAS", &db), 0x0904) << "a server alias";
     EXPECT_EQ(db, nullptr);
     EXPECT_TRUE(sa::bde::aliasNames()->empty());
     EXPECT_FALSE(sa::bde::aliasDriverType("ALIAS").has_value());
@@ -18,7 +18,7 @@ TEST(BdeStub, StartsAndStopsButServesNoEngineKind) {
     EXPECT_FALSE(sa::bde::engineStarted());
 }
 
-TEST(BdeStub, DatesCountDaysFromTheFirstOfTheYearOneAndRoundTrip) {
+TEST(BdeEngine, DatesCountDaysFromTheFirstOfTheYearOneAndRoundTrip) {
     EXPECT_EQ(sa::bde::encodeDate(1, 1, 1), 1);
     EXPECT_EQ(sa::bde::encodeDate(1, 12, 31), 365);
     EXPECT_EQ(sa::bde::encodeDate(2004, 3, 5), 731645);

@@ -113,13 +113,19 @@ TEST(WinText, FoldsTheLettersOfWindows1252) {
 TEST(RuntimeDir, IsXdgRuntimeDirOrAPrivateFolder) {
     EXPECT_EQ(userRuntimeDir(), fs::path(std::getenv("XDG_RUNTIME_DIR")));
 
+    // Without it: a private folder in the temporary folder, which the sandbox points
+    // at its own, so that the test leaves nothing in the real /tmp.
     std::string saved = std::getenv("XDG_RUNTIME_DIR");
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_NE(tmp, nullptr);
     unsetenv("XDG_RUNTIME_DIR");
     fs::path dir = userRuntimeDir();
     setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    EXPECT_EQ(dir, fs::path(tmp) / ("storesuite-" + std::to_string(::getuid())));
     struct stat st {};
     ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::getuid());
+    fs::remove(dir);
 }

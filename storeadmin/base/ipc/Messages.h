@@ -60,6 +60,13 @@ inline constexpr std::uint32_t WM_MOSTRAR_SINCRONIZADOR = WM_USER + 89;     // 1
 inline constexpr std::uint32_t WM_INICIAR_TRANSMISOR = WM_USER + 117;     // 1141
 inline constexpr std::uint32_t WM_CONSULTAR_CANCELACION = WM_USER + 120;  // 1144
 
+// Ours, outside the system's WM_USER table (WM_APP + 1): "bring your main window to
+// the foreground", what SetForegroundWindow on another program's window did. A
+// companion answers by raising and activating its window when it is shown; a hidden
+// window stays hidden.
+inline constexpr std::uint32_t WM_APP = 0x8000;
+inline constexpr std::uint32_t WM_BRING_TO_FRONT = WM_APP + 1;  // 32769
+
 // lParam of WM_DATOS_CAMBIADOS: which data changed.
 inline constexpr std::int64_t kCambioPedidos = 1;
 inline constexpr std::int64_t kCambioClientes = 2;

@@ -258,6 +258,86 @@ void TiendaIni::GrabaLista(const QString& seccion, const QStringList& valores) {
     m_ini.update([&](IniDocument& doc) { ponLista(doc, seccion, valores); });
 }
 
+namespace {
+
+const char* const kVariablesPredeterminadas[] = {"ENVIOVARO", "MONTO",    "PESO",
+                                                 "VOLUMEN",   "PARTIDAS", "CANTIDAD"};
+
+const char* const kFormulasPredeterminadas[][2] = {
+    {"ENVIOVARO",
+     "Cobrar el precio del servicio usado como partida de envío o flete en los pedidos"},
+    {"MONTO*0.02", "Cobrar el 2% sobre el monto del pedido"},
+    {"MAX(PESO*5, VOLUMEN*3)",
+     "Cobrar de acuerdo a lo que cueste más entre el peso o el volumen (en esta fórmula se "
+     "considera cada unidad de peso a 5 pesos y cada unidad de volumen a 3 pesos)"},
+    {"PESO*5",
+     "Cobrar de acuerdo al precio por peso (en este ejemplo a se considera cada unidad de "
+     "peso a 5 pesos)"},
+    {"VOLUMEN*3",
+     "Cobrar de acuerdo al precio por volumen ocupado (en este ejemplo se considera cada "
+     "unidad de volumen a 3 pesos)"},
+};
+
+void ponCatalogo(IniDocument& doc, const QList<QPair<QString, QString>>& formulas) {
+    doc.removeSection(TiendaIni::kFormulasExp);
+    doc.removeSection(TiendaIni::kFormulasTexto);
+    for (qsizetype i = 0; i < formulas.size(); ++i) {
+        const QString clave = QString::number(i + 1);
+        pon(doc, TiendaIni::kFormulasExp, clave, formulas[i].first);
+        pon(doc, TiendaIni::kFormulasTexto, clave, formulas[i].second);
+    }
+}
+
+bool seccionVacia(const IniDocument& doc, const char* seccion) {
+    return doc.keyNames(seccion).empty();
+}
+
+}  // namespace
+
+QStringList TiendaIni::LeeVariablesFormulas() {
+    if (!m_ini.file().exists())
+        return {};
+    m_ini.update([&](IniDocument& doc) {
+        if (doc.hasSection(kFormulasVariables))
+            return;
+        int clave = 0;
+        for (const char* variable : kVariablesPredeterminadas)
+            pon(doc, kFormulasVariables, QString::number(++clave), QString::fromUtf8(variable));
+    });
+    const IniDocument doc = m_ini.file().load();
+    const std::size_t cuantas = doc.keyNames(kFormulasVariables).size();
+    QStringList variables;
+    for (std::size_t i = 1; i <= cuantas; ++i)
+        variables << texto(doc, kFormulasVariables, QString::number(i));
+    return variables;
+}
+
+QList<QPair<QString, QString>> TiendaIni::LeeCatalogoFormulas() {
+    const IniDocument actual = m_ini.file().load();
+    if (!m_ini.file().exists() || seccionVacia(actual, kFormulasExp) ||
+        seccionVacia(actual, kFormulasTexto)) {
+        m_ini.update([&](IniDocument& doc) {
+            if (!seccionVacia(doc, kFormulasExp) && !seccionVacia(doc, kFormulasTexto))
+                return;
+            QList<QPair<QString, QString>> predeterminadas;
+            for (const auto& [formula, descripcion] : kFormulasPredeterminadas)
+                predeterminadas.append(
+                    {QString::fromUtf8(formula), QString::fromUtf8(descripcion)});
+            ponCatalogo(doc, predeterminadas);
+        });
+    }
+    const IniDocument doc = m_ini.file().load();
+    QList<QPair<QString, QString>> formulas;
+    for (const auto& [clave, valor] : doc.entries(kFormulasExp))
+        formulas.append({QString::fromStdString(valor),
+                         texto(doc, kFormulasTexto, QString::fromStdString(clave))});
+    return formulas;
+}
+
+void TiendaIni::GrabaCatalogoFormulas(const QList<QPair<QString, QString>>& formulas) {
+    m_ini.update([&](IniDocument& doc) { ponCatalogo(doc, formulas); });
+}
+
 QStringList TiendaIni::QuienesSomos() const {
     return lista(m_ini.file().load(), kQuienesSomos);
 }

@@ -8,6 +8,8 @@
 #include "winqt/QtIniFile.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -135,6 +137,19 @@ public:
     QStringList LeeLista(const QString& seccion) const;
     // Rewrites the section with the entries renumbered from 1.
     void GrabaLista(const QString& seccion, const QStringList& valores);
+
+    // The freight formulas' variables: value i of [Formulas_Variables] is the variable of
+    // parameter i ("%0" first), one per key of the section (key "1" .. "n"). When the
+    // file exists and the section does not, the six defaults are written and used; a
+    // missing file gives no variables.
+    QStringList LeeVariablesFormulas();
+    // The catalogue of formulas: (formula, description) for each key of [Formulas_exp]
+    // in file order, the description being the same key of [Formulas_Texto]. When the
+    // file is missing or either section is missing or empty, both are first written
+    // with the five default formulas.
+    QList<QPair<QString, QString>> LeeCatalogoFormulas();
+    // Replaces both sections by the entries as keys "1" .. "n", in one write.
+    void GrabaCatalogoFormulas(const QList<QPair<QString, QString>>& formulas);
 
     // [ENVIA_QUIENESSOMOS]: informative texts changed since the last cancel.
     QStringList QuienesSomos() const;

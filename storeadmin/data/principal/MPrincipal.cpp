@@ -2,6 +2,7 @@
 
 #include "changelog/MBitacora.h"
 #include "contrasena/HashContrasena.h"
+#include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "messages/MessageService.h"
 #include "modelo/Paquete.h"
@@ -598,6 +599,15 @@ bool TdtmPrincipal::ExisteProdEnInv() {
     return hay;
 }
 
+bool TdtmPrincipal::VerificaMultialmacen(TInterfaz& interfaz) {
+    struct Pregunta : MultiWarehouseQuery {
+        TInterfaz& erp;
+        explicit Pregunta(TInterfaz& i) : erp(i) {}
+        bool EsMultialmacen() override { return erp.EsMultialmacen(); }
+    } pregunta(interfaz);
+    return VerificaMultialmacen(pregunta);
+}
+
 bool TdtmPrincipal::VerificaMultialmacen(MultiWarehouseQuery& interfaz) {
     Table& configuracion = tblConfiguracion();
     abre(configuracion);
@@ -672,6 +682,7 @@ void TdtmPrincipal::QuitaProductosDeRaiz() {
     if (!m_eliminar || !categorias.first())
         return;
     m_eliminar->EliminarProducto = false;
+    m_eliminar->Flete = claveFlete();
     m_eliminar->Categoria =
         static_cast<int>(categorias.field(QStringLiteral("CVE_CATEGORIA")).asInteger());
     m_eliminar->QuitaProductosDeCategoria();
@@ -689,6 +700,7 @@ void TdtmPrincipal::EliminaCatalogo() {
         claves << static_cast<int>(categorias.field(QStringLiteral("CVE_CATEGORIA")).asInteger());
     if (m_eliminar) {
         m_eliminar->EliminarProducto = false;
+        m_eliminar->Flete = claveFlete();
         for (int clave : claves) {
             m_eliminar->Categoria = clave;
             m_eliminar->EliminaCategoria();

@@ -67,6 +67,8 @@ public:
     virtual void PonTitulo(const QString& titulo) = 0;
 };
 
+class TInterfaz;
+
 // The ERP's multi-warehouse switch, as the ERP interface object answers it.
 class MultiWarehouseQuery {
 public:
@@ -175,6 +177,8 @@ public:
     int ObtenMaxOrdenCategorias(int padre);
     bool ExisteProdEnInv();
     bool VerificaMultialmacen(MultiWarehouseQuery& interfaz);
+    // The same, asking the connected ERP interface object.
+    bool VerificaMultialmacen(TInterfaz& interfaz);
     bool ClasificaProducto(const QString& producto, int categoria);
     void ClasificaProductosSinCategoria(int categoria);
     void QuitaProductosDeRaiz();

@@ -35,7 +35,7 @@ const std::array<ActionDescription, kNumAcciones> kAcciones{{
     {A::AyudaBusqueda, "Busquedaportemas1", "&Búsqueda por temas", "", 0, kNo, false},
     {A::ControlArchivos, "ControlArchivos", "Control de archivos...", "", 0,
      perfil::ControlArchivos, true},
-    {A::BloquearTiendaMenu, "BloquearTienda1", "Bloquear Tienda", "", 0, kNo, true},
+    {A::BloquearTiendaMenu, "BloquearTienda1", "Bloquear tienda", "", 0, kNo, true},
     {A::BloquearTiendaBoton, "tbtnActivaTienda", "Bloquear tienda", "", 0, kNo, true},
     {A::CambiarContrasena, "Cambiarcontrasea1", "Cambiar contraseña...", "", 0,
      perfil::CambiarContrasena, true},

@@ -8,8 +8,10 @@
 //
 // Several of the system's controls are one action here: an action and "its menu
 // item" ("Configuración...", "Control de usuarios...", the report items) are one
-// entry; the tool button "Bloquear tienda" and the menu item "Bloquear Tienda" are two,
-// because the system enables them at different moments.
+// entry; the tool button and the menu item "Bloquear tienda" are two, because the
+// system enables them at different moments. Both carry the caption that locking and
+// unlocking give them ("Bloquear tienda"), from the start, so that the item reads the
+// same before and after a lock.
 
 #include <QList>
 #include <QString>
@@ -42,7 +44,7 @@ enum class Action {
     // Menu items and buttons outside the action list.
     AyudaBusqueda,
     ControlArchivos,
-    BloquearTiendaMenu,   // "Bloquear Tienda"
+    BloquearTiendaMenu,   // BloquearTienda1, "Bloquear tienda"
     BloquearTiendaBoton,  // tbtnActivaTienda, "Bloquear tienda"
     CambiarContrasena,
     MiTiendaInternet,  // "Mi Tiend@ en Internet"

@@ -1,6 +1,8 @@
 #include "frmprincipal/FPrincipal.h"
 
 #include "frmprincipal/ApplicationHelp.h"
+#include "frmprincipal/CatalogueFrame.h"
+#include "frmprincipal/OrdersFrame.h"
 #include "frmprincipal/FormServices.h"
 #include "frmprincipal/PlaceholderFrame.h"
 #include "settings/StoreAdminRegistry.h"
@@ -17,9 +19,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -209,7 +213,15 @@ TfrmPrincipal::TfrmPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma,
     m_iniOut->Load();
     ajustaBarra();
     cargaImagenes();
-    m_controlador->SetModuleFactory([this](Module m) { return creaModulo(m); });
+    m_controlador->SetModuleFactory([this, &dtm](Module m) -> StoreModule* {
+        if (m == Module::Pedidos)
+            return new OrdersFrame(dtm,
+                                   m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
+        if (m == Module::Inventarios)
+            return new CatalogueFrame(dtm,
+                                      m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
+        return creaModulo(m);
+    });
     m_controlador->PonAlCambiar([this] { actualiza(); });
     m_ayuda = std::make_unique<ApplicationHelp>();
     actualiza();
@@ -481,6 +493,15 @@ void TfrmPrincipal::showEvent(QShowEvent* event) {
     if (m_mostrada)
         return;
     m_mostrada = true;
+    // A window restored maximized where no window manager maximizes it (a bare X
+    // server) takes the screen itself, as the stored state asks.
+    if (isMaximized())
+        QTimer::singleShot(300, this, [this] {
+            const QScreen* pantalla = screen();
+            if (isMaximized() && pantalla &&
+                frameGeometry().size() != pantalla->availableGeometry().size())
+                setGeometry(pantalla->availableGeometry());
+        });
     if (auto* endpoint = sa::win::MessageEndpoint::instance())
         endpoint->registerWindow(sa::win::kMainWindow,
                                  [this](const sa::win::Message& m) { return Mensaje(m); });

@@ -144,6 +144,18 @@ void MainWindowController::publicaA(Program companion, std::uint32_t mensaje, st
         sa::win::postMessage(w, mensaje, wParam, lParam);
 }
 
+bool MainWindowController::enCarpetaPrograma(const char* archivo) const {
+    return QFileInfo::exists(
+        sa::win::resolvedNoCase(m_carpetaPrograma + u'/' + QString::fromLatin1(archivo)));
+}
+
+bool MainWindowController::companeroDisponible(Program companion, const char* programa) {
+    if (ventana(companion) || enCarpetaPrograma(programa))
+        return true;
+    MuestraNoDisponible();
+    return false;
+}
+
 sa::win::WindowHandle MainWindowController::arranca(Program companion, const char* programa) {
     const QString ruta =
         sa::win::resolvedNoCase(m_carpetaPrograma + u'/' + QString::fromLatin1(programa));
@@ -284,13 +296,16 @@ void MainWindowController::Ejecuta(Action accion) {
                 PublicaMensaje(WM_INICIAR_SINCRONIZACION, 0, 0);
                 break;
             case A::EnvPlantillas:
-                publicaA(Program::WebSync, WM_ENVIAR_PLANTILLAS);
+                if (companeroDisponible(Program::WebSync, "WebSync"))
+                    publicaA(Program::WebSync, WM_ENVIAR_PLANTILLAS);
                 break;
             case A::EnvPrecios:
-                publicaA(Program::WebSync, WM_ENVIAR_PRECIOS);
+                if (companeroDisponible(Program::WebSync, "WebSync"))
+                    publicaA(Program::WebSync, WM_ENVIAR_PRECIOS);
                 break;
             case A::RecibPlantillas:
-                publicaA(Program::WebSync, WM_RECIBIR_PLANTILLAS);
+                if (companeroDisponible(Program::WebSync, "WebSync"))
+                    publicaA(Program::WebSync, WM_RECIBIR_PLANTILLAS);
                 break;
             case A::Configuracion:
                 m_servicios.MuestraVentana(ModalWindow::Configuracion);
@@ -700,6 +715,8 @@ void MainWindowController::tiendaConectada(int tienda, bool creando) {
     m_memoria.writeStoreConnected(conectada);
     if (creando)
         return;
+    // ErpSync comes to the foreground first: its opening may ask for the ERP login.
+    publicaA(Program::ErpSync, WM_BRING_TO_FRONT);
     publicaA(Program::ErpSync, WM_TIENDA_ABIERTA);
     habilitaPorDerecho(A::MonitorearVaro);
     publicaA(Program::WebSync, WM_TIENDA_ABIERTA);
@@ -710,21 +727,31 @@ void MainWindowController::tiendaConectada(int tienda, bool creando) {
 
 void MainWindowController::transmiteTienda(std::int64_t ventanaCancelacion) {
     if (!m_dtm.ExisteProdEnInv()) {
+        if (!m_servicios.ImportacionInventarioDisponible()) {
+            MuestraNoDisponible();
+            return;
+        }
         ui::showInformation(
             QStringLiteral("Favor de realizar la Importación de Inventario,\r\n"
                            "para transmitir su tienda virtual"));
         return;
     }
+    if (!companeroDisponible(Program::WebSync, "WebSync"))
+        return;
     auto w = ventana(Program::WebSync);
     if (!w)
         w = arranca(Program::WebSync, "WebSync");
     if (!w)
         return;
+    // WebSync comes to the foreground first: the run may ask for the password.
+    sa::win::postMessage(w, WM_BRING_TO_FRONT);
     sa::win::postMessage(w, WM_TIENDA_ABIERTA, 0, ventanaCancelacion);
     sa::win::postMessage(w, WM_TRANSMITIR, 0, ventanaCancelacion);
 }
 
 void MainWindowController::iniciaSincronizacion() {
+    if (!companeroDisponible(Program::ErpSync, "ErpSync"))
+        return;
     auto w = ventana(Program::ErpSync);
     if (!w)
         w = arranca(Program::ErpSync, "ErpSync");

@@ -43,6 +43,12 @@
 // markers). The assistance centre and the update service are the suite's programs,
 // found in the program folder.
 //
+// What is not there yet. An action whose companion (WebSync, ErpSync) neither runs nor
+// is in the program folder, the assistance centre without the suite's common library,
+// the update service without the suite's launcher, and transmitting a store without
+// products while the inventory import does not exist, say "No disponible en esta
+// versión" (MainWindowServices.h) instead of doing nothing.
+//
 // GUI thread only.
 
 #include "frmprincipal/Actions.h"
@@ -194,6 +200,11 @@ private:
     void publicaA(Program companion, std::uint32_t mensaje, std::uint64_t wParam = 0,
                   std::int64_t lParam = 0);
     sa::win::WindowHandle arranca(Program companion, const char* programa);
+    // Whether a companion runs or its program is in the program folder; when neither,
+    // "No disponible en esta versión" is shown and false answered.
+    bool companeroDisponible(Program companion, const char* programa);
+    // Whether a file of the suite is in the program folder (any case of its name).
+    bool enCarpetaPrograma(const char* archivo) const;
 
     TdtmPrincipal& m_dtm;
     QString m_carpetaPrograma;

@@ -283,6 +283,10 @@ void MainWindowController::ControlArchivosClick() {
 // The suite's services.
 
 void MainWindowController::CentrodeasistenciaTOLVANE1Click() {
+    if (!enCarpetaPrograma(kComunes)) {
+        MuestraNoDisponible();
+        return;
+    }
     const QString ruta =
         sa::win::resolvedNoCase(m_carpetaPrograma + u'/' + QString::fromLatin1(kComunes));
     std::optional<sa::win::SharedLibrary> comunes;
@@ -310,6 +314,10 @@ void MainWindowController::CentrodeasistenciaTOLVANE1Click() {
 void MainWindowController::Serviciodeactualizacinenlnea1Click() {
     const QString programa =
         sa::win::resolvedNoCase(m_carpetaPrograma + QStringLiteral("/SuiteLauncher"));
+    if (!QFileInfo(programa).isExecutable()) {
+        MuestraNoDisponible();
+        return;
+    }
     try {
         sa::win::startProgram(sa::win::toStdString(programa), {QStringLiteral("merc1_50.ver")});
     } catch (const std::exception&) {

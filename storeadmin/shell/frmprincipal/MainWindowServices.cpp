@@ -1,6 +1,7 @@
 #include "frmprincipal/MainWindowServices.h"
 
 #include "messages/MessageService.h"
+#include "principal/ArchEmp.h"
 
 namespace sa::storeadmin {
 
@@ -15,8 +16,11 @@ bool MainWindowServices::DatosTolvaneVaro(int) {
     return false;
 }
 
-bool MainWindowServices::ActualizaDllsVaro(const QString&, const QString&) {
-    return false;
+bool MainWindowServices::ActualizaDllsVaro(const QString& dirExeVaro, const QString& version) {
+    // A missing package is reported by the routine itself; any other failure reaches
+    // the caller, which shows it.
+    sa::storeadmin::ActualizaDllsVaro(dirExeVaro.toStdString(), version.toStdString());
+    return true;
 }
 
 bool MainWindowServices::AsistenteDisponible() const {
@@ -39,6 +43,10 @@ void MainWindowServices::Busqueda(int, sa::win::WindowHandle) {
 
 void MainWindowServices::MuestraVentana(ModalWindow) {
     MuestraNoDisponible();
+}
+
+bool MainWindowServices::ImportacionInventarioDisponible() const {
+    return false;
 }
 
 bool MainWindowServices::VistaPreviaReporte(const QString&) {

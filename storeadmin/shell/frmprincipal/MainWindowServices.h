@@ -9,7 +9,7 @@
 // "cancelled" (the ERP-directories dialog); the ERP-library update answers "cancelled"
 // without a word; the new-store wizard is not available, so its action only shows
 // the box; a user report's preview shows the box and answers "shown", so that no
-// second box follows.
+// second box follows; the inventory import is not available.
 
 #include "abretienda/OpenStoreController.h"
 #include "winipc/WindowMessages.h"
@@ -70,6 +70,11 @@ public:
     virtual void Busqueda(int tipo, sa::win::WindowHandle ventana);
 
     virtual void MuestraVentana(ModalWindow ventana);
+
+    // Whether the catalogue's inventory import exists: transmitting a store without
+    // products asks for that import, so until it exists the request says that the
+    // feature is not available instead (false by default).
+    virtual bool ImportacionInventarioDisponible() const;
 
     // A user report's layout file `formato` (an existing file): previewed on screen
     // (an open preview window is brought to the front instead), false when it cannot

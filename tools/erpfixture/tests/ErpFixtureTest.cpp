@@ -201,3 +201,27 @@ TEST_F(FixtureCompany, AProductCarriesItsObservation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixtureEngineCompany, KeepsTheChosenFilesOnTheEngineWithTheSameRecords) {
+    sa::test::TempDir dir("fixture");
+    const auto program = dir / "erp";
+    const auto data = dir / "erp" / "datos01";
+    fx::writeProgram(program);
+    fx::writeCompany({program, data, 1}, {fx::kClientes, fx::kVentas});
+    sa::win::IniFile::Options options;
+    options.encoding = sa::win::Encoding::Windows1252;
+    sa::win::IniFile settings(program / "ErpWin.01", options);
+    EXPECT_EQ(settings.readString("CLIE", "tipo"), "PARADOX");
+    EXPECT_EQ(settings.readString("FACT", "tipo"), "PARADOX");
+    EXPECT_EQ(settings.readString("INVE", "tipo"), "TOLVANE");
+    EXPECT_FALSE(std::filesystem::exists(data / "CLIE.D01"));
+    EXPECT_FALSE(std::filesystem::exists(data / "CLIE1.X01"));
+    EXPECT_TRUE(std::filesystem::exists(data / "INVE.D01"));
+    EXPECT_TRUE(std::filesystem::exists(data / "bde.sqlite"));
+    EXPECT_THROW(fx::writeCompany({program, data, 1}, {fx::kProveedores}), std::runtime_error)
+        << "a file without a record layout cannot be kept on the engine";
+}
+
+}  // namespace

@@ -39,6 +39,8 @@ TEST(InstallationSettings, SeedsTheSettingsFilesAndTheMachineHive) {
     EXPECT_EQ(storeAdmin.readString("TOLVANE_VARO", "DIREXEVARO"), erp);
     EXPECT_EQ(storeAdmin.readString("TOLVANE_VARO", "VERSIONREAL"), "30");
     EXPECT_FALSE(storeAdmin.readBool("TOLVANE_VARO", "BUFFERVARO25", true));
+    EXPECT_EQ(storeAdmin.readString("ADMINISTRADOR", "CLAVEACCESO"), "KESTO4");
+    EXPECT_EQ(storeAdmin.readString("ADMINISTRADOR", "CONTRASENA"), "KESTO4");
     sa::win::IniFile suite(b.inst / "bin/SuiteConfig.Ini");
     EXPECT_EQ(suite.readString("REGISTRO", "raiz"), "HKEY_LOCAL_MACHINE");
     EXPECT_EQ(suite.readString("REGISTRO", "llave"), kInstallKey);

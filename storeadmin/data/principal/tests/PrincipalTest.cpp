@@ -3,6 +3,7 @@
 // creation of a store, and the catalogue's small operations.
 #include "changelog/MBitacora.h"
 #include "contrasena/HashContrasena.h"
+#include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
@@ -489,6 +490,23 @@ TEST_F(Instalacion, TheMultiWarehouseSettingFollowsTheErpWhenTheUserAgrees) {
               QStringLiteral("Se ha deshabilitado el manejo de multialmacén de Tolvane-Varo.\r\n"
                              "¿Desea sincronizar este parámetro con StoreAdmin?"));
     cajas.answer(sa::ui::Answer::Yes);
+    EXPECT_TRUE(m->VerificaMultialmacen(erp));
+    EXPECT_EQ(configuracion.value(QStringLiteral("NUMALMACEN")).toInt(), 0);
+}
+
+TEST_F(Instalacion, TheMultiWarehouseQuestionGoesToTheConnectedErp) {
+    // The installation's ERP company keeps one warehouse.
+    TInterfaz erp(1, (inst / "erp").string(), (inst / "erp/datos01").string(),
+                  inst / "STOREADMIN.Ini");
+    ASSERT_TRUE(erp.Conectado());
+    auto m = modulo();
+    m->AbreTienda(0);
+    Table& configuracion = m->tblConfiguracion();
+    configuracion.open();
+    configuracion.edit();
+    configuracion.setValue(QStringLiteral("NUMALMACEN"), 2);
+    configuracion.post();
+    cajas.answer(sa::ui::Answer::Yes, QStringLiteral("multialmacén"));
     EXPECT_TRUE(m->VerificaMultialmacen(erp));
     EXPECT_EQ(configuracion.value(QStringLiteral("NUMALMACEN")).toInt(), 0);
 }

@@ -1,31 +1,39 @@
-// Build tool: draws the pictures of StoreAdmin's picture library from the list of
+// Build tool: makes the pictures of StoreAdmin's picture library from the list of
 // names in data/recursos/Recursos.tsv and writes them, with the resource list that
 // rcc packs into StoreAdmin.rcc, into an output folder.
 //
-//   storeadmin_genera_recursos LIST.tsv OUTPUT_FOLDER
+//   storeadmin_genera_recursos LIST.tsv ICONS.tsv THEME_FOLDER OUTPUT_FOLDER
 //
-// "JPG_" pictures are JPEG files; the others are bitmaps (BMP files) on a magenta
-// ground, the transparent colour of image lists. Each picture is a plain emblem whose
-// colours come from its subject, so that the sizes and states of one subject match.
-// Files whose bytes would not change are left alone, so a rebuild repacks nothing.
+// Each picture shows the icon of its subject ("BMP_ABRIRTIENDA_N_16" is the subject
+// ABRIRTIENDA, normal state, 16 pixels) from the icon theme (Debian's Breeze, LGPL):
+// ICONS.tsv names the icon of each subject as "<context>/<name>" (actions/document-open),
+// drawn from the theme's size folder nearest the picture's size. Breeze draws its
+// action icons in the theme's text colour; the highlighted state "S" draws them in its
+// highlight colour. "JPG_" pictures are JPEG files: the icon large and white on a blue
+// band. The others are bitmaps (BMP files) on a magenta ground, the transparent colour
+// of image lists, with no half-transparent edge left to blend with it. A subject
+// without an icon, or an icon the theme lacks, stops the build with its name. Files
+// whose bytes would not change are left alone, so a rebuild repacks nothing.
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSvgRenderer>
 
 #include <cstdio>
 
 namespace {
 
-QColor colorDe(const QByteArray& tema, int desplazamiento) {
-    const QByteArray h = QCryptographicHash::hash(tema, QCryptographicHash::Md5);
-    const int tono = (static_cast<unsigned char>(h[0]) * 360 / 256 + desplazamiento) % 360;
-    return QColor::fromHsv(tono, 150 + static_cast<unsigned char>(h[1]) % 80, 170);
-}
+// Breeze's colour scheme: the text colour its monochrome icons are drawn in, and the
+// highlight colour.
+const QByteArray kColorTexto = "#232629";
+const QByteArray kColorResaltado = "#3daee9";
+const QColor kBandaClara(61, 174, 233);
+const QColor kBandaOscura(29, 105, 160);
 
 // The subject of a name: "BMP_ABRIRTIENDA_N_16" -> "ABRIRTIENDA".
 QByteArray temaDe(const QString& nombre, bool* resaltado) {
@@ -45,43 +53,77 @@ QByteArray temaDe(const QString& nombre, bool* resaltado) {
     return partes.join(u'_').toUtf8();
 }
 
-QImage dibuja(const QString& nombre, int ancho, int alto) {
+// The SVG file of an icon "<context>/<name>" for a picture of `tamano` pixels: the
+// theme's size folder of that size, else the nearest larger one, else the largest.
+QString archivoIcono(const QDir& tema, const QString& icono, int tamano) {
+    const QString contexto = icono.section(u'/', 0, 0);
+    const QString nombre = icono.section(u'/', 1) + QStringLiteral(".svg");
+    QMap<int, QString> porTamano;
+    const QDir carpeta(tema.filePath(contexto));
+    for (const QString& sub : carpeta.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const int t = sub.toInt(&numero);
+        if (numero && QFileInfo::exists(carpeta.filePath(sub + u'/' + nombre)))
+            porTamano.insert(t, carpeta.filePath(sub + u'/' + nombre));
+    }
+    if (porTamano.isEmpty())
+        return {};
+    const auto mayor = porTamano.lowerBound(tamano);
+    return mayor != porTamano.end() ? mayor.value() : porTamano.last();
+}
+
+// The icon drawn in a square of `lado` pixels, its monochrome parts in `color`.
+QImage dibujaIcono(const QString& archivo, int lado, const QByteArray& color) {
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray svg = f.readAll();
+    svg.replace(kColorTexto, color);
+    QSvgRenderer dibujo(svg);
+    QImage icono(lado, lado, QImage::Format_ARGB32_Premultiplied);
+    icono.fill(Qt::transparent);
+    if (!dibujo.isValid())
+        return {};
+    QPainter p(&icono);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    dibujo.render(&p, QRectF(0, 0, lado, lado));
+    return icono;
+}
+
+QImage dibuja(const QString& nombre, int ancho, int alto, const QString& archivo) {
     bool resaltado = false;
-    const QByteArray tema = temaDe(nombre, &resaltado);
-    const bool jpeg = nombre.startsWith(u"JPG_");
-    QImage imagen(ancho, alto, QImage::Format_RGB32);
-    imagen.fill(jpeg ? QColor(245, 245, 240) : QColor(255, 0, 255));
-    QPainter p(&imagen);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QColor base = colorDe(tema, 0);
-    const QColor segundo = colorDe(tema, 140);
-    if (jpeg) {
-        QLinearGradient g(0, 0, ancho, alto);
-        g.setColorAt(0, base.lighter(160));
-        g.setColorAt(1, segundo.lighter(120));
-        p.fillRect(imagen.rect(), g);
-        p.setPen(Qt::NoPen);
-        p.setBrush(base);
-        p.drawEllipse(QRectF(ancho * 0.1, alto * 0.1, ancho * 0.35, ancho * 0.35));
-        p.setBrush(segundo);
-        p.drawRect(QRectF(ancho * 0.1, alto * 0.75, ancho * 0.8, alto * 0.06));
+    temaDe(nombre, &resaltado);
+    if (nombre.startsWith(u"JPG_")) {
+        QImage imagen(ancho, alto, QImage::Format_RGB32);
+        QPainter p(&imagen);
+        QLinearGradient banda(0, 0, 0, alto);
+        banda.setColorAt(0, kBandaClara);
+        banda.setColorAt(1, kBandaOscura);
+        p.fillRect(imagen.rect(), banda);
+        const int lado = std::min(ancho, alto) * 3 / 5;
+        const QImage icono = dibujaIcono(archivo, lado, "#ffffff");
+        if (icono.isNull())
+            return {};
+        p.drawImage(QPoint((ancho - lado) / 2, (alto - lado) / 2), icono);
         return imagen;
     }
-    const int m = std::max(1, std::min(ancho, alto) / 8);
-    const QRect marco(m, m, ancho - 2 * m, alto - 2 * m);
-    p.setPen(QPen(base.darker(resaltado ? 110 : 160), 1));
-    p.setBrush(resaltado ? base.lighter(130) : base);
-    p.drawRect(marco.adjusted(0, 0, -1, -1));
-    p.setPen(Qt::NoPen);
-    p.setBrush(segundo);
-    const QByteArray h = QCryptographicHash::hash(tema, QCryptographicHash::Sha1);
-    // A 3x3 pattern of the subject inside the frame.
-    const int celdaX = std::max(1, (marco.width() - 2) / 3);
-    const int celdaY = std::max(1, (marco.height() - 2) / 3);
-    for (int i = 0; i < 9; ++i)
-        if ((static_cast<unsigned char>(h[i / 8]) >> (i % 8)) & 1)
-            p.drawRect(marco.left() + 1 + (i % 3) * celdaX, marco.top() + 1 + (i / 3) * celdaY,
-                       celdaX - (celdaX > 2 ? 1 : 0), celdaY - (celdaY > 2 ? 1 : 0));
+    const int lado = std::min(ancho, alto);
+    const QImage icono = dibujaIcono(archivo, lado, resaltado ? kColorResaltado : kColorTexto)
+                             .convertToFormat(QImage::Format_ARGB32);
+    if (icono.isNull())
+        return {};
+    QImage imagen(ancho, alto, QImage::Format_RGB32);
+    imagen.fill(QColor(255, 0, 255));
+    const int x0 = (ancho - lado) / 2;
+    const int y0 = (alto - lado) / 2;
+    for (int y = 0; y < lado; ++y)
+        for (int x = 0; x < lado; ++x) {
+            const QRgb c = icono.pixel(x, y);
+            // Half-covered edge pixels are drawn solid or left transparent: a blend
+            // with the magenta ground would show as a pink fringe.
+            if (qAlpha(c) >= 128)
+                imagen.setPixel(x0 + x, y0 + y, qRgb(qRed(c), qGreen(c), qBlue(c)));
+        }
     return imagen;
 }
 
@@ -98,16 +140,32 @@ bool escribeSiCambia(const QString& archivo, const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: storeadmin_genera_recursos LIST.tsv OUTPUT_FOLDER\n");
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: storeadmin_genera_recursos LIST.tsv ICONS.tsv THEME_FOLDER "
+                     "OUTPUT_FOLDER\n");
         return 2;
     }
+    QFile listaIconos(QString::fromLocal8Bit(argv[2]));
+    if (!listaIconos.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[2]);
+        return 1;
+    }
+    QMap<QByteArray, QString> iconos;
+    const QStringList filas =
+        QString::fromUtf8(listaIconos.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < filas.size(); ++i) {
+        const QStringList campos = filas[i].trimmed().split(u'\t');
+        if (campos.size() == 2)
+            iconos.insert(campos[0].toUtf8(), campos[1]);
+    }
+    const QDir tema(QString::fromLocal8Bit(argv[3]));
     QFile lista(QString::fromLocal8Bit(argv[1]));
     if (!lista.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    const QDir salida(QString::fromLocal8Bit(argv[2]));
+    const QDir salida(QString::fromLocal8Bit(argv[4]));
     salida.mkpath(QStringLiteral("imagenes"));
     QByteArray qrc = "<RCC>\n<qresource prefix=\"/\">\n";
     const QStringList lineas = QString::fromUtf8(lista.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -119,7 +177,22 @@ int main(int argc, char** argv) {
             return 1;
         }
         const QString nombre = campos[0];
-        const QImage imagen = dibuja(nombre, campos[1].toInt(), campos[2].toInt());
+        bool resaltado = false;
+        const QByteArray sujeto = temaDe(nombre, &resaltado);
+        const int ancho = campos[1].toInt();
+        const int alto = campos[2].toInt();
+        const QString archivo = archivoIcono(tema, iconos.value(sujeto), std::min(ancho, alto));
+        if (!iconos.contains(sujeto) || archivo.isEmpty()) {
+            std::fprintf(stderr, "no icon for %s (%s)\n", qPrintable(nombre),
+                         qPrintable(iconos.value(sujeto)));
+            return 1;
+        }
+        const QImage imagen = dibuja(nombre, ancho, alto, archivo);
+        if (imagen.isNull()) {
+            std::fprintf(stderr, "cannot draw %s from %s\n", qPrintable(nombre),
+                         qPrintable(archivo));
+            return 1;
+        }
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -128,9 +201,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot encode %s\n", qPrintable(nombre));
             return 1;
         }
-        const QString archivo = salida.filePath(QStringLiteral("imagenes/") + nombre);
-        if (!escribeSiCambia(archivo, bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(archivo));
+        const QString destino = salida.filePath(QStringLiteral("imagenes/") + nombre);
+        if (!escribeSiCambia(destino, bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(destino));
             return 1;
         }
         qrc += "<file alias=\"" + nombre.toUtf8() + "\">imagenes/" + nombre.toUtf8() + "</file>\n";

@@ -101,12 +101,12 @@ struct Companeros : Principal {
 TEST_F(Companeros, OpeningClosingAndOpeningAgainTellTheCompanions) {
     agregaTiendaConErp(1);
     abre(1);
-    // Opening closes whatever was open, then announces the store and the user's rights
-    // (the administrator has them all); WebSync hears the rights again once the
-    // transmission actions are enabled.
-    EXPECT_EQ(lineas(*erp, 3),
-              (std::vector<std::string>{msg(WM_TIENDA_CERRADA), msg(WM_TIENDA_ABIERTA),
-                                        msg(WM_PERFILES_SINCRONIZACION, 1, 1)}));
+    // Opening closes whatever was open, then brings ErpSync forward and announces the
+    // store and the user's rights (the administrator has them all); WebSync hears the
+    // rights again once the transmission actions are enabled.
+    EXPECT_EQ(lineas(*erp, 4), (std::vector<std::string>{
+                                   msg(WM_TIENDA_CERRADA), msg(WM_BRING_TO_FRONT),
+                                   msg(WM_TIENDA_ABIERTA), msg(WM_PERFILES_SINCRONIZACION, 1, 1)}));
     EXPECT_EQ(lineas(*web, 8),
               (std::vector<std::string>{
                   msg(WM_TIENDA_CERRADA), msg(WM_TIENDA_ABIERTA),
@@ -120,8 +120,9 @@ TEST_F(Companeros, OpeningClosingAndOpeningAgainTellTheCompanions) {
     erp->writeLine("login ADMIN secreto");
     ASSERT_EQ(linea(*erp), "written");
     dtm->AbreTienda(1);
-    EXPECT_EQ(lineas(*erp, 2), (std::vector<std::string>{msg(WM_TIENDA_ABIERTA),
-                                                         msg(WM_PERFILES_SINCRONIZACION, 1, 1)}));
+    EXPECT_EQ(lineas(*erp, 3),
+              (std::vector<std::string>{msg(WM_BRING_TO_FRONT), msg(WM_TIENDA_ABIERTA),
+                                        msg(WM_PERFILES_SINCRONIZACION, 1, 1)}));
     OpenStoreRecord registro = OpenStoreBlock().read();
     EXPECT_TRUE(registro.storeOpen);
     EXPECT_EQ(registro.erpUser, "ADMIN");
@@ -139,16 +140,16 @@ TEST_F(Companeros, OpeningClosingAndOpeningAgainTellTheCompanions) {
 
     // Opening again announces it again.
     abre(1);
-    EXPECT_EQ(lineas(*erp, 3),
-              (std::vector<std::string>{msg(WM_TIENDA_CERRADA), msg(WM_TIENDA_ABIERTA),
-                                        msg(WM_PERFILES_SINCRONIZACION, 1, 1)}));
+    EXPECT_EQ(lineas(*erp, 4), (std::vector<std::string>{
+                                   msg(WM_TIENDA_CERRADA), msg(WM_BRING_TO_FRONT),
+                                   msg(WM_TIENDA_ABIERTA), msg(WM_PERFILES_SINCRONIZACION, 1, 1)}));
     EXPECT_TRUE(OpenStoreBlock().read().storeOpen);
 }
 
 TEST_F(Companeros, TheRightsTravelAsOnesAndZeros) {
     agregaTiendaConErp(1);
     abre(1);
-    lineas(*erp, 3);
+    lineas(*erp, 4);
     lineas(*web, 8);
     c->PonDerechos([](int p) { return p == 20 || p == 23 || p == 24 || p == 27; });
     c->HabilitaAcciones(true);
@@ -194,6 +195,13 @@ TEST_F(Companeros, TransmittingIsRefusedWithoutProductsAndReachesWebSyncWithThem
     EXPECT_EQ(textos(), QStringList{"Favor de realizar la Importación de Inventario,\r\npara "
                                     "transmitir su tienda virtual"});
     EXPECT_TRUE(callado(*web));
+    // Until the import exists, the request for it says that it is not available.
+    servicios.importacion = false;
+    c->Ejecuta(A::TiendaEnviarWEB);
+    procesa();
+    EXPECT_EQ(textos().last(), QStringLiteral("No disponible en esta versión"));
+    EXPECT_TRUE(callado(*web));
+    servicios.importacion = true;
 
     {
         sa::tabledb::Session otra(QStringLiteral("OtraEstacion"));
@@ -207,8 +215,9 @@ TEST_F(Companeros, TransmittingIsRefusedWithoutProductsAndReachesWebSyncWithThem
     }
     c->Ejecuta(A::Transmitir2);
     procesa();
-    EXPECT_EQ(lineas(*web, 2),
-              (std::vector<std::string>{msg(WM_TIENDA_ABIERTA), msg(WM_TRANSMITIR)}));
+    EXPECT_EQ(lineas(*web, 3),
+              (std::vector<std::string>{msg(WM_BRING_TO_FRONT), msg(WM_TIENDA_ABIERTA),
+                                        msg(WM_TRANSMITIR)}));
 
     for (const auto& [accion, mensaje] : {std::pair{A::EnvPlantillas, WM_ENVIAR_PLANTILLAS},
                                           std::pair{A::EnvPrecios, WM_ENVIAR_PRECIOS},
@@ -221,7 +230,7 @@ TEST_F(Companeros, TransmittingIsRefusedWithoutProductsAndReachesWebSyncWithThem
 TEST_F(Companeros, SynchronizingAsksErpSync) {
     agregaTiendaConErp(1);
     abre(1);
-    lineas(*erp, 3);
+    lineas(*erp, 4);
     c->Ejecuta(A::MonitorearVaro);
     procesa();
     EXPECT_EQ(linea(*erp), msg(WM_SINCRONIZAR, 0, 0));
@@ -230,7 +239,7 @@ TEST_F(Companeros, SynchronizingAsksErpSync) {
 TEST_F(Companeros, ACategorizationRequestIsAnsweredToTheWindowThatSentIt) {
     agregaTiendaConErp(1);
     abre(1);
-    lineas(*erp, 3);
+    lineas(*erp, 4);
     servicios.clasificacion = 3;
     erp->writeLine("sendself " + std::to_string(WM_CLASIFICAR_INVENTARIO));
     EXPECT_EQ(linea(*erp), msg(WM_CLASIFICACION_TERMINADA, 3, 0));
@@ -248,7 +257,7 @@ TEST_F(Companeros, ACategorizationRequestIsAnsweredToTheWindowThatSentIt) {
 TEST_F(Companeros, ClosingTheWindowTellsTheCompanionsToQuitAndClosesTheStore) {
     agregaTiendaConErp(1);
     abre(1);
-    lineas(*erp, 3);
+    lineas(*erp, 4);
     lineas(*web, 8);
     c->CierraVentana();
     EXPECT_EQ(linea(*erp), msg(WM_TERMINAR));

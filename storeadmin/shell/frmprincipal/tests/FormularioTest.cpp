@@ -6,15 +6,23 @@
 #include "settings/StoreAdminRegistry.h"
 #include "ui/FormProperties.h"
 #include "ui/Help.h"
+#include "ui/HelpWindow.h"
 #include "ui/IniOut.h"
 #include "ui/testing/RecordingDesktop.h"
+#include "ui/testing/RecordingHelp.h"
 #include "winqt/RegistryKey.h"
+
+#include "ipc/Messages.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <fstream>
@@ -126,12 +134,10 @@ TEST_F(Principal, TheReportItemsAndF1OfTheMainWindowFollowItsController) {
     EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión"));
 
     sa::ui::setHelpProgramFolder(inst.carpetaPrograma());
-    sa::ui::RecordingDesktop escritorio;
+    sa::ui::RecordingHelp ayuda;
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(&f, &f1);
-    ASSERT_EQ(escritorio.opened().size(), 1);
-    EXPECT_TRUE(escritorio.opened().last().path().endsWith("/help/merc15/portada.htm"))
-        << escritorio.opened().last().toString().toStdString();
+    EXPECT_EQ(ayuda.pages(), QStringList{QStringLiteral("portada.htm")});
     sa::ui::setHelpProgramFolder(QString());
 }
 
@@ -143,10 +149,130 @@ TEST_F(Principal, EveryHelpContextOfTheMainWindowOpensAShippedPage) {
             contextos << d.ayuda;
     for (int contexto : contextos) {
         const QString pagina = sa::ui::applicationHelpPage(contexto);
-        const std::optional<QUrl> url =
-            sa::ui::helpUrl(sa::ui::kMainHelpFile + QStringLiteral("::/") + pagina);
-        ASSERT_TRUE(url) << contexto;
-        EXPECT_TRUE(QFileInfo(url->toLocalFile()).isFile()) << pagina.toStdString();
+        EXPECT_TRUE(sa::ui::helpPageExists(sa::ui::kMainHelpFile + QStringLiteral("::/") + pagina))
+            << pagina.toStdString();
     }
+    sa::ui::setHelpProgramFolder(QString());
+}
+
+// Every action of the main window, triggered as a user would with a store open and
+// every right: it opens its window (a dialog, a page, the help window, an address on
+// the desktop) or says in exactly one box what is not there yet; nothing is silent.
+TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
+    agregaTiendaConErp(1);
+    abre(1);
+    ASSERT_EQ(dtm->TiendaActual(), 1);
+    // This version has none of the suite's companions and outside programs.
+    for (const char* programa : {"WebSync", "ErpSync", "SuiteLauncher", "libCommonUi.so"})
+        fs::remove(inst.bin / programa);
+    sa::ui::setHelpProgramFolder(inst.carpetaPrograma());
+    sa::ui::RecordingDesktop escritorio;
+
+    // A modal dialog is noted and closed as soon as it shows (the first show of the
+    // window asks for a store, as at every start).
+    QString dialogo;
+    QTimer cierra;
+    QObject::connect(&cierra, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogo = modal->objectName();
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+        }
+    });
+    cierra.start(10);
+
+    TfrmPrincipal f(*dtm, inst.carpetaPrograma());
+    f.show();
+    procesa();
+    f.Controlador().PonDerechos([](int) { return true; });
+    f.Controlador().HabilitaAcciones(true);
+    f.Controlador().EnviaMensaje(WM_DIRECCION_TIENDA, 1, 0);
+    procesa();
+
+    const QString noDisponible = QStringLiteral("No disponible en esta versión");
+    enum class Abre { Caja, Dialogo, Pagina, Ayuda, Escritorio };
+    const struct {
+        A accion;
+        Abre abre;
+        const char* que;  // the dialog's or page's name, for a box its text
+    } casos[] = {
+        {A::TiendaAbrir, Abre::Dialogo, "frmAbrirTienda"},
+        {A::TiendaNueva, Abre::Caja, "No disponible en esta versión"},
+        {A::Pedidos, Abre::Pagina, "tshPedidos"},
+        {A::Inventarios, Abre::Pagina, "tshInventarios"},
+        {A::Clientes, Abre::Pagina, "tshClientes"},
+        {A::Visitantes, Abre::Pagina, "tshVisitantes"},
+        {A::Envios, Abre::Pagina, "tshEnvios"},
+        {A::Vendedores, Abre::Pagina, "tshVendedores"},
+        {A::TiendaEnviarWEB, Abre::Caja, "No disponible en esta versión"},
+        {A::Transmitir2, Abre::Caja, "No disponible en esta versión"},
+        {A::EnvPlantillas, Abre::Caja, "No disponible en esta versión"},
+        {A::EnvPrecios, Abre::Caja, "No disponible en esta versión"},
+        {A::RecibPlantillas, Abre::Caja, "No disponible en esta versión"},
+        {A::MonitorearVaro, Abre::Caja, "No disponible en esta versión"},
+        {A::Configuracion, Abre::Caja, "No disponible en esta versión"},
+        {A::Opciones, Abre::Caja, "No disponible en esta versión"},
+        {A::Usuarios, Abre::Caja, "No disponible en esta versión"},
+        {A::CambiarContrasena, Abre::Caja, "No disponible en esta versión"},
+        {A::Reportes, Abre::Caja, "No disponible en esta versión"},
+        {A::ReporUsuario, Abre::Caja, "No disponible en esta versión"},
+        {A::AyudaCont, Abre::Ayuda, "Contenido"},
+        {A::AyudaBusClv, Abre::Ayuda, "Índice"},
+        {A::AyudaBusqueda, Abre::Ayuda, "Búsqueda"},
+        {A::MiTiendaInternet, Abre::Escritorio, "http://tiendas.ejemplo"},
+        {A::MiTiendaInt, Abre::Escritorio, "http://tiendas.ejemplo"},
+        {A::ConfigInt, Abre::Escritorio, ""},
+        {A::ServicioWeb, Abre::Escritorio, ""},
+        {A::IrAServicio, Abre::Escritorio, ""},
+        {A::CentroAsistencia, Abre::Caja, "No disponible en esta versión"},
+        {A::ServicioActualizacion, Abre::Caja, "No disponible en esta versión"},
+        {A::AcercaDe, Abre::Caja, "No disponible en esta versión"},
+        {A::BloquearTiendaBoton, Abre::Pagina, "tshBloqeo"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(Descripcion(caso.accion).nombre);
+        QAction* accion = f.Action(caso.accion);
+        ASSERT_TRUE(accion->isEnabled());
+        cajas.clear();
+        const auto abiertas = escritorio.opened().size();
+        dialogo.clear();
+        accion->trigger();
+        procesa();
+        switch (caso.abre) {
+            case Abre::Caja:
+                ASSERT_EQ(cajas.count(), 1u);
+                EXPECT_EQ(cajas.last().text, QString::fromUtf8(caso.que));
+                break;
+            case Abre::Dialogo:
+                EXPECT_EQ(dialogo, QString::fromUtf8(caso.que));
+                EXPECT_EQ(cajas.count(), 0u);
+                break;
+            case Abre::Pagina:
+                EXPECT_EQ(f.pgTiendaActual()->currentWidget()->objectName(),
+                          QString::fromUtf8(caso.que));
+                EXPECT_EQ(cajas.count(), 0u);
+                break;
+            case Abre::Ayuda: {
+                sa::ui::HelpWindow* ayuda =
+                    sa::ui::HelpWindow::of(sa::ui::compiledHelpFile(sa::ui::kMainHelpFile));
+                ASSERT_NE(ayuda, nullptr);
+                EXPECT_TRUE(ayuda->isVisible());
+                EXPECT_EQ(ayuda->tabs()->tabText(ayuda->tabs()->currentIndex()),
+                          QString::fromUtf8(caso.que));
+                EXPECT_EQ(cajas.count(), 0u);
+                break;
+            }
+            case Abre::Escritorio:
+                ASSERT_EQ(escritorio.opened().size(), abiertas + 1);
+                EXPECT_TRUE(
+                    escritorio.opened().last().toString().startsWith(QString::fromUtf8(caso.que)));
+                EXPECT_EQ(cajas.count(), 0u);
+                break;
+        }
+        EXPECT_EQ(dialogo.isEmpty(), caso.abre != Abre::Dialogo) << dialogo.toStdString();
+    }
+    EXPECT_EQ(noDisponible, QString::fromUtf8(kNoDisponible));
+    cierra.stop();
+    sa::ui::HelpWindow::closeAll();
     sa::ui::setHelpProgramFolder(QString());
 }

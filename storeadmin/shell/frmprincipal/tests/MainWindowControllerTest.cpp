@@ -533,8 +533,7 @@ TEST(MainWindowServices, WindowsNotBuiltYetSayTheyAreNotAvailableAndAnswerCancel
         EXPECT_EQ(caja.text, QStringLiteral("No disponible en esta versión"));
         EXPECT_EQ(caja.caption, QStringLiteral("Mercalo2.0 Información"));
     }
-    // The library update is cancelled without a word; there is no wizard.
-    EXPECT_FALSE(s.ActualizaDllsVaro(QStringLiteral("/erp/"), QStringLiteral("30")));
+    // There is no wizard yet.
     EXPECT_FALSE(s.AsistenteDisponible());
     EXPECT_EQ(cajas.count(), 4u);
 }

@@ -30,6 +30,7 @@ public:
     WizardResult NuevaTienda(bool traducir, int tiendaATraducir) override;
     int Clasificacion(int tienda, std::int64_t parametro, const QList<bool>& derechos) override;
     void MuestraVentana(ModalWindow ventana) override;
+    bool ImportacionInventarioDisponible() const override { return importacion; }
     bool VistaPreviaReporte(const QString& formato) override;
     void ImprimeReporte(const QString& formato) override;
 
@@ -52,6 +53,7 @@ public:
     std::function<void(ModalWindow)> alMostrar;  // runs while the window is shown
     std::vector<QString> vistas, impresiones;    // the reports previewed and printed
     bool vistaPosible = true;
+    bool importacion = true;  // the catalogue's inventory import exists
 };
 
 class FakeModule : public StoreModule {

@@ -12,6 +12,7 @@
 #include "testsupport/ChildProcess.h"
 #include "ui/Help.h"
 #include "ui/testing/RecordingDesktop.h"
+#include "ui/testing/RecordingHelp.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -134,6 +135,9 @@ TEST_F(Principal, LockingKeepsTheStoreOpenBehindTheBlankPageUntilAUserLogsInAgai
     EXPECT_EQ(c->TituloBanda(), QStringLiteral("Administrador de clientes"));
     EXPECT_EQ(c->Estado(A::BloquearTiendaBoton).texto, QStringLiteral("Bloquear tienda"));
     EXPECT_EQ(c->Estado(A::BloquearTiendaMenu).texto, QStringLiteral("Bloquear tienda"));
+    // The item reads after a lock as it read before it.
+    for (A a : {A::BloquearTiendaBoton, A::BloquearTiendaMenu})
+        EXPECT_EQ(c->Estado(a).texto, QString::fromUtf8(Descripcion(a).texto));
     for (const ActionDescription& d : Descripciones())
         if (DesactivadaPorBloqueo(d.accion)) {
             EXPECT_TRUE(c->Estado(d.accion).habilitada) << d.nombre;
@@ -484,8 +488,13 @@ TEST_F(Principal, TheAssistanceCentreOpensThePageTheCommonServicesGive) {
         const char* entorno;
         QString caja;
         bool abre;
+        QString titulo = QStringLiteral("Mercalo2.0 Error");
     } casos[] = {
-        {"no library", nullptr, "", "Error al cargar el centro de asistencia TOLVANE", false},
+        // The suite's common library is not part of this version yet.
+        {"no library", nullptr, "", "No disponible en esta versión", false,
+         "Mercalo2.0 Información"},
+        {"a library that does not load", "", "", "Error al cargar el centro de asistencia TOLVANE",
+         false},
         {"no common folder", STOREADMIN_COMUNES, "falla",
          "No se logro iniciar el centro de asistencia TOLVANE", false},
         {"the page", STOREADMIN_COMUNES, nullptr, {}, true},
@@ -494,8 +503,10 @@ TEST_F(Principal, TheAssistanceCentreOpensThePageTheCommonServicesGive) {
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
         fs::remove(biblioteca);
-        if (caso.copia)
+        if (caso.copia && *caso.copia)
             fs::copy_file(caso.copia, biblioteca);
+        else if (caso.copia)
+            std::ofstream(biblioteca) << "no es una biblioteca";
         ::setenv("SA_PRUEBA_CENTRO", caso.entorno ? caso.entorno : pagina.c_str(), 1);
         cajas.clear();
         const auto abiertas = escritorio.opened().size();
@@ -505,7 +516,7 @@ TEST_F(Principal, TheAssistanceCentreOpensThePageTheCommonServicesGive) {
         } else {
             ASSERT_EQ(cajas.count(), 1u);
             EXPECT_EQ(cajas.last().text, caso.caja);
-            EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Error"));
+            EXPECT_EQ(cajas.last().caption, caso.titulo);
         }
         ASSERT_EQ(escritorio.opened().size(), abiertas + (caso.abre ? 1 : 0));
         if (caso.abre) {
@@ -516,9 +527,13 @@ TEST_F(Principal, TheAssistanceCentreOpensThePageTheCommonServicesGive) {
 }
 
 TEST_F(Principal, TheUpdateServiceStartsTheSuiteLauncherWithTheVersionFile) {
-    // Without the launcher the item does nothing.
+    // Without the launcher the item says that the service is not available.
+    fs::remove(inst.bin / "SuiteLauncher");
     c->Ejecuta(A::ServicioActualizacion);
-    EXPECT_EQ(cajas.count(), 0u);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión"));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Información"));
+    cajas.clear();
 
     const fs::path salida = inst.inst / "lanzador.txt";
     const fs::path lanzador = inst.bin / "SuiteLauncher";
@@ -539,13 +554,10 @@ TEST_F(Principal, TheUpdateServiceStartsTheSuiteLauncherWithTheVersionFile) {
 
 TEST(ApplicationHelp, F1OpensTheHelpOfTheFocusedWidgetsContextOrItsWindows) {
     sa::test::TempDir programa("programa");
-    const fs::path ayuda = programa / "help/merc15";
-    fs::create_directories(ayuda);
-    for (const char* pagina : {"portada.htm", "1.htm", "26.htm", "Tradevo.htm"})
-        std::ofstream(ayuda / pagina) << "<html></html>";
+    std::ofstream(programa / "merc15.qch") << "";
     sa::ui::setHelpProgramFolder(q(programa.path()));
     sa::ui::ScriptedMessages cajas;
-    sa::ui::RecordingDesktop escritorio;
+    sa::ui::RecordingHelp ayuda;
 
     QWidget ventana;
     PonContextoAyuda(ventana, 26);
@@ -559,29 +571,27 @@ TEST(ApplicationHelp, F1OpensTheHelpOfTheFocusedWidgetsContextOrItsWindows) {
     QWidget servicio;
     PonContextoAyuda(servicio, 402);
 
-    auto pagina = [&](const char* nombre) { return QUrl::fromLocalFile(q(ayuda / nombre)); };
     {
         ApplicationHelp f1;
         const struct {
             QWidget* foco;
-            QUrl url;
+            const char* pagina;
         } casos[] = {
-            {campo, pagina("26.htm")},          {campoDialogo, pagina("26.htm")},
-            {campoPropio, pagina("1.htm")},     {&suelta, pagina("portada.htm")},
-            {&servicio, pagina("Tradevo.htm")},
+            {campo, "26.htm"},        {campoDialogo, "26.htm"},   {campoPropio, "1.htm"},
+            {&suelta, "portada.htm"}, {&servicio, "Tradevo.htm"},
         };
         for (const auto& caso : casos) {
             pulsaF1(caso.foco);
-            ASSERT_FALSE(escritorio.opened().isEmpty());
-            EXPECT_EQ(escritorio.opened().last(), caso.url);
+            ASSERT_FALSE(ayuda.pages().isEmpty());
+            EXPECT_EQ(ayuda.pages().last(), QString::fromLatin1(caso.pagina));
         }
-        const auto abiertas = escritorio.opened().size();
+        const auto abiertas = ayuda.shown().size();
         pulsaF1(campo, true);
-        EXPECT_EQ(escritorio.opened().size(), abiertas);
+        EXPECT_EQ(ayuda.shown().size(), abiertas);
 
-        fs::remove_all(programa / "help");
+        fs::remove(programa / "merc15.qch");
         pulsaF1(campo);
-        EXPECT_EQ(escritorio.opened().size(), abiertas);
+        EXPECT_EQ(ayuda.shown().size(), abiertas);
         ASSERT_EQ(cajas.count(), 1u);
         EXPECT_EQ(cajas.last().text, QStringLiteral("No se encontró el archivo de ayuda"));
         EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Precaución"));

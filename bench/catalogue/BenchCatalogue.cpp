@@ -1,0 +1,422 @@
+// bench_catalogue: the catalogue frame's reads and its largest change.
+//
+// A store built from the shipped dictionary with 100,000 products in 2,000
+// categories (a root, 20 sections under it, 1,979 categories under those); the
+// largest category holds 5,000 products, the others about 48 each. Generated from a
+// fixed rule before any timing.
+//
+//   show           ours: what the frame does to show the tree and the largest
+//                  category's products (CatalogueData's two queries and the two
+//                  models filled from them). Baseline: the same two SELECTs through
+//                  plain prepared SQLite statements, each row's columns copied out.
+//   move           ours: the 5,000 products of the largest category cut and pasted
+//                  into another category (CatalogueData::PegaProductos: each row
+//                  moved under its lock with its two change-log entries, commits in
+//                  batches). Baseline: plain SQL changing the same rows: for each
+//                  product the target's highest ORDEN, the UPDATE of its placement
+//                  and the two log rows (looked up, then inserted), in one
+//                  transaction.
+//   move-category  for the record: the same category cut and pasted under another
+//                  section (one row and its log entry), against the plain UPDATE and
+//                  log insert.
+// Both sides work on the same file, on a connection set up as the table database
+// sets up its own (synchronous FULL, the file's journal mode). Before each run the
+// placements go back where they were and the logs are emptied (not timed). Each side
+// is timed several times, in turns, and its best run counts.
+//
+// Output ends with:
+//     ratio show: X.XX
+//     ratio move: X.XX
+//     ratio move-category: X.XX
+#include "StoreFixture.h"
+#include "benchcommon/BenchRatio.h"
+#include "catalogo/CatalogueData.h"
+#include "catalogo/CatalogueModels.h"
+#include "tabledb/Sqlite.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace sa::tabledb;
+using namespace sa::storeadmin;
+
+namespace {
+
+constexpr int kProductos = 100000;
+constexpr int kCategorias = 2000;
+constexpr int kSecciones = 20;
+constexpr int kGrande = 5000;           // products of the largest category
+constexpr int kCategoriaGrande = 1000;  // its key
+constexpr int kDestino = 1500;          // where its products are pasted
+constexpr int kSeccionDestino = 3;      // where the category is pasted
+constexpr int kRondas = 5;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "bench_catalogue: %s\n", what);
+        std::exit(1);
+    }
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "bench_catalogue: %s: %s\n", sql, error ? error : "?");
+        std::exit(1);
+    }
+}
+
+sqlite3* openPlain(const fs::path& file) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                          nullptr) == SQLITE_OK,
+          "cannot open the store");
+    sqlite3_busy_timeout(db, 1500);
+    // The table database's case-insensitive collation, which the indexes use.
+    sa::tabledb::detail::registerCollations(db);
+    exec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY");
+    return db;
+}
+
+struct Stmt {
+    Stmt(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bench_catalogue: %s: %s\n", sql, sqlite3_errmsg(db));
+            std::exit(1);
+        }
+    }
+    ~Stmt() { sqlite3_finalize(s); }
+    Stmt& text(int i, const std::string& v) {
+        sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& integer(int i, long long v) {
+        sqlite3_bind_int64(s, i, v);
+        return *this;
+    }
+    Stmt& real(int i, double v) {
+        sqlite3_bind_double(s, i, v);
+        return *this;
+    }
+    int step() { return sqlite3_step(s); }
+    void done() {
+        check(step() == SQLITE_DONE, "a statement failed");
+        sqlite3_reset(s);
+    }
+    sqlite3_stmt* s = nullptr;
+};
+
+std::string clave(char prefijo, int n) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%c%06d", prefijo, n);
+    return b;
+}
+
+std::string linea(int n) {
+    char b[8];
+    std::snprintf(b, sizeof b, "L%03d", n);
+    return b;
+}
+
+void fillStore(const fs::path& file) {
+    sqlite3* db = openPlain(file);
+    exec(db, "BEGIN IMMEDIATE");
+    {
+        Stmt cat(db,
+                 "INSERT INTO CATEGORIAS (CVE_CATEGORIA, PADRE, NOMBRE, ORDEN, IMAGEN_C, "
+                 "LISTADO) VALUES (?,?,?,?,?,0)");
+        cat.integer(1, 1)
+            .integer(2, 0)
+            .text(3, "Catálogo")
+            .real(4, 0)
+            .text(5, "Imagenes/Vineta2.jpg");
+        cat.done();
+        for (int c = 2; c <= kCategorias; ++c) {
+            const int padre = c <= kSecciones + 1 ? 1 : 2 + (c % kSecciones);
+            char nombre[40];
+            std::snprintf(nombre, sizeof nombre, "Categoría %04d", (c * 7919) % 10000);
+            cat.integer(1, c)
+                .integer(2, padre)
+                .text(3, nombre)
+                .real(4, 100.0 * c)
+                .text(5, "Imagenes/Vineta2.jpg");
+            cat.done();
+        }
+        Stmt lin(db, "INSERT INTO LINEAS (CLV_LIN, DESC_LIN) VALUES (?,?)");
+        for (int l = 0; l < 50; ++l) {
+            lin.text(1, linea(l)).text(2, "Línea " + std::to_string(l));
+            lin.done();
+        }
+        Stmt prod(db,
+                  "INSERT INTO PRODUCTOS (CVE_PRODUCTO, DESCRIP_CORT, CVE_LINEA, IMAGEN_C) "
+                  "VALUES (?,?,?,?)");
+        Stmt mem(db, "INSERT INTO CATRIAPROD (CVE_CATEGORIA, CVE_PRODUCTO, ORDEN) VALUES (?,?,?)");
+        for (int p = 0; p < kProductos; ++p) {
+            const bool grande = p < kGrande;
+            const std::string k = grande ? clave('G', p) : clave('P', p);
+            prod.text(1, k)
+                .text(2, "Producto de prueba número " + std::to_string(p))
+                .text(3, linea(p % 50))
+                .text(4, "Imagenes/" + k + ".jpg");
+            prod.done();
+            // The others spread over every category but the root and the largest.
+            int categoria = kCategoriaGrande;
+            if (!grande) {
+                categoria = 2 + (p % (kCategorias - 1));
+                if (categoria == kCategoriaGrande)
+                    categoria = kDestino + 1;
+            }
+            mem.integer(1, categoria).text(2, k).real(3, 100.0 * (p + 1));
+            mem.done();
+        }
+    }
+    exec(db, "COMMIT");
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_close(db);
+}
+
+// Puts the largest category back where it was and empties the logs.
+void restore(const fs::path& file) {
+    sqlite3* db = openPlain(file);
+    exec(db, "BEGIN IMMEDIATE");
+    const std::string sql =
+        "UPDATE CATRIAPROD SET CVE_CATEGORIA=" + std::to_string(kCategoriaGrande) +
+        ", ORDEN=(CAST(substr(CVE_PRODUCTO,2) AS INTEGER)+1)*100 WHERE CVE_PRODUCTO LIKE 'G%'";
+    exec(db, sql.c_str());
+    exec(db, ("UPDATE CATEGORIAS SET PADRE=" + std::to_string(2 + (kCategoriaGrande % kSecciones)) +
+              " WHERE CVE_CATEGORIA=" + std::to_string(kCategoriaGrande))
+                 .c_str());
+    exec(db,
+         "DELETE FROM BPRODUCTOS; DELETE FROM BCATEGORIAS; DELETE FROM BPCRUZADOS; "
+         "DELETE FROM BCCRUZADAS");
+    exec(db, "COMMIT");
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_close(db);
+}
+
+long long count(const fs::path& file, const char* sql) {
+    sqlite3* db = openPlain(file);
+    long long n = -1;
+    {
+        Stmt s(db, sql);
+        if (s.step() == SQLITE_ROW)
+            n = sqlite3_column_int64(s.s, 0);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// --- ours ------------------------------------------------------------------------------
+
+struct Ours {
+    Session sesion{QStringLiteral("BenchCatalogo")};
+    Database db;
+    explicit Ours(const fs::path& carpeta) : db(sesion, QString::fromStdString(carpeta.string())) {}
+
+    std::size_t show() {
+        CatalogueData datos(db, QString());
+        PictureCache imagenes;
+        CategoryTreeModel arbol;
+        ProductListModel productos;
+        arbol.Carga(datos.Categorias(CategoryOrder::PorNombre), 0, &imagenes);
+        productos.Carga(kCategoriaGrande, datos.Productos(kCategoriaGrande), &imagenes);
+        return static_cast<std::size_t>(arbol.Cuantas() + productos.rowCount());
+    }
+    void move(const QList<PendingProduct>& pendientes) {
+        CatalogueData datos(db, QString());
+        datos.PegaProductos(pendientes, kDestino, true);
+    }
+    void moveCategory() {
+        CatalogueData datos(db, QString());
+        check(datos.PegaCategoria(kCategoriaGrande, kSeccionDestino, true), "paste refused");
+    }
+};
+
+// --- baseline --------------------------------------------------------------------------
+
+std::size_t plainShow(const fs::path& file) {
+    sqlite3* db = openPlain(file);
+    std::size_t n = 0;
+    {
+        std::vector<CategoryRow> categorias;
+        Stmt s(db,
+               "SELECT CVE_CATEGORIA, PADRE, NOMBRE, ORDEN, IMAGEN_C FROM CATEGORIAS ORDER BY "
+               "PADRE, NOMBRE COLLATE TDB_NOCASE, CVE_CATEGORIA");
+        while (s.step() == SQLITE_ROW)
+            categorias.push_back(
+                {sqlite3_column_int(s.s, 0), sqlite3_column_int(s.s, 1),
+                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))),
+                 sqlite3_column_double(s.s, 3),
+                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 4)))});
+        n += categorias.size();
+    }
+    {
+        std::vector<ProductRow> filas;
+        Stmt s(db,
+               "SELECT m.CVE_PRODUCTO, m.ORDEN, p.DESCRIP_CORT, p.CVE_LINEA, l.DESC_LIN, "
+               "p.IMAGEN_C FROM CATRIAPROD m LEFT JOIN PRODUCTOS p ON p.CVE_PRODUCTO = "
+               "m.CVE_PRODUCTO LEFT JOIN LINEAS l ON l.CLV_LIN = p.CVE_LINEA WHERE "
+               "m.CVE_CATEGORIA = ? ORDER BY m.ORDEN, m.CVE_PRODUCTO");
+        s.integer(1, kCategoriaGrande);
+        auto texto = [&](int c) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, c)));
+        };
+        while (s.step() == SQLITE_ROW)
+            filas.push_back(
+                {texto(0), sqlite3_column_double(s.s, 1), texto(2), texto(3), texto(4), texto(5)});
+        n += filas.size();
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+std::string ahora() {
+    return QDateTime::currentDateTime()
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+        .toStdString();
+}
+
+void plainMove(const fs::path& file, const std::vector<std::string>& claves) {
+    sqlite3* db = openPlain(file);
+    {
+        Stmt maximo(db, "SELECT MAX(ORDEN) FROM CATRIAPROD WHERE CVE_CATEGORIA=?");
+        Stmt orden(db, "SELECT ORDEN FROM CATRIAPROD WHERE CVE_CATEGORIA=? AND CVE_PRODUCTO=?");
+        Stmt mueve(db,
+                   "UPDATE CATRIAPROD SET CVE_CATEGORIA=?, ORDEN=? WHERE CVE_CATEGORIA=? AND "
+                   "CVE_PRODUCTO=?");
+        Stmt pendiente(db,
+                       "SELECT MOVIMIENTO FROM BPRODUCTOS WHERE CVE_PRODUCTO=? AND "
+                       "CVE_CATEGORIA=?");
+        Stmt log(db,
+                 "INSERT INTO BPRODUCTOS (CVE_PRODUCTO, CVE_CATEGORIA, MOVIMIENTO, PRECIO, "
+                 "PRODUCTO, ULTIMAACT, IMAGEN) VALUES (?,?,?,0,0,?,0)");
+        exec(db, "BEGIN IMMEDIATE");
+        for (const std::string& k : claves) {
+            maximo.integer(1, kDestino);
+            const double m = maximo.step() == SQLITE_ROW ? sqlite3_column_double(maximo.s, 0) : 0;
+            sqlite3_reset(maximo.s);
+            orden.integer(1, kCategoriaGrande).text(2, k);
+            const double viejo = orden.step() == SQLITE_ROW ? sqlite3_column_double(orden.s, 0) : 0;
+            sqlite3_reset(orden.s);
+            mueve.integer(1, kDestino)
+                .real(2, m + (viejo != 0 ? viejo : 100))
+                .integer(3, kCategoriaGrande)
+                .text(4, k);
+            mueve.done();
+            for (auto [categoria, movimiento] :
+                 {std::pair{kCategoriaGrande, "-"}, std::pair{kDestino, "+"}}) {
+                pendiente.text(1, k).integer(2, categoria);
+                const bool hay = pendiente.step() == SQLITE_ROW;
+                sqlite3_reset(pendiente.s);
+                if (!hay) {
+                    log.text(1, k).integer(2, categoria).text(3, movimiento).text(4, ahora());
+                    log.done();
+                }
+            }
+        }
+        exec(db, "COMMIT");
+    }
+    sqlite3_close(db);
+}
+
+void plainMoveCategory(const fs::path& file) {
+    sqlite3* db = openPlain(file);
+    {
+        Stmt mueve(db, "UPDATE CATEGORIAS SET PADRE=? WHERE CVE_CATEGORIA=?");
+        Stmt log(db,
+                 "INSERT INTO BCATEGORIAS (CVE_CATEGORIA, MOVIMIENTO, ULTIMAACT, IMAGEN) "
+                 "VALUES (?,'*',?,0)");
+        exec(db, "BEGIN IMMEDIATE");
+        mueve.integer(1, kSeccionDestino).integer(2, kCategoriaGrande);
+        mueve.done();
+        log.text(1, std::to_string(kCategoriaGrande)).text(2, ahora());
+        log.done();
+        exec(db, "COMMIT");
+    }
+    sqlite3_close(db);
+}
+
+struct Par {
+    double ours = 1e300;
+    double baseline = 1e300;
+};
+
+// The best of kRondas runs of each side, in turns (each round starting with the side
+// the last one ended with).
+template <class Ours, class Base>
+Par alterna(const Ours& ours, const Base& baseline, const std::function<void()>& prepare) {
+    Par r;
+    for (int ronda = 0; ronda < kRondas; ++ronda)
+        for (int turno = 0; turno < 2; ++turno) {
+            if ((turno == 0) == (ronda % 2 == 0))
+                r.ours = std::min(r.ours, sa::bench::bestSeconds(ours, 1, prepare));
+            else
+                r.baseline = std::min(r.baseline, sa::bench::bestSeconds(baseline, 1, prepare));
+        }
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporal;
+    check(temporal.isValid(), "no temporary folder");
+    const fs::path carpeta = fs::path(temporal.path().toStdString()) / "tienda";
+    changelog_test::createStoreTables(fs::path(SA_DATA_DIR), carpeta);
+    const fs::path file = carpeta / Database::kFileName;
+    fillStore(file);
+
+    std::vector<std::string> claves;
+    QList<PendingProduct> pendientes;
+    for (int p = 0; p < kGrande; ++p) {
+        claves.push_back(clave('G', p));
+        pendientes << PendingProduct{QString::fromStdString(claves.back()), kCategoriaGrande};
+    }
+
+    Ours ours(carpeta);
+    std::size_t filasOurs = 0, filasBase = 0;
+    const Par show =
+        alterna([&] { filasOurs = ours.show(); }, [&] { filasBase = plainShow(file); }, {});
+    check(filasOurs == filasBase && filasOurs == kCategorias + kGrande, "show read other rows");
+
+    auto prepare = [&] { restore(file); };
+    long long logOurs = 0, logBase = 0;
+    const Par move = alterna([&] { ours.move(pendientes); }, [&] { plainMove(file, claves); },
+                             [&] { restore(file); });
+    // One more of each to compare what they wrote.
+    restore(file);
+    ours.move(pendientes);
+    logOurs = count(file, "SELECT COUNT(*) FROM BPRODUCTOS");
+    const long long movidosOurs = count(file,
+                                        "SELECT COUNT(*) FROM CATRIAPROD WHERE "
+                                        "CVE_CATEGORIA=1500 AND CVE_PRODUCTO LIKE 'G%'");
+    restore(file);
+    plainMove(file, claves);
+    logBase = count(file, "SELECT COUNT(*) FROM BPRODUCTOS");
+    check(logOurs == logBase && logOurs == 2 * kGrande, "move wrote other log rows");
+    check(movidosOurs == kGrande, "move left products behind");
+
+    const Par categoria =
+        alterna([&] { ours.moveCategory(); }, [&] { plainMoveCategory(file); }, prepare);
+
+    std::printf("store: %d products in %d categories; the largest holds %d\n", kProductos,
+                kCategorias, kGrande);
+    sa::bench::printTiming("show", show.ours, show.baseline);
+    sa::bench::printTiming("move", move.ours, move.baseline);
+    sa::bench::printTiming("move-category", categoria.ours, categoria.baseline);
+    sa::bench::printRatio("show", show.ours, show.baseline);
+    sa::bench::printRatio("move", move.ours, move.baseline);
+    sa::bench::printRatio("move-category", categoria.ours, categoria.baseline);
+    return 0;
+}

@@ -1,0 +1,1056 @@
+#include "erpfiles/ZubDatBDE.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bde/BdeEngine.h"
+#include "erpfiles/ArchControl.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/BdeCampos.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubUtil.h"
+
+namespace {
+
+constexpr int kCreateBits = 0x0300;
+constexpr short kRestauraFailed = 9990;
+// The column that keeps a record's own bytes beside its fields' columns.
+constexpr const char* kRawColumn = "REG_ERP";
+bool g_lockNextRead = false;
+
+// The engine databases of the process, one per database name; they stay open for
+// the life of the process, as the objects that use them keep their handles.
+std::vector<std::unique_ptr<ZubInfDataBase>>& databases() {
+    static std::vector<std::unique_ptr<ZubInfDataBase>> list;
+    return list;
+}
+
+int normalMode(int mode) {
+    return mode == ZUB_MODE_SHARED_RW || mode == ZUB_MODE_CREATE || mode == ZUB_MODE_SHARED_RO ||
+                   mode == ZUB_MODE_EXCLUSIVE
+               ? mode
+               : ZUB_MODE_SHARED_RW;
+}
+
+bool isNumeric(short type) {
+    return (type >= 4 && type <= 14) || type == 22 || type == 30 || type == 32 || type == 35 ||
+           type == 36;
+}
+
+// The engine column made for a field; false for a type without column form.
+bool columnFor(const ZubCampo& field, sa::bde::FieldDesc& column, bool capMemo) {
+    column = {field.nombre, sa::bde::FieldType::Text, field.longitud};
+    const short t = field.tipo;
+    if (t == 3 || t == 40)
+        column.type = sa::bde::FieldType::Timestamp;
+    else if (t >= 4 && t <= 7)
+        column.type = sa::bde::FieldType::Int16;
+    else if (t == 35 || t == 36)
+        column.type = sa::bde::FieldType::Int32;
+    else if (t == 8 || (t >= 9 && t <= 14) || t == 22 || t == 30 || t == 32)
+        column.type = sa::bde::FieldType::Float;
+    else if (t == 37) {
+        column.type = sa::bde::FieldType::Memo;
+        if (capMemo && column.size >= 240)
+            column.size = 240;
+    } else if (!sa::erpfiles::bdeTieneColumna(t))
+        return false;
+    return true;
+}
+
+short causeOf(short result) {
+    if (result == 0x2403 || result == 0x2B02)
+        return ZUB_ERR_OPEN_DENIED;
+    if (result == 0x2405 || result == 0x2B05)
+        return ZUB_ERR_OPEN_MISSING;
+    return ZUB_ERR_OPEN_MODE;
+}
+
+}  // namespace
+
+bool BloqueRegistroparaActualizacion(bool lock) {
+    g_lockNextRead = lock;
+    return g_lockNextRead;
+}
+
+ZubDatBDE::ZubDatBDE(const char* path, const char* controlName, short driverKind,
+                     short recordLength, short descriptionId, short controlDescriptionId)
+    : ZubDat(path, recordLength) {
+    BaseLib::InicializaBDE();
+    IniVars(path, controlName, driverKind, controlDescriptionId);
+    m_descLoaded = LoadFileDescription(descriptionId);
+}
+
+ZubDatBDE::~ZubDatBDE() = default;
+
+void ZubDatBDE::IniVars(const char* path, const char* controlName, short driverKind,
+                        short controlDescriptionId) {
+    m_current = -1;
+    m_mode = ZUB_MODE_SHARED_RW;
+    m_tipoDrv = driverKind;
+    std::string text = path ? path : "";
+    std::size_t cut = text.find_last_of("/\\");
+    if (cut == std::string::npos) {
+        m_tableName = text;
+        m_dbName.clear();
+    } else {
+        m_tableName = text.substr(cut + 1);
+        m_dbName = text.substr(0, cut);
+    }
+    OpenDataBase();
+    if (controlName != nullptr) {
+        std::string control = controlName;
+        std::size_t slash = control.find_last_of("/\\");
+        if (slash != std::string::npos)
+            control = control.substr(slash + 1);
+        // A list that names no control table: the table's name and the kind's letter,
+        // the name a rename gives it.
+        if (control.empty())
+            control = m_tableName + static_cast<char>('A' + driverKind);
+        m_control = std::make_unique<ArchControl>(m_db, driverKind, control.c_str(), LongReg(),
+                                                  controlDescriptionId);
+    }
+}
+
+void ZubDatBDE::OpenDataBase() {
+    for (const auto& entry : databases())
+        if (entry->nombre && m_dbName == entry->nombre) {
+            m_db = entry->hDb;
+            return;
+        }
+    if (m_tipoDrv != ZUB_DRV_PARADOX) {
+        reportCause(ZUB_ERR_DATABASE_MISSING);
+        return;
+    }
+    sa::bde::Database* db = nullptr;
+    std::string folder = m_dbName.empty() ? sa::bde::engineWorkDir() : m_dbName;
+    if (sa::bde::openDatabase(folder, &db) != 0)
+        return;
+    auto entry = std::make_unique<ZubInfDataBase>(m_dbName.c_str());
+    entry->hDb = db;
+    databases().push_back(std::move(entry));
+    m_db = db;
+    ModificaSesion(m_tipoDrv, m_db);
+}
+
+short ZubDatBDE::reportCause(short cause) {
+    m_mgr->SetCause(cause);
+    return Error(48);
+}
+
+short ZubDatBDE::TipoFile() {
+    return ZUB_KIND_DAT_BDE;
+}
+
+short ZubDatBDE::Error(short choices) {
+    const short cause = m_mgr->GetCause();
+    if (cause == ZUB_ERR_LOCK_FILES || cause == ZUB_ERR_ENGINE_START || cause == ZUB_ERR_DRIVER) {
+        ZubMsgBoxError(ZUB_ERROR_TABLE, cause, cause == ZUB_ERR_DRIVER ? m_dbName.c_str() : nullptr,
+                       0);
+    } else if (cause == ZUB_ERR_FIELD) {
+        std::string text = "Faltan campos en el archivo " + m_tableName;
+        ZubMessageBox(text.c_str(), "Error al escribir", 0, 0);
+    } else {
+        return ZubFil::Error(choices);
+    }
+    m_mgr->SetCause(ZUB_ERR_NONE);
+    m_status = 1;
+    return 2;
+}
+
+short ZubDatBDE::Abre() {
+    m_mode = normalMode(m_mode);
+    return Abre(m_mode);
+}
+
+short ZubDatBDE::Abre(int mode) {
+    if (!BaseLib::BDECargado) {
+        reportCause(ZUB_ERR_ENGINE_START);
+        return 1;
+    }
+    if (!m_descLoaded) {
+        reportCause(ZUB_ERR_DESCRIPTION);
+        return 1;
+    }
+    if (m_open) {
+        if (mode == m_mode)
+            return 0;
+        Cierra(0);
+    }
+    if (!AbreArchivo(mode))
+        return 1;
+    if ((mode & ZUB_MODE_CREATE) == ZUB_MODE_CREATE && m_control) {
+        m_control->Crea(m_mode);
+        std::vector<char> zeros(static_cast<std::size_t>(LongReg()) + 1, 0);
+        m_control->Esc(zeros.data());
+        m_control->Cierra(0);
+    }
+    if (!m_control) {
+        Cierra(0);
+        return 1;
+    }
+    short result = m_control->Abre(m_mode);
+    if (result == 1) {
+        Cierra(0);
+        return 1;
+    }
+    if (!IniValCmpos()) {
+        Cierra(0);
+        return 1;
+    }
+    ActivaPrimario();
+    m_status = 0;
+    return result;
+}
+
+unsigned char ZubDatBDE::AbreArchivo(int mode) {
+    if ((mode & ZUB_MODE_CREATE) == ZUB_MODE_CREATE) {
+        if (m_open)
+            Cierra(0);
+        short result = sa::bde::emptyTable(m_db, m_tableName);
+        if (result != 0) {
+            reportCause(result);
+            return 0;
+        }
+        mode &= ~kCreateBits;
+    }
+    m_mode = mode;
+    short exists = ExisteTabla();
+    if (exists != 0) {
+        reportCause(exists);
+        return 0;
+    }
+    const bool readOnly = (mode & 0x0003) == 0 && (mode & 0x8040) == 0x8040;
+    const bool exclusive = (mode & ZUB_MODE_EXCLUSIVE) == ZUB_MODE_EXCLUSIVE;
+    short result = sa::bde::Cursor::open(m_db, m_tableName, readOnly, m_table, exclusive);
+    if (result != 0) {
+        reportCause(result);
+        return 0;
+    }
+    m_active = m_table.get();
+    m_open = true;
+    return 1;
+}
+
+bool ZubDatBDE::IniValCmpos() {
+    if (m_offsets.empty()) {
+        short offset = 0;
+        for (short i = 0; i < m_numCampos; ++i) {
+            m_offsets.push_back(offset);
+            offset = static_cast<short>(offset + m_campos[i].longitud);
+        }
+        m_longReg = offset;
+    }
+    const auto& columns = m_active->fields();
+    m_columns.assign(static_cast<std::size_t>(m_numCampos), -1);
+    for (short i = 0; i < m_numCampos; ++i) {
+        if (m_campos[i].nombre == nullptr || m_campos[i].nombre[0] == 0)
+            return false;
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (::strcasecmp(columns[c].name.c_str(), m_campos[i].nombre) == 0) {
+                m_columns[static_cast<std::size_t>(i)] = static_cast<short>(c + 1);
+                break;
+            }
+        if (m_columns[static_cast<std::size_t>(i)] < 0 && !m_mapped) {
+            std::string text = std::string("El campo ") + m_campos[i].nombre + " no existe";
+            ZubMessageBox(text.c_str(), "Error en la descripción del Archivo", 0, 0);
+        }
+    }
+    m_numRegColumn = -1;
+    m_rawColumn = -1;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (::strcasecmp(columns[c].name.c_str(), "NUM_REG") == 0)
+            m_numRegColumn = static_cast<short>(c + 1);
+        if (::strcasecmp(columns[c].name.c_str(), kRawColumn) == 0)
+            m_rawColumn = static_cast<short>(c + 1);
+    }
+    m_record.assign(static_cast<std::size_t>(LongReg()) * 2 + 1, ' ');
+    m_mapped = true;
+    return true;
+}
+
+bool ZubDatBDE::ActivaPrimario() {
+    if (m_table == nullptr)
+        return false;
+    for (const auto& index : m_table->indexes())
+        if (index.fields.size() == 1 && index.fields[0] == m_numRegColumn) {
+            bool keep = m_table->hasCurrent();
+            return m_table->switchToIndex(index.name, keep) == 0 || keep;
+        }
+    return false;
+}
+
+short ZubDatBDE::Cierra(short status) {
+    if (m_open && m_control)
+        m_control->Cierra(0);
+    if (status != 6)
+        OperaSQL(2, nullptr);
+    m_sort.reset();
+    m_table.reset();
+    m_active = nullptr;
+    m_open = false;
+    m_current = -1;
+    return 0;
+}
+
+bool ZubDatBDE::Restaura() {
+    if (m_open || IsSQL())
+        return true;
+    return Abre() == 0;
+}
+
+unsigned ZubDatBDE::RetReg() {
+    return static_cast<unsigned>(m_current);
+}
+
+short ZubDatBDE::ExisteTabla() {
+    if (m_db == nullptr)
+        return sa::bde::kTableNotFound;
+    return sa::bde::tableExists(m_db, m_tableName) == 0 ? 0 : sa::bde::kTableNotFound;
+}
+
+bool ZubDatBDE::ExisteArchivo() {
+    return ExisteTabla() == 0 && (!m_control || m_control->ExisteTabla() == 0);
+}
+
+int ZubDatBDE::GetNumReg(char) {
+    if (m_active == nullptr || m_numRegColumn < 1)
+        return -1;
+    sa::bde::Value value;
+    if (m_active->getField(m_numRegColumn, value) != 0)
+        return -1;
+    if (const auto* n = std::get_if<std::int64_t>(&value))
+        return static_cast<int>(static_cast<std::uint32_t>(*n));
+    return 0;
+}
+
+bool ZubDatBDE::PutNumReg(unsigned record) {
+    if (m_active == nullptr || m_numRegColumn < 1)
+        return false;
+    return m_active->putField(m_numRegColumn, std::int64_t{static_cast<std::int32_t>(record)}) == 0;
+}
+
+short ZubDatBDE::GetTipoCampo(short i) const {
+    return i >= 0 && i < m_numCampos ? m_campos[i].tipo : 0;
+}
+
+short ZubDatBDE::GetColumna(short i) const {
+    return i >= 0 && i < static_cast<short>(m_columns.size()) ? m_columns[static_cast<size_t>(i)]
+                                                              : -1;
+}
+
+unsigned char ZubDatBDE::LeeCampo(char* buffer, short i) {
+    if (m_active == nullptr || i < 0 || i >= m_numCampos)
+        return 1;
+    return sa::erpfiles::bdeLeeCampo(*m_active, GetColumna(i), m_campos[i].tipo,
+                                     m_campos[i].longitud, m_tipoDrv, buffer)
+               ? 0
+               : 1;
+}
+
+unsigned char ZubDatBDE::EscCampo(char* buffer, short i) {
+    if (m_active == nullptr || i < 0 || i >= m_numCampos)
+        return 1;
+    if (GetColumna(i) < 1) {
+        if (IsSQL())
+            return 0;
+        reportCause(ZUB_ERR_FIELD);
+        return 1;
+    }
+    short result = sa::erpfiles::bdeEscCampo(*m_active, GetColumna(i), m_campos[i].tipo,
+                                             m_campos[i].longitud, m_tipoDrv, buffer);
+    return result == 0 ? 0 : 1;
+}
+
+unsigned char ZubDatBDE::Read() {
+    if (m_record.empty())
+        return 1;
+    std::memset(m_record.data(), ' ', static_cast<std::size_t>(LongReg()));
+    bool any = false;
+    for (short i = 0; i < m_numCampos; ++i) {
+        std::vector<char> field(static_cast<std::size_t>(m_campos[i].longitud) + 1, 0);
+        if (LeeCampo(field.data(), i) == 0) {
+            std::memcpy(m_record.data() + m_offsets[static_cast<size_t>(i)], field.data(),
+                        static_cast<std::size_t>(m_campos[i].longitud));
+            any = true;
+        }
+    }
+    // The record's own bytes, where the table keeps them, are the record: fields that
+    // their columns cannot carry (a NUL inside a text, another record shape under the
+    // same layout) read back as written.
+    sa::bde::Value raw;
+    if (m_rawColumn > 0 && m_active->getField(m_rawColumn, raw) == 0)
+        if (const auto* bytes = std::get_if<std::string>(&raw); bytes && !bytes->empty()) {
+            std::memcpy(m_record.data(), bytes->data(),
+                        std::min(bytes->size(), static_cast<std::size_t>(LongReg())));
+            any = true;
+        }
+    return any ? 0 : 1;
+}
+
+unsigned char ZubDatBDE::Write(unsigned record) {
+    for (short i = 0; i < m_numCampos; ++i) {
+        std::vector<char> field(static_cast<std::size_t>(m_campos[i].longitud) + 1, 0);
+        std::memcpy(field.data(), m_record.data() + m_offsets[static_cast<size_t>(i)],
+                    static_cast<std::size_t>(m_campos[i].longitud));
+        if (EscCampo(field.data(), i) != 0)
+            return 1;
+    }
+    if (m_rawColumn > 0 &&
+        m_active->putField(m_rawColumn,
+                           std::string(m_record.data(), static_cast<std::size_t>(LongReg()))) != 0)
+        return 1;
+    m_current = static_cast<int>(record);
+    return 0;
+}
+
+short ZubDatBDE::Lee(unsigned record, void* buffer, short, unsigned char reread) {
+    if (!Restaura())
+        return 1;
+    if (record == 0) {
+        if (!m_control)
+            return 0;
+        std::vector<char> control(static_cast<std::size_t>(LongReg()) + 1, 0);
+        short result = m_control->Lee(control.data());
+        if (result == 0)
+            std::memcpy(buffer, control.data(), static_cast<std::size_t>(LongReg()));
+        return result;
+    }
+    const bool lock = g_lockNextRead;
+    if (static_cast<int>(record) == m_current && m_active->hasCurrent()) {
+        m_active->reread();
+        if (lock)
+            m_active->lockRecord();
+    } else {
+        if (m_current == -1)
+            m_status = 0;
+        if (IsSQL()) {
+            short result = First();
+            while (result == 0 && GetNumReg(1) != static_cast<int>(record))
+                result = Next();
+            if (result != 0) {
+                std::memset(buffer, 0, static_cast<std::size_t>(LongReg()));
+                return 1;
+            }
+        } else {
+            if (!ActivaPrimario())
+                return 1;
+            m_active->clearRecord();
+            if (!PutNumReg(record))
+                return 1;
+            (void)reread;
+            if (m_active->findKey(1) != 0)
+                return 1;
+            if (lock && m_active->lockRecord() != 0)
+                return 1;
+        }
+        m_current = static_cast<int>(record);
+    }
+    if (Read() != 0)
+        return 1;
+    std::memcpy(buffer, m_record.data(), static_cast<std::size_t>(LongReg()));
+    m_status = 0;
+    return 0;
+}
+
+short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) {
+    if (!Restaura())
+        return 1;
+    if (record == 0) {
+        if (!m_control)
+            return 0;
+        std::vector<char> control(static_cast<std::size_t>(LongReg()) + 1, 0);
+        std::memcpy(control.data(), buffer, static_cast<std::size_t>(LongReg()));
+        return m_control->Esc(control.data());
+    }
+    std::memcpy(m_record.data(), buffer, static_cast<std::size_t>(LongReg()));
+    sa::bde::Cursor* saved = m_active;
+    m_active = m_table.get();
+    struct Back {
+        sa::bde::Cursor*& active;
+        sa::bde::Cursor* saved;
+        ~Back() { active = saved; }
+    } back{m_active, saved};
+    bool found = static_cast<int>(record) == m_current && m_active->hasCurrent() && !IsSQL();
+    if (!found) {
+        if (!ActivaPrimario())
+            return 1;
+        m_active->clearRecord();
+        if (!PutNumReg(record))
+            return 1;
+        short result = isNew == 1 ? sa::bde::kRecordNotFound : m_active->findKey(1);
+        if (result == sa::bde::kRecordNotFound) {
+            // A new row: every field from the record, NUM_REG first.
+            m_active->clearRecord();
+            PutNumReg(record);
+            if (Write(record) != 0)
+                return 1;
+            if (m_active->insert() != 0)
+                return 1;
+            m_current = static_cast<int>(record);
+            // A record written ends any run off the end: the status is the write's.
+            m_status = 0;
+            return 0;
+        }
+        if (result != 0)
+            return 1;
+        m_current = static_cast<int>(record);
+    }
+    if (Write(record) != 0)
+        return 1;
+    if (m_active->modify() != 0)
+        return 1;
+    if (g_lockNextRead)
+        m_active->unlockRecord();
+    m_status = 0;
+    return 0;
+}
+
+bool ZubDatBDE::Baja(const char*, unsigned record) {
+    if (!Restaura())
+        return false;
+    if (static_cast<int>(record) != m_current || !m_active->hasCurrent()) {
+        if (!ActivaPrimario())
+            return false;
+        m_active->clearRecord();
+        if (!PutNumReg(record) || m_active->findKey(1) != 0)
+            return false;
+    }
+    if (m_active->remove() != 0)
+        return false;
+    m_current = 0;
+    return true;
+}
+
+bool ZubDatBDE::Reserva(unsigned record, short on, unsigned char flag) {
+    if (record == 0 && m_control && Restaura())
+        return m_control->Reserva(on, flag);
+    return true;
+}
+
+short ZubDatBDE::First() {
+    if (!Restaura())
+        return kRestauraFailed;
+    m_status = 0;
+    m_active->setToBegin();
+    short result = m_active->next();
+    if (result == 0)
+        m_current = GetNumReg(1);
+    return result;
+}
+
+short ZubDatBDE::Last() {
+    if (!Restaura())
+        return kRestauraFailed;
+    m_status = 0;
+    m_active->setToEnd();
+    short result = m_active->prior();
+    if (result == 0)
+        m_current = GetNumReg(1);
+    return result;
+}
+
+short ZubDatBDE::Next() {
+    if (m_status == 1) {
+        m_status = 0;
+        return First();
+    }
+    if (!Restaura())
+        return kRestauraFailed;
+    short result = m_active->next();
+    if (result == 0)
+        m_current = GetNumReg(1);
+    else if (result == sa::bde::kEndOfTable) {
+        m_current = -1;
+        m_status = 1;
+    }
+    return result;
+}
+
+short ZubDatBDE::Prior() {
+    if (m_status == 1) {
+        m_status = 0;
+        return Last();
+    }
+    if (!Restaura())
+        return kRestauraFailed;
+    short result = m_active->prior();
+    if (result == 0)
+        m_current = GetNumReg(1);
+    else if (result == sa::bde::kBeginOfTable) {
+        m_current = -1;
+        m_status = 1;
+    }
+    return result;
+}
+
+// ---- Creation -------------------------------------------------------------------------
+
+short ZubDatBDE::CreaTabla() {
+    std::vector<sa::bde::FieldDesc> fields = {{"NUM_REG", sa::bde::FieldType::Int32, 0}};
+    for (short i = 0; i < m_numCampos; ++i) {
+        sa::bde::FieldDesc column;
+        if (!columnFor(m_campos[i], column, true)) {
+            reportCause(ZUB_ERR_CREATE_TYPE);
+            return 1;
+        }
+        fields.push_back(column);
+    }
+    fields.push_back({kRawColumn, sa::bde::FieldType::Memo, LongReg()});
+    // Paradox's primary index has no name: the table's primary key on NUM_REG.
+    short result = sa::bde::createTable(m_db, m_tableName, fields, {{"", {1}, true, true}});
+    if (result != 0) {
+        reportCause(causeOf(result));
+        return 1;
+    }
+    return 0;
+}
+
+short ZubDatBDE::Crea(int mode) {
+    if (!m_descLoaded) {
+        reportCause(ZUB_ERR_DESCRIPTION);
+        return 1;
+    }
+    if (m_open)
+        Cierra(0);
+    if (CreaTabla() != 0)
+        return 1;
+    if (!m_control || m_control->Crea(mode) != 0)
+        return 1;
+    std::vector<char> zeros(static_cast<std::size_t>(LongReg()) + 1, 0);
+    m_control->Esc(zeros.data());
+    m_control->Cierra(0);
+    m_mode = mode & ~kCreateBits;
+    return 0;
+}
+
+bool ZubDatBDE::CreaIdxPrimario() {
+    if (m_open)
+        Cierra(0);
+    short result = sa::bde::addIndex(m_db, m_tableName, {"", {1}, true, true});
+    return result == 0 || result == sa::bde::kIndexExists;
+}
+
+short ZubDatBDE::Borra() {
+    if (m_open)
+        Cierra(0);
+    if (sa::bde::deleteTable(m_db, m_tableName) != 0)
+        return 1;
+    return m_control ? m_control->Borra() : 1;
+}
+
+short ZubDatBDE::Renombra(const char* newName) {
+    if (newName == nullptr || ExisteTabla() != 0)
+        return 1;
+    if (m_open)
+        Cierra(0);
+    std::string name = newName;
+    std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    if (sa::bde::renameTable(m_db, m_tableName, name) != 0)
+        return 1;
+    m_tableName = name;
+    if (!m_control)
+        return 1;
+    std::string control = name + static_cast<char>('A' + m_tipoDrv);
+    return m_control->Renombra(control.c_str());
+}
+
+short ZubDatBDE::Reestructura() {
+    if (m_open)
+        Cierra(0);
+    // No other station may have the table open meanwhile.
+    std::unique_ptr<sa::bde::Cursor> exclusive;
+    short opened = sa::bde::Cursor::open(m_db, m_tableName, false, exclusive, true);
+    if (opened != 0) {
+        reportCause(opened == sa::bde::kTableInUse ? ZUB_ERR_OPEN_BUSY : opened);
+        return 1;
+    }
+    std::vector<sa::bde::FieldDesc> columns;
+    if (sa::bde::tableFields(m_db, m_tableName, columns) != 0)
+        return 1;
+    std::vector<sa::bde::FieldDesc> missing;
+    for (short i = 0; i < m_numCampos; ++i) {
+        bool present = false;
+        for (const auto& c : columns)
+            present = present || std::strncmp(c.name.c_str(), m_campos[i].nombre,
+                                              std::strlen(m_campos[i].nombre)) == 0;
+        if (present)
+            continue;
+        sa::bde::FieldDesc column;
+        if (!columnFor(m_campos[i], column, false)) {
+            reportCause(ZUB_ERR_CREATE_TYPE);
+            return 1;
+        }
+        missing.push_back(column);
+    }
+    if (missing.empty())
+        return 2;
+    // New numeric columns hold 0 in every row, the others blank.
+    short result = sa::bde::addFields(m_db, m_tableName, missing);
+    if (result != 0) {
+        reportCause(causeOf(result));
+        return 1;
+    }
+    if (m_control)
+        m_control->Reestructura();
+    return 0;
+}
+
+bool ZubDatBDE::RestEstruc() {
+    if (!m_control)
+        return true;
+    return m_control->RestEstruc();
+}
+
+short ZubDatBDE::VerificaArchivo() {
+    return m_control ? m_control->VerificaArchivo() : 0;
+}
+
+long ZubDatBDE::DameSize() {
+    return 0;
+}
+
+char* ZubDatBDE::DameHora() {
+    return nullptr;
+}
+
+char* ZubDatBDE::DameFecha() {
+    return nullptr;
+}
+
+// ---- Filters and sort orders ------------------------------------------------------------
+
+namespace {
+
+std::string aliasOf(const std::string& table) {
+    std::size_t point = table.find('.');
+    return point == std::string::npos ? table : table.substr(point + 1);
+}
+
+}  // namespace
+
+void ZubDatBDE::AsignaTipoCampos(DAT_FILTRO* filters, short count) {
+    for (short f = 0; f < count; ++f)
+        for (short i = 0; i < m_numCampos; ++i)
+            if (filters[f].campo && ::strcasecmp(filters[f].campo, m_campos[i].nombre) == 0) {
+                filters[f].tipo = m_campos[i].tipo;
+                break;
+            }
+}
+
+void ZubDatBDE::DameOperador(char* text, E_OPERADOR op) {
+    static const char* const texts[] = {"=", "<", ">", "<=", ">=", "LIKE", "IN"};
+    std::strcpy(text, op >= 0 && op <= 6 ? texts[op] : "");
+}
+
+void ZubDatBDE::DameValor(char* text, void* value, short type) {
+    text[0] = 0;
+    if (value == nullptr)
+        return;
+    const char* v = static_cast<const char*>(value);
+    if (type == 1 || (type >= 15 && type <= 17) || type == 34)
+        std::snprintf(text, 300, "'%c'", v[0]);
+    else if (type == 2 || (type >= 18 && type <= 21) || type == 23 || type == 24 || type == 31 ||
+             type == 33)
+        std::snprintf(text, 300, "'%s'", v);
+    else if (type == 3)
+        FormateaFecha(static_cast<const fech*>(value), text, m_tipoDrv);
+    else if (type == 4 || type == 6)
+        u_numtoa(1, value, text);
+    else if (type == 5 || type == 7)
+        u_numtoa(0, value, text);
+    else if (type == 35 || type == 36)
+        u_numtoa(2, value, text);
+    else if (type == 8)
+        u_numtoa(4, value, text);
+    else if ((type >= 9 && type <= 14) || type == 22 || type == 30 || type == 32)
+        u_numtoa(3, value, text);
+}
+
+void ZubDatBDE::FormateaValor(char* text) {
+    std::string s = text;
+    std::size_t last = s.rfind('?');
+    if (last != std::string::npos) {
+        s[last] = '_';
+        bool madePercent = false;
+        for (std::size_t k = last; k-- > 0;) {
+            if (s[k] != '?')
+                continue;
+            const char after = k + 1 < s.size() ? s[k + 1] : 0;
+            if (!madePercent) {
+                if (after == '_') {
+                    s.erase(k, 1);
+                    s[k] = '%';
+                    madePercent = true;
+                } else {
+                    s[k] = '_';
+                }
+            } else if (after == '%') {
+                s.erase(k, 1);
+            } else {
+                s[k] = '_';
+            }
+        }
+    }
+    if (s.size() >= 2 && s[s.size() - 2] == '_')
+        s[s.size() - 2] = '%';
+    std::strcpy(text, s.c_str());
+}
+
+void ZubDatBDE::DameOperadorUnion(char* text, unsigned char join, unsigned char previous) {
+    std::strcpy(text, join != 0 && previous ? "OR" : "AND");
+}
+
+void ZubDatBDE::AddFiltros(DAT_FILTRO* filters, short count, char* query) {
+    std::string text = query;
+    const std::string alias = aliasOf(m_tableName);
+    bool join = false;
+    for (short f = 0; f < count; ++f)
+        if (filters[f].tablaJoin != nullptr) {
+            join = true;
+            if (f > 0) {
+                text += " WHERE " + alias + "." + filters[f].campo + " = " +
+                        aliasOf(filters[f].tablaJoin) + "." + filters[f - 1].campo + " ";
+            }
+            break;
+        }
+    bool first = true;
+    for (short f = 0; f < count; ++f) {
+        DAT_FILTRO& e = filters[f];
+        if (e.activo != 1)
+            continue;
+        char op[16], value[300], word[8];
+        DameOperador(op, e.operador);
+        DameValor(value, e.valor, e.tipo);
+        if (e.operador == OP_LIKE)
+            FormateaValor(value);
+        const std::string qualifier = e.tablaJoin ? aliasOf(e.tablaJoin) : alias;
+        std::string fragment;
+        if (first) {
+            fragment = join ? "AND (" + qualifier + "." + e.campo + " " + op + " " + value + ") "
+                            : std::string(" WHERE (") + e.campo + " " + op + " " + value + ") ";
+            first = false;
+        } else {
+            bool previous = e.union_ == 2;
+            for (short b = static_cast<short>(f - 1); b >= 0 && !previous; --b) {
+                if (::strcasecmp(filters[b].campo, e.campo) != 0)
+                    break;
+                if (filters[b].activo == 1) {
+                    previous = true;
+                    break;
+                }
+            }
+            DameOperadorUnion(word, e.union_, previous ? 1 : 0);
+            fragment = join ? std::string(word) + " (" + qualifier + "." + e.campo + " " + op +
+                                  " " + value + ") "
+                            : std::string(word) + " (" + e.campo + " " + op + " " + value + ") ";
+        }
+        ZubFarFree(e.condicion);
+        e.condicion = ZubStrDup(fragment.c_str());
+    }
+    std::strcpy(query, text.c_str());
+}
+
+short ZubDatBDE::ArmaStrQuery(DAT_FILTRO* filters, short count, char* order) {
+    const std::string alias = aliasOf(m_tableName);
+    std::string text = "SELECT * FROM " + m_tableName + " " + alias;
+    bool join = false;
+    for (short f = 0; f < count; ++f)
+        if (filters[f].tablaJoin && text.find(filters[f].tablaJoin) == std::string::npos) {
+            text += std::string(", ") + filters[f].tablaJoin + " " + aliasOf(filters[f].tablaJoin);
+            join = true;
+        }
+    AsignaTipoCampos(filters, count);
+    if (!join)
+        text = "SELECT * FROM " + m_tableName + " ";
+    if (text.size() > 300) {
+        ZubMessageBox("SELECT demasiado largo", "Error", 0, 0);
+    } else {
+        if (count > 0) {
+            std::vector<char> head(2048, 0);
+            std::snprintf(head.data(), head.size(), "%s", text.c_str());
+            AddFiltros(filters, count, head.data());
+            text = head.data();
+            for (short f = 0; f < count; ++f) {
+                if (filters[f].activo != 1 || filters[f].condicion == nullptr)
+                    continue;
+                if (text.size() + std::strlen(filters[f].condicion) > 1023) {
+                    ZubMessageBox("Query demasiado Largo", "Error", 0, 0);
+                    break;
+                }
+                text += filters[f].condicion;
+            }
+        }
+        if (order != nullptr) {
+            if (std::strlen(order) < 301)
+                text += std::string("ORDER BY ") + order + " ASC ";
+            else
+                ZubMessageBox("ORDER BY demasiado Largo", "Error", 0, 0);
+        }
+    }
+    m_lastQuery = text;
+    return 0;
+}
+
+short ZubDatBDE::Ordena(DAT_FILTRO* filters, short count, char* order) {
+    ArmaStrQuery(filters, count, order);
+    if (!Restaura())
+        return 2;
+    // The same conditions with their values bound: a condition on a joined table or
+    // on a type without literal form matches nothing, as the engine's text would.
+    std::vector<sa::bde::Condition> conditions;
+    bool any = false;
+    for (short f = 0; f < count; ++f) {
+        const DAT_FILTRO& e = filters[f];
+        if (e.activo != 1)
+            continue;
+        if (e.tablaJoin != nullptr || e.valor == nullptr)
+            return 2;
+        sa::bde::Condition c;
+        c.field = e.campo ? e.campo : "";
+        c.op = static_cast<sa::bde::Operator>(e.operador == OP_IN ? OP_IGUAL : e.operador);
+        const char* v = static_cast<const char*>(e.valor);
+        const short t = e.tipo;
+        short field = -1;
+        for (short i = 0; i < m_numCampos; ++i)
+            if (::strcasecmp(c.field.c_str(), m_campos[i].nombre) == 0)
+                field = i;
+        const short length = field >= 0 ? m_campos[field].longitud : 0;
+        if (t == 1 || (t >= 15 && t <= 17) || t == 34)
+            c.value = std::string(1, v[0]);
+        else if (t == 2 || (t >= 18 && t <= 21) || t == 23 || t == 24 || t == 31 || t == 33) {
+            // Texts are kept with their blanks: an equal test pads to the field.
+            std::string s(v);
+            if (e.operador != OP_LIKE && field >= 0 && s.size() < static_cast<size_t>(length))
+                s.append(static_cast<size_t>(length) - s.size(), ' ');
+            if (e.operador == OP_LIKE) {
+                std::vector<char> pattern(s.size() + 3, 0);
+                std::snprintf(pattern.data(), pattern.size(), "'%s'", s.c_str());
+                FormateaValor(pattern.data());
+                s = std::string(pattern.data() + 1, std::strlen(pattern.data()) - 2);
+            }
+            c.value = s;
+        } else if (t == 3) {
+            unsigned char scratch[9] = {};
+            if (!FechaValida(static_cast<const fech*>(e.valor)))
+                return 2;
+            FechaZubToFechaBDE(scratch, static_cast<const fech*>(e.valor), m_tipoDrv, 0);
+            double stamp = 0;
+            std::memcpy(&stamp, scratch, 8);
+            c.value = sa::bde::Timestamp{stamp};
+        } else if (t == 4)
+            c.value = std::int64_t{static_cast<unsigned char>(v[0])};
+        else if (t == 6)
+            c.value = std::int64_t{static_cast<signed char>(v[0])};
+        else if (t == 5 || t == 7) {
+            std::int16_t n = 0;
+            std::memcpy(&n, v, 2);
+            c.value = std::int64_t{n};
+        } else if (t == 35 || t == 36) {
+            std::int32_t n = 0;
+            std::memcpy(&n, v, 4);
+            c.value = std::int64_t{n};
+        } else if (t == 8) {
+            float n = 0;
+            std::memcpy(&n, v, 4);
+            c.value = static_cast<double>(n);
+        } else if (isNumeric(t)) {
+            double n = 0;
+            std::memcpy(&n, v, 8);
+            c.value = n;
+        } else
+            return 2;
+        // Joined to the one before as the SELECT text joins it.
+        bool previous = e.union_ == 2;
+        for (short b = static_cast<short>(f - 1); b >= 0 && !previous && any; --b) {
+            if (filters[b].campo == nullptr || ::strcasecmp(filters[b].campo, e.campo) != 0)
+                break;
+            if (filters[b].activo == 1)
+                previous = true;
+        }
+        c.orWithPrevious = any && e.union_ != 0 && previous;
+        conditions.push_back(c);
+        any = true;
+    }
+    std::vector<std::string> columns;
+    if (order != nullptr) {
+        std::string list = order;
+        std::size_t at = 0;
+        while (at <= list.size()) {
+            std::size_t comma = list.find(',', at);
+            std::string name =
+                list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            while (!name.empty() && name.front() == ' ')
+                name.erase(0, 1);
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+            if (!name.empty())
+                columns.push_back(name);
+            if (comma == std::string::npos)
+                break;
+            at = comma + 1;
+        }
+    }
+    std::unique_ptr<sa::bde::Cursor> sort;
+    if (sa::bde::Cursor::openQuery(m_db, m_tableName, conditions, columns, sort) != 0)
+        return 2;
+    sort->setToBegin();
+    if (sort->next() != 0)
+        return 2;
+    sort->setToBegin();
+    m_sort = std::move(sort);
+    m_active = m_sort.get();
+    return 1;
+}
+
+short ZubDatBDE::Ordena(char*) {
+    // A statement written by the caller cannot stand in place of the table here: only
+    // filters given as conditions are run, with their values bound.
+    return 2;
+}
+
+short ZubDatBDE::LeeSigSort(void* buffer) {
+    if (!m_sort || m_active != m_sort.get())
+        return 0;
+    short result = m_active->next();
+    if (result == 0) {
+        if (Read() != 0) {
+            m_current = GetNumReg(1);
+            return 0;
+        }
+        std::memcpy(buffer, m_record.data(), static_cast<std::size_t>(LongReg()));
+        m_current = GetNumReg(1);
+        return 1;
+    }
+    m_active = m_table.get();
+    m_sort.reset();
+    if (m_active && m_active->hasCurrent()) {
+        m_active->reread();
+        m_current = GetNumReg(1);
+    }
+    return 0;
+}
+
+void ZubDatBDE::OperaSQL(short operation, char*) {
+    if (operation == 2)
+        RestableceSTD();
+}
+
+void ZubDatBDE::RestableceSTD() {
+    if (m_sort) {
+        m_sort.reset();
+        m_active = m_table.get();
+    }
+}
+
+bool ZubDatBDE::IsSQL() {
+    return false;
+}

@@ -1,0 +1,189 @@
+#pragma once
+// ERP record files kept on the database engine (platform/bde).
+//
+// `ZubDatBDE` (kind 6) presents one engine table as a file of fixed-length ERP records:
+// record n is the row whose integer column NUM_REG holds n, found through the table's
+// primary index on NUM_REG alone; record 0, the control record, is the single row of
+// a companion control table (`ArchControl`, ArchControl.h), which also carries the
+// reservation of record 0 between stations (the engine's write lock on that row). Every
+// field of the record layout (the ERP program's field-description resource) maps to
+// the column of the same name, compared without regard to case, and each field is
+// converted between the record bytes and the column by its type code: texts as their
+// bytes up to the first NUL (blank-filled on read; zero-filled for code 39), integers
+// as 16- or 32-bit integers, floats rounded to 8 decimals, dates ('fech') and date
+// and times as engine timestamps (an invalid date is a blank column), memos up to the
+// field length. Those conversions lose bytes (a NUL inside a text, more than 8
+// decimals, a record of another shape under the same layout, such as a document's
+// lines under its header's layout), so a table made here also keeps each record's own
+// bytes in a last column, REG_ERP, and a record reads back as it was written; the
+// fields' columns carry the values that indexes, filters and sort orders work on. A
+// table without that column reads its records from the fields' columns alone.
+//
+// The path splits at its last '/' (or '\') into the database (the folder) and the
+// table name; every object on one folder shares one engine database for the life of
+// the process. The engine serves the Paradox kind (3); other kinds are refused by the
+// file list before an object is made.
+//
+// A filter (an array of `DAT_FILTRO`) and a sort order give a query cursor that stands
+// in place of the table's cursor until `LeeSigSort` has handed out its last record;
+// its values are bound, never written into SQL. `ArmaStrQuery` still builds the
+// engine's SELECT text, which callers may show. Single-threaded, like the ERP stack.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "erpfiles/ZubDat.h"
+
+namespace sa::bde {
+struct Database;
+class Cursor;
+}  // namespace sa::bde
+class ArchControl;
+
+// Operators of a filter condition.
+enum E_OPERADOR : int {
+    OP_IGUAL = 0,
+    OP_MENOR,
+    OP_MAYOR,
+    OP_MENOR_IGUAL,
+    OP_MAYOR_IGUAL,
+    OP_LIKE,
+    OP_IN
+};
+
+// One condition of a filter, shared with the callers.
+struct DAT_FILTRO {
+    char* campo;      // the column tested
+    char* tablaJoin;  // null, or another table that the query joins
+    char* condicion;  // written by AddFiltros: the SQL fragment (owned by the entry)
+    E_OPERADOR operador;
+    short tipo;            // set by AsignaTipoCampos
+    void* valor;           // the value, in its ERP record representation
+    unsigned char activo;  // 1: the condition takes part
+    unsigned char union_;  // 0 AND; 1 OR after a condition on the same field; 2 OR
+};
+
+class ERPFILES_API ZubDatBDE : public ZubDat {
+public:
+    ZubDatBDE(const char* path, const char* controlName, short driverKind, short recordLength,
+              short descriptionId, short controlDescriptionId);
+    ~ZubDatBDE() override;
+
+    short TipoFile() override;
+    short Error(short choices) override;
+    short Abre() override;
+    short Abre(int mode) override;
+    short Crea(int mode) override;
+    short Borra() override;
+    short Lee(unsigned record, void* buffer, short count, unsigned char reread) override;
+    short Esc(unsigned record, void* buffer, short count, unsigned char isNew) override;
+    short Renombra(const char* newName) override;
+    bool Reserva(unsigned record, short on, unsigned char flag) override;
+    bool Baja(const char* key, unsigned record) override;
+    bool Restaura() override;
+    unsigned RetReg() override;
+    short Cierra(short status) override;
+    bool ExisteArchivo() override;
+    short Ordena(DAT_FILTRO* filters, short count, char* order) override;
+    short Ordena(char* query) override;
+    short LeeSigSort(void* buffer) override;
+    short ArmaStrQuery(DAT_FILTRO* filters, short count, char* order) override;
+    void OperaSQL(short operation, char* text) override;
+    void RestableceSTD() override;
+    bool IsSQL() override;
+    short VerificaArchivo() override;
+    bool CreaIdxPrimario() override;
+    bool RestEstruc() override;
+    long DameSize() override;
+    char* DameHora() override;
+    char* DameFecha() override;
+
+    // The steps of a filter's SELECT text.
+    virtual void AddFiltros(DAT_FILTRO* filters, short count, char* query);
+    virtual void DameOperador(char* text, E_OPERADOR op);
+    virtual void DameValor(char* text, void* value, short type);
+    virtual void AsignaTipoCampos(DAT_FILTRO* filters, short count);
+    virtual void FormateaValor(char* text);
+    virtual void DameOperadorUnion(char* text, unsigned char join, unsigned char previous);
+    virtual short ExisteTabla();
+    virtual short Reestructura();
+
+    // Outside the file interface: navigation on the active cursor (engine results),
+    // the record number of the row in the record buffer, field access.
+    short First();
+    short Next();
+    short Prior();
+    short Last();
+    int GetNumReg(char column);
+    bool PutNumReg(unsigned record);
+    short GetTipoCampo(short i) const;
+    // The engine column of field i (1-based; -1 when the table lacks it).
+    short GetColumna(short i) const;
+    unsigned char LeeCampo(char* buffer, short i);
+    unsigned char EscCampo(char* buffer, short i);
+    unsigned char Read();
+    unsigned char Write(unsigned record);
+    short CreaTabla();
+    bool IsOpen() const { return m_open; }
+    sa::bde::Database* GetDBHandle() const { return m_db; }
+    sa::bde::Cursor* GetHandle() const { return m_active; }
+    const char* GetTableName() const { return m_tableName.c_str(); }
+    const char* GetTableType() const { return "PARADOX"; }
+    const char* GetLastQuery() const { return m_lastQuery.c_str(); }
+    // The record number under the cursor; -1 none, 0 just deleted.
+    int CurrentRecord() const { return m_current; }
+    void SetCurrentRecord(int record) { m_current = record; }
+    // Clears the end-of-table status of the navigation (the next Next does not wrap).
+    void LimpiaFinal() { m_status = 0; }
+    // Makes the table's primary index the active one.
+    bool ActivaPrimario();
+
+protected:
+    void IniVars(const char* path, const char* controlName, short driverKind,
+                 short controlDescriptionId);
+    void OpenDataBase();
+    unsigned char AbreArchivo(int mode);
+    bool IniValCmpos();
+    short reportCause(short cause);
+
+    std::string m_tableName;
+    std::string m_dbName;
+    sa::bde::Database* m_db = nullptr;
+    std::unique_ptr<sa::bde::Cursor> m_table;
+    std::unique_ptr<sa::bde::Cursor> m_sort;
+    sa::bde::Cursor* m_active = nullptr;
+    std::vector<short> m_offsets;
+    std::vector<short> m_columns;
+    short m_numRegColumn = -1;
+    short m_rawColumn = -1;
+    bool m_descLoaded = false;
+    bool m_open = false;
+    bool m_mapped = false;
+    std::vector<char> m_record;
+    std::string m_lastQuery;
+    std::unique_ptr<ArchControl> m_control;
+    int m_current = -1;
+};
+
+// Sets the process-wide flag that makes the next reads of engine tables lock their row
+// (a read-modify-write); returns it.
+ERPFILES_API bool BloqueRegistroparaActualizacion(bool lock);
+
+// An engine table without control table: records 1 and up as in `ZubDatBDE`, record 0
+// does not exist (Lee and Esc of it answer 1) and nothing is reserved.
+class ERPFILES_API ZubDatBDENoRegCtl : public ZubDatBDE {
+public:
+    ZubDatBDENoRegCtl(const char* path, short driverKind, short recordLength, short descriptionId);
+    ~ZubDatBDENoRegCtl() override;
+
+    short Abre() override;
+    short Abre(int mode) override;
+    short Crea(int mode) override;
+    short Borra() override;
+    short Lee(unsigned record, void* buffer, short count, unsigned char reread) override;
+    short Esc(unsigned record, void* buffer, short count, unsigned char isNew) override;
+    short Renombra(const char* newName) override;
+    bool Reserva(unsigned record, short on, unsigned char flag) override;
+    short Cierra(short status) override;
+};

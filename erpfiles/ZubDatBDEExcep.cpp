@@ -1,0 +1,18 @@
+#include "erpfiles/ZubExcepBDE.h"
+
+ZubDatBDEExcep::ZubDatBDEExcep(const char* name, const char* controlName, short kind,
+                               short recordLength, short id1, short id2)
+    : ZubDatBDE(name, controlName, kind, recordLength, id1, id2) {}
+
+ZubDatBDEExcep::~ZubDatBDEExcep() = default;
+
+short ZubDatBDEExcep::TipoFile() {
+    return ZUB_KIND_DAT_BDE_EXCEP;
+}
+
+// Every error raises, those the engine's classes would show as boxes too; the mark
+// comes first so that a raised error leaves the object as a shown one would.
+short ZubDatBDEExcep::Error(short choices) {
+    m_status = ZUB_ST_ERROR;
+    return ZubFil::Error(choices);
+}

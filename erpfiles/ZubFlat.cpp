@@ -1,0 +1,212 @@
+#include "erpfiles/ZubFlat.h"
+
+#include <cstring>
+
+#include <strings.h>
+
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubExcep.h"
+#include "erpfiles/ZubExcepBDE.h"
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubUtil.h"
+
+namespace {
+
+// The kinds below this one are the ERP's own files.
+constexpr short kFirstEngineKind = 3;
+
+// An error raised in the middle of an operation may have left the object holding the
+// reservation it took for that operation (an open that checks the control record
+// does so under record 0's): the object is closed, which lets go of every lock it
+// holds, and its next operation opens it again. The manager's cause stays as the
+// error left it.
+void letGo(ZubFil* object) noexcept {
+    if (object == nullptr || object->GetReservas() == 0)
+        return;
+    ZubMngFil& manager = ZubMngFil::Instance();
+    const short cause = manager.GetCause();
+    try {
+        object->Cierra(ZUB_ST_ERROR);
+    } catch (...) {
+        // The close reported too; the locks went with the object's share of the file.
+    }
+    manager.SetCause(cause);
+}
+
+// Runs an operation on object; what it raises becomes the failure value.
+template <typename R, typename F>
+R guarded(ZubFil* object, R failure, F&& operation) noexcept {
+    try {
+        return operation();
+    } catch (...) {
+        letGo(object);
+        return failure;
+    }
+}
+
+void refuseEngineKind() {
+    ZubMngFil::Instance().SetCause(ZUB_ERR_DRIVER);
+}
+
+bool mentionsMask(const char* keyDescription) {
+    return keyDescription != nullptr && ::strcasestr(keyDescription, "mascara") != nullptr;
+}
+
+// The record number of the row a move of the table reached; 0 when it failed.
+template <typename F>
+uint32_t rowAfter(ZubFil* table, F&& move) {
+    auto* engine = dynamic_cast<ZubDatBDE*>(table);
+    if (engine == nullptr)
+        return 0;
+    return guarded<uint32_t>(table, 0, [&]() -> uint32_t {
+        if (move(*engine) != 0)
+            return 0;
+        const int record = engine->CurrentRecord();
+        return record > 0 ? static_cast<uint32_t>(record) : 0;
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+ZubFil* NewZubDat(const char* name, const char* controlName, int16_t recordLength, int16_t kind,
+                  int16_t id1, int16_t id2, const char* module) {
+    return guarded<ZubFil*>(nullptr, nullptr, [&]() -> ZubFil* {
+        if (BaseLib::dllArchSys == nullptr && module != nullptr)
+            BaseLib::dllArchSys = ZubStrDup(module);
+        if (kind < kFirstEngineKind)
+            return new ZubDatExcep(name, recordLength);
+        // The engine serves the Paradox kind only.
+        if (kind != ZUB_DRV_PARADOX) {
+            refuseEngineKind();
+            return nullptr;
+        }
+        return new ZubDatBDEExcep(name, controlName, kind, recordLength, id1, id2);
+    });
+}
+
+ZubFil* NewZubIdx(ZubFil* data, const char* name, const char* keyDescription, int16_t keyLength) {
+    return guarded<ZubFil*>(nullptr, nullptr, [&]() -> ZubFil* {
+        if (data == nullptr)
+            return nullptr;
+        const short kind = data->GetTipoDrv();
+        if (kind < kFirstEngineKind)
+            return new ZubIdxExcep(name, keyLength);
+        if (kind != ZUB_DRV_PARADOX) {
+            refuseEngineKind();
+            return nullptr;
+        }
+        if (mentionsMask(keyDescription))
+            return new ZubIdxMascBDEExcep(name, kind, keyLength, 0);
+        auto* table = dynamic_cast<ZubDatBDE*>(data);
+        if (table == nullptr)
+            return nullptr;
+        return new ZubIdxBDEExcep(table, name, keyDescription, keyLength);
+    });
+}
+
+int32_t DelZubFil(ZubFil** object) {
+    if (object == nullptr || *object == nullptr)
+        return 1;
+    ZubFil* doomed = *object;
+    *object = nullptr;
+    // Closed first, so that what the close would report is reported while the object
+    // still exists; the destructor lets go of whatever a failed close left.
+    try {
+        doomed->Cierra(0);
+    } catch (...) {
+    }
+    delete doomed;
+    return 1;
+}
+
+int32_t LeeZubDat(ZubFil* data, int16_t record, void* buffer) {
+    if (data == nullptr || buffer == nullptr || record < 0)
+        return 0;
+    return guarded<int32_t>(data, 0, [&] {
+        return data->Lee(static_cast<unsigned>(record), buffer, 1, 0) == 0 ? 1 : 0;
+    });
+}
+
+uint8_t MueveZubIdx(ZubFil* index, uint32_t* record, int16_t direction) {
+    if (index == nullptr || record == nullptr)
+        return 0;
+    return guarded<uint8_t>(index, 0, [&] {
+        unsigned reached = *record;
+        const bool moved = index->Mueve(&reached, direction);
+        *record = reached;
+        return moved ? 1 : 0;
+    });
+}
+
+uint8_t BuscaZubIdx(ZubFil* index, const char* key, uint32_t* record) {
+    if (index == nullptr || key == nullptr || record == nullptr)
+        return 0;
+    // A search that fails finds no record.
+    *record = 0;
+    return guarded<uint8_t>(index, 0, [&] {
+        unsigned found = 0;
+        const bool hit = index->Busca(key, &found, 0);
+        *record = found;
+        return hit ? 1 : 0;
+    });
+}
+
+void DameClaveZubIdx(ZubFil* index, void* out) {
+    if (index == nullptr || out == nullptr)
+        return;
+    short length = 0;
+    if (auto* unique = dynamic_cast<ZubIdxExcep*>(index))
+        length = unique->LongCve();
+    else if (auto* duplicates = dynamic_cast<ZubIdxDupExcep*>(index))
+        length = duplicates->LongCve();
+    else if (auto* engine = dynamic_cast<ZubIdxBDEExcep*>(index))
+        length = engine->LongCve();
+    else if (auto* engineDuplicates = dynamic_cast<ZubIdxBDEDupExcep*>(index))
+        length = engineDuplicates->LongCve();
+    else if (auto* mask = dynamic_cast<ZubIdxMascBDEExcep*>(index))
+        length = mask->LongCve();
+    const char* key = index->RetCve();
+    if (key != nullptr && length > 0)
+        std::memcpy(out, key, static_cast<std::size_t>(length));
+}
+
+uint32_t RegAntSig(ZubFil* table, int16_t direction) {
+    return rowAfter(table, [&](ZubDatBDE& t) { return direction == 1 ? t.Next() : t.Prior(); });
+}
+
+uint32_t Primero(ZubFil* table) {
+    return rowAfter(table, [](ZubDatBDE& t) { return t.First(); });
+}
+
+uint32_t Ultimo(ZubFil* table) {
+    return rowAfter(table, [](ZubDatBDE& t) { return t.Last(); });
+}
+
+void InicializaBDE(void) {
+    guarded<int>(nullptr, 0, [] {
+        BaseLib::InicializaBDE();
+        return 0;
+    });
+}
+
+void DescargaBDE(void) {
+    ZubFarFree(BaseLib::dllArchSys);
+    BaseLib::dllArchSys = nullptr;
+    // Stopping the engine closes every file; a close of this interface's objects that
+    // fails raises, which ends here.
+    guarded<int>(nullptr, 0, [] {
+        BaseLib::DescargaBDE();
+        return 0;
+    });
+}
+
+char* SetSubdir(const char* directory) {
+    if (BaseLib::subdir == nullptr && directory != nullptr)
+        BaseLib::subdir = ZubStrDup(directory);
+    return BaseLib::subdir;
+}
+
+}  // extern "C"

@@ -1,0 +1,524 @@
+// ERP files kept on the database engine: records as rows, the control row and its
+// reservation between stations, key and mask indexes, filters and sort orders.
+#include "erpfiles/ZubDatBDE.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ErpTestSupport.h"
+#include "erpfiles/ArchBDE.h"
+#include "erpfiles/ArchControl.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubIdxBDE.h"
+#include "erpfixture/ErpFixture.h"
+#include "pewriter/PeWriter.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+namespace fixture = sa::erpfixture;
+using erptest::BoxRecorder;
+using erptest::Station;
+
+constexpr short kLayout = 100;
+constexpr short kLength = 34;
+
+// CLAVE text 5, NOMBRE text 10, FECHA date, SALDO double, CANT int16, NUM int32,
+// LETRA char: 5 + 10 + 3 + 8 + 2 + 4 + 1 = 33 bytes, and one spare for a field kept
+// blank.
+fixture::FieldLayout layout() {
+    return {"CLIE",
+            {{"CLAVE", 2, 0, 5, false},
+             {"NOMBRE", 2, 0, 10, false},
+             {"FECHA", 3, 0, 3, false},
+             {"SALDO", 11, 0, 8, false},
+             {"CANT", 7, 0, 2, false},
+             {"NUM", 36, 0, 4, false},
+             {"LETRA", 1, 0, 1, false},
+             {"RESERVA", 39, 0, 1, false}}};
+}
+
+struct Record {
+    std::string bytes = std::string(kLength, '\0');
+    Record(const std::string& key, const std::string& name, fech date, double saldo,
+           std::int16_t cant, std::int32_t num, char letra) {
+        std::string k = key + std::string(5 - key.size(), ' ');
+        std::string n = name + std::string(10 - name.size(), ' ');
+        bytes.replace(0, 5, k);
+        bytes.replace(5, 10, n);
+        std::memcpy(bytes.data() + 15, &date, 3);
+        std::memcpy(bytes.data() + 18, &saldo, 8);
+        std::memcpy(bytes.data() + 26, &cant, 2);
+        std::memcpy(bytes.data() + 28, &num, 4);
+        bytes[32] = letra;
+    }
+};
+
+struct EngineTables : testing::Test {
+    sa::test::TempDir dir{"bdt"};
+    std::string program = (dir / "prog").string() + "/";
+    std::string data = (dir / "datos").string();
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "prog");
+        std::filesystem::create_directories(dir / "datos");
+        std::snprintf(BaseLib::SubdirExe, sizeof BaseLib::SubdirExe, "%s", program.c_str());
+        std::snprintf(BaseLib::ArchIni, sizeof BaseLib::ArchIni, "ErpWin.");
+        BaseLib::num_emp = 1;
+        sa::pewriter::PeWriter writer;
+        writer.add(sa::pe::ResourceType::RcData, kLayout, fixture::encodeFieldLayout(layout()));
+        // A newer layout with two fields more at its end, one of them numeric.
+        fixture::FieldLayout newer = layout();
+        newer.fields.push_back({"EXTRA", 11, 0, 8, false});
+        newer.fields.push_back({"NOTA", 2, 0, 4, false});
+        writer.add(sa::pe::ResourceType::RcData, kLayout + 1, fixture::encodeFieldLayout(newer));
+        writer.write(dir / "prog" / "ErpWin.exe");
+    }
+    void TearDown() override { BaseLib::DescargaBDE(); }
+
+    std::string path(const std::string& table) const { return data + "/" + table; }
+    std::unique_ptr<ZubDatBDE> table(const std::string& name = "CLIE01") {
+        return std::make_unique<ZubDatBDE>(path(name).c_str(), "", ZUB_DRV_PARADOX, kLength,
+                                           kLayout, 0);
+    }
+    std::unique_ptr<ZubDatBDE> created(const std::string& name = "CLIE01") {
+        auto t = table(name);
+        EXPECT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+        EXPECT_EQ(t->Abre(), 0);
+        return t;
+    }
+};
+
+TEST_F(EngineTables, RecordsReadBackAsWrittenAndRecordZeroIsTheControlRow) {
+    auto t = created();
+    EXPECT_EQ(t->TipoFile(), ZUB_KIND_DAT_BDE);
+    EXPECT_TRUE(t->ExisteArchivo());
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(0, buffer, 1, 0), 0);
+    EXPECT_EQ(std::string(buffer, 9), std::string(9, '\0')) << "a fresh control record";
+
+    std::vector<Record> records = {
+        {"1", "Uno", {5, 3, 124}, 10.25, -3, 70000, 'A'},
+        {"2", "Dos", {29, 2, 124}, -0.5, 12, -1, 'B'},
+        {"ABC", "Tres", {31, 12, 99}, 1e9, 0, 0, ' '},
+    };
+    for (std::size_t i = 0; i < records.size(); ++i)
+        ASSERT_EQ(t->Esc(static_cast<unsigned>(i + 1), records[i].bytes.data(), 1, 1), 0);
+    t->Cierra(0);
+    for (std::size_t i = records.size(); i-- > 0;) {
+        ASSERT_EQ(t->Lee(static_cast<unsigned>(i + 1), buffer, 1, 0), 0) << i;
+        EXPECT_EQ(std::string(buffer, kLength), records[i].bytes) << i;
+    }
+
+    char control[kLength] = {};
+    std::int32_t count = 3, last = 7;
+    std::memcpy(control, &count, 4);
+    std::memcpy(control + 4, &last, 4);
+    control[8] = 1;
+    ASSERT_EQ(t->Esc(0, control, 1, 0), 0);
+    char back[kLength];
+    std::memset(back, 'x', sizeof back);
+    ASSERT_EQ(t->Lee(0, back, 1, 0), 0);
+    EXPECT_EQ(std::string(back, 8), std::string(control, 8));
+    EXPECT_EQ(back[8], 0) << "BLOQUEO never reaches the record";
+}
+
+TEST_F(EngineTables, FieldsConvertByTheirTypeCode) {
+    auto t = created();
+    struct Case {
+        const char* what;
+        Record written;
+        Record read;
+    };
+    const std::vector<Case> cases = {
+        {"a double keeps 8 decimals",
+         {"1", "", {1, 1, 124}, 1.123456789, 0, 0, 'A'},
+         {"1", "", {1, 1, 124}, 1.12345679, 0, 0, 'A'}},
+        {"an impossible date is blank",
+         {"2", "", {0, 13, 131}, 0, 0, 0, 'A'},
+         {"2", "", {0, 0, 0}, 0, 0, 0, 'A'}},
+        {"a text stops at its first NUL",
+         {"3", std::string("AB\0CD", 5), {1, 1, 124}, 0, 0, 0, 'A'},
+         {"3", "AB", {1, 1, 124}, 0, 0, 0, 'A'}},
+        {"a blank character is a blank",
+         {"4", "", {1, 1, 124}, 0, 0, 0, '\0'},
+         {"4", "", {1, 1, 124}, 0, 0, 0, ' '}},
+    };
+    const short offsets[] = {0, 5, 15, 18, 26, 28, 32, 33};
+    unsigned n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        Record w = c.written;
+        ASSERT_EQ(t->Esc(n, w.bytes.data(), 1, 0), 0) << c.what;
+        char buffer[kLength];
+        t->Cierra(0);
+        ASSERT_EQ(t->Lee(n, buffer, 1, 0), 0) << c.what;
+        EXPECT_EQ(std::string(buffer, kLength), c.written.bytes)
+            << c.what << ": the record reads back as written";
+        // The fields' columns hold the converted values.
+        for (short i = 0; i < 8; ++i) {
+            const short length = t->GetCampos()[i].longitud;
+            std::vector<char> field(static_cast<std::size_t>(length) + 1, 0);
+            ASSERT_EQ(t->LeeCampo(field.data(), i), 0);
+            EXPECT_EQ(std::string(field.data(), static_cast<std::size_t>(length)),
+                      c.read.bytes.substr(static_cast<std::size_t>(offsets[i]),
+                                          static_cast<std::size_t>(length)))
+                << c.what << ", field " << i;
+        }
+    }
+}
+
+TEST_F(EngineTables, RestructuringAddsTheNewFieldsAndKeepsEveryRow) {
+    auto t = created();
+    for (unsigned n = 1; n <= 2; ++n) {
+        Record r(std::to_string(n), "x", {1, 1, 124}, n, 0, 0, 'A');
+        ASSERT_EQ(t->Esc(n, r.bytes.data(), 1, 0), 0);
+    }
+    t->Cierra(0);
+    t.reset();
+    constexpr short kNewer = kLength + 12;
+    BoxRecorder boxes;
+    ZubDatBDE newer(path("CLIE01").c_str(), "", ZUB_DRV_PARADOX, kNewer, kLayout + 1, 0);
+    ASSERT_EQ(newer.Reestructura(), 0);
+    EXPECT_EQ(newer.Reestructura(), 2) << "nothing more to add";
+    ASSERT_EQ(newer.Abre(), 0);
+    EXPECT_TRUE(boxes.boxes().empty()) << "every field has its column";
+    for (unsigned n = 1; n <= 2; ++n) {
+        std::string buffer(kNewer, 'x');
+        ASSERT_EQ(newer.Lee(n, buffer.data(), 1, 0), 0);
+        EXPECT_EQ(buffer.substr(0, 1), std::to_string(n));
+        EXPECT_EQ(buffer.substr(kLength, 8), std::string(8, '\0')) << "the new number is 0";
+        EXPECT_EQ(buffer.substr(kLength + 8, 4), "    ") << "the new text is blank";
+    }
+    newer.Cierra(0);
+}
+
+TEST_F(EngineTables, ATableWithoutControlRecordHasNoRecordZeroAndReservesNothing) {
+    ZubDatBDENoRegCtl t(path("NOTA01").c_str(), ZUB_DRV_PARADOX, kLength, kLayout);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t.Abre(ZUB_MODE_SHARED_RW), 0);
+    EXPECT_EQ(t.Abre(ZUB_MODE_SHARED_RO), 0) << "an open table stays as it is";
+    EXPECT_EQ(t.GetModo(), ZUB_MODE_SHARED_RW);
+    char buffer[kLength] = {};
+    EXPECT_EQ(t.Lee(0, buffer, 1, 0), 1);
+    EXPECT_EQ(t.Esc(0, buffer, 1, 0), 1);
+    EXPECT_TRUE(t.Reserva(0, 1, 0));
+    Record r("1", "uno", {1, 1, 124}, 1, 0, 0, 'A');
+    ASSERT_EQ(t.Esc(1, r.bytes.data(), 1, 0), 0);
+    ASSERT_EQ(t.Lee(1, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer, kLength), r.bytes);
+    t.Cierra(0);
+}
+
+TEST_F(EngineTables, ADescribedTableAppendsReadsAndWrapsInTableOrder) {
+    char a[] = "A", b[] = "B";
+    const DESC_CAMPOS fields[] = {{a, 2, 0, 5, 0}, {b, 36, 0, 4, 0}};
+    ArchBDE t(path("DESC01").c_str(), 2, fields);
+    ASSERT_EQ(t.Crea(4), 1);
+    EXPECT_STREQ(t.GetTableType(), "DBASE");
+    std::string first = std::string("ABCDE") + std::string("\xE8\x03\0\0", 4);
+    std::string second = std::string("FGHIJ") + std::string("\xFF\xFF\xFF\xFF", 4);
+    ASSERT_EQ(t.AgregaReg(first.data()), 1);
+    ASSERT_EQ(t.AgregaReg(second.data()), 1);
+    char record[9];
+    ASSERT_EQ(t.First(), 0);
+    ASSERT_TRUE(t.LeeReg(record));
+    EXPECT_EQ(std::string(record, 9), first);
+    ASSERT_EQ(t.Next(), 0);
+    EXPECT_EQ(t.Next(), 0x2202);
+    ASSERT_TRUE(t.LeeReg(record)) << "the cursor stays on the last row";
+    EXPECT_EQ(std::string(record, 9), second);
+    ASSERT_EQ(t.Next(), 0);
+    ASSERT_TRUE(t.LeeReg(record));
+    EXPECT_EQ(std::string(record, 9), first) << "and the next step starts over";
+    ASSERT_EQ(t.Crea(3), 1) << "made anew";
+    EXPECT_NE(t.First(), 0) << "empty";
+}
+
+TEST_F(EngineTables, DeletingNavigatingAndWrappingAtTheEnds) {
+    auto t = created();
+    for (unsigned n = 1; n <= 3; ++n) {
+        Record r(std::to_string(n), "x", {1, 1, 124}, n, 0, 0, 'A');
+        ASSERT_EQ(t->Esc(n, r.bytes.data(), 1, 0), 0) << "a missing row is inserted";
+    }
+    EXPECT_TRUE(t->Baja(nullptr, 2));
+    char buffer[kLength];
+    EXPECT_EQ(t->Lee(2, buffer, 1, 0), 1);
+    ASSERT_EQ(t->First(), 0);
+    EXPECT_EQ(t->GetNumReg(1), 1);
+    ASSERT_EQ(t->Next(), 0);
+    EXPECT_EQ(t->GetNumReg(1), 3);
+    EXPECT_EQ(t->Next(), 0x2202);
+    ASSERT_EQ(t->Next(), 0) << "the navigation wraps to the first row";
+    EXPECT_EQ(t->GetNumReg(1), 1);
+}
+
+TEST_F(EngineTables, AKeyIndexFindsStepsAndSearchesPartialKeys) {
+    auto t = created();
+    const char* keys[] = {"C", "A", "E", "B", "D"};
+    for (unsigned n = 1; n <= 5; ++n) {
+        Record r(keys[n - 1], "x", {1, 1, 124}, 0, 0, 0, 'A');
+        ASSERT_EQ(t->Esc(n, r.bytes.data(), 1, 1), 0);
+    }
+    ZubIdxBDE index(t.get(), path("CLIE101").c_str(), "clave+NUM_REG", 9);
+    ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(index.Abre(), 0);
+    EXPECT_EQ(index.TipoFile(), ZUB_KIND_IDX_BDE);
+
+    std::string order;
+    unsigned record = 0;
+    while (index.Mueve(&record, 1))
+        order += index.RetCve()[0];
+    EXPECT_EQ(order, "ABCDE");
+
+    std::string key = std::string("D    ") + std::string("\0\0\0\x05", 4);
+    record = 0;
+    EXPECT_TRUE(index.Busca(key.c_str(), &record, 0));
+    EXPECT_EQ(record, 5u);
+    EXPECT_EQ(std::string(index.RetCve(), 5), "D    ");
+    EXPECT_EQ(std::memcmp(ZubFil::X_ent, key.data(), 9), 0) << "the record number comes last, "
+                                                               "most significant byte first";
+
+    struct Case {
+        const char* partial;
+        bool first;
+        bool found;
+        unsigned record;
+    };
+    for (const Case& c : {Case{"B    ", true, true, 4}, Case{"BB   ", true, false, 1},
+                          Case{"D    ", false, true, 5}, Case{"     ", true, false, 2}}) {
+        record = 0;
+        bool found = c.first ? index.BuscaPrimeraParcial(c.partial, &record, 1)
+                             : index.BuscaUltimaParcial(c.partial, &record, 1);
+        EXPECT_EQ(found, c.found) << c.partial;
+        EXPECT_EQ(record, c.record) << c.partial;
+    }
+    record = 0;
+    index.Busca("         ", &record, 0);
+    EXPECT_EQ(record, 2u) << "a blank key is the first row in key order";
+    unsigned any = 0;
+    EXPECT_FALSE(index.Mueve(&any, 2));
+    EXPECT_FALSE(index.Alta(key.c_str(), 5)) << "the key is there";
+    index.Cierra(0);
+}
+
+TEST_F(EngineTables, TheRecordUpdateNumbersKeysAndCountsOnTheEngine) {
+    auto t = created();
+    ZubIdxBDE index(t.get(), path("CLIE101").c_str(), "CLAVE", 5);
+    ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(index.Abre(), 0);
+    for (const char* name : {"Uno", "Dos"}) {
+        Record r("", name, {1, 1, 124}, 0, 0, 0, 'A');
+        std::string key(5, ' ');
+        EXPECT_NE(g_actualiza(t.get(), &index, 0, r.bytes.data(), key.data(), 5, ZUB_ACT_ALTA, 1,
+                              nullptr),
+                  0u);
+    }
+    char control[kLength];
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    std::int32_t count = 0, last = 0;
+    std::memcpy(&count, control, 4);
+    std::memcpy(&last, control + 4, 4);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(last, 2);
+    unsigned record = 0;
+    EXPECT_TRUE(index.Busca("    2", &record, 0));
+    EXPECT_EQ(record, 2u);
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(2, buffer, 1, 0), 0);
+    EXPECT_EQ(std::string(buffer + 5, 3), "Dos");
+    index.Cierra(0);
+}
+
+TEST_F(EngineTables, AMaskIndexKeepsPairsInMaskOrder) {
+    ZubIdxMascBDE masks(path("CLIE201").c_str(), ZUB_DRV_PARADOX, 4, 0);
+    ASSERT_EQ(masks.Crea(ZUB_MODE_CREATE), 0);
+    struct Pair {
+        const char* mask;
+        unsigned record;
+    };
+    for (const Pair& p : {Pair{"PERE", 3}, Pair{"ABAR", 1}, Pair{"LOPE", 2}, Pair{"ABAR", 4}})
+        EXPECT_TRUE(masks.Alta(p.mask, p.record)) << p.mask << p.record;
+    EXPECT_FALSE(masks.Alta("ABAR", 1)) << "the same pair twice";
+
+    struct Case {
+        const char* searched;
+        unsigned record;
+    };
+    for (const Case& c : {Case{"ABAR", 1}, Case{"B   ", 2}, Case{"LOPE", 2}, Case{"MAR ", 3},
+                          Case{"ZZZZ", static_cast<unsigned>(-1)}}) {
+        unsigned record = 0;
+        EXPECT_FALSE(masks.Busca(c.searched, &record, 0));
+        EXPECT_EQ(record, c.record) << c.searched;
+        EXPECT_EQ(std::string(masks.RetCve()), c.searched) << "the key text is the mask searched";
+    }
+    std::string walked;
+    unsigned record = 0;
+    while (masks.Mueve(&record, 1))
+        walked += std::to_string(record);
+    EXPECT_EQ(walked, "1423");
+    EXPECT_TRUE(masks.Mueve(&record, 1)) << "the next step starts over";
+    EXPECT_EQ(record, 4u);
+    EXPECT_TRUE(masks.Baja("ABAR", 4));
+    EXPECT_FALSE(masks.Baja("ABAR", 4));
+    masks.Cierra(0);
+}
+
+TEST_F(EngineTables, TheSelectTextOfAFilter) {
+    auto t = created();
+    char abc[] = "ABC", nombre[] = "NOMBRE", clave[] = "CLAVE", join[] = "o.VEND01",
+         cve[] = "CVE_VEND";
+    struct Case {
+        std::vector<DAT_FILTRO> filters;
+        const char* order;
+        std::string text;
+    };
+    auto entry = [](char* field, char* joined, E_OPERADOR op, void* value, unsigned char u) {
+        return DAT_FILTRO{field, joined, nullptr, op, 0, value, 1, u};
+    };
+    std::vector<Case> cases;
+    cases.push_back({{entry(nombre, nullptr, OP_IGUAL, abc, 0)},
+                     "CLAVE",
+                     "SELECT * FROM CLIE01  WHERE (NOMBRE = 'ABC') ORDER BY CLAVE ASC "});
+    cases.push_back(
+        {{entry(nombre, nullptr, OP_IGUAL, abc, 0), entry(nombre, nullptr, OP_MAYOR, abc, 1)},
+         nullptr,
+         "SELECT * FROM CLIE01  WHERE (NOMBRE = 'ABC') OR (NOMBRE > 'ABC') "});
+    cases.push_back(
+        {{entry(nombre, nullptr, OP_IGUAL, abc, 0), entry(nombre, nullptr, OP_MAYOR, abc, 0)},
+         nullptr,
+         "SELECT * FROM CLIE01  WHERE (NOMBRE = 'ABC') AND (NOMBRE > 'ABC') "});
+    cases.push_back({{entry(cve, nullptr, OP_IGUAL, abc, 0), entry(clave, join, OP_IGUAL, abc, 0)},
+                     nullptr,
+                     "SELECT * FROM CLIE01 CLIE01, o.VEND01 VEND01 WHERE CLIE01.CLAVE = "
+                     "VEND01.CVE_VEND AND (CLIE01.CVE_VEND = 'ABC') AND (VEND01.CLAVE = 'ABC') "});
+    // A field this table lacks keeps the type code its entry came with.
+    cases[3].filters[0].tipo = 2;
+    for (Case& c : cases) {
+        t->ArmaStrQuery(c.filters.data(), static_cast<short>(c.filters.size()),
+                        const_cast<char*>(c.order));
+        EXPECT_EQ(std::string(t->GetLastQuery()), c.text);
+        for (DAT_FILTRO& f : c.filters)
+            ZubFarFree(f.condicion);
+    }
+}
+
+TEST_F(EngineTables, LikeValuesTurnTheErpWildcardIntoSqlOnes) {
+    auto t = created();
+    struct Case {
+        const char* value;
+        const char* pattern;
+    };
+    for (const Case& c : {Case{"'AB?'", "'AB%'"}, Case{"'A?C'", "'A_C'"},
+                          Case{"'A?"
+                               "?'",
+                               "'A%'"},
+                          Case{"'?"
+                               "?B?"
+                               "?'",
+                               "'__B%'"},
+                          Case{"'ABC'", "'ABC'"}}) {
+        char text[32];
+        std::strcpy(text, c.value);
+        t->FormateaValor(text);
+        EXPECT_STREQ(text, c.pattern) << c.value;
+    }
+}
+
+TEST_F(EngineTables, ASortedFilterHandsOutTheMatchingRecordsThenTheTableComesBack) {
+    auto t = created();
+    const char* keys[] = {"C", "A", "E", "B", "D"};
+    for (unsigned n = 1; n <= 5; ++n) {
+        Record r(keys[n - 1], n % 2 ? "impar" : "par", {1, 1, 124}, n * 10.0, 0, 0, 'A');
+        ASSERT_EQ(t->Esc(n, r.bytes.data(), 1, 1), 0);
+    }
+    char impar[] = "impar", nombre[] = "NOMBRE", saldo[] = "SALDO", clave[] = "CLAVE",
+         pattern[] = "?a?", quote[] = "x' OR 'a'='a";
+    double twenty = 20;
+    struct Case {
+        std::vector<DAT_FILTRO> filters;
+        std::string rows;
+    };
+    std::vector<Case> cases = {
+        {{{nombre, nullptr, nullptr, OP_IGUAL, 0, impar, 1, 0}}, "CDE"},
+        {{{nombre, nullptr, nullptr, OP_IGUAL, 0, impar, 1, 0},
+          {saldo, nullptr, nullptr, OP_MAYOR, 0, &twenty, 1, 0}},
+         "DE"},
+        {{{nombre, nullptr, nullptr, OP_IGUAL, 0, impar, 0, 0}}, "ABCDE"},
+        {{{nombre, nullptr, nullptr, OP_LIKE, 0, pattern, 1, 0}}, "AB"},
+        {{{nombre, nullptr, nullptr, OP_IGUAL, 0, quote, 1, 0}}, ""},
+    };
+    for (Case& c : cases) {
+        std::string rows;
+        short sorted = t->Ordena(c.filters.data(), static_cast<short>(c.filters.size()), clave);
+        if (sorted == 1) {
+            char buffer[kLength];
+            while (t->LeeSigSort(buffer))
+                rows += buffer[0];
+        }
+        EXPECT_EQ(sorted, c.rows.empty() ? 2 : 1) << c.rows;
+        EXPECT_EQ(rows, c.rows);
+        for (DAT_FILTRO& f : c.filters)
+            ZubFarFree(f.condicion);
+        char buffer[kLength];
+        ASSERT_EQ(t->Lee(3, buffer, 1, 0), 0) << "the table is back";
+        EXPECT_EQ(buffer[0], 'E');
+    }
+}
+
+TEST_F(EngineTables, ASecondStationWaitsForTheReservationAndCannotWriteTheControlRowMeanwhile) {
+    auto t = created();
+    t->Cierra(0);
+    // The other station opens the folder by another spelling of its path, so that it
+    // has engine databases of its own after the fork.
+    const std::string theirPath = data + "/./CLIE01";
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    Station other({
+        [=] {
+            BoxRecorder quiet;
+            *theirs = std::make_unique<ZubDatBDE>(theirPath.c_str(), "", ZUB_DRV_PARADOX, kLength,
+                                                  kLayout, 0);
+            char control[kLength] = {};
+            // Record 0 is reserved by the first station: its row cannot be written.
+            return (*theirs)->Abre() == 0 && (*theirs)->Esc(0, control, 1, 0) == 1;
+        },
+        [=] { return (*theirs)->Reserva(0, 1, 0); },
+        [=] {
+            char control[kLength] = {};
+            if ((*theirs)->Lee(0, control, 1, 0) != 0)
+                return false;
+            std::int32_t count = 0;
+            std::memcpy(&count, control, 4);
+            if (count != 41)
+                return false;
+            count = 42;
+            std::memcpy(control, &count, 4);
+            bool written = (*theirs)->Esc(0, control, 1, 0) == 0;
+            return (*theirs)->Reserva(0, 0, 0) && written;
+        },
+    });
+    ASSERT_EQ(t->Abre(), 0);
+    ASSERT_TRUE(t->Reserva(0, 1, 0));
+    ASSERT_TRUE(other.step()) << "the row is the reservation";
+    other.start();
+    EXPECT_FALSE(other.finished(300)) << "the second station waits";
+    char control[kLength] = {};
+    std::int32_t count = 41;
+    std::memcpy(control, &count, 4);
+    ASSERT_EQ(t->Esc(0, control, 1, 0), 0);
+    ASSERT_TRUE(t->Reserva(0, 0, 0));
+    EXPECT_TRUE(other.finished()) << "and gets it once released";
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(other.join());
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    std::memcpy(&count, control, 4);
+    EXPECT_EQ(count, 42);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The same company kept on the ERP's own files and on the database engine: what the
+// writers write, the readers read back alike, through the static library.
+#include "ErpLinkTesting.h"
+
+#include "ErpRecords.h"
+
+namespace erplinktest {
+namespace {
+
+namespace fx = sa::erpfixture;
+
+// Company 2 is company 1 written again with these files on the engine: the documents
+// (headers and lines in one file), customers, receivables, products, stock and what
+// the writers read besides.
+const std::vector<short> kOnEngine = {fx::kVentas,      fx::kClientes,        fx::kCuentasCobrar,
+                                      fx::kProductos,   fx::kMovimientos,     fx::kVendedores,
+                                      fx::kExistencias, fx::kConceptosCobrar, fx::kLineas,
+                                      fx::kMonedas,     fx::kEsquemas};
+
+class EngineKind : public FixtureErp {
+protected:
+    void SetUp() override {
+        FixtureErp::SetUp();
+        m_engineData = m_erp / "datos02";
+        fx::writeCompany({m_erp, m_engineData, 2}, kOnEngine);
+    }
+    void connect(int company) {
+        PARAM_CONEXION record = conexion(company);
+        put(record.dataDir, (company == 1 ? m_data : m_engineData).string() + "/");
+        ASSERT_EQ(conecta(record), 1) << (record.message ? record.message : "");
+    }
+    static PARAM_DOCTO docto(std::string& image) {
+        PARAM_DOCTO d{};
+        d.record = image.data();
+        d.error = -1;
+        return d;
+    }
+    // What a company answers to one series of writes and reads.
+    std::vector<std::string> run(int company) {
+        std::vector<std::string> answers;
+        connect(company);
+        std::string record = customer("", "Nueva Tienda del Baj\xEDo");
+        PARAM_DOCTO d = docto(record);
+        d.observation1 = "Cliente preferente";
+        const std::int32_t customerWritten = query(ERPLINK_OP_WRITE_CUSTOMER, &d);
+        answers.push_back("customer " + std::to_string(customerWritten) + " " +
+                          std::to_string(d.error) + " " + d.key);
+        std::string payment = receivable("1", 10, "1", 10.0, date(20, 3, 2024), 'S');
+        PARAM_DOCTO p = docto(payment);
+        const std::int32_t paymentWritten = query(ERPLINK_OP_WRITE_RECEIVABLE, &p);
+        answers.push_back("payment " + std::to_string(paymentWritten) + " " +
+                          std::to_string(p.error) + " " + p.key);
+        std::string order = salesDocument('P', "6", date(20, 3, 2024),
+                                          {{"A001", 3, 10.0}, {"C003", 1, 120.0}}, "", 150.004);
+        PARAM_DOCTO o = docto(order);
+        const std::int32_t orderWritten = query(ERPLINK_OP_WRITE_SALES_DOCUMENT, &o);
+        answers.push_back("order " + std::to_string(orderWritten) + " " + std::to_string(o.error) +
+                          " " + o.key);
+        for (const char* key : {"A001            ", "C003            "}) {
+            PARAM_CONSULTA c{};
+            c.key = key;
+            c.error = -1;
+            query(ERPLINK_OP_READ_PRODUCT, &c);
+            answers.push_back(c.record ? std::string(static_cast<const char*>(c.record), 361)
+                                       : "no product");
+        }
+        PARAM_CONSULTA c{};
+        c.key = "P      3";
+        c.error = -1;
+        query(ERPLINK_OP_READ_SALES_DOCUMENT, &c);
+        answers.push_back(c.record ? std::string(static_cast<const char*>(c.record), 3 * 260)
+                                   : "no order");
+        // The walks of the readers whose files hold one record shape: customers,
+        // products, receivables. (A document's lines share its file; the engine's
+        // index of that file holds every row, so a walk of documents there meets the
+        // lines too, which the ERP's own index files leave out.)
+        for (std::int16_t entity : {3, 4, 5}) {
+            const std::int16_t subkind = 0;
+            std::string walk = "walk " + std::to_string(entity) + " " + std::to_string(subkind);
+            if (act(entity, 1, subkind) == 1 && act(entity, 3) == 1) {
+                for (int step = 0; step < 40; ++step) {
+                    walk += " " + std::string(static_cast<const char*>(m_last.record), 24) + "/" +
+                            std::to_string(m_last.lines);
+                    if (act(entity, 4) != 1 || act(entity, 3) != 1)
+                        break;
+                }
+            }
+            act(entity, 2);
+            answers.push_back(walk);
+        }
+        desconecta();
+        return answers;
+    }
+    std::int32_t act(std::int16_t entity, std::int16_t action, std::int16_t subkind = 0) {
+        m_last = PARAM_LECTURA{};
+        m_last.entity = entity;
+        m_last.action = action;
+        m_last.subkind = subkind;
+        m_last.record = reinterpret_cast<void*>(1);
+        return query(ERPLINK_OP_READER_ACTION, &m_last);
+    }
+
+    PARAM_LECTURA m_last{};
+
+    fs::path m_engineData;
+};
+
+TEST_F(EngineKind, TheSameWritesReadBackAlikeOnTheEngineAndOnTheErpsOwnFiles) {
+    EXPECT_FALSE(fs::exists(m_engineData / "CLIE.D02")) << "the customers are on the engine";
+    EXPECT_FALSE(fs::exists(m_engineData / "FACT.D02")) << "and so are the documents";
+    EXPECT_TRUE(fs::exists(m_engineData / "OBFA.D02")) << "their texts are own files";
+    EXPECT_TRUE(fs::exists(m_engineData / "bde.sqlite"));
+
+    const std::vector<std::string> own = run(1);
+    const std::vector<std::string> engine = run(2);
+    ASSERT_EQ(own.size(), engine.size());
+    EXPECT_EQ(own[0], "customer 1 0     6");
+    EXPECT_EQ(own[1], "payment 1 0         1");
+    EXPECT_EQ(own[2], "order 1 0       3");
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(engine[i], own[i]) << "answer " << i;
+}
+
+}  // namespace
+}  // namespace erplinktest

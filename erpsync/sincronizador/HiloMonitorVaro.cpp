@@ -1,0 +1,120 @@
+// The worker thread of a run (see HiloMonitorVaro.h).
+#include "sincronizador/HiloMonitorVaro.h"
+
+#include "changelog/MBitacora.h"
+#include "settings/StoreAdminIni.h"
+#include "settings/TiendaIni.h"
+#include "sincronizador/PedidosVaro.h"
+#include "tabledb/TableDb.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace sa::erpsync {
+
+using sa::tabledb::Database;
+
+const std::array<const char*, 10> THiloMonitorVaro::kFechas = {
+    "Fecha_Clientes",         "Fecha_Inventarios",        "Fecha_Lineas",    "Fecha_Monedas",
+    "Fecha_Pedidos",          "Fecha_Politicas",          "Fecha_ConcepCxC", "Fecha_Vendedores",
+    "Fecha_EsquemaImpuestos", "Fecha_DecripcionImpuestos"};
+const std::array<int, 10> THiloMonitorVaro::kCodigos = {3, 4, 8, 9, 1, 7, 10, 6, 13, 30};
+
+namespace {
+constexpr int kSetPedidos = 4;
+constexpr int kDatosPedidos = 1;
+
+QString estampa() {
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const QLocale local;
+    return local.toString(ahora.time(), QLocale::ShortFormat) + u' ' +
+           local.toString(ahora.date(), QStringLiteral("dd/MMM/yyyy"));
+}
+}  // namespace
+
+THiloMonitorVaro::THiloMonitorVaro(ConfiguracionHilo configuracion, InterfazVaro& erp,
+                                   AvisosHilo avisos)
+    : m_config(std::move(configuracion)), m_erp(erp), m_avisos(std::move(avisos)) {
+    try {
+        const sa::storeadmin::StoreAdminIni ini(m_config.carpetaPrograma);
+        m_bufferVaro25 = ini.BufferVaro25();
+        m_version30 = ini.VersionReal().startsWith(u'3');
+    } catch (const std::exception&) {
+        m_bufferVaro25 = false;
+        m_version30 = false;
+    }
+}
+
+THiloMonitorVaro::~THiloMonitorVaro() {
+    Detiene();
+}
+
+void THiloMonitorVaro::Inicia() {
+    start(QThread::IdlePriority);
+}
+
+void THiloMonitorVaro::Detiene() {
+    requestInterruption();
+    wait();
+}
+
+void THiloMonitorVaro::run() {
+    try {
+        // The worker's own session and connection on the store.
+        sa::tabledb::Session sesion(QStringLiteral("HiloMonitorVaro"));
+        sesion.setLockRetries({15, std::chrono::milliseconds(100)});
+        Database tienda(sesion, m_config.dirTienda);
+        sa::changelog::TdtmBitacora bitacora(tienda);
+        bitacora.AbreBitacoras();
+
+        for (int k = 0; k < 10; ++k) {
+            if (detener())
+                break;
+            if (!m_config.mascara[static_cast<std::size_t>(k)])
+                continue;
+            if (k == 1 && !m_config.productosPermitidos)
+                continue;
+            if (k >= 7 && m_bufferVaro25)
+                continue;
+            if (detener())
+                break;
+            // Only the orders set is carried out by this worker; the others end at
+            // once, without a stamp and without a message.
+            if (k != kSetPedidos)
+                continue;
+            try {
+                sincronizaPedidos(tienda, bitacora);
+                sa::storeadmin::TiendaIni(m_config.dirTienda)
+                    .ini()
+                    .writeString(QStringLiteral("TRAY_Mercalo_Varo"),
+                                 QString::fromLatin1(kFechas[static_cast<std::size_t>(k)]),
+                                 estampa());
+            } catch (const std::exception&) {
+                if (m_avisos.Error)
+                    m_avisos.Error(kCodigos[static_cast<std::size_t>(k)]);
+            }
+        }
+        bitacora.CierraBitacoras();
+    } catch (const std::exception&) {
+        // The store could not be opened on this thread: the run reports the general
+        // failure.
+        if (m_avisos.Error)
+            m_avisos.Error(0);
+    }
+    if (m_avisos.Fin)
+        m_avisos.Fin();
+}
+
+void THiloMonitorVaro::sincronizaPedidos(Database& tienda, sa::changelog::TdtmBitacora& bitacora) {
+    PedidosVaro set(tienda, bitacora, m_erp, [this] { return detener(); });
+    const bool estados = m_version30 ? set.SincronizaPedidos30() : set.SincronizaPedidos();
+    if (estados && m_avisos.DatosCambiados)
+        m_avisos.DatosCambiados(kDatosPedidos);
+    if (detener())
+        return;
+    const bool pagos = m_version30 ? set.SincronizaPagos30() : set.SincronizaPagos();
+    if (pagos && m_avisos.DatosCambiados)
+        m_avisos.DatosCambiados(kDatosPedidos);
+}
+
+}  // namespace sa::erpsync

@@ -1,0 +1,115 @@
+// ErpSync's ERP interface object over TInterfaz (see InterfazErp.h).
+#include "sincronizador/InterfazErp.h"
+
+#include "interfaz/Interfaz.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace sa::erpsync {
+
+namespace {
+
+using sa::storeadmin::InterfazError;
+using sa::storeadmin::TInterfaz;
+
+constexpr short kDocumentosVenta = 1;
+// Error number of operation 18 when the invoice has no movement beyond its charge.
+constexpr std::int32_t kSinMovimientos = 103;
+
+class InterfazErp : public InterfazVaro {
+public:
+    InterfazErp(int numEmpresa, const QString& dirBd, const QString& dirExe,
+                const std::filesystem::path& ini)
+        : m_numEmpresa(numEmpresa), m_dirBd(dirBd), m_dirExe(dirExe) {
+        m_erp = std::make_unique<TInterfaz>(static_cast<short>(numEmpresa), dirExe.toStdString(),
+                                            dirBd.toStdString(), ini);
+        if (!m_erp->Conectado())
+            throw InterfazError(sa::storeadmin::interfaz::kSinConexion);
+    }
+    int NumEmpresa() const override { return m_numEmpresa; }
+    const QString& DirBdVaro() const override { return m_dirBd; }
+    const QString& DirExeVaro() const override { return m_dirExe; }
+    bool Conectada() const override { return m_erp->Conectado(); }
+
+    bool AbreDocumentos() override {
+        m_erp->setArchivo(kDocumentosVenta);
+        m_abierto = m_erp->AbreArchivo();
+        return m_abierto;
+    }
+    void CierraDocumentos() override {
+        if (m_abierto)
+            m_erp->CierraArchivo();
+        m_abierto = false;
+    }
+
+    std::optional<std::string> LeeDocumento(char tipo, const QString& numero) override {
+        if (!m_abierto)
+            AbreDocumentos();
+        if (!m_abierto)
+            return std::nullopt;  // the ERP holds no sales document at all
+        QByteArray numeroErp = numero.toLatin1().left(7);
+        numeroErp.append(7 - numeroErp.size(), ' ');
+        std::string clave(1, tipo);
+        clave.append(numeroErp.constData(), 7);
+        if (!m_erp->PosicionaClave(clave))
+            return std::nullopt;
+        return std::string(m_erp->LeeRegistro(), kLargoDocumento);
+    }
+
+    double LeeSaldoCxC(const std::string& pedido) override {
+        // The link reads the order's number and customer from the image and writes
+        // nothing into it; it gets a copy of its own all the same.
+        std::string imagen = pedido;
+        imagen.resize(kLargoDocumento, '\0');
+        void* movimientos = nullptr;
+        double importe = 0;
+        if (!m_erp->LeeSaldoCxC(imagen.data(), movimientos, importe)) {
+            if (m_erp->UltimoError() == kSinMovimientos)
+                return 0;
+            throw InterfazError("Error al leer las cuentas por cobrar de Varo");
+        }
+        return importe;
+    }
+
+    bool VsDocto() override {
+        // The library TInterfaz loaded, found without loading anything.
+        std::string ruta = m_dirExe.toStdString();
+        if (!ruta.empty() && ruta.back() != '/')
+            ruta += '/';
+        ruta += sa::storeadmin::interfaz::kBiblioteca;
+        void* modulo = ::dlopen(ruta.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (modulo == nullptr)
+            throw InterfazError(sa::storeadmin::interfaz::kSinConexion);
+        auto* vsDocto = reinterpret_cast<VsDoctoFn>(::dlsym(modulo, "vs_docto"));
+        const bool si = vsDocto != nullptr && vsDocto(1) != 0;
+        ::dlclose(modulo);
+        return si;
+    }
+
+    ~InterfazErp() override {
+        try {
+            CierraDocumentos();
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    int m_numEmpresa;
+    QString m_dirBd;
+    QString m_dirExe;
+    std::unique_ptr<TInterfaz> m_erp;
+    bool m_abierto = false;
+};
+
+}  // namespace
+
+CreaInterfazVaro creaInterfazErp(const std::filesystem::path& storeAdminIni) {
+    return [storeAdminIni](int numEmpresa, const QString& dirBd, const QString& dirExe) {
+        return std::unique_ptr<InterfazVaro>(
+            std::make_unique<InterfazErp>(numEmpresa, dirBd, dirExe, storeAdminIni));
+    };
+}
+
+}  // namespace sa::erpsync

@@ -1,0 +1,60 @@
+#pragma once
+// The ERP interface object as ErpSync holds it while a store is open: made from the
+// store row's company number and ERP folders when the store opens (or when a run
+// starts), destroyed (which disconnects) when the run ends or the store closes.
+//
+// The program's factory (creaInterfazErp, InterfazErp.h) puts StoreAdmin's ERP
+// interface object TInterfaz behind this interface; creaInterfazPendiente makes a
+// placeholder that keeps the three values and has not connected (tests of the window
+// use it). A factory that refuses throws; the opening then fails without a message,
+// as a refused connection does.
+//
+// The sales-document operations are what the orders set reads. Their contract keeps
+// a missing document apart from a failed read: an empty answer means the ERP
+// definitely has no such document; any failure to read throws, so that the caller
+// never takes a read error for "not in the ERP". The base versions throw "Error: no
+// hay conexión con BD Varo" (an object that has not connected reads nothing).
+// Used from one thread at a time: the window's, or the worker's during a run.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace sa::erpsync {
+
+// Length of a sales-document header as the ERP link hands it out.
+inline constexpr std::size_t kLargoDocumento = 260;
+
+class InterfazVaro {
+public:
+    virtual ~InterfazVaro() = default;
+    virtual int NumEmpresa() const = 0;
+    virtual const QString& DirBdVaro() const = 0;
+    virtual const QString& DirExeVaro() const = 0;
+    // Whether the object has connected to the ERP.
+    virtual bool Conectada() const = 0;
+
+    // Opens the cursor on the sales documents; true when the file holds records.
+    virtual bool AbreDocumentos();
+    virtual void CierraDocumentos() {}
+    // The header (kLargoDocumento bytes) of the sales document with this type letter
+    // and number (the number as the ERP writes it, padded on the right to 7); empty
+    // when there is no such document.
+    virtual std::optional<std::string> LeeDocumento(char tipo, const QString& numero);
+    // The receivable payments of the invoices that came from the order whose header
+    // is given (operation 18): their amounts added, 0 when there are none.
+    virtual double LeeSaldoCxC(const std::string& pedido);
+    // The ERP link's vs_docto: receivables are kept by document.
+    virtual bool VsDocto();
+};
+
+using CreaInterfazVaro = std::function<std::unique_ptr<InterfazVaro>(
+    int numEmpresa, const QString& dirBdVaro, const QString& dirExeVaro)>;
+
+// The placeholder's factory (see above).
+CreaInterfazVaro creaInterfazPendiente();
+
+}  // namespace sa::erpsync

@@ -1,0 +1,495 @@
+#include "webstore/WebStore.h"
+
+#include "win/AtomicFile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+#include <filesystem>
+
+namespace sa::webstore {
+namespace {
+
+using tabledb::Currency;
+using tabledb::Database;
+using tabledb::FieldDef;
+using tabledb::FieldType;
+using tabledb::IndexDef;
+using tabledb::Query;
+using tabledb::TableDef;
+using tabledb::Transaction;
+
+constexpr int kIteraciones = 20000;
+
+FieldDef texto(const char* name, int size) {
+    return FieldDef{QLatin1String(name), FieldType::String, size};
+}
+FieldDef de(const char* name, FieldType type) {
+    return FieldDef{QLatin1String(name), type, type == FieldType::Memo ? 240 : 0};
+}
+IndexDef primario(const QStringList& fields) {
+    IndexDef index;
+    index.fields = fields;
+    index.options.primary = true;
+    index.options.unique = true;
+    return index;
+}
+
+QList<TableDef> definiciones() {
+    TableDef afiliados{
+        QStringLiteral("AFILIADOS"),
+        {texto("CLAVE", 30), texto("SAL", 32), texto("HASH", 64), de("PUERTO", FieldType::Integer),
+         texto("DIR_VIRTUAL", 255), de("DATOS", FieldType::Memo), de("MARCAS", FieldType::Memo),
+         de("CONTADOR", FieldType::Integer)},
+        {primario({QStringLiteral("CLAVE")})}};
+    TableDef entrantes{QStringLiteral("ENTRANTES"),
+                       {de("NUMERO", FieldType::AutoInc), texto("AFILIADO", 30), texto("PEDIDO", 9),
+                        texto("TABLA", 31), texto("CLAVE", 255), de("DATOS", FieldType::Memo),
+                        de("PAQUETE", FieldType::Integer)},
+                       {primario({QStringLiteral("NUMERO")})}};
+    TableDef paquetes{QStringLiteral("PAQUETES"),
+                      {texto("AFILIADO", 30), de("NUMERO", FieldType::Integer), texto("SENTIDO", 1),
+                       de("FECHA", FieldType::DateTime), de("REGISTROS", FieldType::Integer),
+                       texto("ARCHIVO", 255), de("ENTREGADO", FieldType::Boolean)},
+                      {primario({QStringLiteral("AFILIADO"), QStringLiteral("NUMERO")})}};
+    TableDef catalogo{
+        QStringLiteral("CATALOGO"),
+        {texto("AFILIADO", 30), texto("TABLA", 31), texto("CLAVE", 255),
+         de("DATOS", FieldType::Memo), de("ULTIMAACT", FieldType::DateTime)},
+        {primario({QStringLiteral("AFILIADO"), QStringLiteral("TABLA"), QStringLiteral("CLAVE")})}};
+    return {afiliados, entrantes, paquetes, catalogo};
+}
+
+// PBKDF2-HMAC-SHA256 (RFC 8018), one block: the web store keeps no password in the clear.
+QByteArray derivaClave(const QString& contrasena, const QByteArray& sal) {
+    const QByteArray clave = contrasena.toUtf8();
+    QByteArray u = QMessageAuthenticationCode::hash(sal + QByteArray("\0\0\0\1", 4), clave,
+                                                    QCryptographicHash::Sha256);
+    QByteArray t = u;
+    for (int i = 1; i < kIteraciones; ++i) {
+        u = QMessageAuthenticationCode::hash(u, clave, QCryptographicHash::Sha256);
+        for (qsizetype j = 0; j < t.size(); ++j)
+            t[j] = static_cast<char>(t[j] ^ u[j]);
+    }
+    return t;
+}
+
+bool mismosBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QString ahora() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+void requiere(bool condicion, const QString& texto) {
+    if (!condicion)
+        throw WebStoreError(texto);
+}
+
+// The affiliate data as kept: the password travels in the affiliate block, and the web
+// store keeps only its hash.
+Bloque sinContrasena(const Bloque& datos) {
+    Bloque guardados = datos;
+    guardados.remove(QStringLiteral("contrasena"));
+    guardados.remove(QStringLiteral("contrasena_nueva"));
+    return guardados;
+}
+
+const char* const kPlantillas[][2] = {
+    {"Body.html", "<html><body><h1>{tienda}</h1>{contenido}</body></html>\n"},
+    {"ConfirmTexto.html", "<html><body><p>Gracias por su pedido {pedido}.</p></body></html>\n"},
+    {"QSomos.html", "<html><body><p>{descripcion}</p></body></html>\n"},
+};
+
+}  // namespace
+
+void WebStore::crea(const QString& folder) {
+    QDir dir(folder);
+    requiere(dir.mkpath(QStringLiteral(".")) && dir.mkpath(QStringLiteral("plantillas")) &&
+                 dir.mkpath(QStringLiteral("sitios")),
+             QStringLiteral("No se pudo crear la tienda virtual en %1").arg(folder));
+    tabledb::Session session(QStringLiteral("CreaTiendaWeb"));
+    Database db(session, dir.absolutePath(), Database::Mode::OpenOrCreate);
+    QList<TableDef> faltan;
+    for (const TableDef& def : definiciones())
+        if (!db.tableExists(def.name))
+            faltan << def;
+    if (!faltan.isEmpty())
+        db.createTables(faltan);
+    for (const auto& [nombre, contenido] : kPlantillas) {
+        std::filesystem::path file =
+            std::filesystem::path(dir.filePath(QStringLiteral("plantillas")).toStdString()) /
+            nombre;
+        if (!std::filesystem::exists(file))
+            win::writeFileAtomically(file, contenido);
+    }
+}
+
+WebStore::WebStore(const QString& folder)
+    : m_folder(QDir(folder).absolutePath()),
+      m_session(std::make_unique<tabledb::Session>(QStringLiteral("TiendaWeb"))) {
+    requiere(!folder.trimmed().isEmpty() &&
+                 QFileInfo::exists(QDir(m_folder).filePath(QLatin1String(Database::kFileName))),
+             QStringLiteral("No hay comunicación con el servidor %1").arg(folder));
+    m_db = std::make_unique<Database>(*m_session, m_folder);
+}
+
+WebStore::~WebStore() = default;
+
+bool WebStore::existeAfiliado(const QString& clave) {
+    return afiliado(clave).has_value();
+}
+
+std::optional<Afiliado> WebStore::afiliado(const QString& clave) {
+    Query q(*m_db, QStringLiteral("SELECT CLAVE, PUERTO, DIR_VIRTUAL, DATOS, MARCAS FROM "
+                                  "AFILIADOS WHERE CLAVE = :c"));
+    q.bind(QStringLiteral("c"), clave);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    Afiliado a;
+    a.clave = q.field(QStringLiteral("CLAVE")).asString();
+    a.puerto = static_cast<int>(q.field(QStringLiteral("PUERTO")).asInteger());
+    a.dirVirtual = q.field(QStringLiteral("DIR_VIRTUAL")).asString();
+    a.datos = Bloque::parseEncoded(q.field(QStringLiteral("DATOS")).asString());
+    a.marcas = Bloque::parseEncoded(q.field(QStringLiteral("MARCAS")).asString());
+    return a;
+}
+
+void WebStore::altaAfiliado(const QString& clave, const QString& contrasena, const Bloque& datos) {
+    requiere(!clave.trimmed().isEmpty(), QStringLiteral("La clave de afiliado está vacía"));
+    Transaction t(*m_db);
+    requiere(!existeAfiliado(clave), QStringLiteral("La clave de afiliado ya existe"));
+    QByteArray sal(16, '\0');
+    for (char& c : sal)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    Query q(*m_db, QStringLiteral("INSERT INTO AFILIADOS (CLAVE, SAL, HASH, PUERTO, DIR_VIRTUAL, "
+                                  "DATOS, CONTADOR) VALUES (:c, :s, :h, :p, :d, :b, 0)"));
+    q.bind(QStringLiteral("c"), clave);
+    q.bind(QStringLiteral("s"), QString::fromLatin1(sal.toBase64()));
+    q.bind(QStringLiteral("h"), QString::fromLatin1(derivaClave(contrasena, sal).toBase64()));
+    q.bind(QStringLiteral("p"), kPuertoNuevo);
+    q.bind(QStringLiteral("d"), QString());
+    q.bind(QStringLiteral("b"), sinContrasena(datos).encoded());
+    q.exec();
+    t.commit();
+}
+
+bool WebStore::contrasenaCorrecta(const QString& clave, const QString& contrasena) {
+    Query q(*m_db, QStringLiteral("SELECT SAL, HASH FROM AFILIADOS WHERE CLAVE = :c"));
+    q.bind(QStringLiteral("c"), clave);
+    q.open();
+    if (q.isEmpty())
+        return false;
+    QByteArray sal = QByteArray::fromBase64(q.field(QStringLiteral("SAL")).asString().toLatin1());
+    QByteArray hash = QByteArray::fromBase64(q.field(QStringLiteral("HASH")).asString().toLatin1());
+    return mismosBytes(derivaClave(contrasena, sal), hash);
+}
+
+void WebStore::cambiaContrasena(const QString& clave, const QString& contrasena) {
+    QByteArray sal(16, '\0');
+    for (char& c : sal)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    Query q(*m_db, QStringLiteral("UPDATE AFILIADOS SET SAL = :s, HASH = :h WHERE CLAVE = :c"));
+    q.bind(QStringLiteral("c"), clave);
+    q.bind(QStringLiteral("s"), QString::fromLatin1(sal.toBase64()));
+    q.bind(QStringLiteral("h"), QString::fromLatin1(derivaClave(contrasena, sal).toBase64()));
+    requiere(q.exec() == 1, QStringLiteral("La clave de afiliado no existe"));
+}
+
+Afiliado WebStore::conecta(const QString& clave, const Bloque& datos) {
+    const Bloque guardados = sinContrasena(datos);
+    Query q(*m_db, QStringLiteral("UPDATE AFILIADOS SET PUERTO = :p, DIR_VIRTUAL = :d, DATOS = :b "
+                                  "WHERE CLAVE = :c"));
+    q.bind(QStringLiteral("c"), clave);
+    q.bind(QStringLiteral("p"), kPuertoConectado);
+    q.bind(QStringLiteral("d"), QStringLiteral("/") + clave);
+    q.bind(QStringLiteral("b"), guardados.encoded());
+    requiere(q.exec() == 1, QStringLiteral("La clave de afiliado no existe"));
+    return *afiliado(clave);
+}
+
+void WebStore::ponMarca(const QString& clave, const QString& marca, const QString& valor) {
+    Transaction t(*m_db);
+    std::optional<Afiliado> a = afiliado(clave);
+    requiere(a.has_value(), QStringLiteral("La clave de afiliado no existe"));
+    a->marcas.set(marca, valor);
+    Query q(*m_db, QStringLiteral("UPDATE AFILIADOS SET MARCAS = :m WHERE CLAVE = :c"));
+    q.bind(QStringLiteral("c"), clave);
+    q.bind(QStringLiteral("m"), a->marcas.encoded());
+    q.exec();
+    t.commit();
+}
+
+Bloque WebStore::marcas(const QString& clave) {
+    std::optional<Afiliado> a = afiliado(clave);
+    return a ? a->marcas : Bloque();
+}
+
+Bloque WebStore::tomaMarcas(const QString& clave, const QString& solo) {
+    Transaction t(*m_db);
+    Bloque todas = marcas(clave);
+    Bloque tomadas;
+    Bloque quedan;
+    for (const auto& [marca, valor] : todas.lines()) {
+        if (solo.isEmpty() || marca.compare(solo, Qt::CaseInsensitive) == 0)
+            tomadas.set(marca, valor);
+        else
+            quedan.set(marca, valor);
+    }
+    if (!tomadas.isEmpty()) {
+        Query q(*m_db, QStringLiteral("UPDATE AFILIADOS SET MARCAS = :m WHERE CLAVE = :c"));
+        q.bind(QStringLiteral("c"), clave);
+        q.bind(QStringLiteral("m"), quedan.encoded());
+        q.exec();
+        const QString nueva = tomadas.value(QStringLiteral("contrasena_nueva"));
+        if (!nueva.isEmpty())
+            cambiaContrasena(clave, nueva);
+    }
+    t.commit();
+    return tomadas;
+}
+
+QString WebStore::colocaPedido(const QString& clave, const PedidoWeb& pedido) {
+    Transaction t(*m_db);
+    Query c(*m_db, QStringLiteral("SELECT CONTADOR FROM AFILIADOS WHERE CLAVE = :c"));
+    c.bind(QStringLiteral("c"), clave);
+    c.open();
+    requiere(!c.isEmpty(), QStringLiteral("La clave de afiliado no existe"));
+    const long long numero = c.field(QStringLiteral("CONTADOR")).asInteger() + 1;
+    requiere(numero <= 99999999, QStringLiteral("Se agotaron los números de pedido"));
+    Query u(*m_db, QStringLiteral("UPDATE AFILIADOS SET CONTADOR = :n WHERE CLAVE = :c"));
+    u.bind(QStringLiteral("c"), clave);
+    u.bind(QStringLiteral("n"), numero);
+    u.exec();
+    const QString cve = QStringLiteral("W%1").arg(numero, 8, 10, QLatin1Char('0'));
+
+    Query ins(*m_db, QStringLiteral("INSERT INTO ENTRANTES (AFILIADO, PEDIDO, TABLA, CLAVE, DATOS) "
+                                    "VALUES (:a, :p, :t, :k, :d)"));
+    auto agrega = [&](const char* tabla, const QString& claveRenglon, const Bloque& datos) {
+        ins.bind(QStringLiteral("a"), clave);
+        ins.bind(QStringLiteral("p"), cve);
+        ins.bind(QStringLiteral("t"), QLatin1String(tabla));
+        ins.bind(QStringLiteral("k"), claveRenglon);
+        ins.bind(QStringLiteral("d"), datos.encoded());
+        ins.exec();
+    };
+    if (pedido.visitante) {
+        const QString v = pedido.visitante->value(QStringLiteral("CVE_VISITANTE"));
+        requiere(!v.isEmpty(), QStringLiteral("El visitante no tiene clave"));
+        agrega("VISITANTES", v, *pedido.visitante);
+    }
+    Bloque encabezado = pedido.encabezado;
+    encabezado.set(QStringLiteral("CVE_PEDIDO"), cve);
+    agrega("PEDIDOS", cve, encabezado);
+    for (const Bloque& p : pedido.partidas) {
+        Bloque partida = p;
+        partida.set(QStringLiteral("CVE_PEDIDO"), cve);
+        agrega("PARTIDAS", cve + u';' + partida.value(QStringLiteral("CVE_PRODUCTO")), partida);
+    }
+    int n = 0;
+    for (const Bloque& p : pedido.pagos) {
+        Bloque pago = p;
+        pago.set(QStringLiteral("CVE_PEDIDO"), cve);
+        if (pago.value(QStringLiteral("CVE_PAGO")).isEmpty())
+            pago.set(QStringLiteral("CVE_PAGO"), QString::number(n + 1));
+        ++n;
+        agrega("PAGOS", cve + u';' + pago.value(QStringLiteral("CVE_PAGO")), pago);
+    }
+    t.commit();
+    return cve;
+}
+
+Espera WebStore::espera(const QString& clave) {
+    Espera e;
+    Query q(*m_db,
+            QStringLiteral("SELECT DATOS FROM ENTRANTES E WHERE AFILIADO = :a AND "
+                           "TABLA = 'PEDIDOS' AND (PAQUETE IS NULL OR NOT EXISTS (SELECT 1 "
+                           "FROM PAQUETES P WHERE P.AFILIADO = E.AFILIADO AND "
+                           "P.NUMERO = E.PAQUETE AND P.SENTIDO = 'R' AND P.ENTREGADO = 1))"));
+    q.bind(QStringLiteral("a"), clave);
+    q.open();
+    for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
+        ++e.pedidos;
+        Bloque d = Bloque::parseEncoded(q.field(QStringLiteral("DATOS")).asString());
+        e.cantidad =
+            e.cantidad + Currency::parse(d.value(QStringLiteral("TOTAL"))).value_or(Currency());
+    }
+    return e;
+}
+
+std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave) {
+    Transaction t(*m_db);
+    Query abierto(*m_db,
+                  QStringLiteral("SELECT MIN(NUMERO) AS N FROM PAQUETES WHERE AFILIADO = :a "
+                                 "AND SENTIDO = 'R' AND (ENTREGADO IS NULL OR ENTREGADO = 0)"));
+    abierto.bind(QStringLiteral("a"), clave);
+    abierto.open();
+    long long numero = abierto.field(0).isNull() ? 0 : abierto.field(0).asInteger();
+    if (numero == 0) {
+        Query ultimo(*m_db,
+                     QStringLiteral("SELECT MAX(NUMERO) AS N FROM PAQUETES WHERE AFILIADO = :a"));
+        ultimo.bind(QStringLiteral("a"), clave);
+        ultimo.open();
+        numero = (ultimo.field(0).isNull() ? 0 : ultimo.field(0).asInteger()) + 1;
+        // Whole orders, the oldest first, at most kPedidosPorPaquete of them: the store
+        // applies a package in one transaction, which must stay short.
+        Query marca(*m_db, QStringLiteral("UPDATE ENTRANTES SET PAQUETE = :n WHERE AFILIADO = :a "
+                                          "AND PAQUETE IS NULL AND PEDIDO IN (SELECT PEDIDO FROM "
+                                          "ENTRANTES WHERE AFILIADO = :a AND PAQUETE IS NULL "
+                                          "GROUP BY PEDIDO ORDER BY MIN(NUMERO) LIMIT :l)"));
+        marca.bind(QStringLiteral("a"), clave);
+        marca.bind(QStringLiteral("n"), numero);
+        marca.bind(QStringLiteral("l"), kPedidosPorPaquete);
+        const long long registros = marca.exec();
+        if (registros == 0)
+            return std::nullopt;
+        Query alta(*m_db, QStringLiteral("INSERT INTO PAQUETES (AFILIADO, NUMERO, SENTIDO, FECHA, "
+                                         "REGISTROS, ENTREGADO) VALUES (:a, :n, 'R', :f, :r, 0)"));
+        alta.bind(QStringLiteral("a"), clave);
+        alta.bind(QStringLiteral("n"), numero);
+        alta.bind(QStringLiteral("f"), ahora());
+        alta.bind(QStringLiteral("r"), registros);
+        alta.exec();
+    }
+    Query renglones(*m_db, QStringLiteral("SELECT TABLA, CLAVE, DATOS FROM ENTRANTES WHERE "
+                                          "AFILIADO = :a AND PAQUETE = :n ORDER BY NUMERO"));
+    renglones.bind(QStringLiteral("a"), clave);
+    renglones.bind(QStringLiteral("n"), numero);
+    renglones.open();
+    PaqueteEntrante p;
+    p.numero = static_cast<int>(numero);
+    for (bool ok = renglones.first(); ok && !renglones.eof(); ok = renglones.next())
+        p.renglones << Renglon{renglones.field(0).asString(), renglones.field(1).asString(),
+                               QString(), Bloque::parseEncoded(renglones.field(2).asString())};
+    t.commit();
+    return p;
+}
+
+void WebStore::confirmaEntrega(const QString& clave, int numero) {
+    Query q(*m_db, QStringLiteral("UPDATE PAQUETES SET ENTREGADO = 1 WHERE AFILIADO = :a AND "
+                                  "NUMERO = :n AND SENTIDO = 'R'"));
+    q.bind(QStringLiteral("a"), clave);
+    q.bind(QStringLiteral("n"), numero);
+    q.exec();
+}
+
+int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, bool reinicia) {
+    std::optional<Afiliado> a = afiliado(clave);
+    requiere(a.has_value(), QStringLiteral("La clave de afiliado no existe"));
+    // Numbering, file and catalogue under one write transaction, so that two stations
+    // publishing at once never take the same number.
+    Transaction t(*m_db);
+    Query ultimo(*m_db,
+                 QStringLiteral("SELECT MAX(NUMERO) AS N FROM PAQUETES WHERE AFILIADO = :a"));
+    ultimo.bind(QStringLiteral("a"), clave);
+    ultimo.open();
+    const int numero =
+        static_cast<int>((ultimo.field(0).isNull() ? 0 : ultimo.field(0).asInteger()) + 1);
+
+    // The package file first: a package recorded in PAQUETES always has its file.
+    QString sitio = a->dirVirtual;
+    while (sitio.startsWith(u'/'))
+        sitio.remove(0, 1);
+    if (sitio.isEmpty() || sitio.contains(QStringLiteral("..")) || sitio.contains(u'/'))
+        sitio = clave;
+    QDir dir(m_folder);
+    const QString carpeta = QStringLiteral("sitios/") + sitio;
+    requiere(dir.mkpath(carpeta), QStringLiteral("No se pudo publicar en %1").arg(carpeta));
+    const QString archivo = archivoPaquete(numero);
+    QString contenido;
+    for (const Renglon& r : renglones) {
+        Bloque cabeza;
+        cabeza.set(QStringLiteral("#tabla"), r.tabla);
+        cabeza.set(QStringLiteral("#clave"), r.clave);
+        cabeza.set(QStringLiteral("#movimiento"), r.movimiento);
+        contenido += cabeza.encoded() + r.datos.encoded() + QStringLiteral("\r\n");
+    }
+    win::writeFileAtomically(
+        std::filesystem::path(dir.filePath(carpeta + u'/' + archivo).toStdString()),
+        contenido.toStdString());
+
+    if (reinicia) {
+        Query q(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = :a"));
+        q.bind(QStringLiteral("a"), clave);
+        q.exec();
+    }
+    Query borra(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = :a AND TABLA = :t "
+                                      "AND CLAVE = :k"));
+    Query pone(*m_db, QStringLiteral("INSERT INTO CATALOGO (AFILIADO, TABLA, CLAVE, DATOS, "
+                                     "ULTIMAACT) VALUES (:a, :t, :k, :d, :f)"));
+    const QString fecha = ahora();
+    for (const Renglon& r : renglones) {
+        borra.bind(QStringLiteral("a"), clave);
+        borra.bind(QStringLiteral("t"), r.tabla);
+        borra.bind(QStringLiteral("k"), r.clave);
+        borra.exec();
+        if (r.movimiento == QStringLiteral("-"))
+            continue;
+        pone.bind(QStringLiteral("a"), clave);
+        pone.bind(QStringLiteral("t"), r.tabla);
+        pone.bind(QStringLiteral("k"), r.clave);
+        pone.bind(QStringLiteral("d"), r.datos.encoded());
+        pone.bind(QStringLiteral("f"), fecha);
+        pone.exec();
+    }
+    Query alta(*m_db, QStringLiteral("INSERT INTO PAQUETES (AFILIADO, NUMERO, SENTIDO, FECHA, "
+                                     "REGISTROS, ARCHIVO, ENTREGADO) VALUES (:a, :n, 'E', :f, :r, "
+                                     ":x, 1)"));
+    alta.bind(QStringLiteral("a"), clave);
+    alta.bind(QStringLiteral("n"), numero);
+    alta.bind(QStringLiteral("f"), fecha);
+    alta.bind(QStringLiteral("r"), static_cast<qlonglong>(renglones.size()));
+    alta.bind(QStringLiteral("x"), carpeta + u'/' + archivo);
+    alta.exec();
+    t.commit();
+    return numero;
+}
+
+std::optional<Bloque> WebStore::catalogo(const QString& clave, const QString& tabla,
+                                         const QString& claveRenglon) {
+    Query q(*m_db, QStringLiteral("SELECT DATOS FROM CATALOGO WHERE AFILIADO = :a AND TABLA = :t "
+                                  "AND CLAVE = :k"));
+    q.bind(QStringLiteral("a"), clave);
+    q.bind(QStringLiteral("t"), tabla);
+    q.bind(QStringLiteral("k"), claveRenglon);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return Bloque::parseEncoded(q.field(0).asString());
+}
+
+long long WebStore::renglonesCatalogo(const QString& clave) {
+    Query q(*m_db, QStringLiteral("SELECT COUNT(*) AS N FROM CATALOGO WHERE AFILIADO = :a"));
+    q.bind(QStringLiteral("a"), clave);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+int WebStore::paquetesPublicados(const QString& clave) {
+    Query q(*m_db, QStringLiteral("SELECT COUNT(*) AS N FROM PAQUETES WHERE AFILIADO = :a AND "
+                                  "SENTIDO = 'E'"));
+    q.bind(QStringLiteral("a"), clave);
+    q.open();
+    return static_cast<int>(q.field(0).asInteger());
+}
+
+QString WebStore::archivoPaquete(int numero) {
+    return QStringLiteral("paquete-%1.txt").arg(numero, 6, 10, QLatin1Char('0'));
+}
+
+QString WebStore::carpetaPlantillas() const {
+    return QDir(m_folder).filePath(QStringLiteral("plantillas"));
+}
+
+}  // namespace sa::webstore

@@ -1,0 +1,147 @@
+#pragma once
+// The simulated web store: the other end of the transmission, kept in a local folder
+// (the store's server setting names it), so that every transmission step runs and is
+// tested without a network.
+//
+// Layout of the folder W:
+//   W/tablas.sqlite      the web store's own tables (table database):
+//     AFILIADOS  CLAVE (affiliate key), SAL and HASH (the transmission password as a
+//                salted PBKDF2-SHA256 hash, never in the clear), PUERTO (11004 until the
+//                first connection, then 11001), DIR_VIRTUAL ("/" + key), DATOS (the
+//                affiliate data as the stores sent it), MARCAS (change markers made on
+//                the web: "url_nuevo", ..., "contrasena_nueva"), CONTADOR (last web
+//                order number)
+//     ENTRANTES  rows waiting for the store: TABLA (PEDIDOS, PARTIDAS, PAGOS, CLIENTES,
+//                VISITANTES), CLAVE, PEDIDO (the web order they came with), DATOS (the
+//                row's fields, an encoded Bloque), PAQUETE (the package that carries
+//                them; empty until a store asks)
+//     PAQUETES   AFILIADO, NUMERO, SENTIDO ('R' web to store, 'E' store to web), FECHA,
+//                REGISTROS, ARCHIVO, ENTREGADO
+//     CATALOGO   the published catalogue: AFILIADO, TABLA, CLAVE, DATOS, ULTIMAACT
+//   W/plantillas/        the templates a store fetches
+//   W/sitios/<dir>/      the published packages of an affiliate, one file each
+//
+// Invariants. Placing a web order (its header, lines, payments and new visitor) is one
+// transaction. A package toward the store is made once from the waiting rows and
+// handed out again until the store confirms it, so a store that died after applying
+// it gets it again (and applies it idempotently); confirmed packages are never handed
+// out again. Publishing a package applies all its rows to the catalogue and records
+// the package in one transaction, after its file has been written atomically.
+// Everything here is plain data: the module shows nothing and throws WebStoreError.
+
+#include "webstore/Bloque.h"
+
+#include "error/Error.h"
+#include "tabledb/TableDb.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace sa::webstore {
+
+// A failure of the web store; its text is what the transmission reports.
+class WebStoreError : public sa::UserError {
+public:
+    explicit WebStoreError(const QString& text) : sa::UserError(text.toStdString()) {}
+};
+
+inline constexpr int kPuertoNuevo = 11004;
+inline constexpr int kPuertoConectado = 11001;
+// The most web orders one package toward the store carries.
+inline constexpr int kPedidosPorPaquete = 25;
+
+// One row crossing between the store and the web store.
+struct Renglon {
+    QString tabla;       // the store's table name
+    QString clave;       // its key as text (fields joined by ";")
+    QString movimiento;  // packages from the store: '+', '-', '*', '$'
+    Bloque datos;        // field name = value
+};
+
+struct Afiliado {
+    QString clave;
+    int puerto = kPuertoNuevo;
+    QString dirVirtual;
+    Bloque datos;
+    Bloque marcas;
+};
+
+// A web order as a buyer places it.
+struct PedidoWeb {
+    Bloque encabezado;                // fields of PEDIDOS (CVE_PEDIDO is given by the store)
+    QList<Bloque> partidas;           // fields of PARTIDAS
+    QList<Bloque> pagos;              // fields of PAGOS
+    std::optional<Bloque> visitante;  // a visitor who registered with the order
+};
+
+struct Espera {
+    int pedidos = 0;
+    tabledb::Currency cantidad;  // sum of the orders' TOTAL
+};
+
+struct PaqueteEntrante {
+    int numero = 0;
+    QList<Renglon> renglones;
+};
+
+class WebStore {
+public:
+    // Creates an empty web store in `folder` (made when missing), with the templates.
+    static void crea(const QString& folder);
+    // Opens the web store of `folder`; fails when there is none.
+    explicit WebStore(const QString& folder);
+    ~WebStore();
+    WebStore(const WebStore&) = delete;
+    WebStore& operator=(const WebStore&) = delete;
+
+    const QString& folder() const { return m_folder; }
+
+    bool existeAfiliado(const QString& clave);
+    std::optional<Afiliado> afiliado(const QString& clave);
+    // A new affiliate with port 11004; fails when the key exists.
+    void altaAfiliado(const QString& clave, const QString& contrasena, const Bloque& datos);
+    bool contrasenaCorrecta(const QString& clave, const QString& contrasena);
+    void cambiaContrasena(const QString& clave, const QString& contrasena);
+    // Marks the affiliate connected (port 11001, virtual folder "/" + key) and keeps
+    // the affiliate data the store sent.
+    Afiliado conecta(const QString& clave, const Bloque& datos);
+    // Change markers made on the web. tomaMarcas hands them out (all of them, or only
+    // `solo`) and clears them; a password changed on the web ("contrasena_nueva") takes
+    // effect when it is handed out, in the same transaction.
+    void ponMarca(const QString& clave, const QString& marca, const QString& valor);
+    Bloque marcas(const QString& clave);
+    Bloque tomaMarcas(const QString& clave, const QString& solo = QString());
+
+    // Places a web order; returns its key ("W" and eight digits).
+    QString colocaPedido(const QString& clave, const PedidoWeb& pedido);
+    Espera espera(const QString& clave);
+    // The package of waiting rows for the store: the unconfirmed one, else a new one
+    // made from the rows of the oldest waiting orders (at most kPedidosPorPaquete
+    // orders, each whole); nothing when nothing waits.
+    std::optional<PaqueteEntrante> paqueteEntrante(const QString& clave);
+    void confirmaEntrega(const QString& clave, int numero);
+
+    // Publishes a package of the store: writes its file, then applies its rows to the
+    // catalogue (a '-' row removes, any other replaces) and records it, in one
+    // transaction; `reinicia` empties the affiliate's catalogue first. Returns the
+    // package number.
+    int publica(const QString& clave, const QList<Renglon>& renglones, bool reinicia);
+    std::optional<Bloque> catalogo(const QString& clave, const QString& tabla,
+                                   const QString& claveRenglon);
+    long long renglonesCatalogo(const QString& clave);
+    int paquetesPublicados(const QString& clave);
+
+    QString carpetaPlantillas() const;
+    // The file name of published package `numero` ("paquete-000001.txt").
+    static QString archivoPaquete(int numero);
+
+private:
+    QString m_folder;
+    std::unique_ptr<tabledb::Session> m_session;
+    std::unique_ptr<tabledb::Database> m_db;
+};
+
+}  // namespace sa::webstore

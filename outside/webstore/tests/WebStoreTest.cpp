@@ -1,0 +1,164 @@
+#include "webstore/WebStore.h"
+
+#include "testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace sa::webstore;
+
+namespace {
+
+QString q(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+Bloque bloque(std::initializer_list<std::pair<const char*, const char*>> lines) {
+    Bloque b;
+    for (const auto& [n, v] : lines)
+        b.set(QString::fromUtf8(n), QString::fromUtf8(v));
+    return b;
+}
+
+PedidoWeb pedido(const char* total) {
+    PedidoWeb p;
+    p.encabezado = bloque({{"CVE_VISITANTE", "V0001"}, {"TOTAL", total}});
+    p.partidas << bloque({{"CVE_PRODUCTO", "P1"}, {"CANTIDAD", "2"}, {"COSTO", "50.00"}});
+    p.pagos << bloque({{"CVE_TPAGO", "1"}, {"MONTO", total}});
+    return p;
+}
+
+struct WebStoreTest : ::testing::Test {
+    sa::test::TempDir dir{"web"};
+    std::unique_ptr<WebStore> web;
+    WebStoreTest() {
+        WebStore::crea(q(dir.path()));
+        web = std::make_unique<WebStore>(q(dir.path()));
+        web->altaAfiliado(QStringLiteral("ana"), QStringLiteral("secreta1"), Bloque());
+    }
+};
+
+}  // namespace
+
+TEST(WebStoreFolder, AMissingFolderIsNoContactWithTheServer) {
+    sa::test::TempDir dir{"web"};
+    EXPECT_THROW(WebStore(q(dir / "nada")), WebStoreError);
+}
+
+TEST_F(WebStoreTest, KeepsOnlyAHashOfThePassword) {
+    EXPECT_TRUE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("secreta1")));
+    EXPECT_FALSE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("secreta2")));
+    web.reset();
+    const std::string bytes = sa::test::readFile(dir / "tablas.sqlite");
+    EXPECT_EQ(bytes.find("secreta1"), std::string::npos);
+}
+
+TEST_F(WebStoreTest, NeverKeepsThePasswordOfTheAffiliateBlock) {
+    web->altaAfiliado(
+        QStringLiteral("luis"), QStringLiteral("clara77"),
+        bloque(
+            {{"nom_tienda", "Luis"}, {"contrasena", "clara77"}, {"contrasena_nueva", "nueva88"}}));
+    EXPECT_EQ(web->afiliado(QStringLiteral("luis"))->datos.text(),
+              QStringLiteral("nom_tienda=Luis\r\n"));
+    web.reset();
+    const std::string bytes = sa::test::readFile(dir / "tablas.sqlite");
+    EXPECT_EQ(bytes.find("clara77"), std::string::npos);
+    EXPECT_EQ(bytes.find("nueva88"), std::string::npos);
+}
+
+TEST_F(WebStoreTest, ANewAffiliateWaitsOnTheNewPortUntilItConnects) {
+    EXPECT_EQ(web->afiliado(QStringLiteral("ana"))->puerto, kPuertoNuevo);
+    Afiliado a = web->conecta(QStringLiteral("ana"),
+                              bloque({{"nom_tienda", "Ana"}, {"contrasena", "secreta1"}}));
+    EXPECT_EQ(a.puerto, kPuertoConectado);
+    EXPECT_EQ(a.dirVirtual, QStringLiteral("/ana"));
+    EXPECT_EQ(a.datos.value(QStringLiteral("nom_tienda")), QStringLiteral("Ana"));
+    EXPECT_FALSE(a.datos.contains(QStringLiteral("contrasena")));
+    EXPECT_THROW(web->altaAfiliado(QStringLiteral("ana"), QStringLiteral("x"), Bloque()),
+                 WebStoreError);
+}
+
+TEST_F(WebStoreTest, OrdersGetConsecutiveWebKeysAndAddUpWhileTheyWait) {
+    EXPECT_EQ(web->colocaPedido(QStringLiteral("ana"), pedido("100.00")),
+              QStringLiteral("W00000001"));
+    EXPECT_EQ(web->colocaPedido(QStringLiteral("ana"), pedido("250.50")),
+              QStringLiteral("W00000002"));
+    Espera e = web->espera(QStringLiteral("ana"));
+    EXPECT_EQ(e.pedidos, 2);
+    EXPECT_EQ(e.cantidad.toString(), QStringLiteral("350.5000"));
+}
+
+TEST_F(WebStoreTest, APackageIsHandedOutAgainUntilConfirmedAndNeverAfter) {
+    web->colocaPedido(QStringLiteral("ana"), pedido("100.00"));
+    std::optional<PaqueteEntrante> p = web->paqueteEntrante(QStringLiteral("ana"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->renglones.size(), 3);  // header, line, payment
+    // An order placed now goes into the next package, not into this one.
+    web->colocaPedido(QStringLiteral("ana"), pedido("20.00"));
+    std::optional<PaqueteEntrante> again = web->paqueteEntrante(QStringLiteral("ana"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->numero, p->numero);
+    EXPECT_EQ(again->renglones.size(), 3);
+    web->confirmaEntrega(QStringLiteral("ana"), p->numero);
+    std::optional<PaqueteEntrante> next = web->paqueteEntrante(QStringLiteral("ana"));
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->numero, p->numero);
+    EXPECT_EQ(next->renglones.value(0).datos.value(QStringLiteral("CVE_PEDIDO")),
+              QStringLiteral("W00000002"));
+    web->confirmaEntrega(QStringLiteral("ana"), next->numero);
+    EXPECT_FALSE(web->paqueteEntrante(QStringLiteral("ana")));
+    EXPECT_EQ(web->espera(QStringLiteral("ana")).pedidos, 0);
+}
+
+TEST_F(WebStoreTest, PublishingReplacesRemovesAndEmptiesByMovement) {
+    web->conecta(QStringLiteral("ana"), Bloque());
+    web->publica(QStringLiteral("ana"),
+                 {Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P1"), QStringLiteral("+"),
+                          bloque({{"DESCRIP_CORT", "Uno"}})},
+                  Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P2"), QStringLiteral("+"),
+                          bloque({{"DESCRIP_CORT", "Dos"}})}},
+                 false);
+    web->publica(
+        QStringLiteral("ana"),
+        {Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P1"), QStringLiteral("*"),
+                 bloque({{"DESCRIP_CORT", "Uno bis"}})},
+         Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P2"), QStringLiteral("-"), Bloque()}},
+        false);
+    EXPECT_EQ(
+        web->catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"))
+            ->value(QStringLiteral("DESCRIP_CORT")),
+        QStringLiteral("Uno bis"));
+    EXPECT_FALSE(
+        web->catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), QStringLiteral("P2")));
+    EXPECT_EQ(web->paquetesPublicados(QStringLiteral("ana")), 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "sitios" / "ana" / "paquete-000002.txt"));
+    web->publica(QStringLiteral("ana"), {}, true);
+    EXPECT_EQ(web->renglonesCatalogo(QStringLiteral("ana")), 0);
+}
+
+TEST_F(WebStoreTest, APasswordChangedOnTheWebTakesEffectWhenHandedOut) {
+    web->ponMarca(QStringLiteral("ana"), QStringLiteral("contrasena_nueva"),
+                  QStringLiteral("otra22"));
+    web->ponMarca(QStringLiteral("ana"), QStringLiteral("rfc_nuevo"), QStringLiteral("1"));
+    EXPECT_TRUE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("secreta1")));
+    Bloque m = web->tomaMarcas(QStringLiteral("ana"), QStringLiteral("contrasena_nueva"));
+    EXPECT_EQ(m.text(), QStringLiteral("contrasena_nueva=otra22\r\n"));
+    EXPECT_TRUE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("otra22")));
+    EXPECT_EQ(web->tomaMarcas(QStringLiteral("ana")).text(), QStringLiteral("rfc_nuevo=1\r\n"));
+    EXPECT_TRUE(web->marcas(QStringLiteral("ana")).isEmpty());
+}
+
+TEST_F(WebStoreTest, APackageCarriesWholeOrdersUpToItsLimitTheOldestFirst) {
+    for (int i = 0; i < kPedidosPorPaquete + 2; ++i)
+        web->colocaPedido(QStringLiteral("ana"), pedido("10.00"));
+    std::optional<PaqueteEntrante> first = web->paqueteEntrante(QStringLiteral("ana"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->renglones.size(), 3 * kPedidosPorPaquete);
+    EXPECT_EQ(first->renglones.front().datos.value(QStringLiteral("CVE_PEDIDO")),
+              QStringLiteral("W00000001"));
+    web->confirmaEntrega(QStringLiteral("ana"), first->numero);
+    std::optional<PaqueteEntrante> second = web->paqueteEntrante(QStringLiteral("ana"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->renglones.size(), 6);
+    EXPECT_EQ(second->renglones.back().datos.value(QStringLiteral("CVE_PEDIDO")),
+              QStringLiteral("W00000027"));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Internal helpers shared by the operations of the transmission library.
+
+#include "websynclib/Progreso.h"
+#include "websynclib/Transmision.h"
+
+#include "tabledb/TableDb.h"
+#include "webstore/WebStore.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace sa::websynclib {
+
+// A folder or file named by a caller ("\" or "/", any case of existing components).
+QString rutaLocal(const QString& ruta);
+// The existing sub-folder `nombre` of `carpeta` in whatever case it is spelt.
+QString subcarpeta(const QString& carpeta, const QString& nombre);
+
+// Opens the web store named by the server setting (an absolute folder), telling the
+// memo; the second form tells nobody. Both throw WebStoreError when there is none.
+std::unique_ptr<webstore::WebStore> abreWeb(const Credenciales& c, Progreso& progreso);
+std::unique_ptr<webstore::WebStore> abreWebSinAviso(const Credenciales& c);
+// Checks the affiliate's password (or the pending new one, `nueva`, which the web
+// store may already hold); on a refusal asks the user once through the progress
+// window. Throws when it stays refused or the user cancels.
+void autentica(webstore::WebStore& web, const Credenciales& c, const QString& nueva,
+               Progreso& progreso);
+
+// Calls the test hook after a commit that matters (Transmision.h).
+void puntoDeEscritura(const char* punto);
+
+// A field of the current row as package text (empty when the field is empty), and
+// back. Binary fields are not carried.
+bool campoTransmitible(tabledb::FieldType tipo);
+QString textoDeCampo(const tabledb::Field& campo);
+void ponCampo(tabledb::Field campo, const QString& texto);
+// A key text as the value to look a field of `tipo` up with.
+QVariant valorDeClave(tabledb::FieldType tipo, const QString& texto);
+
+}  // namespace sa::websynclib

@@ -1,0 +1,490 @@
+// Steps 4 and 5: the change log packaged into the transmission tables, and the package
+// published on the web store.
+//
+// Package layout (the store's Envio folder, dictionary definition WEBEnviar):
+//   PAQENVIO    NUM_PAQUETE, FECHA, TIPO ('C' changes, 'P' prices only, 'T' the whole
+//               store), ESTADO ('A' built, 'E' sent), REGISTROS, ARCHIVO (the
+//               published file on the web store, once sent)
+//   PAQDETALLE  one row per package row: NUM_PAQUETE, TABLA and CLAVE (the row's table
+//               and its key fields joined by ";"), MOVIMIENTO ('+', '*', '$' replace the
+//               row, '-' removes it, '!' empties the table before the rows that
+//               follow, '=' only clears a log entry), ULTIMAACT, DATOS: an encoded
+//               block of the row's fields, plus for a row that stands for a change-log
+//               entry "#bitacora" (the log), "#k1", "#k2", ... (the entry's key) and
+//               "#ultimaact" (the entry's time as the log holds it); "#clave" holds the
+//               row's whole key, which CLAVE may hold cut
+// After publishing, a log entry is deleted only when its movement and time are still
+// those packaged: a station that logged the key again meanwhile keeps its entry for
+// the next package.
+
+#include "websynclib/Comun.h"
+
+#include "win/IniFile.h"
+#include "win/WinPaths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
+namespace sa::websynclib {
+namespace {
+
+using tabledb::Database;
+using tabledb::Query;
+using tabledb::Table;
+using tabledb::Transaction;
+using webstore::Renglon;
+
+struct Bitacora {
+    const char* log;
+    const char* tabla;
+    bool completa;  // a whole-table log: its single row means "send the whole table"
+};
+
+// Each log and the table it follows. Whole-table logs follow the store's settings
+// tables; BPAGOS is the log of the payment types (TPAGOS), whose information texts
+// have their own keyed log.
+constexpr std::array<Bitacora, 20> kBitacoras = {{
+    {"BPRODUCTOS", "PRODUCTOS", false},
+    {"BCATEGORIAS", "CATEGORIAS", false},
+    {"BMONEDAS", "MONEDAS", false},
+    {"BLINEAS", "LINEAS", false},
+    {"BPEDIDOS", "PEDIDOS", false},
+    {"BCLIENTES", "CLIENTES", false},
+    {"BCCRUZADAS", "CCRUZADAS", false},
+    {"BPCRUZADOS", "PCRUZADOS", false},
+    {"BSUBCATEGORIAS", "SUBCATEGORIAS", false},
+    {"BCONCCXC", "CONCCXC", false},
+    {"BZONAS", "ZONAS", false},
+    {"BENVIOS", "ENVIOS", false},
+    {"BTINFOPAGOS", "TINFOPAGOS", false},
+    {"BZONADEF", "ZONADEF", false},
+    {"BVISITANTES", "VISITANTES", false},
+    {"BPOLITICAS", "POLITICAS", true},
+    {"BPAGOS", "TPAGOS", true},
+    {"BVENDEDORES", "VENDEDORES", true},
+    {"BESQIMPUESTOS", "ESQIMPUESTOS", true},
+    {"BPARTIDAS", "PARTIDAS", true},
+}};
+
+const QStringList kNoClave = {QStringLiteral("MOVIMIENTO"), QStringLiteral("ULTIMAACT"),
+                              QStringLiteral("IMAGEN"), QStringLiteral("PRECIO"),
+                              QStringLiteral("PRODUCTO")};
+const QStringList kPrecios = {QStringLiteral("CVE_PRODUCTO"),  QStringLiteral("PRECIO"),
+                              QStringLiteral("PRECIO_VENTAS"), QStringLiteral("PRECIO_MINIMO"),
+                              QStringLiteral("PRECIO2"),       QStringLiteral("PRECIO3"),
+                              QStringLiteral("PRECIO4")};
+
+// One change-log entry as read.
+struct Entrada {
+    QStringList campos;   // the log's key fields
+    QStringList valores;  // their values as text
+    QString movimiento;
+    QString ultimaAct;
+    bool precio = false;
+};
+
+QString ahora() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QList<Entrada> leeBitacora(Database& db, const Bitacora& b) {
+    QList<Entrada> entradas;
+    if (!db.tableExists(QLatin1String(b.log)))
+        return entradas;
+    const tabledb::TableDef def = db.tableDef(QLatin1String(b.log));
+    Query q(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(b.log)));
+    q.open();
+    for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
+        Entrada e;
+        for (const tabledb::FieldDef& f : def.fields)
+            if (!kNoClave.contains(f.name, Qt::CaseInsensitive)) {
+                e.campos << f.name;
+                e.valores << textoDeCampo(q.field(f.name));
+            }
+        e.movimiento = textoDeCampo(q.field(QStringLiteral("MOVIMIENTO")));
+        e.ultimaAct = textoDeCampo(q.field(QStringLiteral("ULTIMAACT")));
+        if (def.fieldIndex(QStringLiteral("PRECIO")) >= 0)
+            e.precio = q.field(QStringLiteral("PRECIO")).asBoolean();
+        entradas << e;
+    }
+    return entradas;
+}
+
+// The row of `tabla` whose `campos` hold `valores`, as a block; nothing when absent.
+std::optional<Bloque> leeRenglon(Database& db, const QString& tabla, const QStringList& campos,
+                                 const QStringList& valores) {
+    const tabledb::TableDef def = db.tableDef(tabla);
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(tabla);
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        if (def.fieldIndex(campos[i]) < 0)
+            throw sa::Error("the table " + tabla.toStdString() + " has no field " +
+                            campos[i].toStdString());
+        sql += (i ? QStringLiteral(" AND ") : QString()) + campos[i] +
+               QStringLiteral(" = :p%1").arg(i);
+    }
+    Query q(db, sql);
+    for (qsizetype i = 0; i < campos.size(); ++i)
+        q.bind(QStringLiteral("p%1").arg(i), valorDeClave(def.field(campos[i])->type, valores[i]));
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    Bloque datos;
+    for (const tabledb::FieldDef& f : def.fields)
+        if (campoTransmitible(f.type) && !q.field(f.name).isNull())
+            datos.set(f.name, textoDeCampo(q.field(f.name)));
+    return datos;
+}
+
+void marcaEntrada(Bloque& datos, const Bitacora& b, const Entrada& e) {
+    datos.set(QStringLiteral("#bitacora"), QLatin1String(b.log));
+    for (qsizetype i = 0; i < e.valores.size(); ++i)
+        datos.set(QStringLiteral("#k%1").arg(i + 1), e.valores[i]);
+    datos.set(QStringLiteral("#ultimaact"), e.ultimaAct);
+}
+
+// Every row of a table, after a row that empties it on the web store.
+void tablaCompleta(Database& db, const QString& tabla, QList<Renglon>& renglones,
+                   const std::optional<Bloque>& marcaLog) {
+    if (!db.tableExists(tabla))
+        return;
+    Renglon vacia{tabla, QString(), QStringLiteral("!"), marcaLog.value_or(Bloque())};
+    renglones << vacia;
+    const tabledb::TableDef def = db.tableDef(tabla);
+    const tabledb::IndexDef* primario = def.primaryIndex();
+    Query q(db, QStringLiteral("SELECT * FROM %1").arg(tabla));
+    q.open();
+    int n = 0;
+    for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
+        Bloque datos;
+        for (const tabledb::FieldDef& f : def.fields)
+            if (campoTransmitible(f.type) && !q.field(f.name).isNull())
+                datos.set(f.name, textoDeCampo(q.field(f.name)));
+        QStringList clave;
+        if (primario)
+            for (const QString& f : primario->fields)
+                clave << datos.value(f);
+        else
+            clave << QString::number(++n);
+        renglones << Renglon{tabla, clave.join(u';'), QStringLiteral("+"), datos};
+    }
+}
+
+// The web store's row for one keyed log entry.
+Renglon renglonDeEntrada(Database& db, const Bitacora& b, const Entrada& e, bool soloPrecios) {
+    QString tabla = QLatin1String(b.tabla);
+    QStringList campos = e.campos;
+    QStringList valores = e.valores;
+    if (QLatin1String(b.log) == u"BPRODUCTOS" && e.valores.size() == 2 && e.valores[1] != u"0") {
+        // A product placed in a category.
+        tabla = QStringLiteral("CATRIAPROD");
+        campos = {QStringLiteral("CVE_CATEGORIA"), QStringLiteral("CVE_PRODUCTO")};
+        valores = {e.valores[1], e.valores[0]};
+    } else if (QLatin1String(b.log) == u"BPRODUCTOS") {
+        campos = {QStringLiteral("CVE_PRODUCTO")};
+        valores = {e.valores.value(0)};
+    }
+    Renglon r{tabla, valores.join(u';'), e.movimiento, Bloque()};
+    std::optional<Bloque> datos;
+    if (e.movimiento != u"-" && db.tableExists(tabla))
+        datos = leeRenglon(db, tabla, campos, valores);
+    if (!datos) {
+        r.movimiento = QStringLiteral("-");
+        for (qsizetype i = 0; i < campos.size(); ++i)
+            r.datos.set(campos[i], valores[i]);
+    } else if (soloPrecios) {
+        r.movimiento = QStringLiteral("$");
+        for (const QString& f : kPrecios)
+            if (datos->contains(f))
+                r.datos.set(f, datos->value(f));
+    } else {
+        r.datos = *datos;
+    }
+    marcaEntrada(r.datos, b, e);
+    return r;
+}
+
+// The INI files named in section "Inis" of the base folder's storeadmin.ini that the
+// store folder holds, each as one row.
+void archivosIni(const QString& carpetaBase, const QString& tienda, QList<Renglon>& renglones) {
+    if (carpetaBase.isEmpty())
+        return;
+    const std::filesystem::path ini = win::resolveNoCase(
+        std::filesystem::path(rutaLocal(carpetaBase).toStdString()) / "storeadmin.ini");
+    if (!std::filesystem::exists(ini))
+        return;
+    win::IniFile archivo(ini);
+    for (const auto& [clave, nombre] : archivo.readSectionValues("Inis")) {
+        const QString nombreArchivo = QString::fromStdString(nombre).trimmed();
+        if (nombreArchivo.isEmpty() || nombreArchivo.contains(u'/') ||
+            nombreArchivo.contains(u'\\'))
+            continue;
+        QFile f(subcarpeta(tienda, nombreArchivo));
+        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+            continue;
+        Bloque datos;
+        datos.set(QStringLiteral("contenido"), QString::fromUtf8(f.readAll()));
+        renglones << Renglon{QStringLiteral("INI"), nombreArchivo.toUpper(), QStringLiteral("*"),
+                             datos};
+    }
+}
+
+QString carpetaEnvio(const QString& tienda) {
+    return subcarpeta(tienda, QStringLiteral("Envio"));
+}
+
+void requiereTablasEnvio(Database& envio) {
+    for (const char* t : {"PAQENVIO", "PAQDETALLE"})
+        if (!envio.tableExists(QLatin1String(t)))
+            throw sa::UserError(std::string("No existe la tabla de transmisión ") + t);
+}
+
+void borraPaquete(Database& envio, long long numero) {
+    for (const char* t : {"PAQDETALLE", "PAQENVIO"}) {
+        Query q(envio,
+                QStringLiteral("DELETE FROM %1 WHERE NUM_PAQUETE = :n").arg(QLatin1String(t)));
+        q.bind(QStringLiteral("n"), numero);
+        q.exec();
+    }
+}
+
+}  // namespace
+
+int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const Bloque& bloque,
+                Progreso& progreso) {
+    const bool todo = bloque.value(QStringLiteral("EnviarTodo")) == u"1";
+    const bool precios = !todo && bloque.value(QStringLiteral("EnviarPrecios")) == u"1";
+    const QString tienda = rutaLocal(carpetaTienda);
+    tabledb::Session session(QStringLiteral("ArmaPaquete"));
+    Database db(session, tienda);
+    Database envio(session, carpetaEnvio(tienda));
+    requiereTablasEnvio(envio);
+
+    QList<Renglon> renglones;
+    int paso = 0;
+    for (const Bitacora& b : kBitacoras) {
+        progreso.revisaCancelacion();
+        progreso.avance(100 * paso++ / static_cast<int>(kBitacoras.size()),
+                        QStringLiteral("Empaquetando %1").arg(QLatin1String(b.tabla)));
+        if (precios && QLatin1String(b.log) != u"BPRODUCTOS")
+            continue;
+        const QList<Entrada> entradas = leeBitacora(db, b);
+        if (todo) {
+            std::optional<Bloque> marca;
+            for (const Entrada& e : entradas) {
+                Bloque datos;
+                marcaEntrada(datos, b, e);
+                if (b.completa)
+                    marca = datos;
+                else
+                    renglones << Renglon{QLatin1String(b.tabla), e.valores.join(u';'),
+                                         QStringLiteral("="), datos};
+            }
+            tablaCompleta(db, QLatin1String(b.tabla), renglones, marca);
+            if (QLatin1String(b.log) == u"BPRODUCTOS")
+                tablaCompleta(db, QStringLiteral("CATRIAPROD"), renglones, std::nullopt);
+            continue;
+        }
+        for (const Entrada& e : entradas) {
+            if (b.completa) {
+                Bloque marca;
+                marcaEntrada(marca, b, e);
+                tablaCompleta(db, QLatin1String(b.tabla), renglones, marca);
+            } else if (!precios || (e.precio && e.valores.value(1) == u"0")) {
+                renglones << renglonDeEntrada(db, b, e, precios);
+            }
+        }
+    }
+    if (!precios)
+        archivosIni(carpetaBase, tienda, renglones);
+
+    progreso.revisaCancelacion();
+    Transaction t(envio);
+    // A package built before and never sent is replaced: the change log still holds
+    // everything it carried.
+    Query viejos(envio, QStringLiteral("SELECT NUM_PAQUETE FROM PAQENVIO WHERE ESTADO = 'A'"));
+    viejos.open();
+    QList<long long> borrar;
+    for (bool ok = viejos.first(); ok && !viejos.eof(); ok = viejos.next())
+        borrar << viejos.field(0).asInteger();
+    for (long long n : borrar)
+        borraPaquete(envio, n);
+    const bool soloIni = std::all_of(renglones.begin(), renglones.end(),
+                                     [](const Renglon& r) { return r.tabla == u"INI"; });
+    if (renglones.isEmpty() || (soloIni && !todo)) {
+        // Nothing changed: no package (the INI files travel with the next changes).
+        t.commit();
+        progreso.memo(QStringLiteral("Sin cambios por transmitir"));
+        return 0;
+    }
+    Query ultimo(envio, QStringLiteral("SELECT MAX(NUM_PAQUETE) AS N FROM PAQENVIO"));
+    ultimo.open();
+    const long long numero = (ultimo.field(0).isNull() ? 0 : ultimo.field(0).asInteger()) + 1;
+    Query paquete(envio, QStringLiteral("INSERT INTO PAQENVIO (NUM_PAQUETE, FECHA, TIPO, ESTADO, "
+                                        "REGISTROS) VALUES (:n, :f, :t, 'A', :r)"));
+    paquete.bind(QStringLiteral("n"), numero);
+    paquete.bind(QStringLiteral("f"), ahora());
+    paquete.bind(QStringLiteral("t"), todo      ? QStringLiteral("T")
+                                      : precios ? QStringLiteral("P")
+                                                : QStringLiteral("C"));
+    paquete.bind(QStringLiteral("r"), static_cast<qlonglong>(renglones.size()));
+    paquete.exec();
+    Table detalle(envio, QStringLiteral("PAQDETALLE"));
+    detalle.open();
+    for (const Renglon& r : renglones) {
+        detalle.append();
+        detalle.field(QStringLiteral("NUM_PAQUETE")).setInteger(numero);
+        detalle.field(QStringLiteral("TABLA")).setString(r.tabla);
+        detalle.field(QStringLiteral("CLAVE")).setString(r.clave);
+        detalle.field(QStringLiteral("MOVIMIENTO")).setString(r.movimiento);
+        ponCampo(detalle.field(QStringLiteral("ULTIMAACT")),
+                 r.datos.value(QStringLiteral("#ultimaact")));
+        // CLAVE is for people reading the table; the key that is published travels in
+        // DATOS, whole whatever its length.
+        Bloque datos = r.datos;
+        datos.set(QStringLiteral("#clave"), r.clave);
+        detalle.field(QStringLiteral("DATOS")).setString(datos.encoded());
+        detalle.post();
+    }
+    t.commit();
+    progreso.memo(
+        QStringLiteral("Paquete %1 armado: %2 renglones").arg(numero).arg(renglones.size()));
+    progreso.avance(100, QString());
+    return static_cast<int>(renglones.size());
+}
+
+namespace {
+
+// Deletes from the change log the entries the package carried, unless written again.
+// The write transaction holds the log from the comparison to the delete, so no other
+// station can log a key in between.
+int limpiaBitacora(Database& db, const QList<Bloque>& marcas) {
+    const QChar separador(0x1f);
+    int borradas = 0;
+    Transaction t(db);
+    for (const Bitacora& b : kBitacoras) {
+        QList<const Bloque*> deEsta;
+        for (const Bloque& m : marcas)
+            if (m.value(QStringLiteral("#bitacora")) == QLatin1String(b.log))
+                deEsta << &m;
+        if (deEsta.isEmpty() || !db.tableExists(QLatin1String(b.log)))
+            continue;
+        QHash<QString, Entrada> entradas;
+        for (const Entrada& e : leeBitacora(db, b))
+            entradas.insert(e.valores.join(separador), e);
+        const tabledb::TableDef def = db.tableDef(QLatin1String(b.log));
+        for (const Bloque* m : deEsta) {
+            QStringList valores;
+            for (int i = 1; m->contains(QStringLiteral("#k%1").arg(i)); ++i)
+                valores << m->value(QStringLiteral("#k%1").arg(i));
+            auto e = entradas.constFind(valores.join(separador));
+            if (e == entradas.constEnd() || e->ultimaAct != m->value(QStringLiteral("#ultimaact")))
+                continue;
+            QStringList condiciones;
+            for (qsizetype i = 0; i < e->campos.size(); ++i)
+                condiciones << e->campos[i] + QStringLiteral(" = :p%1").arg(i);
+            QString sql = QStringLiteral("DELETE FROM %1").arg(QLatin1String(b.log));
+            if (!condiciones.isEmpty())
+                sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+            Query q(db, sql);
+            for (qsizetype i = 0; i < e->campos.size(); ++i)
+                q.bind(QStringLiteral("p%1").arg(i),
+                       valorDeClave(def.field(e->campos[i])->type, e->valores[i]));
+            borradas += static_cast<int>(q.exec());
+        }
+    }
+    t.commit();
+    return borradas;
+}
+
+}  // namespace
+
+Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const Bloque& bloque,
+                        Progreso& progreso, int& enviados) {
+    (void)carpetaBase;
+    enviados = 0;
+    const QString nueva = bloque.value(QStringLiteral("contrasena_nueva"));
+    const bool reinicia = bloque.value(QStringLiteral("IniciaTienda")) == u"1";
+    std::unique_ptr<webstore::WebStore> web = abreWeb(c, progreso);
+    autentica(*web, c, nueva, progreso);
+    progreso.revisaCancelacion();
+
+    const QString tienda = rutaLocal(bloque.value(QStringLiteral("dir_local")));
+    tabledb::Session session(QStringLiteral("TransmitePaquete"));
+    Database envio(session, carpetaEnvio(tienda));
+    requiereTablasEnvio(envio);
+    Query abierto(envio, QStringLiteral("SELECT MAX(NUM_PAQUETE) AS N FROM PAQENVIO WHERE "
+                                        "ESTADO = 'A'"));
+    abierto.open();
+    const long long numero = abierto.field(0).isNull() ? 0 : abierto.field(0).asInteger();
+
+    QList<Renglon> renglones;
+    QList<Bloque> marcas;
+    if (numero != 0) {
+        Query detalle(envio,
+                      QStringLiteral("SELECT TABLA, CLAVE, MOVIMIENTO, DATOS FROM PAQDETALLE "
+                                     "WHERE NUM_PAQUETE = :n"));
+        detalle.bind(QStringLiteral("n"), numero);
+        detalle.open();
+        for (bool ok = detalle.first(); ok && !detalle.eof(); ok = detalle.next()) {
+            Renglon r{detalle.field(0).asString(), detalle.field(1).asString(),
+                      detalle.field(2).asString(),
+                      Bloque::parseEncoded(detalle.field(3).asString())};
+            if (r.datos.contains(QStringLiteral("#clave")))
+                r.clave = r.datos.value(QStringLiteral("#clave"));
+            if (r.datos.contains(QStringLiteral("#bitacora")))
+                marcas << r.datos;
+            // The marks of the change log stay home.
+            Bloque publicos;
+            for (const auto& [nombre, valor] : r.datos.lines())
+                if (!nombre.startsWith(u'#'))
+                    publicos.set(nombre, valor);
+            r.datos = publicos;
+            if (r.movimiento != u"=")
+                renglones << r;
+        }
+    }
+    Bloque respuesta;
+    respuesta.set(QStringLiteral("error"), QString());
+    if (numero != 0 || reinicia) {
+        progreso.avance(30, QStringLiteral("Publicando el paquete %1").arg(numero));
+        progreso.revisaCancelacion();
+        const int publicado = web->publica(c.clave, renglones, reinicia);
+        puntoDeEscritura("envio:web");
+        progreso.memo(QStringLiteral("Paquete %1 publicado en la tienda virtual (%2 renglones)")
+                          .arg(publicado)
+                          .arg(renglones.size()));
+        // Only now, with the package on the web store, the change log lets go of it.
+        Database db(session, tienda);
+        const int borradas = limpiaBitacora(db, marcas);
+        puntoDeEscritura("envio:bitacora");
+        if (numero != 0) {
+            Query enviado(envio, QStringLiteral("UPDATE PAQENVIO SET ESTADO = 'E', ARCHIVO = :a "
+                                                "WHERE NUM_PAQUETE = :n"));
+            enviado.bind(QStringLiteral("n"), numero);
+            enviado.bind(QStringLiteral("a"), webstore::WebStore::archivoPaquete(publicado));
+            enviado.exec();
+        }
+        puntoDeEscritura("envio:paquete");
+        progreso.memo(QStringLiteral("Entradas de la bitácora transmitidas: %1").arg(borradas));
+        enviados = static_cast<int>(renglones.size());
+    } else {
+        progreso.memo(QStringLiteral("Sin paquete por transmitir"));
+    }
+    if (bloque.value(QStringLiteral("EnviaCorreo")) == u"1")
+        web->conecta(c.clave, bloque);
+    if (!nueva.isEmpty()) {
+        if (!web->contrasenaCorrecta(c.clave, nueva))
+            web->cambiaContrasena(c.clave, nueva);
+        respuesta.set(QStringLiteral("contrasena_nueva"), nueva);
+    }
+    progreso.avance(100, QString());
+    return respuesta;
+}
+
+}  // namespace sa::websynclib

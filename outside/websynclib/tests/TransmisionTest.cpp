@@ -1,0 +1,522 @@
+#include "TransmisionFixture.h"
+
+#include "webstore/Bloque.h"
+
+#include "changelog/MBitacora.h"
+#include "testsupport/ChildProcess.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <dlfcn.h>
+
+using namespace websync_test;
+using sa::webstore::Bloque;
+
+namespace {
+
+// `path` relative to the current folder.
+std::string relativePath(const std::filesystem::path& path) {
+    return std::filesystem::relative(path).string();
+}
+
+Bloque parse(const std::string& text) {
+    return Bloque::parse(QString::fromStdString(text));
+}
+
+}  // namespace
+
+TEST_F(TransmisionTest, AReceivedWebOrderArrivesPendingWithItsLinesPaymentAndVisitor) {
+    const QString pedido = placeOrder();
+    std::string reply;
+    ASSERT_EQ(recibe(reply), WS_OK) << reply;
+    EXPECT_EQ(reply, "conpaquete");
+    const std::string k = pedido.toStdString();
+    EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", k.c_str(), "CVE_ESTATUS"), "1");
+    EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", k.c_str(), "TOTAL"), "290");
+    EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", k.c_str(), "OBSERVACIONES"),
+              "Entregar por la tarde\r\ntocar el timbre");
+    EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", k.c_str(), "FECHA_ELAB"), "2026-12-01");
+    EXPECT_EQ(count("PARTIDAS"), 2);
+    EXPECT_EQ(value("PAGOS", "CVE_PEDIDO", k.c_str(), "MONTO"), "290");
+    EXPECT_EQ(value("VISITANTES", "CVE_VISITANTE", "V0001", "NOMBRE"), "Lucía Peña");
+    EXPECT_EQ(web->espera(QLatin1String(kClave)).pedidos, 0);
+}
+
+TEST_F(TransmisionTest, OneReceptionBringsEveryPackageThatWaits) {
+    VentanaDePrueba ventana;
+    WsVentanaProgreso registro = ventana.registro();
+    AsignaMemoDll(&registro);
+    for (int i = 0; i <= sa::webstore::kPedidosPorPaquete; ++i)
+        placeOrder(QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0')).toUtf8().constData());
+    std::string reply;
+    ASSERT_EQ(recibe(reply), WS_OK) << reply;
+    EXPECT_EQ(count("PEDIDOS"), sa::webstore::kPedidosPorPaquete + 1);
+    const auto paquetes =
+        std::count_if(ventana.memo.begin(), ventana.memo.end(),
+                      [](const std::string& l) { return l.rfind("Paquete ", 0) == 0; });
+    EXPECT_EQ(paquetes, 2);
+}
+
+TEST_F(TransmisionTest, NothingWaitingAnswersAnEmptyBlock) {
+    std::string reply = "x";
+    EXPECT_EQ(recibe(reply), WS_OK);
+    EXPECT_EQ(reply, "");
+}
+
+TEST_F(TransmisionTest, AnOrderReceivedTwiceArrivesOnce) {
+    placeOrder();
+    std::string reply;
+    ASSERT_EQ(recibe(reply), WS_OK);
+    ASSERT_EQ(recibe(reply), WS_OK);
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(count("PEDIDOS"), 1);
+    EXPECT_EQ(count("PARTIDAS"), 2);
+    EXPECT_EQ(count("PAGOS"), 1);
+}
+
+// A station that dies at either write of a reception (the store's commit, the web
+// store's confirmation) ends, after the next reception, with each order once.
+TEST_F(TransmisionTest, AStationDyingAtEachWriteOfAReceptionKeepsEachOrderOnce) {
+    struct Case {
+        const char* punto;
+        const char* nextReply;  // the package comes again only when it was not confirmed
+    };
+    for (const Case& c : {Case{"recepcion:tienda", "conpaquete"}, Case{"recepcion:web", ""}}) {
+        SCOPED_TRACE(c.punto);
+        for (const char* t : {"PEDIDOS", "PARTIDAS", "PAGOS"})
+            sa::tabledb::Query(*db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))).exec();
+        const QString pedido = placeOrder();
+        sa::test::ChildProcess helper(WEBSYNC_CRASH_HELPER,
+                                      {c.punto, "recibe", servidor(), tienda.string()});
+        ASSERT_EQ(helper.wait(std::chrono::seconds(60)), 77);
+        EXPECT_EQ(count("PEDIDOS"), 1);
+        // A status the store gave the order meanwhile survives a second delivery.
+        sa::tabledb::Query(*db, QStringLiteral("UPDATE PEDIDOS SET CVE_ESTATUS = 3")).exec();
+        std::string reply;
+        ASSERT_EQ(recibe(reply), WS_OK) << reply;
+        EXPECT_EQ(reply, c.nextReply);
+        EXPECT_EQ(count("PEDIDOS"), 1);
+        EXPECT_EQ(count("PARTIDAS"), 2);
+        EXPECT_EQ(count("PAGOS"), 1);
+        EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", pedido.toStdString().c_str(), "CVE_ESTATUS"), "3");
+        ASSERT_EQ(recibe(reply), WS_OK);
+        EXPECT_EQ(reply, "");
+    }
+}
+
+// Two stations receiving the same store at once write each order once.
+TEST_F(TransmisionTest, TwoStationsReceivingAtOnceWriteEachOrderOnce) {
+    placeOrder("V0001");
+    placeOrder("V0002");
+    // The copies open their own connections: none of this process's may cross the fork.
+    db.reset();
+    web.reset();
+    sa::test::runInChildren(2, [&](int) {
+        std::string reply;
+        if (recibe(reply) != WS_OK)
+            throw std::runtime_error(reply);
+    });
+    db = std::make_unique<sa::tabledb::Database>(*session, qpath(tienda));
+    EXPECT_EQ(count("PEDIDOS"), 2);
+    EXPECT_EQ(count("PARTIDAS"), 4);
+    EXPECT_EQ(count("PAGOS"), 2);
+    EXPECT_EQ(count("VISITANTES"), 2);
+}
+
+TEST_F(TransmisionTest, AProductChangePackagedAndSentReachesTheCatalogueAndEmptiesTheChangeLog) {
+    addProduct("P1", "Taza azul");
+    ASSERT_EQ(count("BPRODUCTOS"), 1);
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(count("BPRODUCTOS"), 1);  // packaging alone clears nothing
+    ASSERT_GE(transmite(reply), 1) << reply;
+    EXPECT_EQ(parse(reply).value(QStringLiteral("error")), QString());
+    std::optional<Bloque> publicado =
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"));
+    ASSERT_TRUE(publicado);
+    EXPECT_EQ(publicado->value(QStringLiteral("DESCRIP_CORT")), QStringLiteral("Taza azul"));
+    EXPECT_EQ(publicado->value(QStringLiteral("PRECIO")), QStringLiteral("123.4500"));
+    EXPECT_FALSE(publicado->contains(QStringLiteral("#bitacora")));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+TEST_F(TransmisionTest, ADeletedProductLeavesThePublishedCatalogue) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    ASSERT_GE(transmite(reply), 1);
+    sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS")).exec();
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    log.RegistraProducto(QStringLiteral("P1"), '-', false);
+    ASSERT_EQ(count("BPRODUCTOS"), 1);
+    ASSERT_EQ(arma(reply), WS_OK);
+    ASSERT_GE(transmite(reply), 1);
+    EXPECT_FALSE(
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1")));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+TEST_F(TransmisionTest, ThePackageIsKeptInTheTransmissionTablesUntilSent) {
+    addProduct("P1", "Taza azul");
+    sa::test::writeFile(base / "storeadmin.ini", "[Inis]\n3=ENVIO.INI\n4=ENVIOIMAGENES.INI\n");
+    sa::test::writeFile(tienda / "Envio.ini", "[Envio]\nImagenes=1\n");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    sa::tabledb::Session s(QStringLiteral("Lee"));
+    sa::tabledb::Database envio(s, qpath(tienda / "Envio"));
+    auto paquete = [&] {
+        sa::tabledb::Query q(envio, QStringLiteral("SELECT NUM_PAQUETE, TIPO, ESTADO, REGISTROS, "
+                                                   "ARCHIVO FROM PAQENVIO"));
+        q.open();
+        std::string row;
+        for (int i = 0; i < 5; ++i)
+            row += q.field(i).asString().toStdString() + "|";
+        return std::to_string(q.recordCount()) + ":" + row;
+    };
+    EXPECT_EQ(paquete(), "1:1|C|A|2||");
+    sa::tabledb::Query d(envio, QStringLiteral("SELECT TABLA, CLAVE, MOVIMIENTO FROM PAQDETALLE "
+                                               "ORDER BY TABLA"));
+    d.open();
+    ASSERT_EQ(d.recordCount(), 2);
+    EXPECT_EQ(d.field(0).asString(), QStringLiteral("INI"));
+    EXPECT_EQ(d.field(1).asString(), QStringLiteral("ENVIO.INI"));
+    d.next();
+    EXPECT_EQ(d.field(0).asString(), QStringLiteral("PRODUCTOS"));
+    EXPECT_EQ(d.field(1).asString(), QStringLiteral("P1"));
+    EXPECT_EQ(d.field(2).asString(), QStringLiteral("+"));
+    ASSERT_EQ(transmite(reply), 2);
+    EXPECT_EQ(paquete(), "1:1|C|E|2|paquete-000001.txt|");
+    EXPECT_EQ(
+        web->catalogo(QLatin1String(kClave), QStringLiteral("INI"), QStringLiteral("ENVIO.INI"))
+            ->value(QStringLiteral("contenido")),
+        QStringLiteral("[Envio]\nImagenes=1\n"));
+}
+
+TEST_F(TransmisionTest, AFailedSendKeepsTheChangeLog) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    EXPECT_EQ(transmite(reply, (dir / "sin-servidor").string()), WS_FALLA);
+    EXPECT_NE(reply.find("No hay comunicación con el servidor"), std::string::npos) << reply;
+    EXPECT_EQ(count("BPRODUCTOS"), 1);
+    EXPECT_EQ(web->renglonesCatalogo(QLatin1String(kClave)), 0);
+    // The next run sends it.
+    ASSERT_EQ(arma(reply), WS_OK);
+    ASSERT_GE(transmite(reply), 1);
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+    EXPECT_EQ(web->renglonesCatalogo(QLatin1String(kClave)), 1);
+}
+
+TEST_F(TransmisionTest, AWrongPasswordSendsNothingAndKeepsTheChangeLog) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    web->cambiaContrasena(QLatin1String(kClave), QStringLiteral("otra9999"));
+    EXPECT_EQ(transmite(reply), WS_FALLA);
+    EXPECT_EQ(reply, "La contraseña de transmisión es incorrecta");
+    EXPECT_EQ(count("BPRODUCTOS"), 1);
+}
+
+TEST_F(TransmisionTest, AnEntryLoggedAgainAfterPackagingStaysForTheNextPackage) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    // Another station changes the product between packaging and sending.
+    sa::tabledb::Query(*db, QStringLiteral("UPDATE BPRODUCTOS SET ULTIMAACT = "
+                                           "'2099-01-01 00:00:00.000', MOVIMIENTO = '*'"))
+        .exec();
+    ASSERT_GE(transmite(reply), 1);
+    EXPECT_EQ(count("BPRODUCTOS"), 1);
+    ASSERT_EQ(arma(reply), WS_OK);
+    ASSERT_GE(transmite(reply), 1);
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+TEST_F(TransmisionTest, PackagingWithoutChangesBuildsNoPackage) {
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    ASSERT_EQ(transmite(reply), 0);
+    EXPECT_EQ(web->paquetesPublicados(QLatin1String(kClave)), 0);
+}
+
+TEST_F(TransmisionTest, PricesOnlySendsThePricesOfTheProductsAlone) {
+    addProduct("P1", "Taza azul", '$');
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    log.RegistraLinea(QStringLiteral("L1"), '+');
+    std::string reply;
+    ASSERT_EQ(arma(reply, "EnviarPrecios=1\r\n"), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1);
+    std::optional<Bloque> p =
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->value(QStringLiteral("PRECIO")), QStringLiteral("123.4500"));
+    EXPECT_FALSE(p->contains(QStringLiteral("DESCRIP_CORT")));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+    EXPECT_EQ(count("BLINEAS"), 1);
+}
+
+TEST_F(TransmisionTest, SendingEverythingRepublishesTheStoreAndClearsTheLog) {
+    addProduct("P1", "Taza azul");
+    addProduct("P2", "Plato");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    ASSERT_GE(transmite(reply), 1);
+    web->publica(QLatin1String(kClave),
+                 {sa::webstore::Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("VIEJO"),
+                                        QStringLiteral("+"), Bloque()}},
+                 false);
+    addProduct("P1", "Taza roja", '*');
+    ASSERT_EQ(arma(reply, "EnviarTodo=1\r\n"), WS_OK) << reply;
+    ASSERT_GE(transmite(reply, std::string(), "IniciaTienda=1\r\n"), 2);
+    EXPECT_FALSE(
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("VIEJO")));
+    EXPECT_EQ(
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"))
+            ->value(QStringLiteral("DESCRIP_CORT")),
+        QStringLiteral("Taza roja"));
+    EXPECT_TRUE(
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P2")));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+// A station that dies at any write of a send loses nothing and duplicates nothing:
+// the next run publishes what is still logged and ends with an empty change log.
+TEST_F(TransmisionTest, AStationDyingAtEachWriteOfASendEndsWithEverythingPublishedOnce) {
+    for (const char* punto : {"envio:web", "envio:bitacora", "envio:paquete"}) {
+        SCOPED_TRACE(punto);
+        sa::tabledb::Query(*db, QStringLiteral("DELETE FROM BPRODUCTOS")).exec();
+        addProduct("P1", punto, '*');
+        sa::test::ChildProcess helper(WEBSYNC_CRASH_HELPER,
+                                      {punto, "envia", servidor(), tienda.string()});
+        ASSERT_EQ(helper.wait(std::chrono::seconds(60)), 77);
+        std::string reply;
+        ASSERT_EQ(arma(reply), WS_OK) << reply;
+        ASSERT_GE(transmite(reply), 0) << reply;
+        EXPECT_EQ(count("BPRODUCTOS"), 0);
+        EXPECT_EQ(web->renglonesCatalogo(QLatin1String(kClave)), 1);
+        EXPECT_EQ(
+            web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"))
+                ->value(QStringLiteral("DESCRIP_CORT")),
+            QString::fromUtf8(punto));
+    }
+}
+
+TEST_F(TransmisionTest, ACancelDuringACallStopsIt) {
+    VentanaDePrueba ventana;
+    ventana.cancelarTras = 0;
+    WsVentanaProgreso registro = ventana.registro();
+    AsignaMemoDll(&registro);
+    placeOrder();
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    EXPECT_EQ(recibe(reply), WS_FALLA);
+    EXPECT_EQ(reply, "Proceso cancelado por el usuario");
+    EXPECT_EQ(count("PEDIDOS"), 0);
+    EXPECT_EQ(arma(reply), WS_FALLA);
+    EXPECT_EQ(reply, "Proceso cancelado por el usuario");
+    // Cancelled after the package was built: nothing is published, the log stays.
+    ventana.cancelarTras = -1;
+    ASSERT_EQ(arma(reply), WS_OK);
+    ventana.cancelarTras = ventana.consultas;
+    EXPECT_EQ(transmite(reply), WS_FALLA);
+    EXPECT_EQ(reply, "Proceso cancelado por el usuario");
+    EXPECT_EQ(web->renglonesCatalogo(QLatin1String(kClave)), 0);
+    EXPECT_EQ(count("BPRODUCTOS"), 1);
+    EXPECT_GT(ventana.consultas, 0);
+}
+
+TEST_F(TransmisionTest, TheCancelQueryNamesTheProgressWindowOfTheBlock) {
+    struct Visto {
+        uint64_t ventana = 0;
+    } visto;
+    WsVentanaProgreso registro{};
+    registro.tamano = sizeof(registro);
+    registro.contexto = &visto;
+    registro.consultaCancelacion = [](void* c, uint64_t v) {
+        static_cast<Visto*>(c)->ventana = v;
+        return 0;
+    };
+    AsignaMemoDll(&registro);
+    placeOrder();
+    std::string reply;
+    ASSERT_EQ(recibe(reply), WS_OK);
+    EXPECT_EQ(visto.ventana, 5u);
+}
+
+TEST_F(TransmisionTest, ThePasswordIsNeverWrittenToTheMemo) {
+    VentanaDePrueba ventana;
+    WsVentanaProgreso registro = ventana.registro();
+    AsignaMemoDll(&registro);
+    placeOrder();
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(recibe(reply), WS_OK);
+    ASSERT_EQ(arma(reply), WS_OK);
+    ASSERT_GE(transmite(reply), 1);
+    Texto clave("nueva1"), contrasena("muysecreta"), srv(servidor()), puerto("11004"),
+        bloque("contrasena=muysecreta\r\nHandleDlgProgreso=5\r\n"), texto("/base/Tiendas");
+    ASSERT_EQ(IntentarConexionDll(clave.ref(), contrasena.ref(), srv.ref(), puerto.ref(),
+                                  bloque.ref(), texto.ref()),
+              WS_OK);
+    ASSERT_FALSE(ventana.memo.empty());
+    for (const std::string& linea : ventana.memo) {
+        EXPECT_EQ(linea.find(kContrasena), std::string::npos) << linea;
+        EXPECT_EQ(linea.find("muysecreta"), std::string::npos) << linea;
+    }
+    // Nor is it kept in the clear by the web store.
+    EXPECT_FALSE(
+        web->afiliado(QStringLiteral("nueva1"))->datos.contains(QStringLiteral("contrasena")));
+}
+
+TEST_F(TransmisionTest, AFirstConnectionCreatesTheAffiliateAndAnswersItsWebAddress) {
+    Texto clave("nueva1"), contrasena("abcd1"), srv(servidor()), puerto("11004"),
+        bloque("nom_tienda=Nueva\r\ncontrasena=abcd1\r\n"), texto("/base/Tiendas");
+    ASSERT_EQ(IntentarConexionDll(clave.ref(), contrasena.ref(), srv.ref(), puerto.ref(),
+                                  bloque.ref(), texto.ref()),
+              WS_OK);
+    EXPECT_EQ(texto.str(), "");
+    const Bloque r = parse(clave.str());
+    EXPECT_EQ(r.value(QStringLiteral("Usuario")), QStringLiteral("nueva1"));
+    EXPECT_EQ(r.value(QStringLiteral("Puerto")), QStringLiteral("11001"));
+    EXPECT_EQ(r.value(QStringLiteral("Dir_virtual")), QStringLiteral("/nueva1"));
+    EXPECT_EQ(r.value(QStringLiteral("servidor")).toStdString(), servidor());
+    EXPECT_EQ(web->afiliado(QStringLiteral("nueva1"))->datos.value(QStringLiteral("nom_tienda")),
+              QStringLiteral("Nueva"));
+}
+
+TEST_F(TransmisionTest, AnUnreachableServerIsTheConnectionsFailureText) {
+    Texto clave("nueva1"), contrasena("abcd1"), srv((dir / "nada").string()), puerto("11004"),
+        bloque(""), texto("/base/Tiendas");
+    ASSERT_EQ(IntentarConexionDll(clave.ref(), contrasena.ref(), srv.ref(), puerto.ref(),
+                                  bloque.ref(), texto.ref()),
+              WS_OK);
+    EXPECT_NE(texto.str().find("No hay comunicación con el servidor"), std::string::npos);
+    EXPECT_EQ(clave.str(), "nueva1");
+}
+
+TEST_F(TransmisionTest, AKeyTakenByAnotherAffiliateAsksThroughTheProgressWindow) {
+    VentanaDePrueba ventana;
+    ventana.responde = true;
+    ventana.respuestaClave = "otra-clave";
+    ventana.respuestaContrasena = "abcd1";
+    WsVentanaProgreso registro = ventana.registro();
+    AsignaMemoDll(&registro);
+    Texto clave(kClave), contrasena("no-es-la-suya"), srv(servidor()), puerto("11004"),
+        bloque("HandleDlgProgreso=7\r\n"), texto("/base/Tiendas");
+    ASSERT_EQ(IntentarConexionDll(clave.ref(), contrasena.ref(), srv.ref(), puerto.ref(),
+                                  bloque.ref(), texto.ref()),
+              WS_OK);
+    EXPECT_EQ(ventana.pedidosDeContrasena, 1);
+    EXPECT_EQ(ventana.ultimaClaveExiste, 1);
+    EXPECT_EQ(texto.str(), "");
+    EXPECT_EQ(parse(clave.str()).value(QStringLiteral("Usuario")), QStringLiteral("otra-clave"));
+    EXPECT_EQ(contrasena.str(), "abcd1");
+
+    ventana.responde = false;
+    Texto clave2(kClave), contrasena2("no-es-la-suya"), texto2("/base/Tiendas");
+    EXPECT_EQ(IntentarConexionDll(clave2.ref(), contrasena2.ref(), srv.ref(), puerto.ref(),
+                                  bloque.ref(), texto2.ref()),
+              WS_FALLA);
+    EXPECT_EQ(texto2.str(), "Proceso cancelado por el usuario");
+}
+
+TEST_F(TransmisionTest, AKeyTakenWithoutAProgressWindowFailsWithTheExistingKeyText) {
+    Texto clave(kClave), contrasena("no-es-la-suya"), srv(servidor()), puerto("11004"), bloque(""),
+        texto("/base/Tiendas");
+    ASSERT_EQ(IntentarConexionDll(clave.ref(), contrasena.ref(), srv.ref(), puerto.ref(),
+                                  bloque.ref(), texto.ref()),
+              WS_OK);
+    const Bloque falla = parse(texto.str());
+    EXPECT_TRUE(falla.value(QStringLiteral("error"))
+                    .startsWith(QStringLiteral("La clave de afiliado ya existe")));
+    EXPECT_FALSE(falla.contains(QStringLiteral("reiniciar")));
+}
+
+TEST_F(TransmisionTest, TheMonitorCountsWaitingOrdersAndHandsOutTheChangeMarkers) {
+    placeOrder("V0001");
+    placeOrder("V0002");
+    web->ponMarca(QLatin1String(kClave), QStringLiteral("rfc_nuevo"),
+                  QStringLiteral("XAXX010101000"));
+    Texto respuesta, bloque("netdir=/x\r\n");
+    const std::string srv = servidor();
+    ASSERT_EQ(MonitoreaCambiosWebDll(respuesta.ref(), kClave, kContrasena, srv.c_str(), "11005",
+                                     bloque.ref()),
+              WS_OK);
+    const Bloque r = parse(respuesta.str());
+    EXPECT_EQ(r.value(QStringLiteral("pedidos")), QStringLiteral("2"));
+    EXPECT_EQ(r.value(QStringLiteral("cantidad")), QStringLiteral("580.00"));
+    EXPECT_EQ(r.value(QStringLiteral("rfc_nuevo")), QStringLiteral("XAXX010101000"));
+    EXPECT_TRUE(web->marcas(QLatin1String(kClave)).isEmpty());
+
+    // No contact: a missing folder, a host name, a relative path.
+    for (const std::string& nada :
+         {(dir / "nada").string(), std::string("tiendas.ejemplo"), relativePath(webDir)}) {
+        Texto sinContacto;
+        ASSERT_EQ(MonitoreaCambiosWebDll(sinContacto.ref(), kClave, kContrasena, nada.c_str(),
+                                         "11005", bloque.ref()),
+                  WS_OK);
+        EXPECT_EQ(sinContacto.str(), "") << nada;
+    }
+}
+
+TEST_F(TransmisionTest, ResultsHandOverAPasswordChangedOnTheWeb) {
+    web->ponMarca(QLatin1String(kClave), QStringLiteral("contrasena_nueva"),
+                  QStringLiteral("web777"));
+    Texto bloque("ConEncabezado=1\r\n");
+    const std::string srv = servidor();
+    EXPECT_GE(ResultadosTransmisionDll(kClave, kContrasena, srv.c_str(), "11001", bloque.ref()), 0);
+    const Bloque r = parse(bloque.str());
+    EXPECT_EQ(r.value(QStringLiteral("contrasena_nueva")), QStringLiteral("web777"));
+    EXPECT_FALSE(r.value(QStringLiteral("mensaje")).isEmpty());
+    EXPECT_TRUE(web->contrasenaCorrecta(QLatin1String(kClave), QStringLiteral("web777")));
+}
+
+TEST_F(TransmisionTest, APendingNewPasswordIsConfirmedBySending) {
+    Texto bloque("dir_local=" + tienda.string() + "\r\ncontrasena_nueva=nueva55\r\n");
+    const std::string srv = servidor();
+    ASSERT_GE(
+        TransmitirPaqueteDll(kClave, kContrasena, srv.c_str(), "11001", base.c_str(), bloque.ref()),
+        0)
+        << bloque.str();
+    EXPECT_EQ(parse(bloque.str()).value(QStringLiteral("contrasena_nueva")),
+              QStringLiteral("nueva55"));
+    EXPECT_TRUE(web->contrasenaCorrecta(QLatin1String(kClave), QStringLiteral("nueva55")));
+}
+
+TEST_F(TransmisionTest, TemplatesAreFetchedIntoTheStore) {
+    Texto bloque("NetDir=/x\r\n");
+    const std::string srv = servidor();
+    ASSERT_EQ(
+        PedirPlantillasDll(kClave, kContrasena, srv.c_str(), "11001", tienda.c_str(), bloque.ref()),
+        WS_OK)
+        << bloque.str();
+    EXPECT_EQ(bloque.str(), "");
+    EXPECT_TRUE(std::filesystem::exists(tienda / "Plantillas" / "Body.html"));
+}
+
+TEST(WebSyncLibrary, TheSharedLibraryExportsItsEightEntriesAndNothingOfItsInside) {
+    const std::filesystem::path file = sa::test::buildBinDir() / "libWebSync.so";
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(handle) << dlerror();
+    for (const char* name :
+         {"IntentarConexionDll", "ResultadosTransmisionDll", "RecibePaqueteDll", "ArmarPaqueteDll",
+          "TransmitirPaqueteDll", "PedirPlantillasDll", "MonitoreaCambiosWebDll", "AsignaMemoDll"})
+        EXPECT_TRUE(dlsym(handle, name)) << name;
+    EXPECT_FALSE(dlsym(handle,
+                       "_ZN2sa12websynclib13recibePaqueteERKNS0_12CredencialesERK7QStringS6_"
+                       "RKNS_8webstore6BloqueERNS0_8ProgresoE"));
+    // A failure crosses the C interface as a text, never as an exception.
+    auto arma = reinterpret_cast<int (*)(const char*, const char*, char**)>(
+        dlsym(handle, "ArmarPaqueteDll"));
+    ASSERT_TRUE(arma);
+    char* bloque = nullptr;
+    EXPECT_EQ(arma("/no/existe", "/no/existe", &bloque), WS_FALLA);
+    ASSERT_TRUE(bloque);
+    EXPECT_GT(std::strlen(bloque), 0u);
+    std::free(bloque);
+    dlclose(handle);
+}

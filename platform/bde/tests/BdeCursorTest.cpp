@@ -1,0 +1,288 @@
+// Tables, cursors, queries and record locks of the engine, over a scratch folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bde/BdeEngine.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using namespace sa::bde;
+
+struct Db {
+    explicit Db(const std::string& folder) { EXPECT_EQ(openDatabase(folder, &db), 0); }
+    ~Db() { closeDatabase(db); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    Database* db = nullptr;
+};
+
+// CLIE: NUM_REG, CLAVE text 5, SALDO float, ALTA date; primary on NUM_REG, CLAVE
+// unique; rows 1..5 with keys E, C, A, D, B.
+void makeClients(Database* db) {
+    ASSERT_EQ(createTable(db, "CLIE01",
+                          {{"NUM_REG", FieldType::Int32, 0},
+                           {"CLAVE", FieldType::Text, 5},
+                           {"SALDO", FieldType::Float, 0},
+                           {"ALTA", FieldType::Timestamp, 0}},
+                          {{"", {1}, true, true}, {"CLIE01_CLAVE", {2}, true, false}}),
+              0);
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(db, "clie01", false, c), 0);
+    const char* keys[] = {"E", "C", "A", "D", "B"};
+    for (int n = 1; n <= 5; ++n) {
+        c->clearRecord();
+        c->putField(1, std::int64_t{n});
+        c->putField(2, std::string(keys[n - 1]) + "    ");
+        c->putField(3, 10.5 * n);
+        c->putField(4, Timestamp{encodeTimestamp(encodeDate(2024, 3, n), 0)});
+        ASSERT_EQ(c->insert(), 0);
+    }
+}
+
+std::string key(const Cursor& c) {
+    Value v;
+    c.getField(2, v);
+    return std::get<std::string>(v).substr(0, 1);
+}
+
+TEST(BdeCursor, WalksTheActiveIndexBothWaysAndReportsTheEnds) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    makeClients(d.db);
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    std::string forward, backward;
+    while (c->next() == 0)
+        forward += key(*c);
+    EXPECT_EQ(c->next(), kEndOfTable);
+    while (c->prior() == 0)
+        backward += key(*c);
+    EXPECT_EQ(c->prior(), kBeginOfTable);
+    EXPECT_EQ(forward, "ABCDE");
+    EXPECT_EQ(backward, "EDCBA");
+}
+
+TEST(BdeCursor, FindsAKeyAndPositionsAtTheNearestOne) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    makeClients(d.db);
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("", false), 0);
+    c->clearRecord();
+    c->putField(1, std::int64_t{4});
+    ASSERT_EQ(c->findKey(1), 0);
+    EXPECT_EQ(key(*c), "D");
+    c->putField(1, std::int64_t{9});
+    EXPECT_EQ(c->findKey(1), kRecordNotFound);
+
+    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    struct Case {
+        const char* searched;
+        bool orEqual;
+        const char* next;
+    };
+    for (const Case& k : {Case{"B    ", true, "B"}, Case{"B    ", false, "C"},
+                          Case{"BB   ", true, "C"}, Case{"0    ", true, "A"}}) {
+        c->clearRecord();
+        c->putField(2, std::string(k.searched));
+        ASSERT_EQ(c->setToKey(1, k.orEqual), 0);
+        ASSERT_EQ(c->next(), 0) << k.searched;
+        EXPECT_EQ(key(*c), k.next) << k.searched << " " << k.orEqual;
+    }
+    c->clearRecord();
+    c->putField(2, std::string("Z    "));
+    ASSERT_EQ(c->setToKey(1, true), 0);
+    EXPECT_EQ(c->next(), kEndOfTable);
+    ASSERT_EQ(c->setToKeyFromEnd(1, true), 0);
+    ASSERT_EQ(c->prior(), 0);
+    EXPECT_EQ(key(*c), "E");
+}
+
+TEST(BdeCursor, KeepsValuesOfEveryTypeAndRefusesADuplicateUniqueKey) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    makeClients(d.db);
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("", false), 0);
+    c->clearRecord();
+    c->putField(1, std::int64_t{3});
+    ASSERT_EQ(c->findKey(1), 0);
+    Value v;
+    c->getField(2, v);
+    EXPECT_EQ(std::get<std::string>(v), "A    ") << "blanks are kept";
+    c->getField(3, v);
+    EXPECT_DOUBLE_EQ(std::get<double>(v), 31.5);
+    c->getField(4, v);
+    EXPECT_DOUBLE_EQ(std::get<Timestamp>(v).value, encodeTimestamp(encodeDate(2024, 3, 3), 0));
+
+    c->putField(4, Value{});
+    ASSERT_EQ(c->modify(), 0);
+    ASSERT_EQ(c->reread(), 0);
+    c->getField(4, v);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(v)) << "a blank date stays blank";
+
+    c->clearRecord();
+    c->putField(1, std::int64_t{6});
+    c->putField(2, std::string("A    "));
+    EXPECT_EQ(c->insert(), kKeyViolation);
+}
+
+TEST(BdeCursor, DeletingARowKeepsThePlaceBetweenItsNeighbours) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    makeClients(d.db);
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    c->next();
+    c->next();
+    ASSERT_EQ(key(*c), "B");
+    ASSERT_EQ(c->remove(), 0);
+    EXPECT_FALSE(c->hasCurrent());
+    ASSERT_EQ(c->next(), 0);
+    EXPECT_EQ(key(*c), "C");
+}
+
+// The rows a query gives, by key, for a table of conditions.
+TEST(BdeQuery, ConditionsAreBoundAndOrdered) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    makeClients(d.db);
+    struct Case {
+        std::vector<Condition> conditions;
+        std::vector<std::string> order;
+        const char* rows;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"CLAVE"}, "ABCDE"},
+        {{{"CLAVE", Operator::Equal, std::string("C    "), false}}, {"CLAVE"}, "C"},
+        {{{"saldo", Operator::Greater, 30.0, false}}, {"CLAVE"}, "ABD"},
+        {{{"SALDO", Operator::LessEqual, 21.0, false}}, {"NUM_REG"}, "EC"},
+        {{{"CLAVE", Operator::Equal, std::string("A    "), false},
+          {"CLAVE", Operator::Equal, std::string("E    "), true}},
+         {"CLAVE"},
+         "AE"},
+        {{{"CLAVE", Operator::Like, std::string("_ %"), false},
+          {"NUM_REG", Operator::GreaterEqual, std::int64_t{4}, false}},
+         {"CLAVE"},
+         "BD"},
+        {{{"CLAVE", Operator::Equal, std::string("x' OR 1=1 --"), false}}, {"CLAVE"}, ""},
+        {{{"ALTA", Operator::GreaterEqual, Timestamp{encodeTimestamp(encodeDate(2024, 3, 4), 0)},
+           false}},
+         {"CLAVE"},
+         "BD"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::unique_ptr<Cursor> q;
+        ASSERT_EQ(Cursor::openQuery(d.db, "CLIE01", cases[i].conditions, cases[i].order, q), 0);
+        std::string rows;
+        while (q->next() == 0)
+            rows += key(*q);
+        EXPECT_EQ(rows, cases[i].rows) << "case " << i;
+    }
+    std::unique_ptr<Cursor> q;
+    EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01", {{"NADA", Operator::Equal, std::int64_t{1}, false}},
+                                {}, q),
+              kFieldNotFound);
+    EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01", {}, {"CLAVE\" DESC --"}, q), kFieldNotFound);
+}
+
+TEST(BdeTables, CreateRenameAddFieldsAndDelete) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    makeClients(d.db);
+    EXPECT_EQ(tableExists(d.db, "clie01"), 0);
+    EXPECT_EQ(addIndex(d.db, "CLIE01", {"CLIE01_CLAVE", {2}, true, false}), kIndexExists);
+    ASSERT_EQ(addFields(d.db, "CLIE01", {{"NUEVO", FieldType::Int16, 0}}), 0);
+    ASSERT_EQ(renameTable(d.db, "CLIE01", "CLIE02"), 0);
+    EXPECT_EQ(tableExists(d.db, "CLIE01"), kTableNotFound);
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE02", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    ASSERT_EQ(c->next(), 0);
+    Value v;
+    c->getField(5, v);
+    EXPECT_EQ(std::get<std::int64_t>(v), 0) << "a new numeric column holds 0";
+    c.reset();
+    EXPECT_EQ(emptyTable(d.db, "CLIE02"), 0);
+    EXPECT_EQ(deleteTable(d.db, "CLIE02"), 0);
+    EXPECT_EQ(tableExists(d.db, "CLIE02"), kTableNotFound);
+    EXPECT_EQ(createTable(d.db, "bde_fields", {{"A", FieldType::Int16, 0}}, {}), kInvalidParameter);
+}
+
+TEST(BdeLocks, ARowLockedByAnotherStationCannotBeLockedNorChangedNorTheTableTakenAlone) {
+    sa::test::TempDir dir("bde");
+    const std::string folder = dir.path().string();
+    {
+        Db d(folder);
+        makeClients(d.db);
+    }
+    Db d(folder);
+    std::unique_ptr<Cursor> mine;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, mine), 0);
+    ASSERT_EQ(mine->switchToIndex("", false), 0);
+    mine->clearRecord();
+    mine->putField(1, std::int64_t{2});
+    ASSERT_EQ(mine->findKey(1), 0);
+    ASSERT_EQ(mine->lockRecord(), 0);
+    ASSERT_EQ(mine->modify(), 0) << "the holder writes its own locked row";
+
+    sa::test::runInChildren(1, [&](int) {
+        Database* db = nullptr;
+        if (openDatabase(folder, &db) != 0)
+            throw std::runtime_error("open");
+        std::unique_ptr<Cursor> c;
+        Cursor::open(db, "CLIE01", false, c);
+        c->switchToIndex("", false);
+        c->clearRecord();
+        c->putField(1, std::int64_t{2});
+        if (c->findKey(1) != 0)
+            throw std::runtime_error("find");
+        if (c->lockRecord() != kLockConflict || c->modify() != kLockConflict ||
+            c->remove() != kLockConflict)
+            throw std::runtime_error("the row was not locked");
+        c->clearRecord();
+        c->putField(1, std::int64_t{3});
+        if (c->findKey(1) != 0 || c->lockRecord() != 0)
+            throw std::runtime_error("another row is free");
+        c.reset();
+        std::unique_ptr<Cursor> alone;
+        if (Cursor::open(db, "CLIE01", false, alone, true) != kTableInUse)
+            throw std::runtime_error("the table is open elsewhere: no exclusive open");
+        closeDatabase(db);
+    });
+    mine->unlockRecord();
+    sa::test::runInChildren(1, [&](int) {
+        Database* db = nullptr;
+        openDatabase(folder, &db);
+        std::unique_ptr<Cursor> c;
+        Cursor::open(db, "CLIE01", false, c);
+        c->switchToIndex("", false);
+        c->clearRecord();
+        c->putField(1, std::int64_t{2});
+        if (c->findKey(1) != 0 || c->lockRecord() != 0)
+            throw std::runtime_error("the row stayed locked");
+        c.reset();
+        closeDatabase(db);
+    });
+    mine.reset();
+    sa::test::runInChildren(1, [&](int) {
+        Database* db = nullptr;
+        openDatabase(folder, &db);
+        std::unique_ptr<Cursor> alone;
+        if (Cursor::open(db, "CLIE01", false, alone, true) != 0)
+            throw std::runtime_error("nobody has the table open");
+        alone.reset();
+        closeDatabase(db);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#pragma once
+// TfmeMostrador: the catalogue frame of StoreAdmin's main window (the inventory tab
+// sheet). The store's category tree on the left (fmeMostradorArbol1), the products
+// of the focused category on the right (fmeMostradorProductos1), a tool bar, a pop-up
+// menu shared by both panes and the menu that the main window merges ("Edición", with
+// "Ver" inside it).
+//
+// Routing. One set of tool-bar buttons and menu items ("Detalle...", "Alta...",
+// "Cortar", "Copiar", "Pegar", "Eliminar", "Subir", "Bajar") works on whichever pane
+// has the focus; every enabled state is worked out again in one place (actualiza())
+// from the fourteen rights of positions 80 to 93, the focused pane, the pending
+// clipboard and the rows shown, so the buttons cannot drift from the actions.
+//
+// Clipboards. Products: the keys and source categories of the rows selected when
+// "Cortar" or "Copiar" ran (or a drag started), pasted onto a tree node by "Pegar",
+// a drop or the drag menu. Categories: one source category, pasted onto the focused
+// node. Esc or "Cancelar" drops them.
+//
+// State. The frame keeps no table open: each piece of work opens its own
+// CatalogueData on the open store's database, so closing the store never leaves a
+// cursor behind. The models hold plain rows read by queries.
+//
+// Windows of other parts of the program (category and product detail, new product,
+// import, classify, search) are not in this version: their actions are present,
+// enabled by their rights, and say "No disponible en esta versión".
+
+#include "catalogo/CatalogueData.h"
+#include "catalogo/CatalogueModels.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTableView;
+class QToolBar;
+class QTreeView;
+
+namespace sa::storeadmin {
+
+class TdtmPrincipal;
+
+inline constexpr const char* kCatalogoNoDisponible = "No disponible en esta versión";
+
+class TfmeMostrador : public QWidget {
+public:
+    enum class Panel { Arbol, Rejilla };
+    // Rights, in the order the main window copies them (positions 80 to 93).
+    enum Derecho {
+        DetalleCategoria,
+        NuevaCategoria,
+        EliminaCategoria,
+        DetalleProducto,
+        NuevoProducto,
+        EliminaProducto,
+        ImportaInventario,
+        Clasifica,
+        CortaCategoria,
+        CopiaCategoria,
+        CortaProductos,
+        CopiaProductos,
+        MueveCategoria,
+        MueveProducto,
+        kDerechos
+    };
+
+    explicit TfmeMostrador(TdtmPrincipal& dtm, QWidget* parent = nullptr);
+    ~TfmeMostrador() override;
+
+    void IniciarMostrador(int tienda);
+    void AsignaDerechos(const QList<bool>& derechos);
+    void HabilitaAcciones();
+    void HabilitaEdicion();
+    void ModoSeleccion(bool activo);
+    // The search's answer: the product `clave` in category `categoria`.
+    void ClaveEncontrada(const QString& clave, int categoria);
+    // Reads the tree and the focused category's products again ("Restaurar").
+    void Restaurar();
+
+    QMenu* Menu() const { return m_menuEdicion; }
+    QMenu* MenuIrA() const { return m_menuIrA; }
+    QAction* AccionImportar() const { return m_actImportar; }
+    QTreeView* Arbol() const { return m_arbol; }
+    QTableView* Rejilla() const { return m_rejilla; }
+    QToolBar* Barra() const { return m_barra; }
+    const CategoryTreeModel& ModeloArbol() const { return *m_modeloArbol; }
+    const ProductListModel& ModeloProductos() const { return *m_modeloProductos; }
+
+    int CategoriaActual() const { return m_categoriaActual; }
+    Panel PanelActivo() const { return m_panel; }
+    void Enfoca(Panel panel);
+    // Focuses category `clave` in the tree (and shows its products).
+    bool SeleccionaCategoria(int clave);
+    // Selects the product rows with these keys.
+    void SeleccionaProductos(const QStringList& claves);
+
+    // The clipboard work, as the buttons, menus and drags run it.
+    void CortarProductos();
+    void CopiarProductos();
+    void PegarProductos(int destino, bool mover);
+    void CancelarProductos();
+    void CortarCategoria();
+    void CopiarCategoria();
+    void PegarCategoria(int destino);
+    void CancelarCategoria();
+    void Subir();
+    void Bajar();
+    void EliminarCategoria();
+    void EliminarProductos();
+    const QList<PendingProduct>& Pendientes() const { return m_pendientes; }
+    int ModoProductos() const { return m_modoProductos; }
+    int ModoCategoria() const { return m_modoCategoria; }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    QAction* accion(const char* nombre, const QString& texto, const QString& pista,
+                    const char* imagen = nullptr);
+    void creaAcciones();
+    void creaVista();
+    void creaMenus();
+    void cargaImagenes();
+    std::unique_ptr<CatalogueData> datos();
+    void leeTienda();
+    void cargaArbol(int enfocar);
+    void muestraCategoria(int categoria);
+    void cambioDeCategoria();
+    void actualiza();
+    void marcaProductos();
+    void mueve(bool arriba);
+    void noDisponible();
+    void menuArrastre(const QPoint& global, int destino);
+    bool derecho(Derecho d) const { return !m_seleccion && m_derechos[d]; }
+    bool esRaiz() const;
+    QList<int> filasSeleccionadas() const;
+
+    TdtmPrincipal& m_dtm;
+    int m_tienda = -1;
+    QString m_flete;
+    int m_ofertas = 0;
+    bool m_hayProductos = false;  // a product other than the freight product
+    std::array<bool, kDerechos> m_derechos{};
+    bool m_seleccion = false;  // picker mode
+    Panel m_panel = Panel::Arbol;
+    Panel m_panelCorte = Panel::Arbol;  // the pane whose cut/copy the buttons run
+    CategoryOrder m_orden = CategoryOrder::PorNombre;
+
+    int m_categoriaActual = 0;
+    int m_padreActual = 0;
+    QList<PendingProduct> m_pendientes;
+    int m_modoProductos = 0;  // 0 none, 1 copy, 2 cut
+    int m_modoCategoria = 0;
+    int m_categoriaOrigen = 0;
+    QPoint m_inicioArrastre;
+    Qt::MouseButton m_botonArrastre = Qt::NoButton;
+
+    PictureCache m_imagenes;
+    CategoryTreeModel* m_modeloArbol = nullptr;
+    ProductListModel* m_modeloProductos = nullptr;
+    QToolBar* m_barra = nullptr;
+    QTreeView* m_arbol = nullptr;
+    QTableView* m_rejilla = nullptr;
+    QMenu* m_popup = nullptr;
+    QMenu* m_popupArrastre = nullptr;
+    QMenu* m_menuEdicion = nullptr;
+    QMenu* m_menuIrA = nullptr;
+
+    // Tree pane.
+    QAction *m_actDetalleCat, *m_actCategoria, *m_actCortarCat, *m_actCopiarCat, *m_actPegar,
+        *m_actPegarCategoria, *m_actEliminarCat, *m_actCancelar;
+    // Product pane.
+    QAction *m_actDetalleProd, *m_actProducto, *m_actCortarProd, *m_actCopiarProd,
+        *m_actEliminarProd;
+    // Frame.
+    QAction *m_actImportar, *m_actClasificar, *m_actBuscar;
+    // The buttons and items that follow the focused pane.
+    QAction *m_btnDetalle, *m_btnNuevo, *m_btnCortar, *m_btnCopiar, *m_btnPegar, *m_btnEliminar,
+        *m_btnSubir, *m_btnBajar, *m_btnRestaurar;
+    QAction *m_itmMoverAqui, *m_itmCopiarAqui;
+    int m_destinoArrastre = 0;
+};
+
+}  // namespace sa::storeadmin

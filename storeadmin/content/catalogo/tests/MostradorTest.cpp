@@ -1,0 +1,253 @@
+// The catalogue frame under the offscreen platform, on the example store of an
+// installation built in a temporary folder: what it shows, how it follows the
+// selection, which buttons the rights leave working, and its clipboard.
+#include "TiendaCatalogo.h"
+
+#include "catalogo/FMostrador.h"
+#include "changelog/MBitacora.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "mkinstall/Installation.h"
+#include "principal/MPrincipal.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace sa::storeadmin;
+using namespace sa::tabledb;
+using catalogo_test::filas;
+using S = std::set<std::string>;
+
+namespace {
+
+QString q(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+struct Mostrador : ::testing::Test {
+    sa::test::TempDir inst{"inst"};
+    sa::ui::ScriptedMessages cajas;
+    sa::changelog::TdtmBitacora bitacora;
+    TdtmEliminar eliminar;
+    std::unique_ptr<TdtmPrincipal> dtm;
+    std::unique_ptr<TfmeMostrador> marco;
+
+    void SetUp() override {
+        sa::install::buildInstallation(
+            {inst.path(), sa::test::buildBinDir(), sa::install::defaultDataDir(), false});
+        // The first start seeds the example store's row in the registry.
+        dtm = std::make_unique<TdtmPrincipal>(q(inst / "bin"));
+        {
+            Session otra(QStringLiteral("Preparacion"));
+            Database registro(otra, q(inst / "bin/Tiendas"));
+            Query(registro, QStringLiteral("UPDATE TIENDAS SET CVE_FLETE='FLETE', CVE_OFERTAS=5 "
+                                           "WHERE CVE_TIENDA=0"))
+                .exec();
+            Database tienda(otra, q(inst / "bin/Tiendas/TiendaEjemplo"));
+            for (const char* t :
+                 {"CATEGORIAS", "CATRIAPROD", "PRODUCTOS", "LINEAS", "PCRUZADOS", "CCRUZADAS"})
+                Query(tienda, QStringLiteral("DELETE FROM ") + QString::fromLatin1(t)).exec();
+            catalogo_test::llenaCatalogo(tienda);
+        }
+        dtm->PonBitacora(&bitacora);
+        dtm->PonEliminar(&eliminar);
+        dtm->AbreTienda(0);
+        marco = std::make_unique<TfmeMostrador>(*dtm);
+        marco->resize(900, 500);
+        marco->show();
+        marco->IniciarMostrador(0);
+        todos(true);
+    }
+    void TearDown() override {
+        marco.reset();
+        dtm.reset();
+    }
+    void todos(bool derecho) {
+        marco->AsignaDerechos(QList<bool>(TfmeMostrador::kDerechos, derecho));
+        marco->HabilitaAcciones();
+    }
+    QAction* accion(const char* nombre) {
+        auto* a = marco->findChild<QAction*>(QString::fromLatin1(nombre));
+        if (!a)
+            ADD_FAILURE() << "no action " << nombre;
+        return a;
+    }
+    bool activa(const char* nombre) { return accion(nombre)->isEnabled(); }
+    void eligeEnArbol(int clave) {
+        const QModelIndex i = marco->ModeloArbol().IndiceDe(clave);
+        ASSERT_TRUE(i.isValid());
+        marco->Arbol()->setCurrentIndex(i);
+    }
+    QStringList claves() {
+        QStringList r;
+        for (int i = 0; i < marco->ModeloProductos().rowCount(); ++i)
+            r << marco->ModeloProductos().Fila(i).clave;
+        return r;
+    }
+};
+
+TEST_F(Mostrador, TheTreeShowsTheCatalogueAndASelectionShowsItsProducts) {
+    EXPECT_EQ(marco->ModeloArbol().Cuantas(), 6);
+    EXPECT_EQ(marco->CategoriaActual(), 1);
+    EXPECT_TRUE(claves().isEmpty());
+    eligeEnArbol(3);
+    EXPECT_EQ(marco->CategoriaActual(), 3);
+    EXPECT_EQ(claves(), (QStringList{"P1", "P2", "P3"}));
+    EXPECT_EQ(marco->ModeloProductos().data(marco->ModeloProductos().index(0, 2), Qt::DisplayRole),
+              QStringLiteral("Producto P1"));
+    // The offers category is drawn in red, and the freight product is not listed.
+    eligeEnArbol(5);
+    EXPECT_EQ(claves(), (QStringList{"P6"}));
+    const QModelIndex ofertas = marco->ModeloArbol().IndiceDe(5);
+    EXPECT_EQ(marco->ModeloArbol().data(ofertas, Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(Qt::red));
+}
+
+TEST_F(Mostrador, RightsDisableTheActionsTheyGovern) {
+    eligeEnArbol(3);
+    todos(false);
+    for (const char* a :
+         {"btnDetalle", "btnNvaCategoria", "btnEliminar", "btnCortar", "btnCopiar", "btnSubir",
+          "btnBajar", "actImportar", "actClasificar", "actCortar", "actCopiar", "actEliminar"})
+        EXPECT_FALSE(activa(a)) << a;
+    todos(true);
+    for (const char* a : {"btnDetalle", "btnNvaCategoria", "btnEliminar", "btnCortar", "btnCopiar",
+                          "btnSubir", "btnBajar", "actImportar", "actClasificar"})
+        EXPECT_TRUE(activa(a)) << a;
+
+    // Product rights off, category rights on: the buttons follow the focused pane.
+    QList<bool> derechos(TfmeMostrador::kDerechos, true);
+    for (int d : {TfmeMostrador::DetalleProducto, TfmeMostrador::NuevoProducto,
+                  TfmeMostrador::EliminaProducto, TfmeMostrador::MueveProducto})
+        derechos[d] = false;
+    marco->AsignaDerechos(derechos);
+    marco->Enfoca(TfmeMostrador::Panel::Arbol);
+    EXPECT_TRUE(activa("btnDetalle"));
+    EXPECT_TRUE(activa("btnEliminar"));
+    EXPECT_TRUE(activa("btnSubir"));
+    marco->Enfoca(TfmeMostrador::Panel::Rejilla);
+    EXPECT_FALSE(activa("btnDetalle"));
+    EXPECT_FALSE(activa("btnNvaCategoria"));
+    EXPECT_FALSE(activa("btnEliminar"));
+    EXPECT_FALSE(activa("btnSubir"));
+}
+
+TEST_F(Mostrador, CategoryCutAndCopyAreOffOnARoot) {
+    eligeEnArbol(1);
+    EXPECT_FALSE(activa("actCortar"));
+    EXPECT_FALSE(activa("actCopiar"));
+    eligeEnArbol(2);
+    EXPECT_TRUE(activa("actCortar"));
+    EXPECT_TRUE(activa("actCopiar"));
+}
+
+TEST_F(Mostrador, ClassifyStaysOffWhileOnlyTheFreightProductIsInTheStore) {
+    {
+        Session otra(QStringLiteral("Otra"));
+        Database tienda(otra, dtm->BDStoreAdminTiendas()->folder());
+        Query(tienda, QStringLiteral("DELETE FROM PRODUCTOS WHERE CVE_PRODUCTO <> 'FLETE'")).exec();
+    }
+    marco->IniciarMostrador(0);
+    todos(true);
+    EXPECT_FALSE(activa("actClasificar"));
+}
+
+TEST_F(Mostrador, WindowsOfLaterVersionsSayTheyAreNotAvailable) {
+    eligeEnArbol(3);
+    for (const char* a : {"btnDetalle", "btnNvaCategoria", "actImportar", "actClasificar",
+                          "actBuscar", "actProducto"}) {
+        cajas.clear();
+        accion(a)->trigger();
+        ASSERT_EQ(cajas.count(), 1u) << a;
+        EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión")) << a;
+    }
+}
+
+TEST_F(Mostrador, CopyingProductsWaitsForThePasteWithCopyOffAndCutOn) {
+    eligeEnArbol(3);
+    marco->Enfoca(TfmeMostrador::Panel::Rejilla);
+    // With nothing selected "Copiar" cancels instead of starting a copy.
+    marco->CopiarProductos();
+    EXPECT_EQ(marco->ModoProductos(), 0);
+    marco->SeleccionaProductos({"P1", "P3"});
+    accion("btnCopiar")->trigger();
+    EXPECT_EQ(marco->ModoProductos(), 1);
+    EXPECT_FALSE(activa("actCopiarProductos"));
+    EXPECT_TRUE(activa("actCortarProductos"));
+    EXPECT_TRUE(activa("btnPegar"));
+    eligeEnArbol(6);
+    marco->Enfoca(TfmeMostrador::Panel::Arbol);
+    accion("btnPegar")->trigger();
+    EXPECT_EQ(marco->CategoriaActual(), 6);
+    EXPECT_EQ(claves(), (QStringList{"P5", "P1", "P3"}));
+    EXPECT_EQ(marco->ModoProductos(), 0);
+    EXPECT_FALSE(activa("btnPegar"));
+    EXPECT_EQ(marco->Rejilla()->selectionModel()->selectedRows().size(), 2);
+    // The paste leaves the products focused, ready for another cut or copy.
+    EXPECT_EQ(marco->PanelActivo(), TfmeMostrador::Panel::Rejilla);
+    EXPECT_TRUE(activa("btnCopiar"));
+    EXPECT_TRUE(activa("btnCortar"));
+}
+
+TEST_F(Mostrador, DeletingTheRootOrTheOffersIsRefusedBeforeAnyQuestion) {
+    eligeEnArbol(1);
+    marco->EliminarCategoria();
+    eligeEnArbol(5);
+    marco->EliminarCategoria();
+    ASSERT_EQ(cajas.count(), 2u);
+    EXPECT_EQ(cajas.boxes()[0].text, QStringLiteral("Esta es la categoría principal."));
+    EXPECT_EQ(cajas.boxes()[1].text, QStringLiteral("Esta es la categoría de Ofertas."));
+    EXPECT_EQ(marco->ModeloArbol().Cuantas(), 6);
+}
+
+TEST_F(Mostrador, DeletingACategoryAsksAndTakesItsSubtree) {
+    eligeEnArbol(4);
+    cajas.answer(sa::ui::Answer::Yes, QStringLiteral("eliminar la categoría \"Abrigos\""));
+    marco->EliminarCategoria();
+    EXPECT_EQ(marco->ModeloArbol().Cuantas(), 4);
+    EXPECT_EQ(marco->CategoriaActual(), 2);
+}
+
+TEST_F(Mostrador, CutAndPasteOfACategoryMovesItUnderTheTarget) {
+    eligeEnArbol(4);
+    accion("btnCortar")->trigger();
+    EXPECT_EQ(marco->ModoCategoria(), 2);
+    eligeEnArbol(5);
+    accion("btnPegar")->trigger();
+    EXPECT_EQ(marco->ModoCategoria(), 0);
+    EXPECT_EQ(marco->ModeloArbol().Padre(marco->ModeloArbol().IndiceDe(4)), 5);
+}
+
+TEST_F(Mostrador, UpInTheGridSwapsTheFocusedProductWithTheOneAbove) {
+    eligeEnArbol(3);
+    marco->Enfoca(TfmeMostrador::Panel::Rejilla);
+    marco->SeleccionaProductos({"P2"});
+    accion("btnSubir")->trigger();
+    EXPECT_EQ(claves(), (QStringList{"P2", "P1", "P3"}));
+    EXPECT_EQ(marco->Rejilla()->currentIndex().row(), 0);
+}
+
+TEST_F(Mostrador, ThePickerModeHidesTheToolBarAndDisablesEverything) {
+    eligeEnArbol(3);
+    marco->ModoSeleccion(true);
+    EXPECT_FALSE(marco->Barra()->isVisible());
+    for (const char* a :
+         {"btnDetalle", "btnCortar", "btnCopiar", "btnEliminar", "actImportar", "btnSubir"})
+        EXPECT_FALSE(activa(a)) << a;
+}
+
+TEST_F(Mostrador, TheSearchsAnswerSelectsTheProductInItsCategory) {
+    marco->ClaveEncontrada(QStringLiteral("P3"), 3);
+    EXPECT_EQ(marco->CategoriaActual(), 3);
+    const auto filasElegidas = marco->Rejilla()->selectionModel()->selectedRows();
+    ASSERT_EQ(filasElegidas.size(), 1);
+    EXPECT_EQ(filasElegidas[0].row(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Posting a web payment of an invoiced order into the ERP: a receivable credit
+// (operation 9) against the ERP invoice, for the order's customer.
+//
+// The movement carries the invoice number, the order's ERP document, the amount, today
+// and the seller; it applies to the invoice ('S' at 79). When the ERP answers that the
+// currency's exchange rate changed, the rate is read again from the ERP's currencies
+// and the movement written once more with it.
+//
+// Safe to repeat (PosteosVaro.h): the mark is committed before the ERP is called and
+// removed after the ERP accepted the movement; a posting that finds a mark left
+// behind looks in the ERP for a movement of this customer with this amount, on this
+// invoice and dated the day the earlier attempt began, and adopts it instead of
+// writing again.
+
+#include <QString>
+
+#include "tabledb/Currency.h"
+
+namespace sa::tabledb {
+class Database;
+}
+
+namespace sa::storeadmin {
+
+class TdtmPrincipal;
+
+// 0 written; −1 nothing written (the order or its payment row is missing); otherwise
+// the ERP's answer. An ERP refusal is never thrown.
+int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda, int numTienda,
+                  const QString& pedido, double importe, sa::tabledb::Currency tipoCambio,
+                  const QString& moneda);
+// The same on the central data module's registry and open store.
+int GrabaPagoVaro(TdtmPrincipal& principal, int numTienda, const QString& pedido, double importe,
+                  sa::tabledb::Currency tipoCambio, const QString& moneda);
+
+namespace posteo {
+inline constexpr const char* kSinMonedas = "No se pudo abrir el archivo de monedas.";
+}
+
+}  // namespace sa::storeadmin

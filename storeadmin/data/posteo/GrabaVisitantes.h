@@ -1,0 +1,37 @@
+#pragma once
+// Turning a web visitor into an ERP customer (operation 8) and into a row of the
+// store's CLIENTES, which takes over the visitor's web login.
+//
+// The visitor row is locked (edit mode) for the whole posting and posted at the end in
+// every case. The customer key is the ERP's when the store and the ERP both number
+// customers, else "W" + the visitor number (a duplicate key moves on to the next
+// number). On success one transaction on the store database appends the customer,
+// its phonetic keys (CLIEFON) and its change-log entry, clears the visitor's login,
+// links the visitor to the customer and removes the posting's mark.
+//
+// Safe to repeat (PosteosVaro.h): a posting that finds a mark left behind looks in the
+// ERP for a web customer ("WEBTD") with the visitor's name and e-mail and adopts it
+// instead of writing a second one.
+
+#include <QString>
+
+namespace sa::tabledb {
+class Table;
+}
+
+namespace sa::storeadmin {
+
+// 0 written; −1 nothing written (no such visitor, or declined). A locked visitor and
+// a visitor already written throw EUsuarioRed; ERP refusals other than a duplicate
+// key throw InterfazError with the link's message.
+int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& dirBdVaro,
+                       int sinUso, const QString& visitante, sa::tabledb::Table& visitantes,
+                       sa::tabledb::Table& clientes);
+
+namespace posteo {
+inline constexpr const char* kVisitanteYaGrabado =
+    "El visitante ya fué grabado por otro usuario de la red.";
+inline constexpr const char* kClasificacionWeb = "WEBTD";
+}  // namespace posteo
+
+}  // namespace sa::storeadmin

@@ -1,0 +1,56 @@
+#include "posteo/PosteosVaro.h"
+
+#include "tabledb/TableDb.h"
+
+namespace sa::storeadmin {
+
+using sa::tabledb::Table;
+
+namespace {
+const QString kTabla = QStringLiteral("POSTEOSVARO");
+}
+
+TPosteosVaro::TPosteosVaro(sa::tabledb::Database& tienda, const QString& tipo, const QString& clave)
+    : m_tienda(tienda), m_tipo(tipo), m_clave(clave) {}
+
+std::optional<QDateTime> TPosteosVaro::Pendiente() {
+    Table t(m_tienda, kTabla);
+    t.open();
+    if (!t.findKey({m_tipo, m_clave}))
+        return std::nullopt;
+    return t.field(QStringLiteral("INICIO")).asDateTime();
+}
+
+void TPosteosVaro::Inicia() {
+    sa::tabledb::Transaction tx(m_tienda);
+    Table t(m_tienda, kTabla);
+    t.open();
+    if (t.findKey({m_tipo, m_clave}))
+        t.deleteRecord();
+    t.append();
+    t.setValue(QStringLiteral("TIPO"), m_tipo);
+    t.setValue(QStringLiteral("CLAVE"), m_clave);
+    t.field(QStringLiteral("INICIO")).setDateTime(QDateTime::currentDateTime());
+    t.post();
+    tx.commit();
+}
+
+void TPosteosVaro::Termina() {
+    Table t(m_tienda, kTabla);
+    t.open();
+    if (t.findKey({m_tipo, m_clave}))
+        t.deleteRecord();
+}
+
+void TPosteosVaro::Descarta() {
+    sa::tabledb::Transaction tx(m_tienda);
+    Termina();
+    tx.commit();
+}
+
+std::function<void()>& TrasEscrituraErp() {
+    static std::function<void()> aviso;
+    return aviso;
+}
+
+}  // namespace sa::storeadmin

@@ -1,0 +1,78 @@
+// Another station posting into the ERP, which a test stops right after the ERP write:
+//   posteo_estacion <scenario folder> pedido|pago|visitante|bloquea
+// It prints "ESCRITO" once the ERP has accepted the write and then waits, before
+// touching the store, until its input ends (the test kills it first); when the
+// posting ends it prints "FIN <result>". "bloquea" holds order 45 in edit mode, prints
+// "BLOQUEADO" and gives it back when its input ends.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "Escenario.h"
+#include "interfaz/Interfaz.h"
+#include "posteo/GrabaPago.h"
+#include "posteo/GrabaPedido.h"
+#include "posteo/GrabaVisitantes.h"
+#include "posteo/PosteosVaro.h"
+#include "tabledb/TableDb.h"
+
+using namespace posteo_test;
+using namespace sa::storeadmin;
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return 2;
+    Carpetas c{argv[1]};
+    const std::string tipo = argv[2];
+    try {
+        conectaErp(c);
+        TrasEscrituraErp() = [] {
+            std::cout << "ESCRITO" << std::endl;
+            std::string linea;
+            while (std::getline(std::cin, linea)) {
+            }
+            ::_exit(0);
+        };
+        int r = -2;
+        QString mensaje;
+        if (tipo == "pedido") {
+            r = GrabaPedidoVaro(kTienda, kPedido, c.q(c.registro()), c.q(c.tienda()), mensaje);
+        } else if (tipo == "pago") {
+            sa::tabledb::Session s(QStringLiteral("Estacion"));
+            sa::tabledb::Database registro(s, c.q(c.registro()));
+            sa::tabledb::Database tienda(s, c.q(c.tienda()));
+            r = GrabaPagoVaro(registro, tienda, kTienda, kPedido, 10.0,
+                              sa::tabledb::Currency::fromDouble(1.0), QStringLiteral("1"));
+        } else if (tipo == "bloquea") {
+            // Holds the order row in edit mode, as a station editing it, until told.
+            sa::tabledb::Session s(QStringLiteral("Estacion"));
+            sa::tabledb::Database tienda(s, c.q(c.tienda()));
+            sa::tabledb::Table pedidos(tienda, QStringLiteral("PEDIDOS"));
+            pedidos.open();
+            if (!pedidos.findKey({kPedido}))
+                return 1;
+            pedidos.edit();
+            std::cout << "BLOQUEADO" << std::endl;
+            std::string linea;
+            while (std::getline(std::cin, linea)) {
+            }
+            pedidos.cancel();
+            r = 0;
+        } else if (tipo == "visitante") {
+            sa::tabledb::Session s(QStringLiteral("Estacion"));
+            sa::tabledb::Database tienda(s, c.q(c.tienda()));
+            sa::tabledb::Table visitantes(tienda, QStringLiteral("VISITANTES"));
+            sa::tabledb::Table clientes(tienda, QStringLiteral("CLIENTES"));
+            r = GrabaVisitanteVaro(1, c.q(c.erp()), c.q(c.datos()), 0, kVisitante, visitantes,
+                                   clientes);
+        }
+        std::cout << "FIN " << r << std::endl;
+    } catch (const std::exception& e) {
+        std::cout << "ERROR " << e.what() << std::endl;
+        return 1;
+    }
+    Interfaz.reset();
+    return 0;
+}

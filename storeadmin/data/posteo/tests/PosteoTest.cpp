@@ -1,0 +1,650 @@
+// The postings against the real ERP stack over a fixture ERP installation: an order
+// posted and read back, the questions and refusals, numbering, a posting stopped
+// after the ERP write and repeated, a payment as a credit on the invoice, a visitor
+// turned into an ERP customer.
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include <cstring>
+#include <functional>
+#include <set>
+
+#include "Escenario.h"
+#include "erpfixture/ErpFixture.h"
+#include "interfaz/Interfaz.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "posteo/DatosTienda.h"
+#include "posteo/GrabaPago.h"
+#include "posteo/GrabaPedido.h"
+#include "posteo/GrabaVisitantes.h"
+#include "posteo/PosteosVaro.h"
+#include "posteo/RegistrosVaro.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TestSupport.h"
+
+using namespace sa::storeadmin;
+using namespace sa::tabledb;
+using namespace posteo_test;
+using sa::ui::Answer;
+
+namespace {
+
+std::string pedido7(const char* clave) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%7.7s", clave);
+    return t;
+}
+
+double doble(const std::string& r, std::size_t desde) {
+    return campo::LeeDoble(r.data(), desde);
+}
+
+struct Posteo : ::testing::Test {
+    sa::test::TempDir dir{"posteo"};
+    Carpetas c{dir.path()};
+    sa::ui::ScriptedMessages cajas;
+    std::unique_ptr<Session> sesion;
+    std::unique_ptr<Database> registro, tienda;
+
+    void SetUp() override { nuevoEscenario(dir.path()); }
+    void TearDown() override { cierra(); }
+    void nuevoEscenario(const std::filesystem::path& raiz) {
+        cierra();
+        c = Carpetas{raiz};
+        creaEscenario(c);
+        conectaErp(c);
+        ASSERT_TRUE(Interfaz && Interfaz->Conectado());
+        sesion = std::make_unique<Session>(QStringLiteral("Prueba"));
+        registro = std::make_unique<Database>(*sesion, c.q(c.registro()));
+        tienda = std::make_unique<Database>(*sesion, c.q(c.tienda()));
+    }
+    void cierra() {
+        tienda.reset();
+        registro.reset();
+        sesion.reset();
+        Interfaz.reset();
+    }
+
+    int posteaPedido(QString& mensaje, const QString& pedido = kPedido) {
+        return GrabaPedidoVaro(kTienda, pedido, c.q(c.registro()), c.q(c.tienda()), mensaje);
+    }
+    int posteaPedido() {
+        QString mensaje;
+        return posteaPedido(mensaje);
+    }
+    int posteaPedido(const char* pedido) {
+        QString mensaje;
+        return posteaPedido(mensaje, QString::fromLatin1(pedido));
+    }
+
+    // The ERP's order documents whose header carries this order key: header and lines.
+    std::vector<std::string> documentos(const char* pedido) {
+        const std::string clave = pedido7(pedido);
+        std::vector<std::string> r;
+        Interfaz->setArchivo(1);
+        if (Interfaz->AbreArchivo()) {
+            Interfaz->Primero();
+            do {
+                const char* d = Interfaz->LeeRegistro();
+                if (d && d[1] == 'P' && std::string(d + 21, 7) == clave) {
+                    std::int16_t lineas;
+                    std::memcpy(&lineas, d + 122, 2);
+                    r.emplace_back(d, 260 * (1 + static_cast<std::size_t>(lineas)));
+                }
+            } while (Interfaz->Siguiente());
+        }
+        Interfaz->CierraArchivo();
+        return r;
+    }
+
+    QVariant campoDe(const char* tabla, const QVariantList& clave, const char* campo) {
+        Table t(*tienda, QLatin1String(tabla));
+        t.open();
+        if (!t.findKey(clave))
+            return QVariant();
+        return t.value(QLatin1String(campo));
+    }
+    int filas(const char* tabla) {
+        Table t(*tienda, QLatin1String(tabla));
+        t.open();
+        return static_cast<int>(t.recordCount());
+    }
+    void agregaPedido(const QString& clave) {
+        Table p(*tienda, QStringLiteral("PEDIDOS"));
+        agrega(p, {{"CVE_PEDIDO", clave},
+                   {"CVE_CLIENTE", QStringLiteral("    2")},
+                   {"CVE_ESTATUS", 1},
+                   {"SUBTOTAL", 120.0},
+                   {"TOTAL", 139.2},
+                   {"CVE_MONEDA", QStringLiteral("1")},
+                   {"TCAMBIO", 1.0}});
+        Table l(*tienda, QStringLiteral("PARTIDAS"));
+        agrega(l, {{"CVE_PEDIDO", clave},
+                   {"CVE_PRODUCTO", QStringLiteral("C003")},
+                   {"CANTIDAD", 1.0},
+                   {"COSTO", 120.0}});
+    }
+};
+
+}  // namespace
+
+TEST_F(Posteo, APendingOrderIsRecordedInTheErpAndMarkedInTheStore) {
+    QString mensaje;
+    ASSERT_EQ(posteaPedido(mensaje), 0);
+    EXPECT_TRUE(mensaje.isEmpty());
+    EXPECT_EQ(cajas.count(), 0u);
+
+    const auto docs = documentos("45");
+    ASSERT_EQ(docs.size(), 1u);
+    const std::string& d = docs[0];
+    // Store 3 puts its number in its orders: W, 3, three blanks, 45.
+    EXPECT_EQ(d.substr(2, 7), "W3   45");
+    EXPECT_EQ(d.substr(9, 5), "    1");
+    EXPECT_EQ(d[14], ' ');
+    EXPECT_EQ(d[15], 'A');
+    EXPECT_EQ(d.substr(28, 3), std::string("\x14\x03\x7C", 3));  // 20 March 2024
+    EXPECT_DOUBLE_EQ(doble(d, 37), 45.0);
+    EXPECT_DOUBLE_EQ(doble(d, 53), 7.2);
+    EXPECT_EQ(d.substr(85, 25), "Efectivo" + std::string(17, ' '));
+    EXPECT_EQ(d.substr(122, 2), std::string("\x02\x00", 2));
+    EXPECT_DOUBLE_EQ(doble(d, 179), 1.0);
+    const std::string l1 = d.substr(260, 163), l2 = d.substr(520, 163);
+    EXPECT_EQ(l1.substr(9, 16), "A001" + std::string(12, ' '));
+    EXPECT_DOUBLE_EQ(doble(l1, 25), 2.0);
+    EXPECT_DOUBLE_EQ(doble(l1, 41), 10.0);
+    EXPECT_EQ(campo::LeeFlotante(l1.data(), 155), 16.0f);
+    // A rate of 0.01 is 0 within the two-decimal tolerance; 0.02 is carried.
+    EXPECT_EQ(campo::LeeFlotante(l1.data(), 57), 0.0f);
+    EXPECT_EQ(campo::LeeFlotante(l1.data(), 61), 0.02f);
+    // How taxes 1 to 4 apply: blank 0, '2' 2, blank 0, '1' 1.
+    EXPECT_EQ(l1.substr(159, 4), std::string("\0\x02\0\x01", 4));
+    EXPECT_EQ(l1[138], 'P');
+    EXPECT_EQ(l2.substr(9, 16), "B002" + std::string(12, ' '));
+    EXPECT_DOUBLE_EQ(doble(l2, 41), 25.0);
+    EXPECT_EQ(l2[138], 'S');
+
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QStringLiteral("W3   45"));
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "FECHA_CONF").toDate(), QDate::currentDate());
+    EXPECT_EQ(campoDe("PAGOS", {kPedido, 1}, "FECHA_PROCESO").toDate(), QDate::currentDate());
+    EXPECT_EQ(campoDe("BPEDIDOS", {kPedido}, "MOVIMIENTO").toString(), QStringLiteral("*"));
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+    // Setting the status is the caller's.
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 1);
+}
+
+TEST_F(Posteo, ACounterSaleWhoseVisitorIsGoneTakesTheOrdersOwnNameAndTheFreightInItsAmount) {
+    agregaPedido(QStringLiteral("47"));
+    cambia(*tienda, "PEDIDOS", {QStringLiteral("47")},
+           {{"CVE_CLIENTE", QStringLiteral("MOSTR")},
+            {"CVE_VISITANTE", QStringLiteral("99")},
+            {"CVE_VEND", QStringLiteral("1")},
+            {"NOMBRE", QStringLiteral("Mostrador Pérez")},
+            {"DIRECCION", QStringLiteral("Reforma 1")},
+            {"POBLACION", QStringLiteral("Tlaxcala")},
+            {"FLETE", 50.0},
+            {"RETENFLET", 2.0}});
+    ASSERT_EQ(posteaPedido("47"), 0);
+    const auto docs = documentos("47");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].substr(9, 5), "MOSTR");
+    EXPECT_EQ(docs[0][14], 'M');
+    // Without freight in the ERP's header: subtotal + freight - freight retention.
+    EXPECT_DOUBLE_EQ(doble(docs[0], 37), 168.0);
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(Posteo, QuestionsAndRefusalsLeaveTheOrderUnposted) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara;
+        std::vector<std::pair<Answer, QString>> respuestas;
+        int resultado;                                   // when no error is expected
+        const char* error;                               // the EUsuarioRed text, or nullptr
+        std::vector<std::pair<QString, QString>> cajas;  // text, caption
+        QString mensaje;
+        bool grabado;
+    };
+    const QString credito = QStringLiteral(
+        "Posiblemente el cliente Abarrotes La Esperanza ha excedido su límite de crédito.\r\n"
+        "¿Desea grabar el pedido en Varo?");
+    const QString secuencial = QStringLiteral(
+        "El pedido no fué grabado. Verifique que los pedidos en TOLVANE-VARO estén configurados "
+        "de manera secuencial, en el menú\n\rUtilerías\\Configuración\\Facturas\\Por "
+        "documento\\Pedidos. ¿Desea que se grabe con el secuencial de Mercalo Comercio "
+        "Electrónico?");
+    auto aCredito = [this](double limite, double saldo) {
+        return [this, limite, saldo] {
+            cambia(*tienda, "PAGOS", {kPedido, 1}, {{"CVE_TPAGO", 5}});
+            cambia(*tienda, "CLIENTES", {QStringLiteral("    1")},
+                   {{"LIM_CREDITO", limite}, {"SALDO", saldo}});
+        };
+    };
+    std::unique_ptr<sa::test::ChildProcess> otraEstacion;
+    const Caso casos[] = {
+        {"credit exceeded, declined",
+         aCredito(60.0, 10.0),
+         {{Answer::No, {}}},
+         -1,
+         nullptr,
+         {{credito, QStringLiteral("PREGUNTA")},
+          {QStringLiteral("No se grabó el pedido en Varo"),
+           QStringLiteral("Mercalo2.0 Información")}},
+         {},
+         false},
+        {"credit exceeded, accepted",
+         aCredito(60.0, 10.0),
+         {{Answer::Yes, {}}},
+         0,
+         nullptr,
+         {{credito, QStringLiteral("PREGUNTA")}},
+         {},
+         true},
+        {"available credit equal to the total", aCredito(62.2, 10.0), {}, 0, nullptr, {}, {}, true},
+        {"no credit limit", aCredito(0.0, 500.0), {}, 0, nullptr, {}, {}, true},
+        {"locked by another station",
+         [&] {
+             otraEstacion = std::make_unique<sa::test::ChildProcess>(
+                 SA_POSTEO_ESTACION, std::vector<std::string>{c.raiz.string(), "bloquea"});
+             ASSERT_EQ(otraEstacion->readLine(std::chrono::seconds(60)),
+                       std::optional<std::string>("BLOQUEADO"));
+         },
+         {},
+         0,
+         "El registro se encuentra bloqueado por otro usuario en la red.",
+         {},
+         {},
+         false},
+        {"no longer new",
+         [&] {
+             cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_ESTATUS", 3}});
+         },
+         {},
+         0,
+         "El pedido ya fué grabado por otro usuario de la red.",
+         {},
+         {},
+         false},
+        {"no lines",
+         [&] {
+             Table l(*tienda, QStringLiteral("PARTIDAS"));
+             l.open();
+             while (l.findKey({kPedido}))
+                 l.deleteRecord();
+         },
+         {},
+         -1,
+         nullptr,
+         {},
+         {},
+         false},
+        {"store numbering asked for, declined",
+         [&] {
+             cambia(*registro, "TIENDAS", {kTienda}, {{"SEC_PEDIDOS", true}});
+             sa::erpfixture::setParameter(c.erp(), 1, 68, 'N');
+         },
+         {{Answer::No, {}}},
+         -1,
+         nullptr,
+         {{secuencial, QStringLiteral("Mercalo2.0 Pregunta")}},
+         QString::fromUtf8(posteo::kNoGrabarEnTransmision),
+         false},
+    };
+    int numero = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        nuevoEscenario(dir / ("caso" + std::to_string(++numero)));
+        cajas.clear();
+        caso.prepara();
+        for (const auto& [respuesta, fragmento] : caso.respuestas)
+            cajas.answer(respuesta, fragmento);
+        QString mensaje;
+        if (caso.error) {
+            try {
+                posteaPedido(mensaje);
+                ADD_FAILURE() << "no error";
+            } catch (const EUsuarioRed& e) {
+                EXPECT_STREQ(e.what(), caso.error);
+            }
+        } else {
+            EXPECT_EQ(posteaPedido(mensaje), caso.resultado);
+        }
+        EXPECT_EQ(mensaje, caso.mensaje);
+        std::vector<std::pair<QString, QString>> vistas;
+        for (const auto& b : cajas.boxes())
+            vistas.emplace_back(b.text, b.caption);
+        EXPECT_EQ(vistas, caso.cajas);
+        EXPECT_EQ(documentos("45").size(), caso.grabado ? 1u : 0u);
+        EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString().isEmpty(), !caso.grabado);
+        EXPECT_EQ(filas("POSTEOSVARO"), 0);
+        if (otraEstacion) {
+            otraEstacion->closeInput();
+            EXPECT_EQ(otraEstacion->wait(), std::optional<int>(0));
+            otraEstacion.reset();
+        }
+    }
+}
+
+TEST(OrderCurrency, OneCurrencyErpAsksUnlessTheOrderIsInPesos) {
+    struct Caso {
+        bool multimoneda;
+        bool dialogos;
+        const char* simbolo;
+        Answer respuesta;
+        int esperado;
+        bool pregunta;
+        bool mensaje;
+    };
+    const Caso casos[] = {
+        {false, true, "$", Answer::None, 6, false, false},
+        {true, true, "US$", Answer::None, 6, false, false},
+        {true, false, "US$", Answer::None, 6, false, false},
+        {false, true, "US$", Answer::Yes, 6, true, false},
+        {false, true, "US$", Answer::No, 7, true, false},
+        {false, false, "US$", Answer::None, 7, false, true},
+        {false, true, "", Answer::No, 7, true, false},
+    };
+    const QString base = QString::fromUtf8(posteo::kMonedaBase);
+    for (const Caso& c : casos) {
+        sa::ui::ScriptedMessages cajas;
+        if (c.respuesta != Answer::None)
+            cajas.answer(c.respuesta);
+        QString mensaje;
+        EXPECT_EQ(VerificaMonedaPedido(c.multimoneda, c.dialogos, QString::fromLatin1(c.simbolo),
+                                       mensaje),
+                  c.esperado);
+        ASSERT_EQ(cajas.count(), c.pregunta ? 1u : 0u) << c.simbolo;
+        if (c.pregunta) {
+            EXPECT_EQ(cajas.last().text, base + QStringLiteral(" ¿Desea grabar el pedido?"));
+            EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Pregunta"));
+        }
+        EXPECT_EQ(mensaje, c.mensaje ? base : QString());
+    }
+}
+
+TEST_F(Posteo, OwnNumberingWithoutTheStoreKeyAndTheErpsOwnNumbering) {
+    cambia(*registro, "TIENDAS", {kTienda}, {{"TIENDAENPED", false}});
+    ASSERT_EQ(posteaPedido(), 0);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QStringLiteral("W    45"));
+
+    // The store and the ERP both number orders: the ERP gives the next order number.
+    cambia(*registro, "TIENDAS", {kTienda}, {{"SEC_PEDIDOS", true}});
+    agregaPedido(QStringLiteral("46"));
+    ASSERT_EQ(posteaPedido("46"), 0);
+    EXPECT_EQ(campoDe("PEDIDOS", {QStringLiteral("46")}, "CVE_DOC").toString().trimmed(),
+              QStringLiteral("3"));
+    EXPECT_EQ(documentos("46").size(), 1u);
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(Posteo, ADuplicateNumberMovesOnToTheNextNumber) {
+    ASSERT_EQ(posteaPedido(), 0);
+    // Posted again as new (by hand): W3   45 is taken, so the next number is used.
+    cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_DOC", QString()}});
+    ASSERT_EQ(posteaPedido(), 0);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QStringLiteral("W3   46"));
+    EXPECT_EQ(documentos("45").size(), 2u);
+}
+
+TEST_F(Posteo, LongOrderKeysAskOrInformBeforeTheirNumber) {
+    agregaPedido(QStringLiteral("123456"));
+    cajas.answer(Answer::No);
+    EXPECT_EQ(posteaPedido("123456"), -1);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(
+        cajas.last().text,
+        QStringLiteral("La clave de la tienda: 3 tiene una longitud mayor de la permitida por "
+                       "la clave del pedido, por lo que el pedido será grabado sin incluirle "
+                       "la clave de la tienda. ¿Desea continuar con el proceso?"));
+    EXPECT_EQ(documentos("123456").size(), 0u);
+    cajas.answer(Answer::Yes);
+    ASSERT_EQ(posteaPedido("123456"), 0);
+    EXPECT_EQ(campoDe("PEDIDOS", {QStringLiteral("123456")}, "CVE_DOC").toString(),
+              QStringLiteral("W123456"));
+
+    agregaPedido(QStringLiteral("1234567"));
+    ASSERT_EQ(posteaPedido("1234567"), 0);
+    EXPECT_EQ(campoDe("PEDIDOS", {QStringLiteral("1234567")}, "CVE_DOC").toString(),
+              QStringLiteral("1234567"));
+    EXPECT_EQ(
+        cajas.last().text,
+        QStringLiteral("La clave que será grabada en TOLVANE-VARO no tendrá el caracter \"W\" "
+                       "al inicio de la misma, debido a que la cantidad\n\rque representa la "
+                       "clave necesita usar un dígito más. La clave con que se grabará el "
+                       "pedido será: 1234567"));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Información"));
+}
+
+TEST_F(Posteo, AnOrderPostingStoppedAfterTheErpWriteAndRepeatedGivesOneDocument) {
+    {
+        sa::test::ChildProcess estacion(SA_POSTEO_ESTACION, {dir.path().string(), "pedido"});
+        ASSERT_EQ(estacion.readLine(std::chrono::seconds(60)),
+                  std::optional<std::string>("ESCRITO"));
+        estacion.kill9();
+    }
+    ASSERT_EQ(documentos("45").size(), 1u);
+    const std::string numero = documentos("45")[0].substr(2, 7);
+    EXPECT_TRUE(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString().isEmpty());
+    EXPECT_EQ(filas("POSTEOSVARO"), 1);
+
+    ASSERT_EQ(posteaPedido(), 0);
+    EXPECT_EQ(documentos("45").size(), 1u);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QString::fromStdString(numero));
+    EXPECT_EQ(campoDe("BPEDIDOS", {kPedido}, "MOVIMIENTO").toString(), QStringLiteral("*"));
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
+TEST_F(Posteo, AMarkLeftWithoutAnErpDocumentIsClearedAndTheOrderPosted) {
+    TPosteosVaro(*tienda, QString::fromLatin1(posteo::kPedido), kPedido).Inicia();
+    ASSERT_EQ(posteaPedido(), 0);
+    EXPECT_EQ(documentos("45").size(), 1u);
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
+namespace {
+
+// The receivable movements of customer 1 on invoice 1 with concept 10 and this amount.
+int creditos(double importe) {
+    int n = 0;
+    Interfaz->setArchivo(5);
+    if (Interfaz->AbreArchivo()) {
+        Interfaz->Primero();
+        do {
+            const char* r = Interfaz->LeeRegistro();
+            if (r && std::string(r, 5) == "    1" && r[6] == 10 &&
+                std::string(r + 23, 9) == "        1" && campo::LeeDoble(r, 32) == importe)
+                ++n;
+        } while (Interfaz->Siguiente());
+    }
+    Interfaz->CierraArchivo();
+    return n;
+}
+
+double saldoCliente1() {
+    Interfaz->setArchivo(3);
+    Interfaz->AbreArchivo();
+    EXPECT_TRUE(Interfaz->LeePorClave("    1"));
+    const double saldo = campo::LeeDoble(Interfaz->LeeRegistro(), 252);
+    Interfaz->CierraArchivo();
+    return saldo;
+}
+
+}  // namespace
+
+struct Pago : Posteo {
+    void SetUp() override {
+        Posteo::SetUp();
+        // Order 45 is the ERP's order 1, invoiced as invoice 1.
+        cambia(*tienda, "PEDIDOS", {kPedido},
+               {{"CVE_DOC", QStringLiteral("      1")},
+                {"CVE_FACTURA", QStringLiteral("1")},
+                {"CVE_ESTATUS", 4}});
+    }
+    int posteaPago(double importe) {
+        return GrabaPagoVaro(*registro, *tienda, kTienda, kPedido, importe,
+                             Currency::fromDouble(1.0), QStringLiteral("1"));
+    }
+};
+
+TEST_F(Pago, APaymentIsRecordedAsACreditOnTheInvoice) {
+    const double antes = saldoCliente1();
+    ASSERT_EQ(posteaPago(10.0), 0);
+    EXPECT_EQ(creditos(10.0), 1);
+    EXPECT_NEAR(saldoCliente1(), antes - 10.0, 1e-9);
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(Pago, APaymentWithoutItsOrderOrPaymentRowWritesNothing) {
+    EXPECT_EQ(GrabaPagoVaro(*registro, *tienda, kTienda, QStringLiteral("99"), 10.0,
+                            Currency::fromDouble(1.0), QStringLiteral("1")),
+              -1);
+    EXPECT_EQ(creditos(10.0), 0);
+}
+
+TEST_F(Pago, AChangedExchangeRateIsTakenFromTheErpAndThePaymentWrittenOnce) {
+    // The order is in dollars at a rate the ERP no longer has (17.5 there).
+    ASSERT_EQ(GrabaPagoVaro(*registro, *tienda, kTienda, kPedido, 175.0, Currency::fromDouble(17.0),
+                            QStringLiteral("2")),
+              0);
+    int n = 0;
+    float tasa = 0;
+    Interfaz->setArchivo(5);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    Interfaz->Primero();
+    do {
+        const char* r = Interfaz->LeeRegistro();
+        if (r[6] == 10 && std::string(r + 65, 2) == " 2") {
+            ++n;
+            tasa = campo::LeeFlotante(r, 67);
+        }
+    } while (Interfaz->Siguiente());
+    Interfaz->CierraArchivo();
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(tasa, 17.5f);
+}
+
+TEST_F(Pago, APaymentStoppedAfterTheErpWriteAndRepeatedIsRecordedOnce) {
+    {
+        sa::test::ChildProcess estacion(SA_POSTEO_ESTACION, {dir.path().string(), "pago"});
+        ASSERT_EQ(estacion.readLine(std::chrono::seconds(60)),
+                  std::optional<std::string>("ESCRITO"));
+        estacion.kill9();
+    }
+    EXPECT_EQ(creditos(10.0), 1);
+    EXPECT_EQ(filas("POSTEOSVARO"), 1);
+    ASSERT_EQ(posteaPago(10.0), 0);
+    EXPECT_EQ(creditos(10.0), 1);
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
+struct Visitante : Posteo {
+    int posteaVisitante(const QString& clave) {
+        Table visitantes(*tienda, QStringLiteral("VISITANTES"));
+        Table clientes(*tienda, QStringLiteral("CLIENTES"));
+        return GrabaVisitanteVaro(1, c.q(c.erp()), c.q(c.datos()), 0, clave, visitantes, clientes);
+    }
+    std::string clienteErp(const char* clave) {
+        Interfaz->setArchivo(3);
+        Interfaz->AbreArchivo();
+        std::string r;
+        if (Interfaz->LeePorClave(clave))
+            r.assign(Interfaz->LeeRegistro(), 580);
+        Interfaz->CierraArchivo();
+        return r;
+    }
+    std::set<QString> clavesFoneticas(const QString& cliente) {
+        Table t(*tienda, QStringLiteral("CLIEFON"));
+        t.open();
+        std::set<QString> r;
+        for (t.first(); !t.eof(); t.next())
+            if (t.field(0).asString() == cliente)
+                r.insert(t.field(1).asString());
+        return r;
+    }
+};
+
+TEST_F(Visitante, AVisitorBecomesAnErpCustomerWithItsPhoneticKeys) {
+    ASSERT_EQ(posteaVisitante(kVisitante), 0);
+    const std::string r = clienteErp("W  37");
+    ASSERT_EQ(r.size(), 580u);
+    EXPECT_EQ(r[5], 'A');
+    EXPECT_EQ(r.substr(6, 60), "JUAN PEREZ TORRES" + std::string(43, ' '));
+    EXPECT_EQ(r.substr(225, 5), "WEBTD");
+    EXPECT_EQ(r.substr(317, 16), "juan@example.com");
+
+    const QString clave = QStringLiteral("W  37");
+    EXPECT_EQ(campoDe("CLIENTES", {clave}, "NOMBRE").toString(),
+              QStringLiteral("JUAN PEREZ TORRES"));
+    EXPECT_EQ(campoDe("CLIENTES", {clave}, "CVE_ACCESO").toString(), QStringLiteral("juanp"));
+    EXPECT_EQ(campoDe("CLIENTES", {clave}, "CLASIFICACION").toString(), QStringLiteral("WEBTD"));
+    EXPECT_EQ(campoDe("CLIENTES", {clave}, "CVE_ANTERIOR").toString(), kVisitante);
+    EXPECT_EQ(
+        clavesFoneticas(clave),
+        (std::set<QString>{QStringLiteral("CM"), QStringLiteral("BRC"), QStringLiteral("DRRC")}));
+    EXPECT_EQ(campoDe("BCLIENTES", {clave}, "MOVIMIENTO").toString(), QStringLiteral("+"));
+    // The web login moved to the customer.
+    EXPECT_TRUE(campoDe("VISITANTES", {kVisitante}, "CVE_ACCESO").toString().isEmpty());
+    EXPECT_TRUE(campoDe("VISITANTES", {kVisitante}, "CONTRASENA").toString().isEmpty());
+    EXPECT_EQ(campoDe("VISITANTES", {kVisitante}, "CVE_CLIENTE").toString(), clave);
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+
+    try {
+        posteaVisitante(kVisitante);
+        ADD_FAILURE() << "written twice";
+    } catch (const EUsuarioRed& e) {
+        EXPECT_STREQ(e.what(), "El visitante ya fué grabado por otro usuario de la red.");
+    }
+}
+
+TEST_F(Visitante, ADuplicateCustomerKeyMovesOnAndLongNumbersLoseTheW) {
+    ASSERT_EQ(posteaVisitante(kVisitante), 0);
+    Table v(*tienda, QStringLiteral("VISITANTES"));
+    agrega(v, {{"CVE_VISITANTE", QStringLiteral("0037")}, {"NOMBRE", QStringLiteral("ANA ALBA")}});
+    agrega(v, {{"CVE_VISITANTE", QStringLiteral("12345")}, {"NOMBRE", QStringLiteral("ISABEL")}});
+    ASSERT_EQ(posteaVisitante(QStringLiteral("0037")), 0);
+    EXPECT_EQ(campoDe("VISITANTES", {QStringLiteral("0037")}, "CVE_CLIENTE").toString(),
+              QStringLiteral("W  38"));
+    EXPECT_FALSE(clienteErp("W  38").empty());
+    ASSERT_EQ(posteaVisitante(QStringLiteral("12345")), 0);
+    EXPECT_EQ(campoDe("VISITANTES", {QStringLiteral("12345")}, "CVE_CLIENTE").toString(),
+              QStringLiteral("12345"));
+    EXPECT_EQ(
+        cajas.last().text,
+        QStringLiteral("La clave que será grabada en TOLVANE-VARO no tendrá el caracter \"W\" "
+                       "al inicio de la misma, debido a que la cantidad que representa la "
+                       "clave necesita usar un dígito más. La clave con que se grabará será: "
+                       "12345"));
+}
+
+TEST_F(Visitante, TheErpNumbersTheCustomerWhenBothNumberCustomers) {
+    {
+        Table configuracion(*tienda, QStringLiteral("CONFIGURACION"));
+        configuracion.open();
+        ASSERT_TRUE(configuracion.first());
+        configuracion.edit();
+        configuracion.field(QStringLiteral("SEC_CLIENTES")).setBoolean(true);
+        configuracion.post();
+    }
+    ASSERT_EQ(posteaVisitante(kVisitante), 0);
+    const QString clave = campoDe("VISITANTES", {kVisitante}, "CVE_CLIENTE").toString();
+    EXPECT_EQ(clave, QStringLiteral("    6"));
+    EXPECT_EQ(clienteErp("    6").substr(225, 5), "WEBTD");
+}
+
+TEST_F(Visitante, AVisitorPostingStoppedAfterTheErpWriteAndRepeatedGivesOneCustomer) {
+    {
+        sa::test::ChildProcess estacion(SA_POSTEO_ESTACION, {dir.path().string(), "visitante"});
+        ASSERT_EQ(estacion.readLine(std::chrono::seconds(60)),
+                  std::optional<std::string>("ESCRITO"));
+        estacion.kill9();
+    }
+    EXPECT_FALSE(clienteErp("W  37").empty());
+    EXPECT_EQ(filas("POSTEOSVARO"), 1);
+    ASSERT_EQ(posteaVisitante(kVisitante), 0);
+    EXPECT_TRUE(clienteErp("W  38").empty());
+    EXPECT_EQ(campoDe("VISITANTES", {kVisitante}, "CVE_CLIENTE").toString(),
+              QStringLiteral("W  37"));
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}

@@ -1,0 +1,19 @@
+#include "frmprincipal/CatalogueFrame.h"
+
+#include <QLayout>
+#include <QTreeView>
+
+namespace sa::storeadmin {
+
+CatalogueFrame::CatalogueFrame(TdtmPrincipal& dtm, QWidget* pagina) : TfmeMostrador(dtm, pagina) {
+    if (auto* capaPagina = pagina ? pagina->layout() : nullptr)
+        capaPagina->addWidget(this);
+}
+
+void CatalogueFrame::EnfocaRejilla() {
+    // The catalogue starts on its tree, the pane that decides what the grid shows.
+    Arbol()->setFocus();
+    Enfoca(Panel::Arbol);
+}
+
+}  // namespace sa::storeadmin

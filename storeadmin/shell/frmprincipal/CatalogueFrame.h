@@ -1,0 +1,28 @@
+#pragma once
+// CatalogueFrame: the catalogue frame (TfmeMostrador, storeadmin/content/catalogo) as
+// the main window's inventory module: it lays itself into the inventory page and
+// answers StoreModule's calls with the frame's own routines.
+
+#include "catalogo/FMostrador.h"
+#include "frmprincipal/StoreModule.h"
+
+namespace sa::storeadmin {
+
+class CatalogueFrame : public TfmeMostrador, public StoreModule {
+public:
+    CatalogueFrame(TdtmPrincipal& dtm, QWidget* pagina);
+
+    void Inicia(int tienda) override { IniciarMostrador(tienda); }
+    void AsignaDerechos(const QList<bool>& derechos) override {
+        TfmeMostrador::AsignaDerechos(derechos);
+    }
+    void HabilitaAcciones() override { TfmeMostrador::HabilitaAcciones(); }
+    void EnfocaRejilla() override;
+    void Refresca() override { Restaurar(); }
+    QWidget* Marco() override { return this; }
+    QMenu* Menu() override { return TfmeMostrador::Menu(); }
+    QMenu* MenuIrA() override { return TfmeMostrador::MenuIrA(); }
+    QAction* AccionImportar() override { return TfmeMostrador::AccionImportar(); }
+};
+
+}  // namespace sa::storeadmin

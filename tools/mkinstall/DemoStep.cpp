@@ -1,0 +1,208 @@
+#include "mkinstall/DemoStep.h"
+
+#include "contrasena/CodificaContrasena.h"
+#include "dbcreate/BaseDatos.h"
+#include "erpfixture/ErpFixture.h"
+#include "modelo/Paquete.h"
+#include "tabledb/TableDb.h"
+#include "webstore/Comando.h"
+#include "webstore/WebStore.h"
+
+#include <QDate>
+
+#include <system_error>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace sa::tabledb;
+
+namespace sa::install {
+namespace {
+
+QString qpath(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+fs::path aside(const fs::path& target) {
+    return target.parent_path() /
+           ("." + target.filename().string() + "-new-" + std::to_string(::getpid()));
+}
+
+// A line "KEY:QUANTITY:PRICE" of a fixture product.
+QString linea(std::size_t producto, int cantidad) {
+    const erpfixture::Product& p = erpfixture::fixtureProducts().at(producto);
+    return QStringLiteral("%1:%2:%3")
+        .arg(QString::fromStdString(p.key))
+        .arg(cantidad)
+        .arg(p.price, 0, 'f', 2);
+}
+
+// The three waiting orders: each of a new visitor, its lines fixture products.
+void placeOrders(webstore::WebStore& web) {
+    struct Orden {
+        const char* visitante;
+        const char* nombre;
+        const char* correo;
+        QStringList lineas;
+    };
+    const Orden ordenes[] = {
+        {"V0001", "Lucía Pérez", "lucia@example.com", {linea(0, 3), linea(1, 1)}},
+        {"V0002", "Jorge Ramírez", "jorge@example.com", {linea(2, 1)}},
+        {"V0003", "Marta Núñez", "marta@example.com", {linea(3, 2), linea(0, 1)}},
+    };
+    const QString hoy = QDate::currentDate().toString(Qt::ISODate);
+    for (const Orden& o : ordenes) {
+        webstore::PedidoWeb p = webstoretool::armaPedido(o.lineas, QStringLiteral("1"));
+        webstore::Bloque v;
+        v.set(QStringLiteral("CVE_VISITANTE"), QString::fromUtf8(o.visitante));
+        v.set(QStringLiteral("NOMBRE"), QString::fromUtf8(o.nombre));
+        v.set(QStringLiteral("EMAIL"), QString::fromUtf8(o.correo));
+        v.set(QStringLiteral("FECHA_REGISTRO"), hoy);
+        p.visitante = v;
+        p.encabezado.set(QStringLiteral("CVE_VISITANTE"), QString::fromUtf8(o.visitante));
+        p.encabezado.set(QStringLiteral("NOMBRE"), QString::fromUtf8(o.nombre));
+        web.colocaPedido(QLatin1String(kDemoAfiliado), p);
+    }
+}
+
+void writeWebStore(const Options& o, Report& report) {
+    const fs::path web = o.target / "web";
+    if (fs::exists(web / Database::kFileName))
+        return;
+    if (fs::exists(web) && fs::directory_iterator(web) != fs::directory_iterator()) {
+        report.lines.push_back(
+            "web/ holds files but no web store; the demo web store was not made");
+        return;
+    }
+    const fs::path work = aside(web);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    try {
+        webstore::WebStore::crea(qpath(work));
+        {
+            webstore::WebStore store(qpath(work));
+            store.altaAfiliado(QLatin1String(kDemoAfiliado), QLatin1String(kDemoContrasena), {});
+            store.conecta(QLatin1String(kDemoAfiliado), {});
+            placeOrders(store);
+        }
+        // An empty web/ is replaced whole: the web store appears complete or not at all.
+        fs::rename(work, web);
+    } catch (const std::exception& e) {
+        fs::remove_all(work, ec);
+        throw InstallError("cannot build the demo web store: " + std::string(e.what()));
+    }
+    report.lines.push_back("web/: the simulated web store, affiliate \"" +
+                           std::string(kDemoAfiliado) + "\" with three web orders waiting");
+}
+
+void writeStoreFolder(const Options& o, const fs::path& store) {
+    const fs::path stores = store.parent_path();
+    const fs::path work = aside(store);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    try {
+        for (const char* sub : {"Envio", "Plantillas", "Imagenes", "PaqEntrante"})
+            fs::create_directories(work / sub);
+        dbcreate::createDatabaseOf(qpath(stores), QStringLiteral("Ventas15Tiendas"), qpath(work));
+        dbcreate::createDatabaseOf(qpath(stores), QStringLiteral("WEBEnviar"),
+                                   qpath(work / "Envio"));
+        const fs::path package = o.target / "bin" / "TModelo.pqt";
+        if (fs::exists(package)) {
+            Session session(QStringLiteral("mkinstall"));
+            modelo::TPaquete(qpath(package)).Desempaca(qpath(work), session);
+        }
+        fs::rename(work, store);
+    } catch (const std::exception& e) {
+        fs::remove_all(work, ec);
+        throw InstallError("cannot build the demo store: " + std::string(e.what()));
+    }
+}
+
+// The store's registry row and the next store number, in one transaction.
+void writeStoreRow(const Options& o, const fs::path& store) {
+    Session session(QStringLiteral("mkinstall"));
+    Database db(session, qpath(o.target / "bin" / "Tiendas"));
+    Transaction t(db);
+    Table tiendas(db, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    tiendas.append();
+    const QString web = qpath(o.target / "web");
+    auto pon = [&](const char* campo, const QVariant& valor) {
+        tiendas.setValue(QString::fromLatin1(campo), valor);
+    };
+    pon("CVE_TIENDA", kDemoTienda);
+    pon("NOMBRE_TIENDA", QStringLiteral("Tienda Demo, S.A. de C.V."));
+    pon("DESCRIP_LAR", QStringLiteral("Tienda de demostración con pedidos web en espera"));
+    pon("DIR_LOCAL", qpath(store));
+    pon("FECHA_ALTA", QDate::currentDate());
+    pon("TRADUCIDO", QStringLiteral("2"));
+    pon("HABILITADA", true);
+    pon("CVE_MONEDA", QStringLiteral("1"));
+    pon("CVE_PAIS", 484);
+    pon("OTRO_PAIS", QStringLiteral("México"));
+    pon("CVE_GIRO", QStringLiteral("004x000x000x0000"));
+    pon("OTRO_GIRO", QStringLiteral("Comercios y comercializadoras"));
+    pon("CORREO", QStringLiteral("demo@example.com"));
+    pon("BUSQXPROD", true);
+    pon("BUSQXGIRO", true);
+    pon("ENVIO_PLANTILLAS", false);
+    pon("TEXTO_BODY", QStringLiteral("Body.html"));
+    pon("TEXTO_CONFIRM", QStringLiteral("ConfirmTexto.html"));
+    // The transmission: a connected store of the simulated web store.
+    pon("CVE_ASOCIADO", QLatin1String(kDemoAfiliado));
+    pon("CONTRASENA", storeadmin::CodificaContrasena(QLatin1String(kDemoContrasena),
+                                                     storeadmin::ModoContrasena::Codifica));
+    pon("SERVCOMM", web);
+    pon("PUERTO", webstore::kPuertoConectado);
+    pon("DIR_VIRTUAL", QLatin1String(kDemoAfiliado));
+    pon("SERVIDOR", web + u'/' + QLatin1String(kDemoAfiliado));
+    // The ERP: company 1 of the fixture ERP (ErpStep.h).
+    pon("NUM_EMPRESA", 1);
+    pon("DIR_EXEVARO", qpath(o.target / "erp") + u'/');
+    pon("DIR_BDVARO", qpath(o.target / "erp" / "datos01") + u'/');
+    pon("VERSIONVARO", QStringLiteral("30"));
+    tiendas.post();
+
+    Table control(db, QStringLiteral("CONTROL"));
+    control.open();
+    if (control.isEmpty()) {
+        control.append();
+        control.setValue(QStringLiteral("CONTROLTIENDA"), kDemoTienda + 1);
+        control.post();
+    } else {
+        control.first();
+        if (control.field(QStringLiteral("CONTROLTIENDA")).asInteger() <= kDemoTienda) {
+            control.edit();
+            control.setValue(QStringLiteral("CONTROLTIENDA"), kDemoTienda + 1);
+            control.post();
+        }
+    }
+    t.commit();
+}
+
+bool storeRowExists(const Options& o) {
+    Session session(QStringLiteral("mkinstall"));
+    Database db(session, qpath(o.target / "bin" / "Tiendas"));
+    Table tiendas(db, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    return tiendas.findKey({kDemoTienda});
+}
+
+}  // namespace
+
+void writeDemoStore(const Options& options, Report& report) {
+    Options o = options;
+    o.target = fs::absolute(o.target).lexically_normal();
+    writeWebStore(o, report);
+    const fs::path store = o.target / "bin" / "Tiendas" / ("Tienda" + std::to_string(kDemoTienda));
+    if (!storeRowExists(o) && !fs::exists(store)) {
+        writeStoreFolder(o, store);
+        writeStoreRow(o, store);
+        report.lines.push_back(
+            "created bin/Tiendas/Tienda1 (the demo store, linked to web/ and "
+            "to the ERP company 1)");
+    }
+}
+
+}  // namespace sa::install

@@ -1,0 +1,32 @@
+#pragma once
+// The demo's store linked to the simulated web store (mkinstall --demo).
+//
+// - <inst>/web: the simulated web store (outside/webstore) with the affiliate "demo"
+//   (password kDemoContrasena) connected, and three web orders of three new visitors
+//   waiting, whose lines are products of the fixture ERP company.
+// - <inst>/bin/Tiendas/Tienda1: a store folder made as the example store is (its
+//   sub-folders, its store and transmission databases from the data dictionary, the
+//   model package unpacked into it).
+// - its row 1 in the stores registry: the affiliate key, the password scrambled as
+//   StoreAdmin keeps it, the server setting (SERVCOMM) naming <inst>/web, the port of a
+//   connected store (11001) and its web address; the ERP company's folders
+//   (<inst>/erp, <inst>/erp/datos01, company 1, version "30"); and CONTROL's next store number
+//   moved past it.
+// Each part is made only when it is missing, aside and moved into place whole, so
+// building again changes nothing and never touches what a user did with the demo.
+// Only the demo installation carries this store: test installations stay as they were.
+// Report lines say what was made; none means nothing was (mkinstall then builds the
+// installation once more, so that its other steps see the new store).
+
+#include "mkinstall/Installation.h"
+
+namespace sa::install {
+
+inline constexpr const char* kDemoAfiliado = "demo";
+inline constexpr const char* kDemoContrasena = "demo1234";
+inline constexpr int kDemoTienda = 1;
+
+// `o.target` is absolute and the installation is built (buildInstallation).
+void writeDemoStore(const Options& o, Report& report);
+
+}  // namespace sa::install

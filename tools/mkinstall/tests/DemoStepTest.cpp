@@ -1,0 +1,107 @@
+// The demo's store linked to the simulated web store.
+#include "contrasena/CodificaContrasena.h"
+#include "mkinstall/DemoStep.h"
+#include "mkinstall/Installation.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
+#include "webstore/WebStore.h"
+#include "websynclib/WebSyncApi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace fs = std::filesystem;
+using namespace sa::tabledb;
+using sa::test::TempDir;
+
+namespace {
+
+QString qpath(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+struct Demo {
+    TempDir build{"build"};
+    TempDir inst{"inst"};
+    sa::install::Options options() const {
+        return {inst.path(), build / "bin", sa::install::defaultDataDir(), false};
+    }
+    Demo() {
+        sa::test::writeFile(build / "bin/StoreAdmin", "binary");
+        sa::install::Report report;
+        sa::install::buildInstallation(options());
+        sa::install::writeDemoStore(options(), report);
+    }
+};
+
+}  // namespace
+
+TEST(DemoStore, IsLinkedToASimulatedWebStoreWithThreeOrdersWaiting) {
+    Demo d;
+    sa::webstore::WebStore web(qpath(d.inst / "web"));
+    EXPECT_EQ(web.espera(QLatin1String(sa::install::kDemoAfiliado)).pedidos, 3);
+    EXPECT_TRUE(web.contrasenaCorrecta(QLatin1String(sa::install::kDemoAfiliado),
+                                       QLatin1String(sa::install::kDemoContrasena)));
+
+    Session session(QStringLiteral("S"));
+    Database registry(session, qpath(d.inst / "bin/Tiendas"));
+    Table t(registry, QStringLiteral("TIENDAS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({1}));
+    EXPECT_EQ(t.value(QStringLiteral("SERVCOMM")).toString(), qpath(d.inst / "web"));
+    EXPECT_EQ(t.value(QStringLiteral("PUERTO")).toInt(), 11001);
+    EXPECT_EQ(t.value(QStringLiteral("CVE_ASOCIADO")).toString(), QStringLiteral("demo"));
+    EXPECT_EQ(sa::storeadmin::CodificaContrasena(t.value(QStringLiteral("CONTRASENA")).toString(),
+                                                 sa::storeadmin::ModoContrasena::Decodifica),
+              QLatin1String(sa::install::kDemoContrasena));
+    EXPECT_TRUE(fs::is_directory(d.inst / "bin/Tiendas/Tienda1/Envio"));
+    Table control(registry, QStringLiteral("CONTROL"));
+    control.open();
+    control.first();
+    EXPECT_EQ(control.value(QStringLiteral("CONTROLTIENDA")).toInt(), 2);
+}
+
+TEST(DemoStore, BuildingAgainChangesNothing) {
+    Demo d;
+    const auto before = sa::test::listTree(d.inst.path());
+    sa::install::Report report;
+    sa::install::writeDemoStore(d.options(), report);
+    EXPECT_EQ(sa::test::listTree(d.inst.path()), before);
+    EXPECT_TRUE(report.lines.empty());
+}
+
+// What a user of the demo does first: receive the waiting orders through the
+// transmission library with the store's own settings.
+TEST(DemoStore, ItsWaitingOrdersAreReceivedIntoTheStoreAsPending) {
+    Demo d;
+    Session session(QStringLiteral("S"));
+    QString servidor, carpeta, contrasena;
+    {
+        Database registry(session, qpath(d.inst / "bin/Tiendas"));
+        Table t(registry, QStringLiteral("TIENDAS"));
+        t.open();
+        ASSERT_TRUE(t.findKey({1}));
+        servidor = t.value(QStringLiteral("SERVCOMM")).toString();
+        carpeta = t.value(QStringLiteral("DIR_LOCAL")).toString();
+        contrasena =
+            sa::storeadmin::CodificaContrasena(t.value(QStringLiteral("CONTRASENA")).toString(),
+                                               sa::storeadmin::ModoContrasena::Decodifica);
+    }
+    char* bloque = static_cast<char*>(std::calloc(1, 1));
+    ASSERT_EQ(RecibePaqueteDll("demo", contrasena.toUtf8().constData(),
+                               servidor.toUtf8().constData(), "11001", carpeta.toUtf8().constData(),
+                               qpath(d.inst / "bin").toUtf8().constData(), &bloque),
+              WS_OK)
+        << bloque;
+    EXPECT_STREQ(bloque, "conpaquete");
+    std::free(bloque);
+    Database store(session, carpeta);
+    Query q(store, QStringLiteral("SELECT COUNT(*) AS N FROM PEDIDOS WHERE CVE_ESTATUS = 1"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 3);
+    Query p(store, QStringLiteral("SELECT COUNT(*) AS N FROM PARTIDAS"));
+    p.open();
+    EXPECT_EQ(p.field(0).asInteger(), 5);
+}

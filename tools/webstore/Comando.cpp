@@ -1,0 +1,164 @@
+#include "webstore/Comando.h"
+
+#include <QDate>
+
+namespace sa::webstoretool {
+namespace {
+
+using tabledb::Currency;
+using webstore::Bloque;
+using webstore::WebStore;
+using webstore::WebStoreError;
+
+const char* const kUso =
+    "uso: webstore crea CARPETA\n"
+    "     webstore afiliado CARPETA CLAVE CONTRASENA [--conectado]\n"
+    "     webstore pedido CARPETA CLAVE --partida PRODUCTO:CANTIDAD:PRECIO ... [--pago TIPO]\n"
+    "              [--visitante CLAVE --nombre NOMBRE --correo CORREO] [--cliente CLAVE]\n"
+    "              [--observaciones TEXTO]\n"
+    "     webstore espera CARPETA CLAVE\n"
+    "     webstore marca CARPETA CLAVE MARCA VALOR\n"
+    "     webstore catalogo CARPETA CLAVE\n";
+
+QString importe(Currency c) {
+    return QString::number(c.toDouble(), 'f', 2);
+}
+
+}  // namespace
+
+webstore::PedidoWeb armaPedido(const QStringList& lineas, const QString& tipoPago) {
+    webstore::PedidoWeb p;
+    Currency total;
+    for (const QString& linea : lineas) {
+        const QStringList partes = linea.split(u':');
+        bool ok = partes.size() == 3 && !partes[0].trimmed().isEmpty();
+        double cantidad = ok ? partes[1].toDouble(&ok) : 0;
+        std::optional<Currency> precio = ok ? Currency::parse(partes[2]) : std::nullopt;
+        if (!ok || !precio || cantidad <= 0)
+            throw WebStoreError(
+                QStringLiteral("Partida mal escrita: %1 (PRODUCTO:CANTIDAD:PRECIO)").arg(linea));
+        Bloque partida;
+        partida.set(QStringLiteral("CVE_PRODUCTO"), partes[0].trimmed());
+        partida.set(QStringLiteral("CANTIDAD"), partes[1].trimmed());
+        partida.set(QStringLiteral("COSTO"), importe(*precio));
+        p.partidas << partida;
+        total = total + Currency::fromDouble(precio->toDouble() * cantidad);
+    }
+    if (p.partidas.isEmpty())
+        throw WebStoreError(QStringLiteral("Un pedido necesita al menos una partida"));
+    const QString hoy = QDate::currentDate().toString(Qt::ISODate);
+    p.encabezado.set(QStringLiteral("FECHA_ELAB"), hoy);
+    p.encabezado.set(QStringLiteral("SUBTOTAL"), importe(total));
+    p.encabezado.set(QStringLiteral("TOTAL"), importe(total));
+    p.encabezado.set(QStringLiteral("SALDO"), importe(total));
+    Bloque pago;
+    pago.set(QStringLiteral("CVE_TPAGO"), tipoPago.isEmpty() ? QStringLiteral("1") : tipoPago);
+    pago.set(QStringLiteral("MONTO"), importe(total));
+    pago.set(QStringLiteral("FECHA"), hoy);
+    p.pagos << pago;
+    return p;
+}
+
+int ejecuta(const QStringList& argumentos, QTextStream& out, QTextStream& err, QTextStream* in) {
+    const QString orden = argumentos.value(0);
+    auto uso = [&] {
+        err << kUso;
+        return 2;
+    };
+    if (argumentos.size() < 2)
+        return uso();
+    const QString carpeta = argumentos[1];
+    try {
+        if (orden == u"crea" && argumentos.size() == 2) {
+            WebStore::crea(carpeta);
+            out << "tienda virtual creada en " << carpeta << "\n";
+            return 0;
+        }
+        if (argumentos.size() < 3)
+            return uso();
+        const QString clave = argumentos[2];
+        if (orden == u"afiliado" && (argumentos.size() == 4 || argumentos.size() == 5)) {
+            QString contrasena = argumentos[3];
+            if (contrasena == u"-" && in)
+                contrasena = in->readLine();
+            const bool conectado = argumentos.value(4) == u"--conectado";
+            if (argumentos.size() == 5 && !conectado)
+                return uso();
+            WebStore web(carpeta);
+            web.altaAfiliado(clave, contrasena, Bloque());
+            if (conectado)
+                web.conecta(clave, Bloque());
+            out << "afiliado " << clave << (conectado ? " conectado" : " dado de alta") << "\n";
+            return 0;
+        }
+        if (orden == u"pedido") {
+            QStringList lineas;
+            QString tipoPago, visitante, nombre, correo, cliente, observaciones;
+            for (qsizetype i = 3; i < argumentos.size(); ++i) {
+                const QString& a = argumentos[i];
+                if (i + 1 >= argumentos.size())
+                    return uso();
+                const QString& v = argumentos[++i];
+                if (a == u"--partida")
+                    lineas << v;
+                else if (a == u"--pago")
+                    tipoPago = v;
+                else if (a == u"--visitante")
+                    visitante = v;
+                else if (a == u"--nombre")
+                    nombre = v;
+                else if (a == u"--correo")
+                    correo = v;
+                else if (a == u"--cliente")
+                    cliente = v;
+                else if (a == u"--observaciones")
+                    observaciones = v;
+                else
+                    return uso();
+            }
+            webstore::PedidoWeb p = armaPedido(lineas, tipoPago);
+            if (!cliente.isEmpty())
+                p.encabezado.set(QStringLiteral("CVE_CLIENTE"), cliente);
+            if (!visitante.isEmpty()) {
+                p.encabezado.set(QStringLiteral("CVE_VISITANTE"), visitante);
+                Bloque v;
+                v.set(QStringLiteral("CVE_VISITANTE"), visitante);
+                v.set(QStringLiteral("NOMBRE"), nombre);
+                v.set(QStringLiteral("EMAIL"), correo);
+                v.set(QStringLiteral("FECHA_REGISTRO"), QDate::currentDate().toString(Qt::ISODate));
+                p.visitante = v;
+            }
+            if (!nombre.isEmpty())
+                p.encabezado.set(QStringLiteral("NOMBRE"), nombre);
+            if (!observaciones.isEmpty())
+                p.encabezado.set(QStringLiteral("OBSERVACIONES"), observaciones);
+            WebStore web(carpeta);
+            out << web.colocaPedido(clave, p) << "\n";
+            return 0;
+        }
+        if (orden == u"espera" && argumentos.size() == 3) {
+            WebStore web(carpeta);
+            const webstore::Espera e = web.espera(clave);
+            out << "pedidos=" << e.pedidos << "\ncantidad=" << importe(e.cantidad) << "\n";
+            return 0;
+        }
+        if (orden == u"marca" && argumentos.size() == 5) {
+            WebStore web(carpeta);
+            web.ponMarca(clave, argumentos[3], argumentos[4]);
+            out << "marca " << argumentos[3] << " puesta\n";
+            return 0;
+        }
+        if (orden == u"catalogo" && argumentos.size() == 3) {
+            WebStore web(carpeta);
+            out << "renglones=" << web.renglonesCatalogo(clave)
+                << "\npaquetes=" << web.paquetesPublicados(clave) << "\n";
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        err << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+    return uso();
+}
+
+}  // namespace sa::webstoretool

@@ -1,0 +1,36 @@
+#pragma once
+// The command-line tool of the simulated web store (program `webstore`): creates a web
+// store folder, adds affiliates, places web orders as buyers would, sets the change
+// markers made on the web, and shows what waits and what is published. For the tests
+// and the demo.
+//
+//   webstore crea CARPETA
+//   webstore afiliado CARPETA CLAVE CONTRASENA [--conectado]
+//   webstore pedido CARPETA CLAVE --partida PRODUCTO:CANTIDAD:PRECIO ... [--pago TIPO]
+//            [--visitante CLAVE --nombre NOMBRE --correo CORREO] [--cliente CLAVE]
+//            [--observaciones TEXTO]
+//   webstore espera CARPETA CLAVE
+//   webstore marca CARPETA CLAVE MARCA VALOR
+//   webstore catalogo CARPETA CLAVE
+//
+// A password given as "-" is read from the first line of standard input, so that it
+// need not show in the process list. Amounts are decimal texts ("150.00"); an order's
+// subtotal and total are the sum of its lines, and its one payment is that total.
+
+#include "webstore/WebStore.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace sa::webstoretool {
+
+// Runs one command; returns the exit code (0 done, 1 refused, 2 wrong use) after
+// writing its answer to `out` and any failure to `err`.
+int ejecuta(const QStringList& argumentos, QTextStream& out, QTextStream& err,
+            QTextStream* in = nullptr);
+
+// A web order of `lineas` ("PRODUCTO:CANTIDAD:PRECIO"), with its total as its one
+// payment of type `tipoPago`; throws webstore::WebStoreError on a malformed line.
+webstore::PedidoWeb armaPedido(const QStringList& lineas, const QString& tipoPago);
+
+}  // namespace sa::webstoretool

@@ -1,0 +1,560 @@
+// WebSync on an installation built in a temporary folder with the demo's store, which
+// is linked to a simulated web store holding three waiting web orders: the binding of
+// the transmission library, the station lock (also between processes), the entry
+// routine, and whole transmission runs of the window TFrmWebSync inside the test
+// process, with a recording tray and the messages to StoreAdmin recorded.
+#include "transmisor/BloqueoEstacion.h"
+#include "transmisor/FrmWebSync.h"
+#include "transmisor/InicioTransmisor.h"
+#include "transmisor/LibreriaTransmision.h"
+#include "transmisor/TfrmProgreso.h"
+
+#include "changelog/MBitacora.h"
+#include "ipc/Messages.h"
+#include "ipc/SharedRecords.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "mkinstall/DemoStep.h"
+#include "mkinstall/Installation.h"
+#include "settings/TiendaIni.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TestSupport.h"
+#include "trayicon/testing/FakeTrayBackend.h"
+#include "webstore/WebStore.h"
+#include "winipc/NamedMutex.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace sa::websync;
+using namespace sa::storeadmin;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+// ---------------------------------------------------------------------------
+// The binding.
+
+TEST(LibreriaTransmision, BindsTheEightExportsOfTheLibraryInTheBaseFolder) {
+    LibreriaTransmision l;
+    l.Carga(q(sa::test::buildBinDir()));
+    EXPECT_TRUE(l.Cargada());
+    QString respuesta, bloque;
+    // An unreachable server answers "no contact" through the bound export.
+    EXPECT_EQ(l.MonitoreaCambiosWeb(respuesta, QStringLiteral("k"), QStringLiteral("p"),
+                                    QStringLiteral("servidor"), QStringLiteral("11005"), bloque),
+              WS_OK);
+    EXPECT_EQ(respuesta, QString());
+}
+
+TEST(LibreriaTransmision, AFolderWithoutTheLibraryFailsWithTheSystemsText) {
+    sa::test::TempDir dir("sinlib");
+    LibreriaTransmision l;
+    try {
+        l.Carga(q(dir.path()));
+        FAIL() << "loaded";
+    } catch (const LibreriaError& e) {
+        EXPECT_STREQ(e.what(), "No se encontró la librería WebSync.dll");
+    }
+    EXPECT_FALSE(l.Cargada());
+}
+
+TEST(LibreriaTransmision, ARelativeFolderIsNeverSearched) {
+    LibreriaTransmision l;
+    EXPECT_THROW(l.Carga(QStringLiteral(".")), LibreriaError);
+    EXPECT_THROW(l.Carga(QString()), LibreriaError);
+}
+
+TEST(LibreriaTransmision, ALibraryWithoutTheExportsNamesTheFirstMissingOne) {
+    sa::test::TempDir dir("otralib");
+    // Another shared library of the build under the transmission library's name.
+    fs::copy_file(sa::test::buildBinDir() / "libDbCreate.so", dir / kArchivoLibreria);
+    LibreriaTransmision l;
+    try {
+        l.Carga(q(dir.path()));
+        FAIL() << "loaded";
+    } catch (const LibreriaError& e) {
+        EXPECT_STREQ(e.what(), "No se encontró la función ArmarPaqueteDll");
+    }
+    EXPECT_FALSE(l.Cargada());
+}
+
+TEST(LibreriaTransmision, ACallWithoutTheLibraryFails) {
+    LibreriaTransmision l;
+    QString b;
+    EXPECT_THROW(l.ArmarPaquete(QString(), QString(), b), LibreriaError);
+}
+
+// ---------------------------------------------------------------------------
+// The station lock.
+
+std::string contenido(const fs::path& f) {
+    return sa::test::readFile(f);
+}
+
+TEST(BloqueoEstacion, TakingAndReleasingWritesTheLinesOfTheFile) {
+    sa::test::TempDir dir("blq");
+    BloqueaEstacion(q(dir.path()), QStringLiteral("caja1"));
+    EXPECT_EQ(contenido(dir / kArchivoBloqueo), "EnTransmision=1\r\nmq=caja1\r\n");
+    DesbloqueaEstacion(q(dir.path()), QStringLiteral("caja1"));
+    EXPECT_EQ(contenido(dir / kArchivoBloqueo), "EnTransmision=0\r\nmq=\r\n");
+}
+
+TEST(BloqueoEstacion, AnotherStationsLockRefusesAndIsLeftAlone) {
+    sa::test::TempDir dir("blq");
+    BloqueaEstacion(q(dir.path()), QStringLiteral("caja1"));
+    try {
+        BloqueaEstacion(q(dir.path()), QStringLiteral("caja2"));
+        FAIL() << "taken twice";
+    } catch (const BloqueoError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Bloqueo de transmisión :La estación [caja1] se encuentra transmitiendo.");
+    }
+    DesbloqueaEstacion(q(dir.path()), QStringLiteral("caja2"));
+    EXPECT_EQ(contenido(dir / kArchivoBloqueo), "EnTransmision=1\r\nmq=caja1\r\n");
+}
+
+TEST(BloqueoEstacion, AMissingFolderIsNamed) {
+    sa::test::TempDir dir("blq");
+    const QString falta = q(dir / "no");
+    try {
+        BloqueaEstacion(falta, QStringLiteral("caja1"));
+        FAIL();
+    } catch (const sa::UserError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("El directorio no existe :") + falta);
+    }
+}
+
+TEST(BloqueoEstacion, TwoStationsAskingAtOnceNeverBothHoldTheLock) {
+    sa::test::TempDir dir("blq");
+    const fs::path carpeta = dir.path();
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        std::error_code ec;
+        fs::remove(carpeta / kArchivoBloqueo, ec);
+        sa::test::runInChildren(4, [&](int i) {
+            try {
+                BloqueaEstacion(q(carpeta), QStringLiteral("caja%1").arg(i));
+                std::ofstream(carpeta / ("gano" + std::to_string(i)));
+            } catch (const BloqueoError&) {
+            }
+        });
+        int ganadores = 0;
+        for (int i = 0; i < 4; ++i)
+            if (fs::exists(carpeta / ("gano" + std::to_string(i)))) {
+                ++ganadores;
+                fs::remove(carpeta / ("gano" + std::to_string(i)));
+            }
+        EXPECT_EQ(ganadores, 1) << "round " << ronda;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// An installation with the demo's store and web store.
+
+struct Instalacion : ::testing::Test {
+    sa::test::TempDir inst{"inst"};
+    fs::path bin = inst / "bin";
+    fs::path tiendas = bin / "Tiendas";
+    fs::path tienda = tiendas / "Tienda1";
+    fs::path web = inst / "web";
+    sa::ui::ScriptedMessages cajas;
+    std::unique_ptr<OpenStoreBlock> memoria;
+    std::unique_ptr<HandleTable> handles;
+
+    void SetUp() override {
+        sa::install::Options o{inst.path(), sa::test::buildBinDir(), sa::install::defaultDataDir(),
+                               false};
+        sa::install::buildInstallation(o);
+        sa::install::Report r;
+        sa::install::writeDemoStore(o, r);
+        ::setenv("SA_REGISTRY", (inst / "registry").c_str(), 1);
+        memoria = std::make_unique<OpenStoreBlock>();
+        handles = std::make_unique<HandleTable>();
+    }
+
+    void storeAdminAbre(int n) {
+        ConnectedStore c;
+        c.storeNumber = n;
+        c.storesFolder = tiendas.string();
+        c.programFolder = bin.string() + "/";
+        memoria->writeStoreConnected(c);
+        handles->setOwnSlot(Program::StoreAdmin, static_cast<std::uint32_t>(::getpid()));
+    }
+
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& c : cajas.boxes())
+            t << c.text;
+        return t;
+    }
+};
+
+TEST_F(Instalacion, WithoutStoreAdminWebSyncShowsTheBoxAndEnds) {
+    EXPECT_EQ(InicioTransmisor(q(bin)).Ejecuta(), InicioResultado::SinStoreAdmin);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No está en ejecución Mercalo Ventas"));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("WebSync"));
+    EXPECT_EQ(cajas.last().kind, sa::ui::MessageKind::Information);
+    EXPECT_EQ(handles->slot(Program::WebSync), 0u);
+}
+
+TEST_F(Instalacion, ASecondWebSyncShowsTheBoxAndEnds) {
+    sa::win::NamedMutex storeAdmin(kMercaloMutex);
+    ASSERT_TRUE(storeAdmin.tryLock());
+    sa::win::NamedMutex otro(kMercaloWebMutex);
+    ASSERT_TRUE(otro.tryLock());
+    EXPECT_EQ(InicioTransmisor(q(bin)).Ejecuta(), InicioResultado::YaEnEjecucion);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("Ya está en ejecución WebSync"));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("WebSync"));
+}
+
+struct Mensaje {
+    std::uint32_t numero;
+    std::uint64_t w;
+    std::int64_t l;
+    bool enviado;
+};
+
+// The window in the test process, StoreAdmin's window being the test.
+struct Ventana : Instalacion {
+    std::unique_ptr<sa::win::MessageEndpoint> endpoint;
+    sa::tray::FakeTrayBackend* tray = nullptr;
+    std::unique_ptr<TFrmWebSync> form;
+    std::vector<Mensaje> mensajes;
+    std::function<void(const Mensaje&)> alRecibir;
+    QString estacion = QStringLiteral("estacion1");
+
+    void SetUp() override {
+        Instalacion::SetUp();
+        endpoint = std::make_unique<sa::win::MessageEndpoint>();
+    }
+    void TearDown() override {
+        form.reset();
+        endpoint.reset();
+    }
+    void crea(int tiendaAbierta = 1) {
+        storeAdminAbre(tiendaAbierta);
+        auto [backend, view] = sa::tray::FakeTrayBackend::make();
+        tray = view;
+        TFrmWebSync::Servicios s;
+        s.storeAdmin = [this](std::uint32_t m, std::uint64_t w, std::int64_t l, bool envia) {
+            mensajes.push_back({m, w, l, envia});
+            if (alRecibir)
+                alRecibir(mensajes.back());
+        };
+        s.estacion = estacion;
+        form = std::make_unique<TFrmWebSync>(q(bin), std::move(backend), s);
+        form->Mensaje({WM_INICIAR_TRANSMISOR, 0, 0});
+        form->Mensaje({WM_TIENDA_ABIERTA, 0, 0});
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::uint64_t> estados() const {
+        std::vector<std::uint64_t> r;
+        for (const Mensaje& m : mensajes)
+            if (m.numero == WM_ESTADO_TRANSMISION)
+                r.push_back(m.w);
+        return r;
+    }
+    int cuenta(std::uint32_t numero) const {
+        return static_cast<int>(
+            std::count_if(mensajes.begin(), mensajes.end(),
+                          [&](const Mensaje& m) { return m.numero == numero; }));
+    }
+    long long filas(const char* sql) {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database db(s, q(tienda));
+        sa::tabledb::Query consulta(db, QString::fromLatin1(sql));
+        consulta.open();
+        return consulta.field(0).asInteger();
+    }
+    // The store asks for the transmission password at every run.
+    void sinRecordarContrasena() {
+        if (filas("select count(*) from CONFIGURACION") == 0)
+            ejecuta(QStringLiteral("insert into CONFIGURACION (RECORDARCONTRASENA) values (0)"));
+        else
+            sinRecordarContrasena();
+    }
+    void ejecuta(const QString& sql) {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database db(s, q(tienda));
+        sa::tabledb::Query(db, sql).exec();
+    }
+    // A product of the store changed as StoreAdmin changes it: the row and its log entry.
+    void cambiaProducto(const QString& clave, const QString& descripcion) {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database db(s, q(tienda));
+        sa::tabledb::Table productos(db, QStringLiteral("PRODUCTOS"));
+        productos.open();
+        if (productos.findKey({clave}))
+            productos.edit();
+        else
+            productos.append();
+        productos.setValue(QStringLiteral("CVE_PRODUCTO"), clave);
+        productos.setValue(QStringLiteral("DESCRIP_CORT"), descripcion);
+        productos.post();
+        sa::changelog::TdtmBitacora log(db);
+        log.AbreBitacoras();
+        log.RegistraProducto(clave, '*', false);
+    }
+    std::string estado() const { return memoria->read().webSyncStatus; }
+    QString logDelDia() const {
+        return QString::fromStdString(sa::test::readFile(
+            tienda / "log" /
+            ("transmision" +
+             QDate::currentDate().toString(QStringLiteral("-dd-MM-yyyy")).toStdString() + ".log")));
+    }
+    sa::webstore::WebStore tiendaWeb() const { return sa::webstore::WebStore(q(web)); }
+};
+
+TEST_F(Ventana, TheWindowTakesSlotTwoAndBindsTheLibraryOfTheInstallation) {
+    crea();
+    EXPECT_EQ(handles->slot(Program::WebSync), static_cast<std::uint32_t>(::getpid()));
+    EXPECT_TRUE(form->Libreria().Cargada());
+    EXPECT_TRUE(form->btnSincronizar()->isEnabled());
+    EXPECT_EQ(form->txtClaveT()->text(), QStringLiteral("1"));
+    form.reset();
+    EXPECT_EQ(handles->slot(Program::WebSync), 0u);
+}
+
+TEST_F(Ventana, ARunBringsTheWaitingWebOrdersInAsPendingAndTellsStoreAdmin) {
+    crea();
+    ASSERT_EQ(filas("select count(*) from PEDIDOS"), 0);
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.") << textos().join(u'|').toStdString();
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 3);
+    EXPECT_EQ(filas("select count(*) from PEDIDOS where CVE_ESTATUS = 1"), 3);
+    // StoreAdmin: transmit actions off then on, each step's status, and what changed.
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes.front().numero, WM_ESTADO_TRANSMISION);
+    EXPECT_EQ(estados(), (std::vector<std::uint64_t>{2, 2, 0, 4, 5, 7}));
+    std::vector<std::int64_t> cambios;
+    for (const Mensaje& m : mensajes)
+        if (m.numero == WM_DATOS_CAMBIADOS)
+            cambios.push_back(m.l);
+    EXPECT_EQ(cambios, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(cuenta(WM_HABILITAR_TRANSMISION), 2);
+    EXPECT_FALSE(form->Transmitiendo());
+    EXPECT_TRUE(form->btnSincronizar()->isEnabled());
+    EXPECT_EQ(tiendaWeb().espera(QStringLiteral("demo")).pedidos, 0);
+    EXPECT_EQ(contenido(tienda / kArchivoBloqueo), "EnTransmision=0\r\nmq=\r\n");
+}
+
+TEST_F(Ventana, AProductChangeReachesTheWebStoreAndTheChangeLogIsEmptyAfterwards) {
+    crea();
+    cambiaProducto(QStringLiteral("PWEB1"), QStringLiteral("Taza azul"));
+    ASSERT_EQ(filas("select count(*) from BPRODUCTOS"), 1);
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+    const std::optional<sa::webstore::Bloque> publicado = tiendaWeb().catalogo(
+        QStringLiteral("demo"), QStringLiteral("PRODUCTOS"), QStringLiteral("PWEB1"));
+    ASSERT_TRUE(publicado);
+    EXPECT_EQ(publicado->value(QStringLiteral("DESCRIP_CORT")), QStringLiteral("Taza azul"));
+    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), 0);
+}
+
+// Presses "&Cancelar" of the progress window when StoreAdmin is told of step `paso`.
+void cancelaEnPaso(Ventana& v, std::uint64_t paso) {
+    v.alRecibir = [&v, paso](const Mensaje& m) {
+        if (m.numero == WM_ESTADO_TRANSMISION && m.w == paso)
+            QTimer::singleShot(0, &v.form->Progreso(),
+                               [&v] { v.form->Progreso().cmdCancelarClick(); });
+    };
+}
+
+TEST_F(Ventana, ARunCancelledWhileSendingLosesNothingAndTheNextSendsItOnce) {
+    crea();
+    cambiaProducto(QStringLiteral("PWEB1"), QStringLiteral("Taza azul"));
+    cancelaEnPaso(*this, 5);
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión Cancelada.");
+    EXPECT_EQ(estados().back(), 10u);
+    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), 1);
+    EXPECT_FALSE(tiendaWeb().catalogo(QStringLiteral("demo"), QStringLiteral("PRODUCTOS"),
+                                      QStringLiteral("PWEB1")));
+    const int publicados = tiendaWeb().paquetesPublicados(QStringLiteral("demo"));
+    // The orders received before the cancel are in, once.
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 3);
+
+    alRecibir = nullptr;
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+    EXPECT_TRUE(tiendaWeb().catalogo(QStringLiteral("demo"), QStringLiteral("PRODUCTOS"),
+                                     QStringLiteral("PWEB1")));
+    EXPECT_EQ(tiendaWeb().paquetesPublicados(QStringLiteral("demo")), publicados + 1);
+    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), 0);
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 3);
+    EXPECT_EQ(contenido(tienda / kArchivoBloqueo), "EnTransmision=0\r\nmq=\r\n");
+}
+
+TEST_F(Ventana, ARunCancelledWhileReceivingLosesNoOrderAndTheNextBringsEachOnce) {
+    crea();
+    cancelaEnPaso(*this, 0);
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión Cancelada.");
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 0);
+    EXPECT_EQ(tiendaWeb().espera(QStringLiteral("demo")).pedidos, 3);
+    alRecibir = nullptr;
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 3);
+    EXPECT_EQ(tiendaWeb().espera(QStringLiteral("demo")).pedidos, 0);
+}
+
+TEST_F(Ventana, AnotherStationTransmittingRefusesTheRunAndKeepsItsLock) {
+    crea();
+    // The other station is another process holding the lock of the store folder.
+    sa::test::runInChildren(1,
+                            [&](int) { BloqueaEstacion(q(tienda), QStringLiteral("estacion2")); });
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Error en transmisión.");
+    EXPECT_EQ(form->Progreso().lblTitulo()->text(),
+              QStringLiteral(
+                  "Bloqueo de transmisión :La estación [estacion2] se encuentra transmitiendo."));
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 0);
+    EXPECT_EQ(contenido(tienda / kArchivoBloqueo), "EnTransmision=1\r\nmq=estacion2\r\n");
+    EXPECT_TRUE(form->btnSincronizar()->isEnabled());
+}
+
+TEST_F(Ventana, ThePasswordNeverAppearsInTheLog) {
+    // The password is asked for every run; the web store has another one, so the library
+    // asks again through the progress window and the run fails.
+    sinRecordarContrasena();
+    tiendaWeb().cambiaContrasena(QStringLiteral("demo"), QStringLiteral("otra9876"));
+    crea();
+    int preguntas = 0;
+    auto responde = [&] {
+        TfrmContrasena& d = form->DialogoContrasena();
+        if (!d.isVisible())
+            return false;
+        ++preguntas;
+        d.edtContrasena()->setText(preguntas == 1 ? QStringLiteral("demo1234")
+                                                  : QStringLiteral("mala5555"));
+        d.btnAceptarClick();
+        return true;
+    };
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { responde(); });
+    reloj.start(20);
+    form->Transmite();
+    reloj.stop();
+    EXPECT_GE(preguntas, 1);
+    EXPECT_EQ(estado(), "7/7 - Error en transmisión.");
+    const QString log = logDelDia();
+    EXPECT_FALSE(log.isEmpty());
+    for (const char* secreto : {"demo1234", "otra9876", "mala5555"}) {
+        EXPECT_FALSE(log.contains(QLatin1String(secreto))) << secreto;
+        EXPECT_FALSE(form->Progreso().memoTrans()->toPlainText().contains(QLatin1String(secreto)));
+    }
+}
+
+TEST_F(Ventana, CancellingThePasswordEndsTheRunCancelledAndTellsTheCancelWindow) {
+    sinRecordarContrasena();
+    crea();
+    // The window StoreAdmin names in its request.
+    std::vector<std::uint32_t> recibidos;
+    const sa::win::WindowHandle aviso = endpoint->registerWindow([&](const sa::win::Message& m) {
+        recibidos.push_back(m.message);
+        return std::int64_t{0};
+    });
+    QTimer::singleShot(50, [&] { form->DialogoContrasena().btnCancelarClick(); });
+    form->Mensaje({WM_TRANSMITIR, 0, static_cast<std::int64_t>(aviso)});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recibidos, std::vector<std::uint32_t>{WM_TRANSMISION_CANCELADA});
+    EXPECT_EQ(estado(), "7/7 - Transmisión Cancelada.");
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 0);
+    EXPECT_EQ(cuenta(WM_DATOS_CAMBIADOS), 0);
+}
+
+TEST_F(Ventana, TheExampleStoreIsRefusedBeforeAnythingIsDisabled) {
+    {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database db(s, q(tiendas));
+        sa::tabledb::Table t(db, QStringLiteral("TIENDAS"));
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("CVE_TIENDA"), 0);
+        t.setValue(QStringLiteral("NOMBRE_TIENDA"), QStringLiteral("Tienda ejemplo"));
+        t.setValue(QStringLiteral("DIR_LOCAL"), q(tiendas / "TiendaEjemplo"));
+        t.post();
+    }
+    crea(0);
+    form->Transmite();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("No puede transmitir la tienda ejemplo")});
+    EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_F(Ventana, AFailedChangeLogRebuildKeepsTheRequestAndTransmitsNothing) {
+    crea();
+    sa::storeadmin::TiendaIni(q(tienda)).SetTransmiteTodo(true);
+    // A change log table missing: the rebuild cannot be done.
+    ejecuta(QStringLiteral("drop table BCLIENTES"));
+    form->Transmite();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral(
+                            "Error al reconstruir las bitacoras.Intente transmitir nuevamente.")});
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_TRUE(sa::storeadmin::TiendaIni(q(tienda)).TransmiteTodo());
+}
+
+TEST_F(Ventana, ASuccessfulRebuildClearsTheRequestBeforeTheRun) {
+    crea();
+    sa::storeadmin::TiendaIni(q(tienda)).SetTransmiteTodo(true);
+    form->Transmite();
+    EXPECT_FALSE(sa::storeadmin::TiendaIni(q(tienda)).TransmiteTodo());
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+}
+
+TEST_F(Ventana, TheBringToFrontMessageRaisesAShownWindowAndLeavesAHiddenOneHidden) {
+    crea();
+    form->Mensaje({WM_BRING_TO_FRONT, 0, 0});
+    EXPECT_FALSE(form->isVisible());
+    form->VerInformacion();
+    form->Mensaje({WM_BRING_TO_FRONT, 0, 0});
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Ventana, TheProgressWindowsCancelButtonTurnsIntoCloseAndAnswersTheQuery) {
+    crea();
+    TfrmProgreso& p = form->Progreso();
+    p.InicioTransmision();
+    EXPECT_EQ(p.cmdCancelar()->text(), QStringLiteral("&Cancelar"));
+    EXPECT_FALSE(p.ConsultaCancelacion());
+    p.cmdCancelarClick();
+    EXPECT_EQ(p.cmdCancelar()->text(), QStringLiteral("&Cerrar"));
+    EXPECT_EQ(p.Mensaje({WM_CONSULTAR_CANCELACION, 0, 0}), 1);
+    p.show();
+    p.cmdCancelarClick();
+    EXPECT_FALSE(p.isVisible());
+}
+
+TEST_F(Ventana, TwoClicksOnDetailsBringBackTheFirstHeight) {
+    crea();
+    TfrmProgreso& p = form->Progreso();
+    const int alto = p.height();
+    p.Button1Click();
+    EXPECT_EQ(p.Button1()->text(), QStringLiteral("<< Ocultar &Detalles"));
+    EXPECT_EQ(p.height(), 152 + 25 + 215);
+    p.Button1Click();
+    EXPECT_EQ(p.height(), alto);
+    EXPECT_EQ(p.Button1()->text(), QStringLiteral("Ver &Detalles >>"));
+}
+
+}  // namespace
