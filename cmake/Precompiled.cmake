@@ -56,6 +56,8 @@ function(sa_pch_host name)
     if(A_TEST)
         add_executable(${name} EXCLUDE_FROM_ALL ${source})
         target_link_options(${name} PRIVATE ${SA_TEST_LINK_OPTIONS})
+        # Beside the tests, never among the programs an installation takes.
+        set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SA_TEST_DIR})
     else()
         add_library(${name} STATIC EXCLUDE_FROM_ALL ${source})
     endif()

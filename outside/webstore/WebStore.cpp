@@ -267,12 +267,14 @@ QString WebStore::colocaPedido(const QString& clave, const PedidoWeb& pedido) {
     c.open();
     requiere(!c.isEmpty(), QStringLiteral("La clave de afiliado no existe"));
     const long long numero = c.field(QStringLiteral("CONTADOR")).asInteger() + 1;
-    requiere(numero <= 99999999, QStringLiteral("Se agotaron los números de pedido"));
+    // The store reads an order's key as its number (its ERP document is numbered from
+    // it), so the keys are plain numbers of at most nine digits.
+    requiere(numero <= 999999999, QStringLiteral("Se agotaron los números de pedido"));
     Query u(*m_db, QStringLiteral("UPDATE AFILIADOS SET CONTADOR = :n WHERE CLAVE = :c"));
     u.bind(QStringLiteral("c"), clave);
     u.bind(QStringLiteral("n"), numero);
     u.exec();
-    const QString cve = QStringLiteral("W%1").arg(numero, 8, 10, QLatin1Char('0'));
+    const QString cve = QString::number(numero);
 
     Query ins(*m_db, QStringLiteral("INSERT INTO ENTRANTES (AFILIADO, PEDIDO, TABLA, CLAVE, DATOS) "
                                     "VALUES (:a, :p, :t, :k, :d)"));

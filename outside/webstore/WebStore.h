@@ -115,7 +115,7 @@ public:
     Bloque marcas(const QString& clave);
     Bloque tomaMarcas(const QString& clave, const QString& solo = QString());
 
-    // Places a web order; returns its key ("W" and eight digits).
+    // Places a web order; returns its key (its number, at most nine digits).
     QString colocaPedido(const QString& clave, const PedidoWeb& pedido);
     Espera espera(const QString& clave);
     // The package of waiting rows for the store: the unconfirmed one, else a new one

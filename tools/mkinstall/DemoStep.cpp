@@ -62,6 +62,9 @@ void placeOrders(webstore::WebStore& web) {
         p.visitante = v;
         p.encabezado.set(QStringLiteral("CVE_VISITANTE"), QString::fromUtf8(o.visitante));
         p.encabezado.set(QStringLiteral("NOMBRE"), QString::fromUtf8(o.nombre));
+        // A new visitor buys as a counter sale: the order names the ERP's counter
+        // customer, and the visitor's name and address go with the document.
+        p.encabezado.set(QStringLiteral("CVE_CLIENTE"), QStringLiteral("MOSTR"));
         web.colocaPedido(QLatin1String(kDemoAfiliado), p);
     }
 }
@@ -96,6 +99,67 @@ void writeWebStore(const Options& o, Report& report) {
                            std::string(kDemoAfiliado) + "\" with three web orders waiting");
 }
 
+// The demo store's catalogue: one category holding the fixture company's products, so
+// that the store can be transmitted and its web orders name products it sells, and
+// the payment types of those orders.
+void writeCatalogue(const fs::path& folder) {
+    Session session(QStringLiteral("mkinstall"));
+    Database db(session, qpath(folder));
+    Transaction t(db);
+    Table categorias(db, QStringLiteral("CATEGORIAS"));
+    categorias.open();
+    categorias.append();
+    categorias.setValue(QStringLiteral("CVE_CATEGORIA"), 1);
+    categorias.setValue(QStringLiteral("PADRE"), 0);
+    categorias.setValue(QStringLiteral("NOMBRE"), QStringLiteral("Productos"));
+    categorias.setValue(QStringLiteral("ORDEN"), 1);
+    categorias.post();
+    Table productos(db, QStringLiteral("PRODUCTOS"));
+    productos.open();
+    Table ubicaciones(db, QStringLiteral("CATRIAPROD"));
+    ubicaciones.open();
+    int orden = 0;
+    for (const erpfixture::Product& p : erpfixture::fixtureProducts()) {
+        const QString clave = QString::fromStdString(p.key);
+        productos.append();
+        productos.setValue(QStringLiteral("CVE_PRODUCTO"), clave);
+        productos.setValue(QStringLiteral("DESCRIP_CORT"),
+                           QString::fromLatin1(p.description.c_str()));
+        productos.setValue(QStringLiteral("CVE_LINEA"), QString::fromStdString(p.line));
+        productos.setValue(QStringLiteral("PRECIO"), p.price);
+        productos.setValue(QStringLiteral("EXISTENCIA"), p.stock);
+        productos.setValue(QStringLiteral("DISPO_ENLINEA"), true);
+        productos.post();
+        ubicaciones.append();
+        ubicaciones.setValue(QStringLiteral("CVE_CATEGORIA"), 1);
+        ubicaciones.setValue(QStringLiteral("CVE_PRODUCTO"), clave);
+        ubicaciones.setValue(QStringLiteral("ORDEN"), ++orden);
+        ubicaciones.post();
+    }
+    // The payment types the web orders name, each paid through the fixture company's
+    // payment concept (10).
+    Table tpagos(db, QStringLiteral("TPAGOS"));
+    tpagos.open();
+    const char* const tipos[] = {"Tarjeta de crédito", "Tarjeta de débito", "Depósito bancario"};
+    int tipo = 0;
+    for (const char* nombre : tipos) {
+        tpagos.append();
+        tpagos.setValue(QStringLiteral("CVE_TPAGO"), ++tipo);
+        tpagos.setValue(QStringLiteral("TIPO_PAGO"), QString::fromUtf8(nombre));
+        tpagos.setValue(QStringLiteral("HABILITADO"), true);
+        tpagos.setValue(QStringLiteral("CVE_CXC"), 10);
+        tpagos.post();
+    }
+    Table consecutivos(db, QStringLiteral("CONSECUTIVOS"));
+    consecutivos.open();
+    if (consecutivos.findKey({QStringLiteral("CATEGORIAS")})) {
+        consecutivos.edit();
+        consecutivos.setValue(QStringLiteral("CONSECUTIVO"), 1);
+        consecutivos.post();
+    }
+    t.commit();
+}
+
 void writeStoreFolder(const Options& o, const fs::path& store) {
     const fs::path stores = store.parent_path();
     const fs::path work = aside(store);
@@ -112,6 +176,7 @@ void writeStoreFolder(const Options& o, const fs::path& store) {
             Session session(QStringLiteral("mkinstall"));
             modelo::TPaquete(qpath(package)).Desempaca(qpath(work), session);
         }
+        writeCatalogue(work);
         fs::rename(work, store);
     } catch (const std::exception& e) {
         fs::remove_all(work, ec);

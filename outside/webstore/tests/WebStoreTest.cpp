@@ -79,9 +79,9 @@ TEST_F(WebStoreTest, ANewAffiliateWaitsOnTheNewPortUntilItConnects) {
 
 TEST_F(WebStoreTest, OrdersGetConsecutiveWebKeysAndAddUpWhileTheyWait) {
     EXPECT_EQ(web->colocaPedido(QStringLiteral("ana"), pedido("100.00")),
-              QStringLiteral("W00000001"));
+              QStringLiteral("1"));
     EXPECT_EQ(web->colocaPedido(QStringLiteral("ana"), pedido("250.50")),
-              QStringLiteral("W00000002"));
+              QStringLiteral("2"));
     Espera e = web->espera(QStringLiteral("ana"));
     EXPECT_EQ(e.pedidos, 2);
     EXPECT_EQ(e.cantidad.toString(), QStringLiteral("350.5000"));
@@ -103,7 +103,7 @@ TEST_F(WebStoreTest, APackageIsHandedOutAgainUntilConfirmedAndNeverAfter) {
     ASSERT_TRUE(next);
     EXPECT_NE(next->numero, p->numero);
     EXPECT_EQ(next->renglones.value(0).datos.value(QStringLiteral("CVE_PEDIDO")),
-              QStringLiteral("W00000002"));
+              QStringLiteral("2"));
     web->confirmaEntrega(QStringLiteral("ana"), next->numero);
     EXPECT_FALSE(web->paqueteEntrante(QStringLiteral("ana")));
     EXPECT_EQ(web->espera(QStringLiteral("ana")).pedidos, 0);
@@ -154,11 +154,11 @@ TEST_F(WebStoreTest, APackageCarriesWholeOrdersUpToItsLimitTheOldestFirst) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->renglones.size(), 3 * kPedidosPorPaquete);
     EXPECT_EQ(first->renglones.front().datos.value(QStringLiteral("CVE_PEDIDO")),
-              QStringLiteral("W00000001"));
+              QStringLiteral("1"));
     web->confirmaEntrega(QStringLiteral("ana"), first->numero);
     std::optional<PaqueteEntrante> second = web->paqueteEntrante(QStringLiteral("ana"));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->renglones.size(), 6);
     EXPECT_EQ(second->renglones.back().datos.value(QStringLiteral("CVE_PEDIDO")),
-              QStringLiteral("W00000027"));
+              QStringLiteral("27"));
 }

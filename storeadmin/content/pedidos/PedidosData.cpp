@@ -1,5 +1,7 @@
 #include "pedidos/PedidosData.h"
 
+#include <QtGlobal>
+
 #include "changelog/MBitacora.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
@@ -301,8 +303,10 @@ bool PedidosData::GrabaEnVaro(const QString& pedido) {
             }
             grabado = true;
         }
-    } catch (const std::exception&) {
-        // The posting shows its own refusals; this box says the order stays new.
+    } catch (const std::exception& e) {
+        // The posting shows its own refusals; this box says the order stays new. The
+        // failure's own text goes to the program's error output for whoever looks.
+        qWarning("Pedido %s sin grabar: %s", qUtf8Printable(pedido), e.what());
         ui::showInformation(QString::fromUtf8(pedidos::kNoSeGrabo));
     }
     tabla("PEDIDOS").refresh();

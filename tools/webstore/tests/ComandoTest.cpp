@@ -35,7 +35,7 @@ TEST(WebStoreTool, PlacesAnOrderWhoseTotalIsTheSumOfItsLines) {
     Salida s = run({"pedido", w, "demo", "--partida", "P1:2:150.00", "--partida", "P2:1:99.50",
                     "--visitante", "V0001", "--nombre", "Ana", "--correo", "ana@example.com"});
     ASSERT_EQ(s.code, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, QStringLiteral("W00000001\n"));
+    EXPECT_EQ(s.out, QStringLiteral("1\n"));
     EXPECT_EQ(run({"espera", w, "demo"}).out, QStringLiteral("pedidos=1\ncantidad=399.50\n"));
 
     WebStore web(w);
