@@ -195,6 +195,11 @@ int GrabaPedidoVaro(int tienda, const QString& pedido, const QString& dirRegistr
     LiberaPedido libera{t.pedidos};
     if (t.pedidos.field(QStringLiteral("CVE_ESTATUS")).asInteger() != 1)
         throw EUsuarioRed(posteo::kPedidoYaGrabado);
+    // A new order that already carries its ERP document was recorded by a station that
+    // stopped before marking it in process: it is in the ERP once already, and the
+    // caller only has to mark it.
+    if (!t.pedidos.field(QStringLiteral("CVE_DOC")).asString().trimmed().isEmpty())
+        return 0;
 
     const TiendaVaro datos = LeeTiendaVaro(t.tiendas, tienda);
     auto valor = [&](const char* campo) { return t.pedidos.field(QLatin1String(campo)); };

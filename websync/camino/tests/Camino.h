@@ -1,0 +1,64 @@
+#pragma once
+// The road of one web order on a test installation (mkinstall's installation with the
+// demo's store 1, linked to the fixture ERP company 1 and to the simulated web store):
+// the order is placed in the web store, received into the store by a transmission,
+// posted into the ERP by StoreAdmin's order posting, invoiced in the ERP, brought back
+// by ErpSync's worker and published by the next transmission. These are the steps
+// that do not need WebSync's window, shared by the tests and by the step program that
+// a test kills half-way (PasoCamino.cpp).
+//
+// The order is of ERP customer 1. It is invoiced by the fixture company's invoice 1,
+// which already carries a charge and a payment in the receivables: the ERP document
+// of the order gets that invoice as its following document.
+
+#include <QString>
+#include <QVariant>
+
+#include <filesystem>
+#include <functional>
+
+namespace camino {
+
+struct Instalacion {
+    std::filesystem::path raiz;
+    std::filesystem::path bin() const { return raiz / "bin"; }
+    std::filesystem::path tiendas() const { return bin() / "Tiendas"; }
+    std::filesystem::path tienda() const { return tiendas() / "Tienda1"; }
+    std::filesystem::path web() const { return raiz / "web"; }
+    std::filesystem::path erp() const { return raiz / "erp"; }
+    std::filesystem::path datos() const { return erp() / "datos01"; }
+    std::filesystem::path ini() const { return bin() / "STOREADMIN.Ini"; }
+    static QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+};
+
+inline constexpr int kTienda = 1;
+inline constexpr const char* kAfiliado = "demo";
+inline constexpr const char* kContrasena = "demo1234";
+// The status StoreAdmin's order window gives an order it has posted.
+inline constexpr int kEnProceso = 3;
+
+// Builds the installation with the demo's store under `raiz`.
+void creaInstalacion(const Instalacion& i);
+// Places the web order in the web store: its key.
+QString colocaPedido(const Instalacion& i);
+
+// Posts the order into the ERP as StoreAdmin's order window does (the posting, then
+// the status "in process"); `trasEscritura` runs right after the ERP write and
+// `antesDelEstado` between the posting and the status. Answers the posting's result
+// (0 written).
+int postea(const Instalacion& i, const QString& pedido,
+           const std::function<void()>& trasEscritura = {},
+           const std::function<void()>& antesDelEstado = {});
+// Invoices the order's ERP document in the ERP: whole, by the company's invoice 1.
+void factura(const Instalacion& i, const QString& documento);
+// Runs ErpSync's worker over the orders set once; the number of failures it reported.
+int sincroniza(const Instalacion& i);
+
+// The ERP order documents whose header carries this order key.
+int documentosErp(const Instalacion& i, const QString& pedido);
+// A field of the order in the store; an invalid value when the order is missing.
+QVariant campoPedido(const Instalacion& i, const QString& pedido, const char* campo);
+// Counts the rows of the store that `sql` (one bound value :p, the order) counts.
+long long cuenta(const Instalacion& i, const char* sql, const QString& pedido);
+
+}  // namespace camino
