@@ -215,9 +215,12 @@ struct Bench {
                               nullptr) == SQLITE_OK,
               "cannot open the store");
         sqlite3_stmt* stmt = nullptr;
-        check(sqlite3_prepare_v2(db, "SELECT * FROM PRODUCTOS WHERE CVE_PRODUCTO LIKE 'B%'", -1,
-                                 &stmt, nullptr) == SQLITE_OK,
-              sqlite3_errmsg(db));
+        check(
+            sqlite3_prepare_v2(
+                db,
+                "SELECT * FROM PRODUCTOS WHERE CVE_PRODUCTO GLOB 'B[0-9][0-9][0-9][0-9][0-9][0-9]'",
+                -1, &stmt, nullptr) == SQLITE_OK,
+            sqlite3_errmsg(db));
         std::string out;
         int rows = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -89,8 +89,19 @@ QString textoDeCampo(const tabledb::Field& campo) {
             return campo.asDate().toString(Qt::ISODate);
         case FieldType::Time:
             return campo.asTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-        case FieldType::DateTime:
-            return campo.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        case FieldType::DateTime: {
+            // Writing by format is slow and a change log holds runs of the same time.
+            thread_local QDateTime ultimo;
+            thread_local QString ultimoTexto;
+            const QDateTime t = campo.asDateTime();
+            // Equal instants written in another zone read otherwise: the zone counts too.
+            if (ultimoTexto.isNull() || t.isValid() != ultimo.isValid() || t != ultimo ||
+                t.timeSpec() != ultimo.timeSpec() || t.offsetFromUtc() != ultimo.offsetFromUtc()) {
+                ultimoTexto = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                ultimo = t;
+            }
+            return ultimoTexto;
+        }
         default:
             if (tabledb::isIntegerType(campo.type()) || campo.type() == FieldType::AutoInc)
                 return QString::number(campo.asInteger());
@@ -121,10 +132,20 @@ void ponCampo(tabledb::Field campo, const QString& texto) {
             campo.setDate(QDate::fromString(texto.left(10), Qt::ISODate));
             return;
         case FieldType::DateTime: {
-            QDateTime t = QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-            if (!t.isValid())
-                t = QDateTime::fromString(texto, Qt::ISODate);
-            campo.setDateTime(t);
+            // Reading a date and time by format is slow, and the rows of one package
+            // mostly carry the same few times (a change log's entries are written in
+            // runs): the last text read is remembered.
+            thread_local QString ultimoTexto;
+            thread_local QDateTime ultimo;
+            if (texto != ultimoTexto) {
+                QDateTime t =
+                    QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                if (!t.isValid())
+                    t = QDateTime::fromString(texto, Qt::ISODate);
+                ultimo = t;
+                ultimoTexto = texto;
+            }
+            campo.setDateTime(ultimo);
             return;
         }
         default:

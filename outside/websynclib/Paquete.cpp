@@ -27,9 +27,12 @@
 #include <QFileInfo>
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <optional>
 
 namespace sa::websynclib {
 namespace {
@@ -100,46 +103,229 @@ QList<Entrada> leeBitacora(Database& db, const Bitacora& b) {
     const tabledb::TableDef def = db.tableDef(QLatin1String(b.log));
     Query q(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(b.log)));
     q.open();
+    // Columns are found once for the whole log, not by name for every entry; a column
+    // that is missing is still asked for by name, which reports it.
+    const QStringList columnas = q.columnNames();
+    const auto columna = [&](const QString& nombre) -> int {
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            if (columnas[i].compare(nombre, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const auto campo = [&](int indice, const QString& nombre) {
+        return indice >= 0 ? q.field(indice) : q.field(nombre);
+    };
+    QStringList campos;
+    QList<int> indices;
+    for (const tabledb::FieldDef& f : def.fields)
+        if (!kNoClave.contains(f.name, Qt::CaseInsensitive)) {
+            campos << f.name;
+            indices << columna(f.name);
+        }
+    const QString movimiento = QStringLiteral("MOVIMIENTO");
+    const QString ultimaAct = QStringLiteral("ULTIMAACT");
+    const QString precio = QStringLiteral("PRECIO");
+    const int iMovimiento = columna(movimiento);
+    const int iUltimaAct = columna(ultimaAct);
+    const bool conPrecio = def.fieldIndex(precio) >= 0;
+    const int iPrecio = conPrecio ? columna(precio) : -1;
     for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
         Entrada e;
-        for (const tabledb::FieldDef& f : def.fields)
-            if (!kNoClave.contains(f.name, Qt::CaseInsensitive)) {
-                e.campos << f.name;
-                e.valores << textoDeCampo(q.field(f.name));
-            }
-        e.movimiento = textoDeCampo(q.field(QStringLiteral("MOVIMIENTO")));
-        e.ultimaAct = textoDeCampo(q.field(QStringLiteral("ULTIMAACT")));
-        if (def.fieldIndex(QStringLiteral("PRECIO")) >= 0)
-            e.precio = q.field(QStringLiteral("PRECIO")).asBoolean();
+        e.campos = campos;
+        for (qsizetype i = 0; i < campos.size(); ++i)
+            e.valores << textoDeCampo(campo(indices[i], campos[i]));
+        e.movimiento = textoDeCampo(campo(iMovimiento, movimiento));
+        e.ultimaAct = textoDeCampo(campo(iUltimaAct, ultimaAct));
+        if (conPrecio)
+            e.precio = campo(iPrecio, precio).asBoolean();
         entradas << e;
     }
     return entradas;
 }
 
-// The row of `tabla` whose `campos` hold `valores`, as a block; nothing when absent.
-std::optional<Bloque> leeRenglon(Database& db, const QString& tabla, const QStringList& campos,
-                                 const QStringList& valores) {
-    const tabledb::TableDef def = db.tableDef(tabla);
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(tabla);
-    for (qsizetype i = 0; i < campos.size(); ++i) {
-        if (def.fieldIndex(campos[i]) < 0)
-            throw sa::Error("the table " + tabla.toStdString() + " has no field " +
-                            campos[i].toStdString());
-        sql += (i ? QStringLiteral(" AND ") : QString()) + campos[i] +
-               QStringLiteral(" = :p%1").arg(i);
+// The rows of the store's tables that a package carries, read for one package. Table
+// definitions and the statements of single-row reads are made once per table, not once
+// per log entry. A log with many entries has its table read once instead: the rows whose
+// primary key an entry names are kept by key and looked up from there (prepara), which
+// finds exactly what the single-row read finds, as the primary index is unique.
+class Lector {
+public:
+    explicit Lector(Database& db) : m_db(db) {}
+
+    bool existe(const QString& tabla) {
+        const QString k = tabla.toUpper();
+        auto it = m_existe.find(k);
+        if (it == m_existe.end())
+            it = m_existe.insert(k, m_db.tableExists(tabla));
+        return *it;
     }
-    Query q(db, sql);
-    for (qsizetype i = 0; i < campos.size(); ++i)
-        q.bind(QStringLiteral("p%1").arg(i), valorDeClave(def.field(campos[i])->type, valores[i]));
-    q.open();
-    if (q.isEmpty())
-        return std::nullopt;
-    Bloque datos;
-    for (const tabledb::FieldDef& f : def.fields)
-        if (campoTransmitible(f.type) && !q.field(f.name).isNull())
-            datos.set(f.name, textoDeCampo(q.field(f.name)));
-    return datos;
-}
+
+    const tabledb::TableDef& definicion(const QString& tabla) {
+        const QString k = tabla.toUpper();
+        auto it = m_defs.find(k);
+        if (it == m_defs.end())
+            it = m_defs.insert(k, m_db.tableDef(tabla));
+        return *it;
+    }
+
+    // Reads `tabla` once for the keys `claves` (each the values of `campos`), when
+    // `campos` are its primary index; otherwise leaves the rows to single reads.
+    void prepara(const QString& tabla, const QStringList& campos,
+                 const QList<QStringList>& claves) {
+        const tabledb::TableDef& def = definicion(tabla);
+        const tabledb::IndexDef* primario = def.primaryIndex();
+        if (!primario || primario->fields.size() != campos.size())
+            return;
+        QList<tabledb::FieldType> tipos;
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            if (primario->fields[i].compare(campos[i], Qt::CaseInsensitive) != 0)
+                return;
+            const tabledb::FieldDef* f = def.field(campos[i]);
+            if (!f || !(tabledb::isIntegerType(f->type) || tabledb::isFixedTextType(f->type)))
+                return;
+            tipos << f->type;
+        }
+        QSet<QString> buscadas;
+        for (const QStringList& valores : claves)
+            if (std::optional<QString> k = claveNormal(tipos, valores))
+                buscadas.insert(*k);
+        Leida& leida = m_leidas[tabla.toUpper()];
+        leida.campos = campos;
+        leida.tipos = tipos;
+        leida.renglones.clear();
+        Query q(m_db, QStringLiteral("SELECT * FROM %1").arg(tabla));
+        q.open();
+        const QStringList columnas = q.columnNames();
+        QList<std::pair<QString, int>> transmitibles;
+        for (const tabledb::FieldDef& f : def.fields)
+            if (campoTransmitible(f.type))
+                transmitibles << std::pair{f.name, indiceDe(columnas, f.name)};
+        QList<int> indicesClave;
+        for (const QString& c : campos)
+            indicesClave << indiceDe(columnas, c);
+        QStringList valores;
+        for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
+            valores.clear();
+            bool nula = false;
+            for (int i : indicesClave) {
+                const tabledb::Field campo = q.field(i);
+                nula = nula || campo.isNull();
+                valores << textoDeCampo(campo);
+            }
+            if (nula)
+                continue;
+            const std::optional<QString> k = claveNormal(tipos, valores);
+            if (!k || !buscadas.contains(*k) || leida.renglones.contains(*k))
+                continue;
+            Bloque datos;
+            for (const auto& [nombre, i] : transmitibles) {
+                const tabledb::Field campo = q.field(i);
+                if (!campo.isNull())
+                    datos.set(nombre, textoDeCampo(campo));
+            }
+            leida.renglones.insert(*k, datos);
+        }
+    }
+
+    // The row of `tabla` whose `campos` hold `valores`, as a block; nothing when absent.
+    std::optional<Bloque> renglon(const QString& tabla, const QStringList& campos,
+                                  const QStringList& valores) {
+        auto leida = m_leidas.constFind(tabla.toUpper());
+        if (leida != m_leidas.constEnd() && mismosCampos(leida->campos, campos)) {
+            const std::optional<QString> k = claveNormal(leida->tipos, valores);
+            if (!k)
+                return std::nullopt;
+            auto r = leida->renglones.constFind(*k);
+            if (r == leida->renglones.constEnd())
+                return std::nullopt;
+            return *r;
+        }
+        return lee(tabla, campos, valores);
+    }
+
+private:
+    struct Leida {
+        QStringList campos;
+        QList<tabledb::FieldType> tipos;
+        QHash<QString, Bloque> renglones;  // by claveNormal
+    };
+
+    static int indiceDe(const QStringList& columnas, const QString& nombre) {
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            if (columnas[i].compare(nombre, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        throw sa::Error("the query has no column " + nombre.toStdString());
+    }
+
+    static bool mismosCampos(const QStringList& a, const QStringList& b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    }
+
+    // A key as the database compares it: integers by value, texts without their
+    // trailing blanks (as they are bound and as their columns collate). Nothing for a
+    // key no row can hold (an empty text binds as an empty field, which equals none).
+    static std::optional<QString> claveNormal(const QList<tabledb::FieldType>& tipos,
+                                              const QStringList& valores) {
+        QString k;
+        for (qsizetype i = 0; i < tipos.size(); ++i) {
+            const QString v = valores.value(i);
+            if (tabledb::isIntegerType(tipos[i])) {
+                k += QString::number(v.trimmed().toLongLong());
+            } else {
+                qsizetype fin = v.size();
+                while (fin > 0 && v[fin - 1] == u' ')
+                    --fin;
+                if (fin == 0)
+                    return std::nullopt;
+                // With its length, so that no text can pass for two key fields.
+                k += QString::number(fin) + u':' + v.left(fin);
+            }
+            k += u';';
+        }
+        return k;
+    }
+
+    std::optional<Bloque> lee(const QString& tabla, const QStringList& campos,
+                              const QStringList& valores) {
+        const tabledb::TableDef& def = definicion(tabla);
+        const QString clave = tabla.toUpper() + u'\x1f' + campos.join(u'\x1f').toUpper();
+        std::unique_ptr<Query>& q = m_consultas[clave];
+        if (!q) {
+            QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(tabla);
+            for (qsizetype i = 0; i < campos.size(); ++i) {
+                if (def.fieldIndex(campos[i]) < 0)
+                    throw sa::Error("the table " + tabla.toStdString() + " has no field " +
+                                    campos[i].toStdString());
+                sql += (i ? QStringLiteral(" AND ") : QString()) + campos[i] +
+                       QStringLiteral(" = :p%1").arg(i);
+            }
+            q = std::make_unique<Query>(m_db, sql);
+        }
+        for (qsizetype i = 0; i < campos.size(); ++i)
+            q->bind(QStringLiteral("p%1").arg(i),
+                    valorDeClave(def.field(campos[i])->type, valores[i]));
+        q->open();
+        if (q->isEmpty())
+            return std::nullopt;
+        Bloque datos;
+        for (const tabledb::FieldDef& f : def.fields)
+            if (campoTransmitible(f.type) && !q->field(f.name).isNull())
+                datos.set(f.name, textoDeCampo(q->field(f.name)));
+        q->close();
+        return datos;
+    }
+
+    Database& m_db;
+    QHash<QString, bool> m_existe;
+    QHash<QString, tabledb::TableDef> m_defs;
+    QHash<QString, Leida> m_leidas;
+    std::map<QString, std::unique_ptr<Query>> m_consultas;
+};
 
 void marcaEntrada(Bloque& datos, const Bitacora& b, const Entrada& e) {
     datos.set(QStringLiteral("#bitacora"), QLatin1String(b.log));
@@ -175,24 +361,72 @@ void tablaCompleta(Database& db, const QString& tabla, QList<Renglon>& renglones
     }
 }
 
-// The web store's row for one keyed log entry.
-Renglon renglonDeEntrada(Database& db, const Bitacora& b, const Entrada& e, bool soloPrecios) {
-    QString tabla = QLatin1String(b.tabla);
-    QStringList campos = e.campos;
-    QStringList valores = e.valores;
-    if (QLatin1String(b.log) == u"BPRODUCTOS" && e.valores.size() == 2 && e.valores[1] != u"0") {
+// The table, key fields and key values of the row a keyed log entry stands for.
+struct Destino {
+    QString tabla;
+    QStringList campos;
+    QStringList valores;
+};
+
+Destino destinoDeEntrada(const Bitacora& b, const Entrada& e) {
+    if (QLatin1String(b.log) == u"BPRODUCTOS" && e.valores.size() == 2 && e.valores[1] != u"0")
         // A product placed in a category.
-        tabla = QStringLiteral("CATRIAPROD");
-        campos = {QStringLiteral("CVE_CATEGORIA"), QStringLiteral("CVE_PRODUCTO")};
-        valores = {e.valores[1], e.valores[0]};
-    } else if (QLatin1String(b.log) == u"BPRODUCTOS") {
-        campos = {QStringLiteral("CVE_PRODUCTO")};
-        valores = {e.valores.value(0)};
+        return {QStringLiteral("CATRIAPROD"),
+                {QStringLiteral("CVE_CATEGORIA"), QStringLiteral("CVE_PRODUCTO")},
+                {e.valores[1], e.valores[0]}};
+    if (QLatin1String(b.log) == u"BPRODUCTOS")
+        return {QLatin1String(b.tabla), {QStringLiteral("CVE_PRODUCTO")}, {e.valores.value(0)}};
+    return {QLatin1String(b.tabla), e.campos, e.valores};
+}
+
+// From this many entries on, a log's tables are read once rather than row by row.
+constexpr qsizetype kLecturaCompleta = 64;
+
+// The entries a prices-only package carries.
+QList<Entrada> soloDePrecios(const QList<Entrada>& entradas) {
+    QList<Entrada> r;
+    for (const Entrada& e : entradas)
+        if (e.precio && e.valores.value(1) == u"0")
+            r << e;
+    return r;
+}
+
+// Reads at once the rows that the entries of a long log stand for.
+void preparaEntradas(Lector& lector, const Bitacora& b, const QList<Entrada>& entradas) {
+    if (entradas.size() < kLecturaCompleta)
+        return;
+    std::map<QString, std::pair<QStringList, QList<QStringList>>> porTabla;
+    for (const Entrada& e : entradas) {
+        if (e.movimiento == u"-")
+            continue;
+        Destino d = destinoDeEntrada(b, e);
+        auto& [campos, claves] = porTabla[d.tabla + u'|' + d.campos.join(u';').toUpper()];
+        campos = d.campos;
+        claves << d.valores;
     }
+    // Two sets of key fields for one table cannot share its read: those stay row by row.
+    QSet<QString> tablas;
+    QSet<QString> repetidas;
+    for (const auto& [clave, valor] : porTabla) {
+        const QString tabla = clave.section(u'|', 0, 0);
+        if (tablas.contains(tabla))
+            repetidas.insert(tabla);
+        tablas.insert(tabla);
+    }
+    for (const auto& [clave, valor] : porTabla) {
+        const QString tabla = clave.section(u'|', 0, 0);
+        if (!repetidas.contains(tabla) && lector.existe(tabla))
+            lector.prepara(tabla, valor.first, valor.second);
+    }
+}
+
+// The web store's row for one keyed log entry.
+Renglon renglonDeEntrada(Lector& lector, const Bitacora& b, const Entrada& e, bool soloPrecios) {
+    const auto [tabla, campos, valores] = destinoDeEntrada(b, e);
     Renglon r{tabla, valores.join(u';'), e.movimiento, Bloque()};
     std::optional<Bloque> datos;
-    if (e.movimiento != u"-" && db.tableExists(tabla))
-        datos = leeRenglon(db, tabla, campos, valores);
+    if (e.movimiento != u"-" && lector.existe(tabla))
+        datos = lector.renglon(tabla, campos, valores);
     if (!datos) {
         r.movimiento = QStringLiteral("-");
         for (qsizetype i = 0; i < campos.size(); ++i)
@@ -266,6 +500,7 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
     requiereTablasEnvio(envio);
 
     QList<Renglon> renglones;
+    Lector lector(db);
     int paso = 0;
     for (const Bitacora& b : kBitacoras) {
         progreso.revisaCancelacion();
@@ -290,13 +525,15 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
                 tablaCompleta(db, QStringLiteral("CATRIAPROD"), renglones, std::nullopt);
             continue;
         }
+        if (!b.completa)
+            preparaEntradas(lector, b, precios ? soloDePrecios(entradas) : entradas);
         for (const Entrada& e : entradas) {
             if (b.completa) {
                 Bloque marca;
                 marcaEntrada(marca, b, e);
                 tablaCompleta(db, QLatin1String(b.tabla), renglones, marca);
             } else if (!precios || (e.precio && e.valores.value(1) == u"0")) {
-                renglones << renglonDeEntrada(db, b, e, precios);
+                renglones << renglonDeEntrada(lector, b, e, precios);
             }
         }
     }
@@ -366,18 +603,22 @@ namespace {
 int limpiaBitacora(Database& db, const QList<Bloque>& marcas) {
     const QChar separador(0x1f);
     int borradas = 0;
+    // The marks by log, sorted out in one pass over the package.
+    QHash<QString, QList<const Bloque*>> porBitacora;
+    for (const Bloque& m : marcas)
+        porBitacora[m.value(QStringLiteral("#bitacora"))] << &m;
     Transaction t(db);
     for (const Bitacora& b : kBitacoras) {
-        QList<const Bloque*> deEsta;
-        for (const Bloque& m : marcas)
-            if (m.value(QStringLiteral("#bitacora")) == QLatin1String(b.log))
-                deEsta << &m;
+        const QList<const Bloque*> deEsta = porBitacora.value(QLatin1String(b.log));
         if (deEsta.isEmpty() || !db.tableExists(QLatin1String(b.log)))
             continue;
         QHash<QString, Entrada> entradas;
         for (const Entrada& e : leeBitacora(db, b))
             entradas.insert(e.valores.join(separador), e);
         const tabledb::TableDef def = db.tableDef(QLatin1String(b.log));
+        // One statement for the whole log: its entries all have the same key fields.
+        std::unique_ptr<Query> borra;
+        QStringList camposBorra;
         for (const Bloque* m : deEsta) {
             QStringList valores;
             for (int i = 1; m->contains(QStringLiteral("#k%1").arg(i)); ++i)
@@ -385,17 +626,20 @@ int limpiaBitacora(Database& db, const QList<Bloque>& marcas) {
             auto e = entradas.constFind(valores.join(separador));
             if (e == entradas.constEnd() || e->ultimaAct != m->value(QStringLiteral("#ultimaact")))
                 continue;
-            QStringList condiciones;
+            if (!borra || camposBorra != e->campos) {
+                QStringList condiciones;
+                for (qsizetype i = 0; i < e->campos.size(); ++i)
+                    condiciones << e->campos[i] + QStringLiteral(" = :p%1").arg(i);
+                QString sql = QStringLiteral("DELETE FROM %1").arg(QLatin1String(b.log));
+                if (!condiciones.isEmpty())
+                    sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+                borra = std::make_unique<Query>(db, sql);
+                camposBorra = e->campos;
+            }
             for (qsizetype i = 0; i < e->campos.size(); ++i)
-                condiciones << e->campos[i] + QStringLiteral(" = :p%1").arg(i);
-            QString sql = QStringLiteral("DELETE FROM %1").arg(QLatin1String(b.log));
-            if (!condiciones.isEmpty())
-                sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
-            Query q(db, sql);
-            for (qsizetype i = 0; i < e->campos.size(); ++i)
-                q.bind(QStringLiteral("p%1").arg(i),
-                       valorDeClave(def.field(e->campos[i])->type, e->valores[i]));
-            borradas += static_cast<int>(q.exec());
+                borra->bind(QStringLiteral("p%1").arg(i),
+                            valorDeClave(def.field(e->campos[i])->type, e->valores[i]));
+            borradas += static_cast<int>(borra->exec());
         }
     }
     t.commit();

@@ -159,6 +159,58 @@ TEST_F(TransmisionTest, ADeletedProductLeavesThePublishedCatalogue) {
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 
+// A short change log is packaged row by row, a long one from one read of each table:
+// both must carry the same rows.
+class LongChangeLog : public TransmisionTest, public testing::WithParamInterface<int> {};
+
+TEST_P(LongChangeLog, CarriesEveryChangedRowAndRemovesTheRowsDeletedSince) {
+    const int productos = GetParam();
+    const auto clave = [](int i) { return QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')); };
+    for (int i = 0; i < productos; ++i)
+        addProduct(clave(i).toUtf8().constData(), "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_GE(transmite(reply), productos) << reply;
+    ASSERT_TRUE(
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P000")));
+
+    // Changed again; P000 deleted without its own entry saying so; P001 placed in a
+    // category.
+    for (int i = 0; i < productos; ++i)
+        addProduct(clave(i).toUtf8().constData(),
+                   QStringLiteral("Taza %1").arg(i).toUtf8().constData());
+    sa::tabledb::Query borra(*db, QStringLiteral("DELETE FROM PRODUCTOS WHERE CVE_PRODUCTO = :p"));
+    borra.bind(QStringLiteral("p"), QStringLiteral("P000"));
+    borra.exec();
+    sa::tabledb::Table ubicaciones(*db, QStringLiteral("CATRIAPROD"));
+    ubicaciones.open();
+    ubicaciones.append();
+    ubicaciones.setValue(QStringLiteral("CVE_CATEGORIA"), 1);
+    ubicaciones.setValue(QStringLiteral("CVE_PRODUCTO"), QStringLiteral("P001"));
+    ubicaciones.post();
+    ubicaciones.close();
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    log.RegistraProductoCategoria(1, QStringLiteral("P001"), '+');
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_GE(transmite(reply), productos) << reply;
+
+    EXPECT_FALSE(
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P000")));
+    for (int i = 1; i < productos; ++i) {
+        std::optional<Bloque> p =
+            web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), clave(i));
+        ASSERT_TRUE(p) << i;
+        EXPECT_EQ(p->value(QStringLiteral("DESCRIP_CORT")), QStringLiteral("Taza %1").arg(i));
+        EXPECT_EQ(p->value(QStringLiteral("PRECIO")), QStringLiteral("123.4500"));
+    }
+    EXPECT_TRUE(web->catalogo(QLatin1String(kClave), QStringLiteral("CATRIAPROD"),
+                              QStringLiteral("1;P001")));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RowByRowAndWholeTable, LongChangeLog, testing::Values(3, 100));
+
 TEST_F(TransmisionTest, ThePackageIsKeptInTheTransmissionTablesUntilSent) {
     addProduct("P1", "Taza azul");
     sa::test::writeFile(base / "storeadmin.ini", "[Inis]\n3=ENVIO.INI\n4=ENVIOIMAGENES.INI\n");
