@@ -19,6 +19,12 @@
 //   move-category  for the record: the same category cut and pasted under another
 //                  section (one row and its log entry), against the plain UPDATE and
 //                  log insert.
+//   search         ours: the search dialog's two product searches (BusquedaTienda): by
+//                  key pattern "P01?" and by sound ("camisa", looked up in INVFON),
+//                  each row's columns read into the result. Baseline: the same two
+//                  SELECTs, with the same bound values, through plain prepared SQLite
+//                  statements, each row's columns copied out. Every product has the
+//                  phonetic codes of one of ten garment words.
 // Both sides work on the same file, on a connection set up as the table database
 // sets up its own (synchronous FULL, the file's journal mode). Before each run the
 // placements go back where they were and the logs are emptied (not timed). Each side
@@ -28,10 +34,13 @@
 //     ratio show: X.XX
 //     ratio move: X.XX
 //     ratio move-category: X.XX
+//     ratio search: X.XX
 #include "StoreFixture.h"
 #include "benchcommon/BenchRatio.h"
+#include "busqueda/BusquedaTienda.h"
 #include "catalogo/CatalogueData.h"
 #include "catalogo/CatalogueModels.h"
+#include "fonetico/ClavesFoneticas.h"
 #include "tabledb/Sqlite.h"
 
 #include <QCoreApplication>
@@ -128,6 +137,24 @@ std::string linea(int n) {
     return b;
 }
 
+// The phonetic codes of product p: those of one of ten garment words.
+const std::vector<std::string>& codigosPrenda(int p) {
+    static const std::vector<std::vector<std::string>> codigos = [] {
+        std::vector<std::vector<std::string>> r;
+        for (const char* prenda : {"Camisa", "Pantalon", "Zapato", "Sombrero", "Calcetin",
+                                   "Chamarra", "Vestido", "Falda", "Bufanda", "Guante"}) {
+            QStringList lista;
+            ObtenCodigosFoneticos(QString::fromUtf8(prenda), lista);
+            std::vector<std::string> c;
+            for (const QString& codigo : lista)
+                c.push_back(codigo.toStdString());
+            r.push_back(c);
+        }
+        return r;
+    }();
+    return codigos[static_cast<std::size_t>(p % 10)];
+}
+
 void fillStore(const fs::path& file) {
     sqlite3* db = openPlain(file);
     exec(db, "BEGIN IMMEDIATE");
@@ -161,6 +188,7 @@ void fillStore(const fs::path& file) {
                   "INSERT INTO PRODUCTOS (CVE_PRODUCTO, DESCRIP_CORT, CVE_LINEA, IMAGEN_C) "
                   "VALUES (?,?,?,?)");
         Stmt mem(db, "INSERT INTO CATRIAPROD (CVE_CATEGORIA, CVE_PRODUCTO, ORDEN) VALUES (?,?,?)");
+        Stmt fon(db, "INSERT INTO INVFON (CVE_PRODUCTO, CVE_FONE) VALUES (?,?)");
         for (int p = 0; p < kProductos; ++p) {
             const bool grande = p < kGrande;
             const std::string k = grande ? clave('G', p) : clave('P', p);
@@ -178,6 +206,10 @@ void fillStore(const fs::path& file) {
             }
             mem.integer(1, categoria).text(2, k).real(3, 100.0 * (p + 1));
             mem.done();
+            for (const std::string& codigo : codigosPrenda(p)) {
+                fon.text(1, k).text(2, codigo);
+                fon.done();
+            }
         }
     }
     exec(db, "COMMIT");
@@ -236,6 +268,12 @@ struct Ours {
         CatalogueData datos(db, QString());
         datos.PegaProductos(pendientes, kDestino, true);
     }
+    std::size_t search() {
+        BusquedaTienda productos(db, TipoBusqueda::Productos);
+        const auto porClave = productos.BuscaClave(QStringLiteral("P01?"), QStringLiteral("?????"));
+        const auto porSonido = productos.BuscaFonetica(QStringLiteral("camisa"));
+        return (porClave ? porClave->filas.size() : 0) + (porSonido ? porSonido->filas.size() : 0);
+    }
     void moveCategory() {
         CatalogueData datos(db, QString());
         check(datos.PegaCategoria(kCategoriaGrande, kSeccionDestino, true), "paste refused");
@@ -243,6 +281,52 @@ struct Ours {
 };
 
 // --- baseline --------------------------------------------------------------------------
+
+// The same two SELECTs as BusquedaTienda's, with the same bound values.
+std::size_t plainSearch(const fs::path& file) {
+    sqlite3* db = openPlain(file);
+    std::size_t n = 0;
+    const std::string select =
+        "SELECT c.NOMBRE AS NOMBRE, p.CVE_PRODUCTO AS CVE_PRODUCTO, p.CVE_LINEA AS CVE_LINEA, "
+        "p.DESCRIP_CORT AS DESCRIP_CORT, c.CVE_CATEGORIA AS CVE_CATEGORIA FROM PRODUCTOS p JOIN "
+        "CATRIAPROD m ON m.CVE_PRODUCTO = p.CVE_PRODUCTO JOIN CATEGORIAS c ON c.CVE_CATEGORIA = "
+        "m.CVE_CATEGORIA ";
+    auto lee = [&](Stmt& s) {
+        std::vector<std::vector<QString>> filas;
+        while (s.step() == SQLITE_ROW) {
+            std::vector<QString> fila;
+            for (int c = 0; c < 4; ++c)
+                fila.push_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, c))));
+            fila.push_back(QString::number(sqlite3_column_int(s.s, 4)));
+            filas.push_back(std::move(fila));
+        }
+        n += filas.size();
+    };
+    {
+        Stmt s(
+            db,
+            (select + "WHERE p.CVE_PRODUCTO LIKE ? ESCAPE '\\' ORDER BY p.CVE_PRODUCTO").c_str());
+        s.text(1, "P01%%");
+        lee(s);
+    }
+    {
+        QStringList codigos;
+        ObtenCodigosFoneticos(QStringLiteral("camisa"), codigos);
+        std::string donde;
+        for (qsizetype i = 0; i < codigos.size(); ++i)
+            donde += i ? " OR CVE_FONE LIKE ? ESCAPE '\\'" : "CVE_FONE LIKE ? ESCAPE '\\'";
+        Stmt s(db, (select +
+                    "WHERE p.CVE_PRODUCTO IN (SELECT DISTINCT CVE_PRODUCTO FROM INVFON WHERE " +
+                    donde + ") ORDER BY p.CVE_PRODUCTO")
+                       .c_str());
+        for (qsizetype i = 0; i < codigos.size(); ++i)
+            s.text(static_cast<int>(i) + 1, codigos[i].toStdString() + "%");
+        lee(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
 
 std::size_t plainShow(const fs::path& file) {
     sqlite3* db = openPlain(file);
@@ -410,13 +494,20 @@ int main(int argc, char** argv) {
     const Par categoria =
         alterna([&] { ours.moveCategory(); }, [&] { plainMoveCategory(file); }, prepare);
 
+    std::size_t hallOurs = 0, hallBase = 0;
+    const Par busca =
+        alterna([&] { hallOurs = ours.search(); }, [&] { hallBase = plainSearch(file); }, {});
+    check(hallOurs == hallBase && hallOurs > 0, "search found other rows");
+
     std::printf("store: %d products in %d categories; the largest holds %d\n", kProductos,
                 kCategorias, kGrande);
     sa::bench::printTiming("show", show.ours, show.baseline);
     sa::bench::printTiming("move", move.ours, move.baseline);
     sa::bench::printTiming("move-category", categoria.ours, categoria.baseline);
+    sa::bench::printTiming("search", busca.ours, busca.baseline);
     sa::bench::printRatio("show", show.ours, show.baseline);
     sa::bench::printRatio("move", move.ours, move.baseline);
     sa::bench::printRatio("move-category", categoria.ours, categoria.baseline);
+    sa::bench::printRatio("search", busca.ours, busca.baseline);
     return 0;
 }

@@ -4,7 +4,10 @@
 #include "changelog/MBitacora.h"
 #include "settings/StoreAdminIni.h"
 #include "settings/TiendaIni.h"
+#include "sincronizador/ClientesVaro.h"
 #include "sincronizador/PedidosVaro.h"
+#include "sincronizador/ProductosVaro.h"
+#include "sincronizador/VendedoresVaro.h"
 #include "tabledb/TableDb.h"
 
 #include <QDateTime>
@@ -21,8 +24,14 @@ const std::array<const char*, 10> THiloMonitorVaro::kFechas = {
 const std::array<int, 10> THiloMonitorVaro::kCodigos = {3, 4, 8, 9, 1, 7, 10, 6, 13, 30};
 
 namespace {
+constexpr int kSetProductos = 1;
 constexpr int kSetPedidos = 4;
 constexpr int kDatosPedidos = 1;
+constexpr int kDatosProductos = 4;
+constexpr int kSetClientes = 0;
+constexpr int kDatosClientes = 2;
+constexpr int kSetVendedores = 7;
+constexpr int kDatosVendedores = 5;
 
 QString estampa() {
     const QDateTime ahora = QDateTime::currentDateTime();
@@ -78,12 +87,25 @@ void THiloMonitorVaro::run() {
                 continue;
             if (detener())
                 break;
-            // Only the orders set is carried out by this worker; the others end at
-            // once, without a stamp and without a message.
-            if (k != kSetPedidos)
+            // The sets not carried out by this worker end at once, without a stamp and
+            // without a message.
+            if (k != kSetPedidos && k != kSetProductos && k != kSetVendedores && k != kSetClientes)
                 continue;
             try {
-                sincronizaPedidos(tienda, bitacora);
+                if (k == kSetPedidos) {
+                    sincronizaPedidos(tienda, bitacora);
+                } else if (k == kSetClientes) {
+                    ClientesVaro set(tienda, bitacora, m_erp, m_config.dirTienda, m_version30,
+                                     [this] { return detener(); });
+                    if (set.SincronizaClientes() && m_avisos.DatosCambiados)
+                        m_avisos.DatosCambiados(kDatosClientes);
+                } else if (k == kSetProductos) {
+                    sincronizaInventario(tienda, bitacora);
+                } else {
+                    VendedoresVaro set(tienda, bitacora, m_erp, [this] { return detener(); });
+                    if (set.SincronizaVendedores() && m_avisos.DatosCambiados)
+                        m_avisos.DatosCambiados(kDatosVendedores);
+                }
                 sa::storeadmin::TiendaIni(m_config.dirTienda)
                     .ini()
                     .writeString(QStringLiteral("TRAY_Mercalo_Varo"),
@@ -115,6 +137,14 @@ void THiloMonitorVaro::sincronizaPedidos(Database& tienda, sa::changelog::TdtmBi
     const bool pagos = m_version30 ? set.SincronizaPagos30() : set.SincronizaPagos();
     if (pagos && m_avisos.DatosCambiados)
         m_avisos.DatosCambiados(kDatosPedidos);
+}
+
+void THiloMonitorVaro::sincronizaInventario(Database& tienda,
+                                            sa::changelog::TdtmBitacora& bitacora) {
+    ProductosVaro set(tienda, bitacora, m_erp, m_config.dirTienda, m_config.numAlmacen,
+                      [this] { return detener(); });
+    if (set.SincronizaInventario() && m_avisos.DatosCambiados)
+        m_avisos.DatosCambiados(kDatosProductos);
 }
 
 }  // namespace sa::erpsync

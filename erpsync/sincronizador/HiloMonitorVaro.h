@@ -3,8 +3,10 @@
 //
 // It walks the ten sets of the run's mask in their fixed order (customers, products,
 // lines, currencies, orders and payments, policies, receivable concepts, sellers, tax
-// schemes, tax names). The orders-and-payments set (4) is carried out here
-// (PedidosVaro.h); the sets built elsewhere end at once, without a stamp and without
+// schemes, tax names). The customers set (0, ClientesVaro.h), the products set (1,
+// ProductosVaro.h), the orders-and-payments
+// set (4, PedidosVaro.h) and the sellers set (7, VendedoresVaro.h) are carried out
+// here; the sets built elsewhere end at once, without a stamp and without
 // a message. The thread runs at idle priority with its own database session and
 // connection on the store folder and its own change-log module bound to it; the ERP
 // interface object is the form's, which leaves it alone while a run is under way.
@@ -72,6 +74,7 @@ protected:
 private:
     bool detener() const { return isInterruptionRequested(); }
     void sincronizaPedidos(sa::tabledb::Database& tienda, sa::changelog::TdtmBitacora& bitacora);
+    void sincronizaInventario(sa::tabledb::Database& tienda, sa::changelog::TdtmBitacora& bitacora);
 
     ConfiguracionHilo m_config;
     InterfazVaro& m_erp;

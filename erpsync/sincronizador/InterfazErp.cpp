@@ -1,6 +1,7 @@
 // ErpSync's ERP interface object over TInterfaz (see InterfazErp.h).
 #include "sincronizador/InterfazErp.h"
 
+#include "error/Error.h"
 #include "interfaz/Interfaz.h"
 
 #include <dlfcn.h>
@@ -34,6 +35,7 @@ public:
     bool Conectada() const override { return m_erp->Conectado(); }
 
     bool AbreDocumentos() override {
+        CierraEntidad();
         m_erp->setArchivo(kDocumentosVenta);
         m_abierto = m_erp->AbreArchivo();
         return m_abierto;
@@ -88,8 +90,59 @@ public:
         return si;
     }
 
+    bool AbreEntidad(short entidad) override {
+        CierraDocumentos();
+        CierraEntidad();
+        m_erp->setArchivo(entidad);
+        m_entidadAbierta = m_erp->AbreArchivo();
+        return m_entidadAbierta;
+    }
+    void CierraEntidad() override {
+        if (m_entidadAbierta)
+            m_erp->CierraArchivo();
+        m_entidadAbierta = false;
+    }
+
+    std::optional<std::string> LeePorClave(const std::string& clave, std::size_t largo) override {
+        if (!m_entidadAbierta)
+            return std::nullopt;
+        if (!m_erp->PosicionaClave(clave))
+            return std::nullopt;
+        return std::string(m_erp->LeeRegistro(), largo);
+    }
+
+    std::string LeeObservacion(std::int32_t numero) override {
+        m_erp->setNumObservacion(numero);
+        const char* texto = m_erp->LeeObservaciones();
+        return texto != nullptr ? std::string(texto) : std::string();
+    }
+
+    std::optional<double> ExistenciaAlmacen(const std::string& clave, short almacen) override {
+        double existencia = 0;
+        if (!m_erp->LeeExistenciaAlmacen(clave, almacen, &existencia))
+            return std::nullopt;
+        return existencia;
+    }
+
+    std::set<std::string> Claves(std::size_t largo) override {
+        std::set<std::string> claves;
+        if (!m_entidadAbierta)
+            return claves;  // the file holds no records
+        const std::int32_t cuenta = m_erp->CuentaRegistros();
+        std::int32_t vistos = 0;
+        m_erp->Primero();
+        do {
+            claves.emplace(m_erp->LeeRegistro(), largo);
+            ++vistos;
+        } while (m_erp->Siguiente());
+        if (vistos != cuenta)
+            throw sa::Error("the walk of the ERP file saw fewer records than the file counts");
+        return claves;
+    }
+
     ~InterfazErp() override {
         try {
+            CierraEntidad();
             CierraDocumentos();
         } catch (const std::exception&) {
         }
@@ -101,6 +154,7 @@ private:
     QString m_dirExe;
     std::unique_ptr<TInterfaz> m_erp;
     bool m_abierto = false;
+    bool m_entidadAbierta = false;
 };
 
 }  // namespace

@@ -24,6 +24,21 @@ double InterfazVaro::LeeSaldoCxC(const std::string&) {
 bool InterfazVaro::VsDocto() {
     sinConexion();
 }
+bool InterfazVaro::AbreEntidad(short) {
+    sinConexion();
+}
+std::optional<std::string> InterfazVaro::LeePorClave(const std::string&, std::size_t) {
+    sinConexion();
+}
+std::string InterfazVaro::LeeObservacion(std::int32_t) {
+    sinConexion();
+}
+std::optional<double> InterfazVaro::ExistenciaAlmacen(const std::string&, short) {
+    sinConexion();
+}
+std::set<std::string> InterfazVaro::Claves(std::size_t) {
+    sinConexion();
+}
 
 namespace {
 

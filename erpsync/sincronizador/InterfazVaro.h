@@ -18,9 +18,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace sa::erpsync {
@@ -49,6 +51,27 @@ public:
     virtual double LeeSaldoCxC(const std::string& pedido);
     // The ERP link's vs_docto: receivables are kept by document.
     virtual bool VsDocto();
+
+    // The catalogue reads of the other sets, on one cursor at a time (opening another
+    // entity closes the documents' cursor). AbreEntidad answers whether the entity's
+    // file holds records.
+    virtual bool AbreEntidad(short entidad);
+    virtual void CierraEntidad() {}
+    // The record (`largo` bytes) whose key is `clave` (laid out as the index expects);
+    // empty when the index does not hold the key. A failed read throws. An empty
+    // answer is not yet a definite "not in the ERP": a damaged index also fails to
+    // find keys, which only a complete walk of the file (Claves) tells apart.
+    virtual std::optional<std::string> LeePorClave(const std::string& clave, std::size_t largo);
+    // Observation `numero` of the record read last (1252 bytes; empty when none).
+    virtual std::string LeeObservacion(std::int32_t numero);
+    // The product's stock in the warehouse; empty when the warehouse has no stock
+    // record of it. Throws "Desactivaron parámetro de multialmacén en Varo" when the
+    // company keeps one warehouse.
+    virtual std::optional<double> ExistenciaAlmacen(const std::string& clave, short almacen);
+    // The first `largo` bytes of every record of the open entity, from a walk of the
+    // whole file. Throws unless the walk saw as many records as the file counts, so a
+    // key missing from the answer is definitely not in the ERP.
+    virtual std::set<std::string> Claves(std::size_t largo);
 };
 
 using CreaInterfazVaro = std::function<std::unique_ptr<InterfazVaro>(

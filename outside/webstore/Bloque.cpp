@@ -1,9 +1,16 @@
 #include "webstore/Bloque.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace sa::webstore {
 namespace {
 
 QString escape(const QString& value) {
+    const auto especial = [](QChar c) { return c == u'\\' || c == u'\r' || c == u'\n'; };
+    if (std::none_of(value.begin(), value.end(), especial))
+        return value;
     QString out;
     out.reserve(value.size());
     for (QChar c : value) {
@@ -19,7 +26,9 @@ QString escape(const QString& value) {
     return out;
 }
 
-QString unescape(const QString& value) {
+QString unescape(QStringView value) {
+    if (!value.contains(u'\\'))
+        return value.toString();
     QString out;
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -39,16 +48,35 @@ QString unescape(const QString& value) {
     return out;
 }
 
+// A hash of a name that ignores case, worked out without making a folded copy.
+size_t hashSinCaso(QStringView name) {
+    size_t h = 1469598103934665603ull;
+    for (QChar c : name)
+        h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+    return h;
+}
+
 Bloque parseLines(const QString& text, bool decode) {
     Bloque b;
+    // Names seen so far by their hash, so that a repeated name (which keeps its first
+    // place and takes the last value, as set() does) is found without comparing every
+    // new name with all the earlier ones. Equal hashes fall back to set().
+    QHash<size_t, bool> vistos;
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             continue;
-        QString value = line.mid(eq + 1).toString();
-        b.set(line.left(eq).toString(), decode ? unescape(value) : value);
+        const QStringView name = line.left(eq);
+        const QStringView raw = line.mid(eq + 1);
+        QString value = decode ? unescape(raw) : raw.toString();
+        bool& visto = vistos[hashSinCaso(name)];
+        if (visto)
+            b.set(name.toString(), value);
+        else
+            b.append(name.toString(), value);
+        visto = true;
     }
     return b;
 }
@@ -72,8 +100,12 @@ QString Bloque::text() const {
 
 QString Bloque::encoded() const {
     QString out;
-    for (const auto& [name, value] : m_lines)
-        out += name + u'=' + escape(value) + QStringLiteral("\r\n");
+    for (const auto& [name, value] : m_lines) {
+        out += name;
+        out += u'=';
+        out += escape(value);
+        out += QLatin1String("\r\n");
+    }
     return out;
 }
 

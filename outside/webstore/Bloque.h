@@ -35,6 +35,12 @@ public:
     // The value of `name`; empty when the block has no such line.
     QString value(const QString& name) const;
     void set(const QString& name, const QString& value);
+    // Adds a line without looking for `name` among the lines already there: for
+    // building a block whose names the caller knows are distinct (the fields of one
+    // row, the marks "#..." that no field name can take). set() keeps the invariant
+    // for any other name.
+    void append(const QString& name, const QString& value) { m_lines.append({name, value}); }
+    void reserve(qsizetype lines) { m_lines.reserve(lines); }
     void remove(const QString& name);
     const QList<std::pair<QString, QString>>& lines() const { return m_lines; }
 

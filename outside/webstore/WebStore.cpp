@@ -386,6 +386,14 @@ void WebStore::confirmaEntrega(const QString& clave, int numero) {
     q.exec();
 }
 
+std::optional<PaqueteEntrante> WebStore::confirmaYSigue(const QString& clave, int numero) {
+    Transaction t(*m_db);
+    confirmaEntrega(clave, numero);
+    std::optional<PaqueteEntrante> siguiente = paqueteEntrante(clave);
+    t.commit();
+    return siguiente;
+}
+
 int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, bool reinicia) {
     std::optional<Afiliado> a = afiliado(clave);
     requiere(a.has_value(), QStringLiteral("La clave de afiliado no existe"));
@@ -409,13 +417,19 @@ int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, boo
     const QString carpeta = QStringLiteral("sitios/") + sitio;
     requiere(dir.mkpath(carpeta), QStringLiteral("No se pudo publicar en %1").arg(carpeta));
     const QString archivo = archivoPaquete(numero);
+    // Each row's fields are encoded once, for the file and for the catalogue.
+    QStringList datos;
+    datos.reserve(renglones.size());
     QString contenido;
     for (const Renglon& r : renglones) {
         Bloque cabeza;
-        cabeza.set(QStringLiteral("#tabla"), r.tabla);
-        cabeza.set(QStringLiteral("#clave"), r.clave);
-        cabeza.set(QStringLiteral("#movimiento"), r.movimiento);
-        contenido += cabeza.encoded() + r.datos.encoded() + QStringLiteral("\r\n");
+        cabeza.append(QStringLiteral("#tabla"), r.tabla);
+        cabeza.append(QStringLiteral("#clave"), r.clave);
+        cabeza.append(QStringLiteral("#movimiento"), r.movimiento);
+        datos << r.datos.encoded();
+        contenido += cabeza.encoded();
+        contenido += datos.constLast();
+        contenido += QLatin1String("\r\n");
     }
     win::writeFileAtomically(
         std::filesystem::path(dir.filePath(carpeta + u'/' + archivo).toStdString()),
@@ -431,7 +445,8 @@ int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, boo
     Query pone(*m_db, QStringLiteral("INSERT INTO CATALOGO (AFILIADO, TABLA, CLAVE, DATOS, "
                                      "ULTIMAACT) VALUES (:a, :t, :k, :d, :f)"));
     const QString fecha = ahora();
-    for (const Renglon& r : renglones) {
+    for (qsizetype i = 0; i < renglones.size(); ++i) {
+        const Renglon& r = renglones[i];
         borra.bind(QStringLiteral("a"), clave);
         borra.bind(QStringLiteral("t"), r.tabla);
         borra.bind(QStringLiteral("k"), r.clave);
@@ -441,7 +456,7 @@ int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, boo
         pone.bind(QStringLiteral("a"), clave);
         pone.bind(QStringLiteral("t"), r.tabla);
         pone.bind(QStringLiteral("k"), r.clave);
-        pone.bind(QStringLiteral("d"), r.datos.encoded());
+        pone.bind(QStringLiteral("d"), datos[i]);
         pone.bind(QStringLiteral("f"), fecha);
         pone.exec();
     }

@@ -123,6 +123,9 @@ public:
     // orders, each whole); nothing when nothing waits.
     std::optional<PaqueteEntrante> paqueteEntrante(const QString& clave);
     void confirmaEntrega(const QString& clave, int numero);
+    // Confirms package `numero` and hands out the next one (as paqueteEntrante) in one
+    // transaction: a store receiving several packages writes the web store once each.
+    std::optional<PaqueteEntrante> confirmaYSigue(const QString& clave, int numero);
 
     // Publishes a package of the store: writes its file, then applies its rows to the
     // catalogue (a '-' row removes, any other replaces) and records it, in one

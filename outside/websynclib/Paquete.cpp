@@ -221,7 +221,7 @@ public:
             for (const auto& [nombre, i] : transmitibles) {
                 const tabledb::Field campo = q.field(i);
                 if (!campo.isNull())
-                    datos.set(nombre, textoDeCampo(campo));
+                    datos.append(nombre, textoDeCampo(campo));
             }
             leida.renglones.insert(*k, datos);
         }
@@ -315,7 +315,7 @@ private:
         Bloque datos;
         for (const tabledb::FieldDef& f : def.fields)
             if (campoTransmitible(f.type) && !q->field(f.name).isNull())
-                datos.set(f.name, textoDeCampo(q->field(f.name)));
+                datos.append(f.name, textoDeCampo(q->field(f.name)));
         q->close();
         return datos;
     }
@@ -327,11 +327,13 @@ private:
     std::map<QString, std::unique_ptr<Query>> m_consultas;
 };
 
+// The marks of the change log, added to a row: names "#..." no field of a row can have.
 void marcaEntrada(Bloque& datos, const Bitacora& b, const Entrada& e) {
-    datos.set(QStringLiteral("#bitacora"), QLatin1String(b.log));
+    datos.reserve(datos.lines().size() + e.valores.size() + 2);
+    datos.append(QStringLiteral("#bitacora"), QLatin1String(b.log));
     for (qsizetype i = 0; i < e.valores.size(); ++i)
-        datos.set(QStringLiteral("#k%1").arg(i + 1), e.valores[i]);
-    datos.set(QStringLiteral("#ultimaact"), e.ultimaAct);
+        datos.append(QStringLiteral("#k%1").arg(i + 1), e.valores[i]);
+    datos.append(QStringLiteral("#ultimaact"), e.ultimaAct);
 }
 
 // Every row of a table, after a row that empties it on the web store.
@@ -350,7 +352,7 @@ void tablaCompleta(Database& db, const QString& tabla, QList<Renglon>& renglones
         Bloque datos;
         for (const tabledb::FieldDef& f : def.fields)
             if (campoTransmitible(f.type) && !q.field(f.name).isNull())
-                datos.set(f.name, textoDeCampo(q.field(f.name)));
+                datos.append(f.name, textoDeCampo(q.field(f.name)));
         QStringList clave;
         if (primario)
             for (const QString& f : primario->fields)
@@ -584,7 +586,7 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
         // CLAVE is for people reading the table; the key that is published travels in
         // DATOS, whole whatever its length.
         Bloque datos = r.datos;
-        datos.set(QStringLiteral("#clave"), r.clave);
+        datos.append(QStringLiteral("#clave"), r.clave);
         detalle.field(QStringLiteral("DATOS")).setString(datos.encoded());
         detalle.post();
     }
@@ -681,13 +683,14 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
                       Bloque::parseEncoded(detalle.field(3).asString())};
             if (r.datos.contains(QStringLiteral("#clave")))
                 r.clave = r.datos.value(QStringLiteral("#clave"));
-            if (r.datos.contains(QStringLiteral("#bitacora")))
-                marcas << r.datos;
-            // The marks of the change log stay home.
+            // The marks of the change log stay home: clearing the log needs only them.
             Bloque publicos;
+            Bloque marca;
+            publicos.reserve(r.datos.lines().size());
             for (const auto& [nombre, valor] : r.datos.lines())
-                if (!nombre.startsWith(u'#'))
-                    publicos.set(nombre, valor);
+                (nombre.startsWith(u'#') ? marca : publicos).append(nombre, valor);
+            if (marca.contains(QStringLiteral("#bitacora")))
+                marcas << marca;
             r.datos = publicos;
             if (r.movimiento != u"=")
                 renglones << r;

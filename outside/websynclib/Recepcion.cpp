@@ -38,10 +38,14 @@ struct Resumen {
     int clientes = 0;
 };
 
+// The store's tables a receive writes, each opened once for all its packages (a
+// cursor holds nothing between calls, so it outlives each package's transaction).
+using Tablas = std::map<QString, std::unique_ptr<Table>>;
+
 // One package, one transaction: all of it is in the store, or none of it.
-Resumen aplica(Database& db, const webstore::PaqueteEntrante& paquete, Progreso& progreso) {
+Resumen aplica(Database& db, Tablas& tablas, const webstore::PaqueteEntrante& paquete,
+               Progreso& progreso) {
     Resumen r;
-    std::map<QString, std::unique_ptr<Table>> tablas;
     QSet<QString> presentes;  // orders the store has already: their rows are not written again
     tabledb::Transaction t(db);
     for (const webstore::Renglon& renglon : paquete.renglones) {
@@ -110,18 +114,22 @@ QString recibePaquete(const Credenciales& c, const QString& carpetaTienda,
     const QString tienda = rutaLocal(carpetaTienda);
     tabledb::Session session(QStringLiteral("RecibeWeb"));
     Database db(session, tienda);
+    Tablas tablas;
     int paquetes = 0;
-    while (std::optional<webstore::PaqueteEntrante> p = web->paqueteEntrante(c.clave)) {
+    // Each package is confirmed together with handing out the next one.
+    std::optional<webstore::PaqueteEntrante> p = web->paqueteEntrante(c.clave);
+    while (p) {
         progreso.revisaCancelacion();
-        progreso.avance(10, QStringLiteral("Recibiendo el paquete %1").arg(p->numero));
-        const Resumen r = aplica(db, *p, progreso);
+        const int numero = p->numero;
+        progreso.avance(10, QStringLiteral("Recibiendo el paquete %1").arg(numero));
+        const Resumen r = aplica(db, tablas, *p, progreso);
         puntoDeEscritura("recepcion:tienda");
-        web->confirmaEntrega(c.clave, p->numero);
+        p = web->confirmaYSigue(c.clave, numero);
         puntoDeEscritura("recepcion:web");
         ++paquetes;
         progreso.memo(QStringLiteral("Paquete %1 recibido: %2 pedidos nuevos, %3 ya recibidos, "
                                      "%4 visitantes, %5 clientes")
-                          .arg(p->numero)
+                          .arg(numero)
                           .arg(r.pedidos)
                           .arg(r.repetidos)
                           .arg(r.visitantes)

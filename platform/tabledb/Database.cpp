@@ -99,8 +99,8 @@ void setJournal(DatabaseCore& core) {
     }
     if (journalMode(core, "PRAGMA main.journal_mode") == QLatin1String("wal"))
         return;
-    if (!core.session->locks.acquire(core.folder, station, LockService::Mode::Exclusive,
-                                     LockRetries{1, std::chrono::milliseconds(0)}))
+    if (!core.acquire(station, LockService::Mode::Exclusive,
+                      LockRetries{1, std::chrono::milliseconds(0)}))
         return;
     struct Release {
         DatabaseCore& core;
@@ -430,13 +430,24 @@ void DatabaseCore::dropHooks(Table* owner) {
 }
 
 bool DatabaseCore::acquire(std::int64_t offset, LockService::Mode mode) const {
+    return acquire(offset, mode, session->retries);
+}
+
+bool DatabaseCore::acquire(std::int64_t offset, LockService::Mode mode,
+                           const LockRetries& retries) const {
     if (!locking)
         return true;
-    return session->locks.acquire(folder, offset, mode, session->retries);
+    if (!sidecar)
+        sidecar = &session->locks.sidecar(folder);
+    return session->locks.acquire(*sidecar, offset, mode, retries);
 }
 
 void DatabaseCore::release(std::int64_t offset, LockService::Mode mode) const {
-    if (locking)
+    if (!locking)
+        return;
+    if (sidecar)
+        session->locks.release(*sidecar, offset, mode);
+    else  // nothing taken through this database yet
         session->locks.release(folder, offset, mode);
 }
 

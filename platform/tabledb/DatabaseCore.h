@@ -72,9 +72,13 @@ struct DatabaseCore {
     void levelEnded(int level, bool committed);
     void dropHooks(Table* owner);
 
-    // Locks of the folder's sidecar (no-ops for export files).
+    // Locks of the folder's sidecar (no-ops for export files). The sidecar is looked
+    // up in the session once, at the first lock, and kept: the database stays on the
+    // file it opened, and its locks stay on that folder's sidecar.
     bool acquire(std::int64_t offset, LockService::Mode mode) const;
+    bool acquire(std::int64_t offset, LockService::Mode mode, const LockRetries& retries) const;
     void release(std::int64_t offset, LockService::Mode mode) const;
+    mutable LockService::Sidecar* sidecar = nullptr;
 };
 
 // How a database's journal is chosen when it opens: by the file system of its folder,

@@ -105,32 +105,34 @@ std::int64_t LockService::rowOffset(const QString& table, const std::string& key
     return kRowStart + static_cast<std::int64_t>(hash % static_cast<std::uint64_t>(kRowSpace));
 }
 
-LockService::File& LockService::file(const QString& folder) {
+LockService::Sidecar& LockService::sidecar(const QString& folder) {
     std::string key = folderKey(folder);
     auto it = m_files.find(key);
-    if (it != m_files.end()) {
-        // A folder removed and made again (a store restored in place) has a new
-        // sidecar; locks on the old one would guard nothing, so an idle descriptor
-        // follows the file that now stands there.
-        struct stat held {
-        }, current{};
-        bool same = ::fstat(it->second.fd.get(), &held) == 0 &&
-                    ::stat(sidecarPath(folder).c_str(), &current) == 0 &&
-                    held.st_dev == current.st_dev && held.st_ino == current.st_ino;
-        if (same || !it->second.holders.empty())
-            return it->second;
-        it->second.fd = openSidecar(folder, true);
+    if (it != m_files.end())
         return it->second;
-    }
-    File f;
-    f.fd = openSidecar(folder, true);
-    return m_files.emplace(key, std::move(f)).first->second;
+    Sidecar s;
+    s.folder = QString::fromStdString(key);
+    s.path = sidecarPath(s.folder);
+    s.fd = openSidecar(s.folder, true);
+    return m_files.emplace(std::move(key), std::move(s)).first->second;
 }
 
-bool LockService::acquire(const QString& folder, std::int64_t offset, Mode mode,
-                          const LockRetries& retries) {
-    File& f = file(folder);
-    Holders& h = f.holders[offset];
+bool LockService::acquire(Sidecar& s, std::int64_t offset, Mode mode, const LockRetries& retries) {
+    if (s.holders.empty()) {
+        // A folder removed and made again (a store restored in place) has a new
+        // sidecar; locks on the old one would guard nothing, so an idle descriptor
+        // follows the file that now stands there. A descriptor with locks on it keeps
+        // its file: those locks are what other stations see. So only the first lock
+        // taken on an idle descriptor pays for the check.
+        struct stat held {
+        }, current{};
+        const bool same = ::fstat(s.fd.get(), &held) == 0 &&
+                          ::stat(s.path.c_str(), &current) == 0 && held.st_dev == current.st_dev &&
+                          held.st_ino == current.st_ino;
+        if (!same)
+            s.fd = openSidecar(s.folder, true);
+    }
+    Sidecar::Holders& h = s.holders[offset];
     if (mode == Mode::Shared) {
         if (h.exclusive > 0)
             return false;
@@ -146,31 +148,38 @@ bool LockService::acquire(const QString& folder, std::int64_t offset, Mode mode,
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(retries.wait);
-        if (setLock(f.fd.get(), offset, type)) {
+        if (setLock(s.fd.get(), offset, type)) {
             (mode == Mode::Shared ? h.shared : h.exclusive) = 1;
             return true;
         }
     }
     if (h.shared == 0 && h.exclusive == 0)
-        f.holders.erase(offset);
+        s.holders.erase(offset);
     return false;
 }
 
-void LockService::release(const QString& folder, std::int64_t offset, Mode mode) {
-    auto it = m_files.find(folderKey(folder));
-    if (it == m_files.end())
-        return;
-    File& f = it->second;
-    auto h = f.holders.find(offset);
-    if (h == f.holders.end())
+void LockService::release(Sidecar& s, std::int64_t offset, Mode mode) {
+    auto h = s.holders.find(offset);
+    if (h == s.holders.end())
         return;
     int& count = mode == Mode::Shared ? h->second.shared : h->second.exclusive;
     if (count > 0)
         --count;
     if (h->second.shared == 0 && h->second.exclusive == 0) {
-        setLock(f.fd.get(), offset, F_UNLCK);
-        f.holders.erase(h);
+        setLock(s.fd.get(), offset, F_UNLCK);
+        s.holders.erase(h);
     }
+}
+
+bool LockService::acquire(const QString& folder, std::int64_t offset, Mode mode,
+                          const LockRetries& retries) {
+    return acquire(sidecar(folder), offset, mode, retries);
+}
+
+void LockService::release(const QString& folder, std::int64_t offset, Mode mode) {
+    auto it = m_files.find(folderKey(folder));
+    if (it != m_files.end())
+        release(it->second, offset, mode);
 }
 
 }  // namespace detail

@@ -74,22 +74,35 @@ public:
     static std::int64_t tableOffset(const QString& table);
     static std::int64_t rowOffset(const QString& table, const std::string& key);
 
+    // One folder's sidecar as this session holds it: the descriptor and the counted
+    // locks taken on it. An entry is never removed, so a reference to it stays valid
+    // as long as the service: a database keeps the one of its folder and locks through
+    // it, without working out the folder's canonical path on every lock.
+    struct Sidecar {
+        struct Holders {
+            int shared = 0;
+            int exclusive = 0;
+        };
+        QString folder;    // the folder's canonical form
+        std::string path;  // the sidecar in that folder
+        win::UniqueFd fd;
+        std::map<std::int64_t, Holders> holders;
+    };
+
+    // The folder's sidecar, opened (made when missing) the first time the session
+    // names the folder, under any spelling of it.
+    Sidecar& sidecar(const QString& folder);
+
     // Takes the lock with the given retries; false when it stays held elsewhere (or
     // by another holder of this session that excludes it).
+    bool acquire(Sidecar& sidecar, std::int64_t offset, Mode mode, const LockRetries& retries);
+    void release(Sidecar& sidecar, std::int64_t offset, Mode mode);
+    // The same by folder, which resolves the folder on each call.
     bool acquire(const QString& folder, std::int64_t offset, Mode mode, const LockRetries& retries);
     void release(const QString& folder, std::int64_t offset, Mode mode);
 
 private:
-    struct Holders {
-        int shared = 0;
-        int exclusive = 0;
-    };
-    struct File {
-        win::UniqueFd fd;
-        std::map<std::int64_t, Holders> holders;
-    };
-    File& file(const QString& folder);
-    std::map<std::string, File> m_files;
+    std::map<std::string, Sidecar> m_files;
 };
 
 // Canonical form of a folder, the key under which its sidecar is known.

@@ -87,6 +87,8 @@ struct Interfaces {
         const QString& DirBdVaro() const override { return m_p.dirBd; }
         const QString& DirExeVaro() const override { return m_p.dirExe; }
         bool Conectada() const override { return true; }
+        // Catalogue files without records: the catalogue sets have nothing to do.
+        bool AbreEntidad(short) override { return false; }
         bool AbreDocumentos() override {
             if (!m_dueno.conCaja)
                 return InterfazVaro::AbreDocumentos();

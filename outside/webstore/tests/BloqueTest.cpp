@@ -48,3 +48,31 @@ TEST(Bloque, EncodedFormCarriesLineBreaksAndBackslashes) {
                   c.value);
     }
 }
+
+TEST(Bloque, ReadingANameTwiceKeepsItsFirstPlaceAndTakesTheLastValue) {
+    struct Case {
+        const char* text;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"a=1\r\nb=2\r\nA=3\r\n", "a=3\r\nb=2\r\n"},
+        {"Precio=1\r\nprecio=2\r\nPRECIO=3\r\n", "Precio=3\r\n"},
+        {"x=1\r\ny=2\r\nz=3\r\n", "x=1\r\ny=2\r\nz=3\r\n"},
+        {"\xc3\x91u=1\r\n\xc3\xb1U=2\r\n", "\xc3\x91u=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Bloque::parse(QString::fromUtf8(c.text)).text().toStdString(), c.lines) << c.text;
+        EXPECT_EQ(Bloque::parseEncoded(QString::fromUtf8(c.text)).text().toStdString(), c.lines)
+            << c.text;
+    }
+}
+
+TEST(Bloque, AppendAddsALineAtTheEndWithoutLookingForTheName) {
+    Bloque b;
+    b.reserve(3);
+    b.append(QStringLiteral("a"), QStringLiteral("1"));
+    b.append(QStringLiteral("#k1"), QStringLiteral("x\ny"));
+    b.set(QStringLiteral("A"), QStringLiteral("2"));
+    EXPECT_EQ(b.text().toStdString(), "a=2\r\n#k1=x\ny\r\n");
+    EXPECT_EQ(b.encoded().toStdString(), "a=2\r\n#k1=x\\ny\r\n");
+}

@@ -78,10 +78,8 @@ TEST_F(WebStoreTest, ANewAffiliateWaitsOnTheNewPortUntilItConnects) {
 }
 
 TEST_F(WebStoreTest, OrdersGetConsecutiveWebKeysAndAddUpWhileTheyWait) {
-    EXPECT_EQ(web->colocaPedido(QStringLiteral("ana"), pedido("100.00")),
-              QStringLiteral("1"));
-    EXPECT_EQ(web->colocaPedido(QStringLiteral("ana"), pedido("250.50")),
-              QStringLiteral("2"));
+    EXPECT_EQ(web->colocaPedido(QStringLiteral("ana"), pedido("100.00")), QStringLiteral("1"));
+    EXPECT_EQ(web->colocaPedido(QStringLiteral("ana"), pedido("250.50")), QStringLiteral("2"));
     Espera e = web->espera(QStringLiteral("ana"));
     EXPECT_EQ(e.pedidos, 2);
     EXPECT_EQ(e.cantidad.toString(), QStringLiteral("350.5000"));
@@ -161,4 +159,23 @@ TEST_F(WebStoreTest, APackageCarriesWholeOrdersUpToItsLimitTheOldestFirst) {
     EXPECT_EQ(second->renglones.size(), 6);
     EXPECT_EQ(second->renglones.back().datos.value(QStringLiteral("CVE_PEDIDO")),
               QStringLiteral("27"));
+}
+
+TEST_F(WebStoreTest, ConfirmingAndTakingTheNextHandsOutEachPackageOnce) {
+    for (int i = 0; i < kPedidosPorPaquete + 1; ++i)
+        web->colocaPedido(QStringLiteral("ana"), pedido("10.00"));
+    std::optional<PaqueteEntrante> first = web->paqueteEntrante(QStringLiteral("ana"));
+    ASSERT_TRUE(first);
+    std::optional<PaqueteEntrante> second =
+        web->confirmaYSigue(QStringLiteral("ana"), first->numero);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->numero, first->numero);
+    EXPECT_EQ(second->renglones.size(), 3);
+    // Not confirmed yet: the same package again.
+    std::optional<PaqueteEntrante> again = web->paqueteEntrante(QStringLiteral("ana"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->numero, second->numero);
+    EXPECT_FALSE(web->confirmaYSigue(QStringLiteral("ana"), second->numero));
+    EXPECT_FALSE(web->paqueteEntrante(QStringLiteral("ana")));
+    EXPECT_EQ(web->espera(QStringLiteral("ana")).pedidos, 0);
 }

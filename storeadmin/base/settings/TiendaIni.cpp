@@ -2,6 +2,8 @@
 
 #include "settings/IniComun.h"
 
+#include <algorithm>
+
 namespace sa::storeadmin {
 
 using namespace detail;
@@ -310,6 +312,45 @@ QStringList TiendaIni::LeeVariablesFormulas() {
     for (std::size_t i = 1; i <= cuantas; ++i)
         variables << texto(doc, kFormulasVariables, QString::number(i));
     return variables;
+}
+
+QStringList TiendaIni::LeeNombresEnvio() {
+    static const char* const kNombres[] = {"Carga aerea", "Carga consolidada", "Mensajería",
+                                           "Terrestre"};
+    if (!m_ini.file().exists() || seccionVacia(m_ini.file().load(), kEnviosDesc)) {
+        m_ini.update([&](IniDocument& doc) {
+            if (!seccionVacia(doc, kEnviosDesc))
+                return;
+            int clave = 0;
+            for (const char* nombre : kNombres)
+                pon(doc, kEnviosDesc, QString::number(++clave), QString::fromUtf8(nombre));
+        });
+    }
+    QStringList nombres;
+    for (const auto& [clave, valor] : m_ini.file().load().entries(kEnviosDesc))
+        nombres << sa::win::toQString(valor);
+    return nombres;
+}
+
+void TiendaIni::AgregaNombreEnvio(const QString& nombre) {
+    m_ini.update([&](IniDocument& doc) {
+        bool existe = false;
+        long long mayor = 0;
+        for (const auto& [clave, valor] : doc.entries(kEnviosDesc)) {
+            const QString texto = sa::win::toQString(valor);
+            if (texto.isEmpty()) {
+                doc.removeKey(kEnviosDesc, clave);
+                continue;
+            }
+            existe = existe || texto.compare(nombre, Qt::CaseInsensitive) == 0;
+            bool numero = false;
+            const long long n = sa::win::toQString(clave).toLongLong(&numero);
+            if (numero)
+                mayor = std::max(mayor, n);
+        }
+        if (!existe && !seccionVacia(doc, kEnviosDesc))
+            pon(doc, kEnviosDesc, QString::number(mayor + 1), nombre);
+    });
 }
 
 QList<QPair<QString, QString>> TiendaIni::LeeCatalogoFormulas() {

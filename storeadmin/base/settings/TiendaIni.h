@@ -151,6 +151,16 @@ public:
     // Replaces both sections by the entries as keys "1" .. "n", in one write.
     void GrabaCatalogoFormulas(const QList<QPair<QString, QString>>& formulas);
 
+    // The suggested shipment-type names: the values of [Envios_Desc] in the order their
+    // keys stand in the file. When the file is missing or the section is missing or
+    // empty, it is first written with the four defaults.
+    QStringList LeeNombresEnvio();
+    // Keeps a shipment-type name among the suggestions: keys with an empty value are
+    // deleted; unless a value already equals the name (letter case ignored) or the
+    // section is empty, the name is written under the key one above the highest
+    // numeric key. All in one write.
+    void AgregaNombreEnvio(const QString& nombre);
+
     // [ENVIA_QUIENESSOMOS]: informative texts changed since the last cancel.
     QStringList QuienesSomos() const;
     void AgregaQuienesSomos(const QString& archivo);  // appended as the next number

@@ -182,6 +182,118 @@ int CatalogueData::AgregaCategoria(const QString& nombre, int padre, bool mostra
     return clave;
 }
 
+std::optional<CategoryDetail> CatalogueData::LeeCategoria(int clave) {
+    Query q(m_tienda, QStringLiteral("SELECT NOMBRE, LISTADO, DESCRIPCION, APLICA_PRODUCTOS, "
+                                     "LISTADO_PRODUCTOS, OMITIR_IMAGEN, IMAGEN_C FROM CATEGORIAS "
+                                     "WHERE CVE_CATEGORIA = ?"));
+    q.bind(1, clave);
+    q.open();
+    if (!q.first())
+        return std::nullopt;
+    CategoryDetail d;
+    d.nombre = q.field(0).asString();
+    d.mostrar = q.field(1).asInteger() == 0;
+    d.descripcion = q.field(2).asString();
+    d.aplica = q.field(3).asBoolean();
+    d.modo = d.aplica ? static_cast<int>(q.field(4).asInteger()) : -1;
+    d.omitirImagen = q.field(5).asBoolean();
+    d.imagen = q.field(6).asString();
+    return d;
+}
+
+bool CatalogueData::TieneProductos(int clave) {
+    Query q(m_tienda, QStringLiteral("SELECT COUNT(*) FROM CATRIAPROD WHERE CVE_CATEGORIA = ?"));
+    q.bind(1, clave);
+    q.open();
+    return q.first() && q.field(0).asInteger() > 0;
+}
+
+namespace {
+
+void escribeCategoria(Table& t, const CategoryDetail& d) {
+    t.setValue(QStringLiteral("NOMBRE"), d.nombre.left(kLargoNombre));
+    t.setValue(QStringLiteral("LISTADO"), d.mostrar ? 0 : 1);
+    t.setValue(QStringLiteral("DESCRIPCION"), d.descripcion.left(255));
+    t.setValue(QStringLiteral("APLICA_PRODUCTOS"), d.aplica);
+    t.setValue(QStringLiteral("LISTADO_PRODUCTOS"), d.aplica ? d.modo : -1);
+    t.setValue(QStringLiteral("OMITIR_IMAGEN"), d.omitirImagen);
+}
+
+}  // namespace
+
+int CatalogueData::AltaCategoria(int padre, const CategoryDetail& datos) {
+    Table& categorias = m_t->categorias;
+    abre(categorias);
+    const double orden = maxOrdenCategorias(padre) + 100;
+    Transaction transaccion(m_tienda);
+    const int clave = ObtenConsecutivo(QStringLiteral("CVE_CATEGORIA"), categorias);
+    if (clave <= 0)
+        throw sa::Error("no consecutive key could be drawn for CATEGORIAS");
+    categorias.append();
+    categorias.setValue(QStringLiteral("CVE_CATEGORIA"), clave);
+    categorias.setValue(QStringLiteral("PADRE"), padre);
+    categorias.setValue(QStringLiteral("ORDEN"), orden);
+    categorias.setValue(QStringLiteral("PREDETERMINADO_C"), true);
+    categorias.setValue(QStringLiteral("IMAGEN_C"), datos.imagen.isEmpty()
+                                                        ? QStringLiteral("Imagenes/VINETA2.JPG")
+                                                        : datos.imagen);
+    escribeCategoria(categorias, datos);
+    graba(categorias);
+    // A new category has no image remembered, so its image goes unless omitted.
+    m_bitacora.RegistraCategoria(clave, Mov::Alta, !datos.omitirImagen);
+    transaccion.commit();
+    return clave;
+}
+
+void CatalogueData::GrabaCategoria(int clave, const CategoryDetail& datos,
+                                   const QString& imagenAlMostrar) {
+    Table& categorias = m_t->categorias;
+    abre(categorias);
+    Transaction transaccion(m_tienda);
+    if (!categorias.findKey({clave}))
+        return;
+    try {
+        categorias.edit();
+    } catch (const std::exception& e) {
+        throw sa::UserError("Ocurrió un error al editar la categoría.", std::nullopt, e.what());
+    }
+    escribeCategoria(categorias, datos);
+    if (!datos.imagen.isEmpty())
+        categorias.setValue(QStringLiteral("IMAGEN_C"), datos.imagen);
+    graba(categorias);
+    if (datos.aplica) {
+        // The freight product keeps its own mode: forcing a listing mode on it would
+        // show it in the web store as a product.
+        const QString sinFlete =
+            m_flete.isEmpty() ? QString() : QStringLiteral(" AND CVE_PRODUCTO <> ?");
+        Query cambia(m_tienda, QStringLiteral("UPDATE PRODUCTOS SET LISTADO = ? WHERE CVE_PRODUCTO "
+                                              "IN (SELECT CVE_PRODUCTO FROM CATRIAPROD WHERE "
+                                              "CVE_CATEGORIA = ?)") +
+                                   sinFlete);
+        cambia.bind(1, datos.modo);
+        cambia.bind(2, clave);
+        if (!m_flete.isEmpty())
+            cambia.bind(3, m_flete);
+        cambia.exec();
+        Query cambiados(
+            m_tienda,
+            QStringLiteral("SELECT DISTINCT p.CVE_PRODUCTO FROM PRODUCTOS p JOIN "
+                           "CATRIAPROD m ON m.CVE_PRODUCTO = p.CVE_PRODUCTO WHERE "
+                           "m.CVE_CATEGORIA = ? AND p.LISTADO = ?") +
+                (m_flete.isEmpty() ? QString() : QStringLiteral(" AND p.CVE_PRODUCTO <> ?")));
+        cambiados.bind(1, clave);
+        cambiados.bind(2, datos.modo);
+        if (!m_flete.isEmpty())
+            cambiados.bind(3, m_flete);
+        cambiados.open();
+        for (bool hay = cambiados.first(); hay; hay = cambiados.next())
+            m_bitacora.RegistraProducto(cambiados.field(0).asString(), Mov::Cambio, false);
+    }
+    const bool imagen = !datos.omitirImagen && datos.imagen != imagenAlMostrar;
+    m_bitacora.RegistraCategoria(clave, Mov::Cambio, imagen);
+    transaccion.commit();
+}
+
 bool CatalogueData::PegaCategoria(int origen, int destino, bool mover) {
     if (origen == destino || Padre(origen) == destino || Padre(origen) < 0 || Padre(destino) < 0)
         return false;

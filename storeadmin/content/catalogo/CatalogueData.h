@@ -30,6 +30,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sa::tabledb {
@@ -65,6 +66,17 @@ struct PendingProduct {
 
 enum class CategoryOrder { PorNombre, PorOrden };
 
+// What the category dialog reads and writes of one category.
+struct CategoryDetail {
+    QString nombre;
+    bool mostrar = true;  // LISTADO 0 (shown in the web store) or 1
+    QString descripcion;
+    bool aplica = false;  // APLICA_PRODUCTOS: the listing mode is forced on its products
+    int modo = -1;        // LISTADO_PRODUCTOS: 0 to 2, -1 when not applied
+    bool omitirImagen = false;
+    QString imagen;  // IMAGEN_C
+};
+
 class CatalogueData {
 public:
     // `flete`: the store's freight product key (empty: none).
@@ -82,6 +94,18 @@ public:
 
     // Appends a category with the catalogue's defaults and logs it; returns its key.
     int AgregaCategoria(const QString& nombre, int padre, bool mostrado);
+
+    // The category dialog. LeeCategoria: nothing when the key does not exist.
+    std::optional<CategoryDetail> LeeCategoria(int clave);
+    // True when the category holds a placement (CATRIAPROD row).
+    bool TieneProductos(int clave);
+    // A new child of `padre` (ORDEN: highest sibling + 100), logged '+'; its key.
+    int AltaCategoria(int padre, const CategoryDetail& datos);
+    // Saves the category (nothing when it does not exist) and, when the mode is
+    // applied, sets it on the category's products except the freight product; every
+    // row and its log entries in one transaction. `imagenAlMostrar`: the image name
+    // when the dialog showed, which decides the log's image flag.
+    void GrabaCategoria(int clave, const CategoryDetail& datos, const QString& imagenAlMostrar);
 
     // Product clipboard.
     void MueveProducto(const QString& clave, int origen, int destino);

@@ -1,5 +1,7 @@
 #include "catalogo/FMostrador.h"
+#include "catalogo/FMostradorNvaCateg.h"
 
+#include "busqueda/FMostradorBuscarProductos.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
@@ -130,9 +132,11 @@ void TfmeMostrador::creaAcciones() {
     m_btnEliminar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_btnEliminar);
 
-    for (QAction* a : {m_actDetalleCat, m_actCategoria, m_actDetalleProd, m_actProducto,
-                       m_actImportar, m_actClasificar, m_actBuscar})
+    for (QAction* a : {m_actDetalleProd, m_actProducto, m_actImportar, m_actClasificar})
         connect(a, &QAction::triggered, this, [this] { noDisponible(); });
+    connect(m_actCategoria, &QAction::triggered, this, [this] { AltaDeCategoria(); });
+    connect(m_actDetalleCat, &QAction::triggered, this, [this] { DetalleDeCategoria(); });
+    connect(m_actBuscar, &QAction::triggered, this, [this] { Buscar(); });
     connect(m_actEliminarCat, &QAction::triggered, this, [this] { EliminarCategoria(); });
     connect(m_actEliminarProd, &QAction::triggered, this, [this] { EliminarProductos(); });
     connect(m_actCortarCat, &QAction::triggered, this, [this] { CortarCategoria(); });
@@ -911,6 +915,60 @@ void TfmeMostrador::mueve(bool arriba) {
     } catch (const std::exception& e) {
         muestraError(e);
     }
+}
+
+void TfmeMostrador::AltaDeCategoria() {
+    const int padre = m_categoriaActual;
+    if (padre <= 0)
+        return;
+    TfrmMostradorNuevaCategoria dialogo(TfrmMostradorNuevaCategoria::NuevaCategoria,
+                                        m_dtm.DirTienda(), this);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    try {
+        auto d = datos();
+        if (!d)
+            return;
+        const int clave = d->AltaCategoria(padre, dialogo.Datos());
+        d.reset();
+        cargaArbol(clave);
+    } catch (const std::exception& e) {
+        muestraError(e);
+    }
+}
+
+void TfmeMostrador::DetalleDeCategoria() {
+    const int clave = m_categoriaActual;
+    try {
+        auto d = datos();
+        if (!d || clave <= 0)
+            return;
+        const auto categoria = d->LeeCategoria(clave);
+        if (!categoria)
+            return;
+        TfrmMostradorNuevaCategoria dialogo(TfrmMostradorNuevaCategoria::DetalleCategoria,
+                                            m_dtm.DirTienda(), this);
+        dialogo.CargaCategoria(clave, *categoria, d->TieneProductos(clave));
+        d.reset();
+        if (dialogo.exec() != QDialog::Accepted)
+            return;
+        d = datos();
+        if (!d)
+            return;
+        d->GrabaCategoria(clave, dialogo.Datos(), dialogo.ImagenAlMostrar());
+        d.reset();
+        cargaArbol(clave);
+    } catch (const std::exception& e) {
+        muestraError(e);
+    }
+}
+
+void TfmeMostrador::Buscar() {
+    tabledb::Database* db = m_dtm.BDStoreAdminTiendas();
+    if (!db)
+        return;
+    if (const auto r = Busca(*db, static_cast<int>(TipoBusqueda::Productos), this))
+        ClaveEncontrada(r->clave, r->categoria);
 }
 
 void TfmeMostrador::ClaveEncontrada(const QString& clave, int categoria) {

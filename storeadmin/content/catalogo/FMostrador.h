@@ -20,9 +20,11 @@
 // CatalogueData on the open store's database, so closing the store never leaves a
 // cursor behind. The models hold plain rows read by queries.
 //
-// Windows of other parts of the program (category and product detail, new product,
-// import, classify, search) are not in this version: their actions are present,
-// enabled by their rights, and say "No disponible en esta versión".
+// Windows of other parts of the program (product detail, new product, import,
+// classify) are not in this version: their actions are present, enabled by
+// their rights, and say "No disponible en esta versión". "Buscar..." opens the
+// product search (busqueda/FMostradorBuscarProductos.h); the tree's "Alta..." and
+// "Detalle..." the category dialog (catalogo/FMostradorNvaCateg.h).
 
 #include "catalogo/CatalogueData.h"
 #include "catalogo/CatalogueModels.h"
@@ -75,6 +77,11 @@ public:
     void HabilitaAcciones();
     void HabilitaEdicion();
     void ModoSeleccion(bool activo);
+    // The tree's "Alta..." and "Detalle...": the category dialog, then its save.
+    void AltaDeCategoria();
+    void DetalleDeCategoria();
+    // "Buscar...": the product search; its answer goes to ClaveEncontrada.
+    void Buscar();
     // The search's answer: the product `clave` in category `categoria`.
     void ClaveEncontrada(const QString& clave, int categoria);
     // Reads the tree and the focused category's products again ("Restaurar").

@@ -1,5 +1,6 @@
 #include "pedidos/FePedidos.h"
 
+#include "busqueda/FMostradorBuscarProductos.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "pedidos/FPagos.h"
@@ -482,8 +483,17 @@ void TfmePedidos::Buscar() {
         ui::showInformation(QStringLiteral("No hay pedidos para buscar."));
         return;
     }
-    // The search dialog belongs to a later version.
-    ui::showInformation(QString::fromUtf8(pedidos::kNoDisponible));
+    if (!m_datos)
+        return;
+    const auto encontrada = Busca(m_datos->Tienda(), static_cast<int>(TipoBusqueda::Pedidos), this);
+    if (!encontrada)
+        return;
+    // The found order is selected when the list shows it (a zone tab may hide it).
+    for (std::size_t i = 0; i < m_filas.size(); ++i)
+        if (m_filas[i].cvePedido.trimmed() == encontrada->clave.trimmed()) {
+            Selecciona({static_cast<int>(i)});
+            return;
+        }
 }
 
 void TfmePedidos::Restaurar() {

@@ -5,6 +5,7 @@
 #include "frmprincipal/OrdersFrame.h"
 #include "frmprincipal/FormServices.h"
 #include "frmprincipal/PlaceholderFrame.h"
+#include "frmprincipal/ZonesFrame.h"
 #include "settings/StoreAdminRegistry.h"
 #include "startup/InstanciaUnica.h"
 #include "ui/FormProperties.h"
@@ -220,6 +221,8 @@ TfrmPrincipal::TfrmPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma,
         if (m == Module::Inventarios)
             return new CatalogueFrame(dtm,
                                       m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
+        if (m == Module::Envios)
+            return new ZonesFrame(dtm, m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
         return creaModulo(m);
     });
     m_controlador->PonAlCambiar([this] { actualiza(); });

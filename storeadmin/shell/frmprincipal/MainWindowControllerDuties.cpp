@@ -43,9 +43,9 @@ const char* const kComunes = "libCommonUi.so";
 const char* const kObtenComunDirOwl = "_ObtenComunDirOwl";
 constexpr std::int32_t kCentroAsistencia = 40;
 using ObtenComunDirOwl = std::int32_t(char* buffer, std::int32_t codigo);
-// The library copies a whole path into the buffer without a limit: room for the
-// longest path of the system, never less than the 262 characters it was given.
-constexpr std::size_t kLargoRutaComun = PATH_MAX > 262 ? PATH_MAX : 262;
+// The buffer the library fills: 262 characters; a path that does not fit answers a
+// non-zero result and is not copied.
+constexpr std::size_t kLargoRutaComun = 262;
 
 // A one-character flag of a table read as a Boolean: "T" or "Y", in either case.
 bool marcado(const Field& campo) {
@@ -283,10 +283,7 @@ void MainWindowController::ControlArchivosClick() {
 // The suite's services.
 
 void MainWindowController::CentrodeasistenciaTOLVANE1Click() {
-    if (!enCarpetaPrograma(kComunes)) {
-        MuestraNoDisponible();
-        return;
-    }
+    // A missing library is one that cannot be loaded.
     const QString ruta =
         sa::win::resolvedNoCase(m_carpetaPrograma + u'/' + QString::fromLatin1(kComunes));
     std::optional<sa::win::SharedLibrary> comunes;

@@ -211,3 +211,94 @@ TEST_F(Catalogo, ANewCategoryGoesAfterItsSiblingsWithTheCataloguesDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Catalogo, ANewCategoryComesAfterItsSiblingsOrFirstAt100) {
+    CategoryDetail d;
+    d.nombre = QStringLiteral("Sombreros");
+    const int clave = datos->AltaCategoria(2, d);
+    const int primera = datos->AltaCategoria(6, d);
+    EXPECT_EQ(filas(*db, QStringLiteral("SELECT CVE_CATEGORIA, PADRE, ORDEN, LISTADO, "
+                                        "LISTADO_PRODUCTOS FROM CATEGORIAS WHERE CVE_CATEGORIA "
+                                        "IN (%1, %2)")
+                             .arg(clave)
+                             .arg(primera)),
+              (S{std::to_string(clave) + "|2|300|0|-1", std::to_string(primera) + "|6|100|0|-1"}));
+    EXPECT_EQ(filas(*db, "SELECT CVE_CATEGORIA, MOVIMIENTO, IMAGEN FROM BCATEGORIAS"),
+              (S{std::to_string(clave) + "|+|True", std::to_string(primera) + "|+|True"}));
+}
+
+TEST_F(Catalogo, ApplyingTheListingModeSetsEveryProductAndLogsEach) {
+    CategoryDetail d = *datos->LeeCategoria(3);
+    d.aplica = true;
+    d.modo = 2;
+    datos->GrabaCategoria(3, d, d.imagen);
+    EXPECT_EQ(filas(*db,
+                    "SELECT CVE_PRODUCTO, LISTADO FROM PRODUCTOS WHERE CVE_PRODUCTO IN "
+                    "('P1','P2','P3','P4')"),
+              (S{"P1|2", "P2|2", "P3|2", "P4|"}));
+    EXPECT_EQ(filas(*db, "SELECT CVE_PRODUCTO, MOVIMIENTO, IMAGEN FROM BPRODUCTOS"),
+              (S{"P1|*|False", "P2|*|False", "P3|*|False"}));
+    EXPECT_EQ(filas(*db, "SELECT CVE_CATEGORIA, MOVIMIENTO, IMAGEN FROM BCATEGORIAS"),
+              (S{"3|*|False"}));
+    EXPECT_EQ(datos->LeeCategoria(3)->modo, 2);
+}
+
+TEST_F(Catalogo, ApplyingTheListingModeNeverTouchesTheFreightProduct) {
+    Query(*db, QStringLiteral("UPDATE PRODUCTOS SET LISTADO = 1 WHERE CVE_PRODUCTO = 'FLETE'"))
+        .exec();
+    CategoryDetail d = *datos->LeeCategoria(5);
+    d.aplica = true;
+    d.modo = 0;
+    datos->GrabaCategoria(5, d, d.imagen);
+    EXPECT_EQ(filas(*db,
+                    "SELECT CVE_PRODUCTO, LISTADO FROM PRODUCTOS WHERE CVE_PRODUCTO IN "
+                    "('P6','FLETE')"),
+              (S{"P6|0", "FLETE|1"}));
+    EXPECT_EQ(filas(*db, "SELECT CVE_PRODUCTO, MOVIMIENTO FROM BPRODUCTOS"), (S{"P6|*"}));
+}
+
+TEST_F(Catalogo, ClearingApplyKeepsTheProductsModes) {
+    Query(*db, QStringLiteral("UPDATE PRODUCTOS SET LISTADO = 1 WHERE CVE_PRODUCTO = 'P4'")).exec();
+    CategoryDetail d = *datos->LeeCategoria(4);
+    d.aplica = false;
+    d.modo = 2;
+    d.nombre = QStringLiteral("Abrigos largos");
+    datos->GrabaCategoria(4, d, d.imagen);
+    EXPECT_EQ(filas(*db,
+                    "SELECT NOMBRE, APLICA_PRODUCTOS, LISTADO_PRODUCTOS FROM CATEGORIAS "
+                    "WHERE CVE_CATEGORIA = 4"),
+              (S{"Abrigos largos|False|-1"}));
+    EXPECT_EQ(filas(*db, "SELECT LISTADO FROM PRODUCTOS WHERE CVE_PRODUCTO = 'P4'"), (S{"1"}));
+    EXPECT_TRUE(filas(*db, "SELECT CVE_PRODUCTO FROM BPRODUCTOS").empty());
+    EXPECT_TRUE(datos->TieneProductos(4));
+    EXPECT_FALSE(datos->TieneProductos(2));
+    EXPECT_FALSE(datos->LeeCategoria(99));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Catalogo, AFailedLogEntryLeavesTheCategoryAndItsProductsAsTheyWere) {
+    // The log refuses the second product's entry, after the products were updated.
+    Query(*db, QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON BPRODUCTOS WHEN "
+                              "NEW.CVE_PRODUCTO = 'P2' BEGIN SELECT RAISE(ABORT, 'no'); END"))
+        .exec();
+    CategoryDetail d = *datos->LeeCategoria(3);
+    d.aplica = true;
+    d.modo = 1;
+    d.nombre = QStringLiteral("Otro nombre");
+    EXPECT_ANY_THROW(datos->GrabaCategoria(3, d, d.imagen));
+    EXPECT_EQ(filas(*db,
+                    "SELECT CVE_PRODUCTO, LISTADO FROM PRODUCTOS WHERE CVE_PRODUCTO IN "
+                    "('P1','P2','P3')"),
+              (S{"P1|", "P2|", "P3|"}));
+    EXPECT_EQ(filas(*db, "SELECT NOMBRE, APLICA_PRODUCTOS FROM CATEGORIAS WHERE CVE_CATEGORIA = 3"),
+              (S{"Camisas|"}));
+    EXPECT_TRUE(filas(*db, "SELECT CVE_PRODUCTO FROM BPRODUCTOS").empty());
+    EXPECT_TRUE(filas(*db, "SELECT CVE_CATEGORIA FROM BCATEGORIAS").empty());
+}
+
+}  // namespace

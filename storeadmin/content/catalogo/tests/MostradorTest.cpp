@@ -3,7 +3,9 @@
 // selection, which buttons the rights leave working, and its clipboard.
 #include "TiendaCatalogo.h"
 
+#include "busqueda/FMostradorBuscarProductos.h"
 #include "catalogo/FMostrador.h"
+#include "catalogo/FMostradorNvaCateg.h"
 #include "changelog/MBitacora.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
@@ -11,9 +13,14 @@
 #include "testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -160,13 +167,70 @@ TEST_F(Mostrador, ClassifyStaysOffWhileOnlyTheFreightProductIsInTheStore) {
 
 TEST_F(Mostrador, WindowsOfLaterVersionsSayTheyAreNotAvailable) {
     eligeEnArbol(3);
-    for (const char* a : {"btnDetalle", "btnNvaCategoria", "actImportar", "actClasificar",
-                          "actBuscar", "actProducto"}) {
+    for (const char* a : {"actDetalleProducto", "actImportar", "actClasificar", "actProducto"}) {
         cajas.clear();
         accion(a)->trigger();
         ASSERT_EQ(cajas.count(), 1u) << a;
         EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión")) << a;
     }
+}
+
+TEST_F(Mostrador, SearchShowsTheChosenProductInItsCategory) {
+    eligeEnArbol(5);
+    bool visto = false;
+    // The dialog is modal: it is driven from the event loop it runs.
+    QTimer::singleShot(0, marco.get(), [&] {
+        auto* d = dynamic_cast<TfrmMostradorBuscarProductos*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        visto = true;
+        EXPECT_EQ(d->Tipo(), TipoBusqueda::Productos);
+        d->Clave()->setText(QStringLiteral("P5"));
+        d->btnBuscarClick();
+        d->btnAceptarClick();
+    });
+    accion("actBuscar")->trigger();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(cajas.count(), 0u);
+    EXPECT_EQ(marco->CategoriaActual(), 6);
+    EXPECT_EQ(marco->PanelActivo(), TfmeMostrador::Panel::Rejilla);
+    const auto filas = marco->Rejilla()->selectionModel()->selectedRows();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(claves().at(filas.first().row()), QStringLiteral("P5"));
+}
+
+TEST_F(Mostrador, NewCategoryAndItsDetailGoThroughTheCategoryDialog) {
+    eligeEnArbol(2);
+    QTimer::singleShot(0, marco.get(), [&] {
+        auto* d = dynamic_cast<TfrmMostradorNuevaCategoria*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Nueva categoría"));
+        EXPECT_FALSE(d->Aplica()->isEnabled());
+        d->Nombre()->setText(QStringLiteral("Sombreros"));
+        d->accept();
+    });
+    accion("actCategoria")->trigger();
+    const S nueva = filas(*dtm->BDStoreAdminTiendas(),
+                          "SELECT PADRE, NOMBRE, ORDEN FROM CATEGORIAS WHERE NOMBRE='Sombreros'");
+    EXPECT_EQ(nueva, (S{"2|Sombreros|300"}));
+    EXPECT_EQ(marco->ModeloArbol().Cuantas(), 7);
+
+    // The detail of a category with products applies a listing mode to them.
+    eligeEnArbol(3);
+    QTimer::singleShot(0, marco.get(), [&] {
+        auto* d = dynamic_cast<TfrmMostradorNuevaCategoria*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Nombre()->text(), QStringLiteral("Camisas"));
+        ASSERT_TRUE(d->Aplica()->isEnabled());
+        d->Aplica()->setChecked(true);
+        d->ModoListado()->setCurrentIndex(1);
+        d->accept();
+    });
+    accion("actDetalle")->trigger();
+    EXPECT_EQ(cajas.count(), 0u);
+    EXPECT_EQ(filas(*dtm->BDStoreAdminTiendas(),
+                    "SELECT CVE_PRODUCTO, LISTADO FROM PRODUCTOS WHERE CVE_PRODUCTO IN "
+                    "('P1','P2','P3')"),
+              (S{"P1|1", "P2|1", "P3|1"}));
 }
 
 TEST_F(Mostrador, CopyingProductsWaitsForThePasteWithCopyOffAndCutOn) {

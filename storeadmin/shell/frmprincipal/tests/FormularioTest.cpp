@@ -224,7 +224,7 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
         {A::ConfigInt, Abre::Escritorio, ""},
         {A::ServicioWeb, Abre::Escritorio, ""},
         {A::IrAServicio, Abre::Escritorio, ""},
-        {A::CentroAsistencia, Abre::Caja, "No disponible en esta versión"},
+        {A::CentroAsistencia, Abre::Caja, "Error al cargar el centro de asistencia TOLVANE"},
         {A::ServicioActualizacion, Abre::Caja, "No disponible en esta versión"},
         {A::AcercaDe, Abre::Caja, "No disponible en esta versión"},
         {A::BloquearTiendaBoton, Abre::Pagina, "tshBloqeo"},

@@ -490,9 +490,8 @@ TEST_F(Principal, TheAssistanceCentreOpensThePageTheCommonServicesGive) {
         bool abre;
         QString titulo = QStringLiteral("Mercalo2.0 Error");
     } casos[] = {
-        // The suite's common library is not part of this version yet.
-        {"no library", nullptr, "", "No disponible en esta versión", false,
-         "Mercalo2.0 Información"},
+        // A missing library cannot be loaded.
+        {"no library", nullptr, "", "Error al cargar el centro de asistencia TOLVANE", false},
         {"a library that does not load", "", "", "Error al cargar el centro de asistencia TOLVANE",
          false},
         {"no common folder", STOREADMIN_COMUNES, "falla",

@@ -1,0 +1,85 @@
+#pragma once
+// The products-and-stock set of a synchronization run: the store's PRODUCTOS rows
+// brought in line with the ERP's product records (entity 4, 361 bytes).
+//
+// Store side: the products are read once, in key order, from a snapshot; each product
+// whose compared fields differ from its ERP record (or every product, once, when
+// Tienda.ini [IMPORTARPRODUCTOS] ActualizaPrecio is on) is written through a table
+// cursor on its key and logged in BPRODUCTOS ('$' then '*'); a price change is marked
+// for the web store when CONFIGURACION.AUTOPRECIO is on. Writes are committed in
+// batches of kBatch products, and at the end of the walk and when the run is stopped.
+// ERP side: the products' cursor, positioned by the key padded to 16; with a
+// warehouse number, the warehouse's stock in place of the record's.
+//
+// Invariants:
+//   - a product is removed from the store only on a definite answer of the ERP: no
+//     stock record in the store's warehouse, or a key that a complete walk of the ERP
+//     file does not hold. A key the index cannot find is only a candidate (a damaged
+//     index finds nothing); when the confirming walk fails, nothing is removed and the
+//     set fails;
+//   - a failure on one product leaves it as it was and the set goes on; a failed ERP
+//     read ends the set (after committing the products written so far);
+//   - the stop request is tested before each product.
+
+#include "sincronizador/InterfazVaro.h"
+
+#include <functional>
+#include <string>
+
+namespace sa::changelog {
+class TdtmBitacora;
+}
+namespace sa::tabledb {
+class Database;
+}
+
+namespace sa::erpsync {
+
+// The fields of the ERP product record that the set reads (offsets in the record).
+namespace producto {
+inline constexpr std::size_t kLargo = 361;
+inline constexpr int kEntidad = 4;
+inline constexpr int kClave = 0, kLargoClave = 16;
+inline constexpr int kDescripcion = 17, kLargoDescripcion = 40;
+inline constexpr int kLinea = 64, kLargoLinea = 5;
+inline constexpr int kImpuesto1 = 79, kImpuesto2 = 83;
+inline constexpr int kPrecio = 117, kPrecio2 = 125, kPrecio3 = 133, kPrecio4 = 141;
+inline constexpr int kPrecioMinimo = 149;
+inline constexpr int kExistencia = 179;
+inline constexpr int kObservacion = 219;
+inline constexpr int kTipo = 223;
+inline constexpr int kMoneda = 253;
+inline constexpr int kPeso = 263, kVolumen = 271;
+inline constexpr int kEsquema = 359;
+}  // namespace producto
+
+class ProductosVaro {
+public:
+    // `detener` answers true when the run was asked to stop; `numAlmacen` is the
+    // store's warehouse (0 = none).
+    ProductosVaro(sa::tabledb::Database& tienda, sa::changelog::TdtmBitacora& bitacora,
+                  InterfazVaro& erp, QString dirTienda, int numAlmacen,
+                  std::function<bool()> detener);
+
+    // The set; answers whether it changed the store's products.
+    bool SincronizaInventario();
+
+    // The key as the ERP's index holds it: the 1252 bytes padded with blanks to 16.
+    static std::string ClaveVaro(const QString& clave);
+
+    // Products per committed batch.
+    static constexpr int kBatch = 1000;
+
+private:
+    void eliminaProducto(const QString& clave);
+    void marcaPrecioCambiado(const QString& clave);
+
+    sa::tabledb::Database& m_tienda;
+    sa::changelog::TdtmBitacora& m_bitacora;
+    InterfazVaro& m_erp;
+    QString m_dirTienda;
+    int m_numAlmacen;
+    std::function<bool()> m_detener;
+};
+
+}  // namespace sa::erpsync

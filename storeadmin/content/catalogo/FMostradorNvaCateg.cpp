@@ -1,0 +1,203 @@
+#include "catalogo/FMostradorNvaCateg.h"
+
+#include "ui/Help.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace sa::storeadmin {
+
+namespace {
+
+const char* const kModos[] = {"Mostrar y vender", "Sólo mostrar (con precio)",
+                              "Sólo mostrar (sin precio)"};
+const char* const kDescripciones[] = {
+    "El producto es listado con su precio correspondiente y se encuentra disponible para el "
+    "carrito de compras.",
+    "El producto es listado con su precio correspondiente sin encontrarse disponible para el "
+    "carrito de compras.",
+    "El producto es listado sin su precio y no se encuentra disponible para el carrito de "
+    "compras."};
+
+}  // namespace
+
+TfrmMostradorNuevaCategoria::TfrmMostradorNuevaCategoria(Modo modo, const QString& carpetaTienda,
+                                                         QWidget* parent)
+    : QDialog(parent), m_modo(modo), m_carpeta(carpetaTienda) {
+    setObjectName(QStringLiteral("frmMostradorNuevaCategoria"));
+    static const char* const kTitulos[] = {"Nueva categoría", "Detalle de categoría",
+                                           "Nueva agrupación", "Modificar agrupación"};
+    setWindowTitle(QString::fromUtf8(kTitulos[modo]));
+
+    auto* capa = new QVBoxLayout(this);
+    auto* lblNombre = new QLabel(QStringLiteral("&Descripción"), this);
+    m_edtNombre = new QLineEdit(QStringLiteral("Categoría"), this);
+    m_edtNombre->setObjectName(QStringLiteral("edtNombreCategoria"));
+    m_edtNombre->setMaxLength(60);
+    lblNombre->setBuddy(m_edtNombre);
+    capa->addWidget(lblNombre);
+    capa->addWidget(m_edtNombre);
+
+    auto* paginas = new QTabWidget(this);
+    m_paginas = paginas;
+    auto* generales = new QWidget(paginas);
+    auto* capaGen = new QVBoxLayout(generales);
+    auto* grupoModo = new QGroupBox(QStringLiteral("Modo de listado"), generales);
+    auto* capaModo = new QVBoxLayout(grupoModo);
+    m_chkAplica = new QCheckBox(
+        QStringLiteral("A&plicar a todos los productos pertenecientes a esta categoría"),
+        grupoModo);
+    m_chkAplica->setObjectName(QStringLiteral("chkAplicaModoListado"));
+    m_lblModo = new QLabel(QStringLiteral("M&odo de listado"), grupoModo);
+    m_cmbModo = new QComboBox(grupoModo);
+    m_cmbModo->setObjectName(QStringLiteral("cmbModoListado"));
+    for (const char* m : kModos)
+        m_cmbModo->addItem(QString::fromUtf8(m));
+    m_cmbModo->setCurrentIndex(-1);
+    m_lblModo->setBuddy(m_cmbModo);
+    m_lblDescripcionModo = new QLabel(grupoModo);
+    m_lblDescripcionModo->setWordWrap(true);
+    m_lblDescripcionModo->setFixedWidth(200);
+    auto* filaModo = new QHBoxLayout;
+    filaModo->addWidget(m_lblModo);
+    filaModo->addWidget(m_cmbModo);
+    filaModo->addWidget(m_lblDescripcionModo, 1);
+    capaModo->addWidget(m_chkAplica);
+    capaModo->addLayout(filaModo);
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_chkAplica), static_cast<QWidget*>(m_lblModo),
+          static_cast<QWidget*>(m_cmbModo), static_cast<QWidget*>(m_lblDescripcionModo)})
+        w->setEnabled(false);
+    grupoModo->setEnabled(modo == DetalleCategoria);
+    auto* grupoMemo = new QGroupBox(QStringLiteral("Descripción detallada"), generales);
+    auto* capaMemo = new QVBoxLayout(grupoMemo);
+    m_memo = new QPlainTextEdit(grupoMemo);
+    capaMemo->addWidget(m_memo);
+    m_chkMostrar =
+        new QCheckBox(QStringLiteral("&Mostrar esta categoría en la tienda virtual"), generales);
+    m_chkMostrar->setObjectName(QStringLiteral("chkMostrarCategoria"));
+    m_chkMostrar->setChecked(true);
+    capaGen->addWidget(grupoModo);
+    capaGen->addWidget(grupoMemo, 1);
+    capaGen->addWidget(m_chkMostrar);
+    paginas->addTab(generales, QStringLiteral("Generales"));
+
+    auto* imagen = new QWidget(paginas);
+    auto* capaImg = new QVBoxLayout(imagen);
+    m_imagenVista = new QLabel(imagen);
+    m_imagenVista->setAlignment(Qt::AlignCenter);
+    m_imagenVista->setMinimumHeight(120);
+    m_chkOmitir = new QCheckBox(
+        QStringLiteral("&No desplegar la imagen de esta categoría en la tienda virtual"), imagen);
+    m_chkOmitir->setObjectName(QStringLiteral("chkOmitirImagen"));
+    capaImg->addWidget(m_imagenVista, 1);
+    capaImg->addWidget(m_chkOmitir);
+    paginas->addTab(imagen, QStringLiteral("Imagen"));
+    capa->addWidget(paginas, 1);
+    // A cross-sell group has only a name.
+    paginas->setVisible(modo == NuevaCategoria || modo == DetalleCategoria);
+
+    auto* botones = new QHBoxLayout;
+    auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    aceptar->setDefault(true);
+    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    auto* btnAyuda = new QPushButton(QStringLiteral("A&yuda"), this);
+    botones->addStretch();
+    botones->addWidget(aceptar);
+    botones->addWidget(cancelar);
+    botones->addWidget(btnAyuda);
+    capa->addLayout(botones);
+
+    connect(aceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnAyuda, &QPushButton::clicked, this, [this] { ui::showWindowHelp(ayuda()); });
+    connect(m_chkAplica, &QCheckBox::toggled, this, [this] { chkAplicaModoListadoClick(); });
+    connect(m_cmbModo, &QComboBox::currentIndexChanged, this, [this] { cmbModoListadoChange(); });
+
+    if (modo != DetalleCategoria) {
+        m_imagen = QStringLiteral("Imagenes/VINETA2.JPG");
+        muestraImagen(m_imagen);
+    }
+    resize(modo == NuevaCategoria || modo == DetalleCategoria ? 520 : 360,
+           modo == NuevaCategoria || modo == DetalleCategoria ? 440 : 120);
+}
+
+int TfrmMostradorNuevaCategoria::ayuda() const {
+    static const int kAyuda[] = {6, 36, 4, 47};
+    return kAyuda[m_modo];
+}
+
+void TfrmMostradorNuevaCategoria::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_F1) {
+        ui::showWindowHelp(ayuda());
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+void TfrmMostradorNuevaCategoria::muestraImagen(const QString& imagen) {
+    const QPixmap p(QDir(m_carpeta).filePath(imagen));
+    if (p.isNull())
+        m_imagenVista->setText(imagen);
+    else
+        m_imagenVista->setPixmap(p.scaled(240, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TfrmMostradorNuevaCategoria::CargaCategoria(int clave, const CategoryDetail& datos,
+                                                 bool conProductos) {
+    m_clave = clave;
+    m_edtNombre->setText(datos.nombre);
+    m_memo->setPlainText(datos.descripcion);
+    m_chkMostrar->setChecked(datos.mostrar);
+    m_chkOmitir->setChecked(datos.omitirImagen);
+    if (m_modo == DetalleCategoria) {
+        m_imagen = datos.imagen;
+        m_imagenAlMostrar = datos.imagen;
+        muestraImagen(m_imagen);
+        m_chkAplica->setEnabled(conProductos);
+    }
+    m_chkAplica->setChecked(datos.aplica);
+    chkAplicaModoListadoClick();
+    if (datos.aplica && datos.modo >= 0 && datos.modo < 3)
+        m_cmbModo->setCurrentIndex(datos.modo);
+}
+
+void TfrmMostradorNuevaCategoria::chkAplicaModoListadoClick() {
+    const bool si = m_chkAplica->isChecked();
+    m_lblModo->setEnabled(si);
+    m_cmbModo->setEnabled(si);
+    m_lblDescripcionModo->setEnabled(si);
+    m_cmbModo->setCurrentIndex(si ? 0 : -1);
+    cmbModoListadoChange();
+}
+
+void TfrmMostradorNuevaCategoria::cmbModoListadoChange() {
+    const int i = m_cmbModo->currentIndex();
+    m_lblDescripcionModo->setText(i >= 0 && i < 3 ? QString::fromUtf8(kDescripciones[i])
+                                                  : QString());
+}
+
+CategoryDetail TfrmMostradorNuevaCategoria::Datos() const {
+    CategoryDetail d;
+    d.nombre = m_edtNombre->text();
+    d.mostrar = m_chkMostrar->isChecked();
+    d.descripcion = m_memo->toPlainText().left(255);
+    d.aplica = m_chkAplica->isChecked();
+    d.modo = d.aplica ? m_cmbModo->currentIndex() : -1;
+    d.omitirImagen = m_chkOmitir->isChecked();
+    d.imagen = m_imagen;
+    return d;
+}
+
+}  // namespace sa::storeadmin

@@ -1,0 +1,75 @@
+#pragma once
+// TfrmMostradorNuevaCategoria: the modal dialog that creates and edits categories of
+// the catalogue and names cross-sell groups. Its mode (Modo) says which: a new
+// category, a category's detail, a new group or a group's new name; for groups only
+// the name box counts. "Generales" holds the listing mode forced on the category's
+// products, the long description and whether the web store shows the category;
+// "Imagen" shows the category's stored picture (read-only in this version) and whether
+// the web store omits it. The dialog only gathers the values; CatalogueData saves
+// them (AltaCategoria, GrabaCategoria) after OK.
+
+#include "catalogo/CatalogueData.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace sa::storeadmin {
+
+class TfrmMostradorNuevaCategoria : public QDialog {
+public:
+    enum Modo {
+        NuevaCategoria = 0,
+        DetalleCategoria = 1,
+        NuevaAgrupacion = 2,
+        ModificaAgrupacion = 3
+    };
+
+    // `carpetaTienda`: the store database folder, where "Imagenes" lives.
+    TfrmMostradorNuevaCategoria(Modo modo, const QString& carpetaTienda, QWidget* parent = nullptr);
+
+    // Fills the dialog from a category; `conProductos`: the category holds products
+    // (the apply check is enabled only then, and only in the detail mode).
+    void CargaCategoria(int clave, const CategoryDetail& datos, bool conProductos);
+    // The values to save.
+    CategoryDetail Datos() const;
+    // The image name when the dialog was filled (decides the log's image flag).
+    const QString& ImagenAlMostrar() const { return m_imagenAlMostrar; }
+    int Clave() const { return m_clave; }
+
+    QLineEdit* Nombre() const { return m_edtNombre; }
+    QCheckBox* Aplica() const { return m_chkAplica; }
+    QComboBox* ModoListado() const { return m_cmbModo; }
+    QCheckBox* Mostrar() const { return m_chkMostrar; }
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+    void chkAplicaModoListadoClick();
+    void cmbModoListadoChange();
+    void muestraImagen(const QString& imagen);
+    int ayuda() const;
+
+    Modo m_modo;
+    QString m_carpeta;
+    int m_clave = 0;
+    QString m_imagen;
+    QString m_imagenAlMostrar;
+    QLineEdit* m_edtNombre = nullptr;
+    QCheckBox* m_chkAplica = nullptr;
+    QLabel* m_lblModo = nullptr;
+    QComboBox* m_cmbModo = nullptr;
+    QLabel* m_lblDescripcionModo = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QCheckBox* m_chkMostrar = nullptr;
+    QLabel* m_imagenVista = nullptr;
+    QCheckBox* m_chkOmitir = nullptr;
+    QWidget* m_paginas = nullptr;
+};
+
+}  // namespace sa::storeadmin

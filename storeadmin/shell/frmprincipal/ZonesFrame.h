@@ -1,0 +1,26 @@
+#pragma once
+// ZonesFrame: the zones frame (TfmeZonas, storeadmin/content/zonas) as the main
+// window's shipments and taxes module: it lays itself into the module's page and
+// answers StoreModule's calls with the frame's own routines.
+
+#include "frmprincipal/StoreModule.h"
+#include "zonas/FZonas.h"
+
+namespace sa::storeadmin {
+
+class ZonesFrame : public TfmeZonas, public StoreModule {
+public:
+    ZonesFrame(TdtmPrincipal& dtm, QWidget* pagina);
+
+    void Inicia(int tienda) override { IniciarZonas(tienda); }
+    void AsignaDerechos(const QList<bool>& derechos) override {
+        TfmeZonas::AsignaDerechos(derechos);
+    }
+    void HabilitaAcciones() override { TfmeZonas::HabilitaAcciones(); }
+    void EnfocaRejilla() override;
+    void Refresca() override { Recarga(ZonaActual()); }
+    QWidget* Marco() override { return this; }
+    QMenu* Menu() override { return TfmeZonas::Menu(); }
+};
+
+}  // namespace sa::storeadmin
