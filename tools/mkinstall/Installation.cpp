@@ -8,6 +8,8 @@
 #include "mkinstall/RegistryStep.h"
 #include "mkinstall/SettingsStep.h"
 #include "mkinstall/SharingStep.h"
+#include "win/Registry.h"
+#include "win/RegistryHive.h"
 
 #include <algorithm>
 #include <fstream>
@@ -148,6 +150,25 @@ Report buildInstallation(const Options& options) {
     installLauncher(o, report);
     shareFolders(o, report);
     return report;
+}
+
+int seedMachineValues(const Options& o, const std::vector<MachineValue>& values) {
+    const std::filesystem::path hive =
+        o.target / "registry" / (sa::win::rootKeyName(sa::win::RootKey::LocalMachine) + ".reg");
+    int seeded = 0;
+    try {
+        sa::win::RegistryHiveFile(hive).update([&](sa::win::RegistryHive& h) {
+            for (const MachineValue& v : values) {
+                if (h.value(v.key, v.name))
+                    continue;
+                h.setValue(v.key, v.name, sa::win::RegistryValue::string(v.value));
+                ++seeded;
+            }
+        });
+    } catch (const std::exception& e) {
+        throw InstallError("cannot write " + hive.string() + ": " + e.what());
+    }
+    return seeded;
 }
 
 }  // namespace sa::install

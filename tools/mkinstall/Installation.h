@@ -60,4 +60,14 @@ bool isInstalledProgramFile(const std::string& name);
 // file already.
 void placeProgramFile(const std::filesystem::path& source, const std::filesystem::path& dest);
 
+// A text value of the installation's machine registry hive.
+struct MachineValue {
+    std::string key;
+    std::string name;
+    std::string value;
+};
+// Writes the values the machine hive (registry/) lacks, in one locked update, and
+// answers how many it wrote; a value already there is kept as the administrator left it.
+int seedMachineValues(const Options& o, const std::vector<MachineValue>& values);
+
 }  // namespace sa::install

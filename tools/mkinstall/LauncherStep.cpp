@@ -10,8 +10,6 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
-using sa::win::RegistryHive;
-using sa::win::RegistryValue;
 
 namespace sa::install {
 namespace {
@@ -79,13 +77,8 @@ void installLauncher(const Options& o, Report& report) {
         productStamp = line.size() > 5 ? line.substr(5) : line;
     }
 
-    struct Seed {
-        std::string key;
-        const char* name;
-        std::string value;
-    };
     const std::string productKey = std::string("SOFTWARE\\SuiteLauncherX\\") + kVersionFile;
-    const Seed seeds[] = {
+    const std::vector<MachineValue> seeds = {
         {"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\suitelauncher.exe", "",
          (bin / "suitelauncher.exe").string()},
         {"SOFTWARE\\SuiteLauncherX", "TempDir", temp.string()},
@@ -93,24 +86,11 @@ void installLauncher(const Options& o, Report& report) {
         {productKey, "OrigenActualizacion", "URED"},
         {productKey, "merc1_50.crc", productStamp},
     };
-    const fs::path hive =
-        o.target / "registry" / (sa::win::rootKeyName(sa::win::RootKey::LocalMachine) + ".reg");
-    int seeded = 0;
-    try {
-        sa::win::RegistryHiveFile(hive).update([&](RegistryHive& h) {
-            for (const Seed& s : seeds) {
-                if (h.value(s.key, s.name))
-                    continue;
-                h.setValue(s.key, s.name, RegistryValue::string(s.value));
-                ++seeded;
-            }
-        });
-    } catch (const std::exception& e) {
-        throw InstallError("cannot write " + hive.string() + ": " + e.what());
-    }
+    const int seeded = seedMachineValues(o, seeds);
     if (seeded > 0)
-        report.lines.push_back(fs::relative(hive, o.target).generic_string() + ": " +
-                               std::to_string(seeded) + " values of the Launcher seeded");
+        report.lines.push_back("registry/" + sa::win::rootKeyName(sa::win::RootKey::LocalMachine) +
+                               ".reg: " + std::to_string(seeded) +
+                               " values of the Launcher seeded");
 }
 
 }  // namespace sa::install

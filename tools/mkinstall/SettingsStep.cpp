@@ -8,8 +8,6 @@
 
 namespace fs = std::filesystem;
 using sa::win::IniDocument;
-using sa::win::RegistryHive;
-using sa::win::RegistryValue;
 
 namespace sa::install {
 namespace {
@@ -62,12 +60,7 @@ void writeSettings(const Options& o, Report& report) {
         },
         report, o.target);
 
-    struct Seed {
-        const char* key;
-        const char* name;
-        std::string value;
-    };
-    const Seed seeds[] = {
+    const std::vector<MachineValue> seeds = {
         // The database engine's presence check and its local-share switch at start-up;
         // the engine lives inside our programs, so its folders are the program folder.
         {"Software\\Borland\\BLW32", "BLAPIPATH", binPath},
@@ -81,24 +74,10 @@ void writeSettings(const Options& o, Report& report) {
         {"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ErpWin.exe", "",
          (o.target / "erp" / "ErpWin.exe").string()},
     };
-    const fs::path hive =
-        o.target / "registry" / (sa::win::rootKeyName(sa::win::RootKey::LocalMachine) + ".reg");
-    int seeded = 0;
-    try {
-        sa::win::RegistryHiveFile(hive).update([&](RegistryHive& h) {
-            for (const Seed& s : seeds) {
-                if (h.value(s.key, s.name))
-                    continue;
-                h.setValue(s.key, s.name, RegistryValue::string(s.value));
-                ++seeded;
-            }
-        });
-    } catch (const std::exception& e) {
-        throw InstallError("cannot write " + hive.string() + ": " + e.what());
-    }
+    const int seeded = seedMachineValues(o, seeds);
     if (seeded > 0)
-        report.lines.push_back(fs::relative(hive, o.target).generic_string() + ": " +
-                               std::to_string(seeded) + " values seeded");
+        report.lines.push_back("registry/" + sa::win::rootKeyName(sa::win::RootKey::LocalMachine) +
+                               ".reg: " + std::to_string(seeded) + " values seeded");
 }
 
 }  // namespace sa::install
