@@ -56,7 +56,6 @@ const char* const kListaArchivos[] = {"Clientes",
 
 const QString kDetenido = QStringLiteral("Detenido");
 const QString kSincronizando = QStringLiteral("Sincronizando");
-const QString kNoDisponible = QStringLiteral("No disponible en esta versión");
 
 // The three failures of an opening that the user is told about.
 class AperturaError : public sa::UserError {

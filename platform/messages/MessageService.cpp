@@ -123,6 +123,10 @@ void showInformation(const QString& text, const QString& caption) {
     showMessage({MessageKind::Information, caption, text, buttons::Ok});
 }
 
+void showNotAvailable() {
+    showInformation(QString::fromUtf8(kNotAvailable));
+}
+
 void showWarning(const QString& text, const QString& caption) {
     showMessage({MessageKind::Warning, caption, text, buttons::Ok});
 }

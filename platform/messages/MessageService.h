@@ -138,6 +138,9 @@ Answer showMessage(const MessageRequest& request);
 void showError(const QString& text, const QString& caption = captions::Error);
 void showInformation(const QString& text, const QString& caption = captions::Information);
 void showWarning(const QString& text, const QString& caption = captions::Warning);
+// What a window or companion not part of this version answers when asked for.
+inline constexpr const char* kNotAvailable = "No disponible en esta versión";
+void showNotAvailable();
 // A question; the icon is the question mark unless told otherwise.
 Answer ask(const QString& text, Buttons buttons = buttons::YesNo,
            const QString& caption = captions::Question, MessageKind kind = MessageKind::Question);

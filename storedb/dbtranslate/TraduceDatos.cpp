@@ -19,7 +19,7 @@ bool hayTiendasAnteriores(const QString& programFolder) {
 
 // The migration window of the earlier format's tables comes with a later version.
 bool migraTiendas() {
-    sa::ui::showInformation(QStringLiteral("No disponible en esta versión"));
+    sa::ui::showNotAvailable();
     return false;
 }
 

@@ -47,7 +47,6 @@ using namespace sa::storeadmin;
 
 namespace {
 
-const QString kNoDisponible = QStringLiteral("No disponible en esta versión");
 const QString kDesactivado = QStringLiteral("desactivado");
 
 QLineEdit* cajaSoloLectura(QWidget* parent, const char* nombre) {
@@ -263,8 +262,7 @@ void TFrmWebSync::construyeControles() {
     principal->addLayout(botones);
 
     connect(m_btnSincronizar, &QPushButton::clicked, this, [this] { Transmite(); });
-    connect(m_btnConfigurar, &QPushButton::clicked, this,
-            [] { sa::ui::showInformation(kNoDisponible); });
+    connect(m_btnConfigurar, &QPushButton::clicked, this, [] { sa::ui::showNotAvailable(); });
     connect(m_btnEstado, &QPushButton::clicked, this, [this] {
         show();
         m_progreso->show();
@@ -311,7 +309,7 @@ void TFrmWebSync::construyeTray() {
     m_popup->addAction(QStringLiteral("&Información ..."), this, [this] { VerInformacion(); });
     m_popup->addAction(QStringLiteral("&Estado ..."), this, [this] { m_btnEstado->click(); });
     m_configurar1 = m_popup->addAction(QStringLiteral("&Configurar ..."), this,
-                                       [] { sa::ui::showInformation(kNoDisponible); });
+                                       [] { sa::ui::showNotAvailable(); });
     m_popup->addSeparator();
     m_transmitir1 =
         m_popup->addAction(QStringLiteral("&Transmitir"), this, [this] { Transmite(); });
@@ -356,7 +354,7 @@ std::int64_t TFrmWebSync::Mensaje(const sa::win::Message& m) {
                 break;
             case WM_CONFIGURAR_TRANSMISION:
                 VerInformacion();
-                sa::ui::showInformation(kNoDisponible);
+                sa::ui::showNotAvailable();
                 break;
             case WM_ICONO_TRANSMISOR:
                 muestraIcono(m.wParam == 1);

@@ -679,7 +679,7 @@ void TfmeMostrador::menuArrastre(const QPoint& global, int destino) {
 }
 
 void TfmeMostrador::noDisponible() {
-    ui::showInformation(QString::fromUtf8(kCatalogoNoDisponible));
+    ui::showNotAvailable();
 }
 
 // --- products --------------------------------------------------------------------------

@@ -45,7 +45,6 @@ namespace sa::storeadmin {
 
 class TdtmPrincipal;
 
-inline constexpr const char* kCatalogoNoDisponible = "No disponible en esta versión";
 
 class TfmeMostrador : public QWidget {
 public:

@@ -115,7 +115,7 @@ TfmePedidos::TfmePedidos(FuenteDatos fuente, QWidget* parent)
     accion("Eliminar", &TfmePedidos::Eliminar, "Del");
     m_barra->addSeparator();
     m_menu->addSeparator();
-    auto noDisponible = [] { ui::showInformation(QString::fromUtf8(pedidos::kNoDisponible)); };
+    auto noDisponible = [] { ui::showNotAvailable(); };
     QAction* ver =
         m_menu->addAction(QStringLiteral("Ver Datos del Cliente ..."), this, noDisponible);
     m_barra->addAction(ver);

@@ -121,7 +121,6 @@ inline constexpr const char* kYaGrabado =
 inline constexpr const char* kSeleccioneRegistro =
     "Advertencia: Necesita seleccionar el registro a borrar";
 inline constexpr const char* kVerTodasLasZonas = "Ver todas las zonas";
-inline constexpr const char* kNoDisponible = "No disponible en esta versión";
 }  // namespace pedidos
 
 }  // namespace sa::storeadmin

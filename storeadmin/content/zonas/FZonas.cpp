@@ -346,7 +346,7 @@ void TfmeZonas::actualiza() {
 }
 
 void TfmeZonas::noDisponible() {
-    ui::showInformation(QString::fromUtf8(zonas::kNoDisponible));
+    ui::showNotAvailable();
 }
 
 void TfmeZonas::AgregaZona() {

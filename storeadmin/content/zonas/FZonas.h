@@ -109,7 +109,6 @@ private:
 };
 
 namespace zonas {
-inline constexpr const char* kNoDisponible = "No disponible en esta versión";
 }
 
 }  // namespace sa::storeadmin

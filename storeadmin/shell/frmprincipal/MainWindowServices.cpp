@@ -8,7 +8,7 @@ namespace sa::storeadmin {
 // What the windows not built yet answer.
 
 void MuestraNoDisponible() {
-    ui::showInformation(QString::fromUtf8(kNoDisponible));
+    ui::showNotAvailable();
 }
 
 bool MainWindowServices::DatosTolvaneVaro(int) {

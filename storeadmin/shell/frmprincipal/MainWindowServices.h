@@ -12,6 +12,7 @@
 // second box follows; the inventory import is not available.
 
 #include "abretienda/OpenStoreController.h"
+#include "messages/MessageService.h"
 #include "winipc/WindowMessages.h"
 
 #include <QList>
@@ -22,7 +23,7 @@
 
 namespace sa::storeadmin {
 
-inline constexpr const char* kNoDisponible = "No disponible en esta versión";
+inline constexpr const char* kNoDisponible = ui::kNotAvailable;
 // Shows "No disponible en esta versión".
 void MuestraNoDisponible();
 
