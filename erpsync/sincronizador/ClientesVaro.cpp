@@ -97,6 +97,8 @@ bool ClientesVaro::SincronizaClientes() {
             continue;
         }
         try {
+            // The row and its change-log entry go in together or not at all.
+            sa::tabledb::Transaction uno(m_tienda);
             if (!clientes.findKey({clave}))
                 continue;
             const std::string registro = comparable(*leido, clave);
@@ -172,6 +174,7 @@ bool ClientesVaro::SincronizaClientes() {
                                   observaciones.value_or(QString()));
             clientes.post();
             m_bitacora.RegistraCliente(clave, sa::changelog::Movimiento::Cambio);
+            uno.commit();
             cambio = true;
         } catch (const std::exception&) {
             try {
@@ -188,10 +191,12 @@ bool ClientesVaro::SincronizaClientes() {
             if (enErp.contains(r::clave(c, 5)))
                 continue;
             try {
+                sa::tabledb::Transaction uno(m_tienda);
                 if (!clientes.findKey({c}))
                     continue;
                 clientes.deleteRecord();
                 m_bitacora.RegistraCliente(c, sa::changelog::Movimiento::Baja);
+                uno.commit();
                 cambio = true;
             } catch (const std::exception&) {
             }

@@ -277,6 +277,8 @@ void TForm1::btnSincronizarClick() {
                              QStringLiteral("Mercalo2.0 Información"),
                              QStringLiteral("Otro usuario se encuentra sincronizando, "
                                             "intentelo mas tarde.")});
+        // The button stays usable for the next try.
+        m_inicioPorClick = false;
         return;
     }
     bool conectado = m_interfaz != nullptr;
@@ -482,7 +484,7 @@ void TForm1::ReanudaSincronizacion() {
 }
 
 void TForm1::VerConfig() {
-    sa::ui::showInformation(QStringLiteral("No disponible en esta versión"));
+    sa::ui::showNotAvailable();
 }
 
 }  // namespace sa::erpsync

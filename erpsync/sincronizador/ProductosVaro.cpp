@@ -186,6 +186,7 @@ bool ProductosVaro::SincronizaInventario() {
     std::vector<QString> sinExistencia;  // definitely gone from the store's warehouse
     std::vector<QString> candidatos;     // keys the index did not find
     std::optional<Transaction> lote;
+    bool fallo = false;  // a product's write or removal failed
     int enLote = 0;
     const auto termina = [&] {
         if (lote)
@@ -236,6 +237,9 @@ bool ProductosVaro::SincronizaInventario() {
             if (!lote)
                 lote.emplace(m_tienda);
             try {
+                // The row and its change-log entries go in together or not at all: a
+                // failed entry must not leave a change the web store never hears of.
+                Transaction uno(m_tienda);
                 if (!productos.findKey({f.clave}))
                     throw EscrituraFallida("the product is no longer in the store");
                 const std::string& r = *registro;
@@ -271,8 +275,10 @@ bool ProductosVaro::SincronizaInventario() {
                     marcaPrecioCambiado(f.clave);
                 m_bitacora.RegistraProducto(f.clave, sa::changelog::Movimiento::Precio, false);
                 m_bitacora.RegistraProducto(f.clave, sa::changelog::Movimiento::Cambio, false);
+                uno.commit();
                 cambio = true;
             } catch (const std::exception&) {
+                fallo = true;
                 try {
                     productos.cancel();
                 } catch (const std::exception&) {
@@ -304,11 +310,13 @@ bool ProductosVaro::SincronizaInventario() {
             eliminaProducto(c);
             cambio = true;
         } catch (const std::exception&) {
+            fallo = true;
         }
     }
     productos.close();
 
-    if (actualizaPrecio)
+    // A forced price update is done only when every product took it.
+    if (actualizaPrecio && !fallo)
         ini.SetActualizaPrecio(false);
     return cambio;
 }

@@ -75,6 +75,8 @@ bool VendedoresVaro::SincronizaVendedores() {
         if (copia == *registro)
             continue;
         try {
+            // The row and its change-log mark go in together or not at all.
+            sa::tabledb::Transaction uno(m_tienda);
             if (!vendedores.findKey({f.clave}))
                 continue;
             vendedores.edit();
@@ -84,6 +86,7 @@ bool VendedoresVaro::SincronizaVendedores() {
                                 r::texto(*registro, kCorreo, kLargoCorreo));
             vendedores.post();
             m_bitacora.RegistraVendedores();
+            uno.commit();
             cambio = true;
         } catch (const std::exception&) {
             try {
@@ -103,10 +106,12 @@ bool VendedoresVaro::SincronizaVendedores() {
     }
     for (const QString& c : borrar) {
         try {
+            sa::tabledb::Transaction uno(m_tienda);
             if (!vendedores.findKey({c}))
                 continue;
             vendedores.deleteRecord();
             m_bitacora.RegistraVendedores();
+            uno.commit();
             cambio = true;
         } catch (const std::exception&) {
         }

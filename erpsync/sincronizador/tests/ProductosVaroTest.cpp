@@ -221,6 +221,31 @@ TEST_F(ProductosYErp, ActualizaPrecioRewritesEveryProductOnceAndIsResetAfterward
     EXPECT_FALSE(sa::storeadmin::TiendaIni(q(tienda)).ActualizaPrecio());
 }
 
+TEST_F(ProductosYErp, AChangeWhoseLogEntryFailsIsNotKeptAndTheForcedUpdateWaits) {
+    auto erpObj = conecta();
+    corre(*erpObj);
+    limpiaBitacora();
+    ponPrecioYExistencia("A001", 1.0, 0.0);
+    sa::storeadmin::TiendaIni(q(tienda)).SetActualizaPrecio(true);
+    // Every change-log write of products fails.
+    for (const char* cuando : {"INSERT", "UPDATE"})
+        Query(*bd, QStringLiteral("create trigger falla_%1 before %1 on BPRODUCTOS "
+                                  "begin select raise(abort, 'sin bitacora'); end")
+                       .arg(QLatin1String(cuando)))
+            .exec();
+    corre(*erpObj);
+    EXPECT_DOUBLE_EQ(numero("A001", "PRECIO"), 1.0) << "a change kept without its log entry";
+    EXPECT_TRUE(sa::storeadmin::TiendaIni(q(tienda)).ActualizaPrecio());
+
+    // Once the log takes entries again, the next run brings the change and its entry.
+    for (const char* cuando : {"INSERT", "UPDATE"})
+        Query(*bd, QStringLiteral("drop trigger falla_%1").arg(QLatin1String(cuando))).exec();
+    corre(*erpObj);
+    EXPECT_DOUBLE_EQ(numero("A001", "PRECIO"), 10.0);
+    EXPECT_TRUE(bitacora().contains(QStringLiteral("A001:*")));
+    EXPECT_FALSE(sa::storeadmin::TiendaIni(q(tienda)).ActualizaPrecio());
+}
+
 TEST_F(ProductosYErp, TheMinimumPriceSettingPutsTheMinimumPriceIntoTheStorePrice) {
     sa::storeadmin::TiendaIni(q(tienda)).SetPrecio(sa::storeadmin::PrecioStoreAdmin::PrecioMinimo);
     auto erpObj = conecta();

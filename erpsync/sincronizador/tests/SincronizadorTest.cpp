@@ -578,7 +578,9 @@ TEST_F(Ventana, TwoStationsNeverRunAtOnce) {
     for (int fd : {tomado[0], tomado[1], suelta[0], suelta[1]})
         ::close(fd);
     cajas.clear();
-    form->Timer1Timer();
+    // The button refused above starts a run now.
+    form->btnSincronizar()->click();
+    EXPECT_TRUE(espera([&] { return cajas.count() > 0; })) << "a refused click blocks the button";
     // The run's end notice comes last (after the failed set's, with the scripted ERP
     // object that reads nothing): then the lock is free again.
     TUSRControl despues;
