@@ -2,9 +2,11 @@
 #include "sincronizador/PedidosVaro.h"
 
 #include "changelog/MBitacora.h"
+#include "erpversion/Varo25.h"
 #include "error/Error.h"
 #include "redondeo/Matematicas.h"
 #include "tabledb/TableDb.h"
+#include "win/Cp1252.h"
 
 #include <QDate>
 
@@ -54,8 +56,10 @@ std::int16_t entero16(const std::string& r, int at) {
     return v;
 }
 
+// A text field of the ERP record, in the ERP's Windows-1252.
 QString texto(const std::string& r, int at, int n) {
-    return QString::fromLatin1(r.data() + at, n);
+    return QString::fromStdString(
+        sa::win::cp1252::toUtf8(std::string_view(r.data() + at, static_cast<std::size_t>(n))));
 }
 
 // To fixed point with four decimals, as the amounts are compared.
@@ -64,13 +68,9 @@ double cuatroDecimales(double v) {
 }
 
 QDate fechaVaro(const std::string& r, int at) {
-    const auto b = [&](int i) {
-        return static_cast<unsigned char>(r[static_cast<std::size_t>(at + i)]);
-    };
-    const QDate fecha(1900 + b(2), b(1), b(0));
-    if (!fecha.isValid())
-        throw sa::UserError("No se puede convertir fecha Tolvane al nuevo formato");
-    return fecha;
+    const std::chrono::year_month_day f = sa::storeadmin::FechaVaroAFecha(r.data() + at);
+    return QDate(static_cast<int>(f.year()), static_cast<int>(static_cast<unsigned>(f.month())),
+                 static_cast<int>(static_cast<unsigned>(f.day())));
 }
 
 // An invoice counts as returned when its link byte is 0 or 1.

@@ -65,12 +65,6 @@ std::string observacion(const QString& texto) {
     return bytes;
 }
 
-// "%W.Ws": right-aligned, cut to the first W characters.
-std::string derecha(const std::string& texto, std::size_t w) {
-    std::string r = texto.substr(0, w);
-    return std::string(w - r.size(), ' ') + r;
-}
-
 // The tables of one posting, in its own session.
 struct Tablas {
     sa::tabledb::Session sesion{QStringLiteral("GPedidos")};
@@ -425,16 +419,17 @@ int GrabaPedidoVaro(int tienda, const QString& pedido, const QString& dirRegistr
                                     marca.Descarta();
                                 return -1;
                             }
-                            numero = "W" + derecha(texto, 6);
+                            numero = "W" + campo::Derecha(texto, 6);
                         } else {
-                            numero = "W" + claveDeTienda + derecha(texto, 6 - claveDeTienda.size());
+                            numero = "W" + claveDeTienda +
+                                     campo::Derecha(texto, 6 - claveDeTienda.size());
                         }
                     } else {
-                        numero = "W" + derecha(texto, 6);
+                        numero = "W" + campo::Derecha(texto, 6);
                     }
                 } else if (n >= 1000000 && n <= 9999999) {
                     ui::showInformation(informacionSinW(QString::fromStdString(texto)));
-                    numero = derecha(texto, 7);
+                    numero = campo::Derecha(texto, 7);
                 }
                 std::memset(h.data() + 2, ' ', 7);
                 std::memcpy(h.data() + 2, numero.data(), std::min<std::size_t>(numero.size(), 7));

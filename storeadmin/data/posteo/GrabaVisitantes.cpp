@@ -33,11 +33,6 @@ struct LiberaVisitante {
     }
 };
 
-std::string derecha(const std::string& texto, std::size_t w) {
-    std::string r = texto.substr(0, w);
-    return std::string(w - r.size(), ' ') + r;
-}
-
 // A web customer of the ERP with the record's name and e-mail: its key.
 std::optional<std::string> buscaClienteEnVaro(TInterfaz& erp, const ClienteVaro& c) {
     std::optional<std::string> clave;
@@ -154,7 +149,7 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
                 for (;;) {
                     std::string k;
                     if (n >= 1 && n <= 9999) {
-                        k = "W" + derecha(std::to_string(n), 4);
+                        k = "W" + campo::Derecha(std::to_string(n), 4);
                     } else if (n >= 10000 && n <= 99999) {
                         ui::showInformation(
                             QStringLiteral(
@@ -163,9 +158,9 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
                                 "representa la clave necesita usar un dígito más. La clave con "
                                 "que se grabará será: ") +
                             QString::number(n));
-                        k = derecha(std::to_string(n), 5);
+                        k = campo::Derecha(std::to_string(n), 5);
                     } else {
-                        k = derecha(claveVisitante, 5);
+                        k = campo::Derecha(claveVisitante, 5);
                     }
                     campo::Texto(r, 0, 5, k);
                     try {

@@ -81,6 +81,11 @@ float LeeFlotante(const char* registro, std::size_t desde) {
     return v;
 }
 
+std::string Derecha(const std::string& texto, std::size_t ancho) {
+    std::string r = texto.substr(0, ancho);
+    return std::string(ancho - r.size(), ' ') + r;
+}
+
 }  // namespace campo
 
 bool ClaveNumerica(std::string_view clave) {

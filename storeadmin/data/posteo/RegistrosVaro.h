@@ -71,6 +71,8 @@ void Entero32(char* registro, std::size_t desde, std::int32_t valor);
 void Fecha(char* registro, std::size_t desde, std::chrono::year_month_day fecha);
 double LeeDoble(const char* registro, std::size_t desde);
 float LeeFlotante(const char* registro, std::size_t desde);
+// "%W.Ws": `texto` cut to its first `ancho` characters and right-aligned in `ancho`.
+std::string Derecha(const std::string& texto, std::size_t ancho);
 }  // namespace campo
 
 // Whether a key is right-aligned: it reads as an integer other than -1 (decimal, or
