@@ -15,6 +15,7 @@
 // The application object must exist before Ejecuta.
 
 #include "sincronizador/InterfazVaro.h"
+#include "trayicon/InicioCompanero.h"
 
 #include <QString>
 
@@ -26,12 +27,8 @@ inline const QString kTextoSinStoreAdmin =
 inline const QString kTextoYaEnEjecucion = QStringLiteral("Ya está en ejecución el Sincronizador");
 
 // Exit codes of ErpSync.
-enum class InicioResultado : int {
-    Normal = 0,         // ran and ended through "Salir" or WM_TERMINAR
-    SinStoreAdmin = 1,  // StoreAdmin is not running
-    YaEnEjecucion = 2,  // another ErpSync runs
-    NoArranca = 3,      // the mutex, the endpoint or the window could not be made
-};
+// How a start ended (the program's exit code).
+using InicioResultado = sa::tray::InicioResultado;
 
 class InicioSincronizador {
 public:

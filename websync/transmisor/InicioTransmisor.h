@@ -15,6 +15,7 @@
 // The application object must exist before Ejecuta.
 
 #include "transmisor/FrmWebSync.h"
+#include "trayicon/InicioCompanero.h"
 
 #include <QString>
 
@@ -24,12 +25,8 @@ inline constexpr const char* kMercaloWebMutex = "Mercalo_WEB_Mutex";
 inline const QString kTextoSinStoreAdmin = QStringLiteral("No está en ejecución Mercalo Ventas");
 inline const QString kTextoYaEnEjecucion = QStringLiteral("Ya está en ejecución WebSync");
 
-enum class InicioResultado : int {
-    Normal = 0,
-    SinStoreAdmin = 1,
-    YaEnEjecucion = 2,
-    NoArranca = 3,
-};
+// How a start ended (the program's exit code).
+using InicioResultado = sa::tray::InicioResultado;
 
 class InicioTransmisor {
 public:
