@@ -1,6 +1,7 @@
 #include "busqueda/BusquedaTienda.h"
 
 #include "fonetico/ClavesFoneticas.h"
+#include "posteo/RegistrosVaro.h"
 #include "messages/MessageService.h"
 #include "tabledb/TableDb.h"
 
@@ -172,12 +173,11 @@ QString ClaveRellena(TipoBusqueda tipo, const QString& texto) {
     bool derecha = true;
     switch (tipo) {
         case TipoBusqueda::Clientes:
-        case TipoBusqueda::Vendedores: {
-            bool numero = false;
-            t.toLongLong(&numero);
-            derecha = numero;
+        case TipoBusqueda::Vendedores:
+            // The same rule that aligned the key when it was stored (posting writes
+            // customer and seller keys that read as integers right-aligned).
+            derecha = ClaveNumerica(t.toStdString());
             break;
-        }
         case TipoBusqueda::Pedidos:
             ancho = 9;
             break;

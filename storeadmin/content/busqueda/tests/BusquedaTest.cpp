@@ -59,6 +59,10 @@ TEST(ClaveRellena, EachKindPadsItsKey) {
         {TipoBusqueda::Vendedores, "7", "    7"},    {TipoBusqueda::Vendedores, "V1", "V1   "},
         {TipoBusqueda::Visitantes, "AB", "   AB"},   {TipoBusqueda::Visitantes, "15", "   15"},
         {TipoBusqueda::Pedidos, "123", "      123"}, {TipoBusqueda::Productos, " P1", "P1"},
+        // Keys align as posting stored them: hexadecimal reads as a number, -1 and a
+        // leading "X" do not.
+        {TipoBusqueda::Clientes, "$1F", "  $1F"},    {TipoBusqueda::Clientes, "-1", "-1   "},
+        {TipoBusqueda::Clientes, "X10", "X10  "},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ClaveRellena(c.tipo, QString::fromUtf8(c.texto)), QString::fromUtf8(c.clave))
