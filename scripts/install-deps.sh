@@ -14,6 +14,8 @@ packages=(
     qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
     # The picture library: the Breeze icons, drawn from SVG at build time.
     breeze-icon-theme qt6-svg-dev
+    # Spreadsheet export of the grids.
+    libxlsxwriter-dev
 )
 
 missing=()
