@@ -121,28 +121,36 @@ TfrmFormula::TfrmFormula(const QString& storeFolder, QWidget* parent) : QDialog(
 TfrmFormula::~TfrmFormula() = default;
 
 void TfrmFormula::construyeMenu(const QStringList& variables, const QStringList& formulas) {
-    m_menu = new QMenu(this);
-    QMenu* menuVariables = m_menu->addMenu(QStringLiteral("Variables"));
+    m_menu = CreaMenuFormula(this, variables, formulas,
+                             [this](const QString& texto) { Inserta(texto); });
+}
+
+QMenu* TfrmFormula::CreaMenuFormula(QWidget* parent, const QStringList& variables,
+                                    const QStringList& formulas,
+                                    const std::function<void(const QString&)>& inserta) {
+    auto* menu = new QMenu(parent);
+    QMenu* menuVariables = menu->addMenu(QStringLiteral("Variables"));
     for (const QString& variable : variables)
-        menuVariables->addAction(variable, this, [this, variable] {
-            Inserta(QStringLiteral(" ") + variable + QStringLiteral(" "));
+        menuVariables->addAction(variable, menu, [inserta, variable] {
+            inserta(QStringLiteral(" ") + variable + QStringLiteral(" "));
         });
     for (const GrupoFunciones& grupo : kGrupos) {
-        QMenu* menu = m_menu->addMenu(QString::fromUtf8(grupo.titulo));
+        QMenu* submenu = menu->addMenu(QString::fromUtf8(grupo.titulo));
         for (const char* funcion : grupo.funciones) {
             const QString nombre = QString::fromLatin1(funcion);
-            menu->addAction(nombre, this, [this, nombre] { Inserta(textoFuncion(nombre)); });
+            submenu->addAction(nombre, menu, [inserta, nombre] { inserta(textoFuncion(nombre)); });
         }
     }
-    QMenu* menuFormulas = m_menu->addMenu(QStringLiteral("Fórmulas"));
+    QMenu* menuFormulas = menu->addMenu(QStringLiteral("Fórmulas"));
     for (const QString& formula : formulas)
-        menuFormulas->addAction(formula, this, [this, formula] {
-            Inserta(QStringLiteral(" ") + formula + QStringLiteral(" "));
+        menuFormulas->addAction(formula, menu, [inserta, formula] {
+            inserta(QStringLiteral(" ") + formula + QStringLiteral(" "));
         });
     // Menu texts are shown as they are: an "&" of a formula is no access key.
-    for (QMenu* menu : {menuVariables, menuFormulas})
-        for (QAction* action : menu->actions())
+    for (QMenu* submenu : {menuVariables, menuFormulas})
+        for (QAction* action : submenu->actions())
             action->setText(action->text().replace(QLatin1String("&"), QLatin1String("&&")));
+    return menu;
 }
 
 void TfrmFormula::SetEditable(bool editable) {

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -42,6 +43,12 @@ public:
     void Evaluar();
     // Inserts at the formula's caret.
     void Inserta(const QString& texto);
+
+    // The formula context menu ("Variables", the function groups, "Fórmulas"), also
+    // used by the shipment-type editor: each item hands its text to `inserta`.
+    static QMenu* CreaMenuFormula(QWidget* parent, const QStringList& variables,
+                                  const QStringList& formulas,
+                                  const std::function<void(const QString&)>& inserta);
 
     // The parts the tests and the screenshots reach.
     QPlainTextEdit* MemoDescripcion() const { return m_descripcion; }

@@ -7,6 +7,8 @@
 #include "principal/Consecutivos.h"
 #include "tabledb/TableDb.h"
 
+#include <algorithm>
+
 namespace sa::storeadmin {
 
 using namespace sa::tabledb;
@@ -69,14 +71,39 @@ bool EnviosData::EsFijo(const QString& clave) {
     return clave.trimmed().compare(QLatin1String(kEnvioFijo), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QString> EnviosData::ErrorFormula(const QString& formula) const {
+std::optional<QString> EnviosData::ErrorFormula(const QString& formula, int* posicion) const {
     sa::formulas::TFormulaCompilerE compilador;
     compilador.SetLib(&m_formula->lib);
     compilador.SetUnknownNames(false);
-    const int codigo = compilador.Compile(formula.trimmed().toStdString());
+    const QString texto = formula.trimmed();
+    const int codigo = compilador.Compile(texto.toStdString());
+    if (posicion) {
+        // The parser counts the code points of the trimmed text from 1.
+        *posicion = -1;
+        if (codigo > 0) {
+            qsizetype i = 0;
+            while (i < formula.size() && formula[i].isSpace())
+                ++i;
+            for (int punto = 1; punto < codigo && i < formula.size(); ++punto)
+                i += formula[i].isHighSurrogate() ? 2 : 1;
+            *posicion = static_cast<int>(std::min(i, formula.size()));
+        }
+    }
     if (codigo == 0)
         return std::nullopt;
     return QString::fromStdString(sa::formulas::FormulaErrorText(codigo));
+}
+
+QString EnviosData::SimboloMoneda(Database& registro, Database& tienda, int numTienda) {
+    Table tiendas(registro, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    if (!tiendas.findKey({numTienda}))
+        return {};
+    const QString moneda = tiendas.field(QStringLiteral("CVE_MONEDA")).asString().trimmed();
+    Query q(tienda, QStringLiteral("SELECT SIMBOLO FROM MONEDAS WHERE NUM_MONED=?"));
+    q.bind(1, moneda);
+    q.open();
+    return q.first() ? q.field(0).asString().trimmed() : QString();
 }
 
 void EnviosData::checa(const Envio& envio) const {

@@ -52,8 +52,13 @@ public:
 
     static bool EsFijo(const QString& clave);
     // The parser's text for a formula that does not compile ("Error de sintaxis en la
-    // posición n"), nothing when it compiles.
-    std::optional<QString> ErrorFormula(const QString& formula) const;
+    // posición n"), nothing when it compiles. `posicion`, when given, receives the
+    // 0-based index in `formula` where the parser stopped (-1 when it names none).
+    std::optional<QString> ErrorFormula(const QString& formula, int* posicion = nullptr) const;
+    // The symbol of the store's currency: TIENDAS.CVE_MONEDA of the registry looked up
+    // in the store's MONEDAS; empty when either is missing.
+    static QString SimboloMoneda(tabledb::Database& registro, tabledb::Database& tienda,
+                                 int numTienda);
 
     // The row as the editor shows it: an empty formula as "0.00"; without exception
     // the limit 0, the exception formula "0.00" and no description.

@@ -1,9 +1,11 @@
 #include "zonas/FNuevoNivel.h"
 
 #include "messages/MessageService.h"
+#include "ui/Help.h"
 #include "zonas/ZonasData.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,13 +36,27 @@ TfrmNuevoNivel::TfrmNuevoNivel(Existe existe, QWidget* parent)
     m_aceptar->setDefault(true);
     m_aceptar->setEnabled(false);
     auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cancelar->setAutoDefault(false);
+    auto* ayuda = new QPushButton(QStringLiteral("A&yuda"), this);
+    ayuda->setObjectName(QStringLiteral("btnAyuda"));
+    ayuda->setAutoDefault(false);
     botones->addWidget(m_aceptar);
     botones->addWidget(cancelar);
+    botones->addWidget(ayuda);
     capa->addLayout(botones);
     connect(m_nombre, &QLineEdit::textChanged, this,
             [this](const QString& t) { m_aceptar->setEnabled(!t.trimmed().isEmpty()); });
     connect(m_aceptar, &QPushButton::clicked, this, &TfrmNuevoNivel::acepta);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ayuda, &QPushButton::clicked, this, [] { ui::MuestraAyuda(kAyuda); });
+}
+
+void TfrmNuevoNivel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ui::showWindowHelp(kAyuda);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmNuevoNivel::PonIndicacion(const QString& texto) {

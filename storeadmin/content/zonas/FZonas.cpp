@@ -6,8 +6,10 @@
 #include "tabledb/TableDb.h"
 #include "utils/Recursos.h"
 #include "zonas/EnviosData.h"
+#include "zonas/FDetalleImpuestos.h"
 #include "zonas/FNuevoNivel.h"
 #include "zonas/ZonasData.h"
+#include "zonas/ZonesFrameActions.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -32,6 +34,8 @@ namespace {
 constexpr int kRolClave = Qt::UserRole + 1;
 constexpr int kRolTnodo = Qt::UserRole + 2;
 constexpr int kRolTipo = Qt::UserRole + 5;
+// The help page of deleting zones, offered by the warning about their customers.
+constexpr int kAyudaEliminar = 113;
 constexpr int kRolZonaDuena = Qt::UserRole + 3;
 constexpr int kRolNombreDueno = Qt::UserRole + 4;
 
@@ -69,7 +73,7 @@ void TfmeZonas::creaVista() {
     connect(accion(NuevaZona, "actNuevaZona", "Nueva Zona..."), &QAction::triggered, this,
             &TfmeZonas::AgregaZona);
     connect(accion(NuevoEnvio, "actNuevoEnvio", "Nuevo envío..."), &QAction::triggered, this,
-            &TfmeZonas::noDisponible);
+            &TfmeZonas::NuevoEnvioActual);
     connect(accion(EditaZona, "actEditarZona", "Editar..."), &QAction::triggered, this, [this] {
         if (m_arbol->currentIndex().isValid() &&
             m_modelo->itemFromIndex(m_arbol->currentIndex())->isEditable())
@@ -80,11 +84,11 @@ void TfmeZonas::creaVista() {
     eliminar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(eliminar, &QAction::triggered, this, &TfmeZonas::EliminaZonaActual);
     connect(accion(Redefine, "actRedefinir", "Redefinir zonas"), &QAction::triggered, this,
-            &TfmeZonas::noDisponible);
+            &TfmeZonas::RedefineZonas);
     connect(accion(EditaEnvio, "actEditarEnvio", "Editar envio..."), &QAction::triggered, this,
-            &TfmeZonas::noDisponible);
+            &TfmeZonas::EditaEnvioActual);
     connect(accion(EliminaEnvio, "actEliminarEnvio", "Eliminar envio"), &QAction::triggered, this,
-            &TfmeZonas::noDisponible);
+            &TfmeZonas::EliminaEnvioActual);
     m_acciones[Redefine]->setToolTip(
         QStringLiteral("Crear un nuevo esquema de zonas con impuestos y envíos propios,\n"
                        "y eliminar el esquema actual con todo lo que contiene."));
@@ -105,7 +109,7 @@ void TfmeZonas::creaVista() {
     m_encabezado->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
     m_encabezado->setToolTip(QStringLiteral(
         "Modificar nombres de niveles de zonas sin afectar la configuración actual."));
-    connect(m_encabezado, &QPushButton::clicked, this, &TfmeZonas::noDisponible);
+    connect(m_encabezado, &QPushButton::clicked, this, &TfmeZonas::RenombraNiveles);
     capa->addWidget(m_encabezado);
 
     auto* divisor = new QSplitter(Qt::Horizontal, this);
@@ -151,7 +155,14 @@ void TfmeZonas::creaVista() {
     m_lista->setWordWrap(true);
     m_lista->setGridSize(QSize(110, 70));
     connect(m_lista, &QListWidget::currentItemChanged, this, [this] { actualiza(); });
-    connect(m_lista, &QListWidget::itemDoubleClicked, this, &TfmeZonas::noDisponible);
+    connect(m_lista, &QListWidget::itemDoubleClicked, this, &TfmeZonas::EditaEnvioActual);
+    m_lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lista, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QListWidgetItem* entrada = m_lista->itemAt(pos);
+        m_lista->setCurrentItem(entrada);
+        std::unique_ptr<QMenu> menu(MenuEntrada(entrada));
+        menu->exec(m_lista->viewport()->mapToGlobal(pos));
+    });
     capaDerecha->addWidget(m_lista, 1);
     divisor->addWidget(m_arbol);
     divisor->addWidget(derecha);
@@ -357,15 +368,19 @@ void TfmeZonas::AgregaZona() {
         auto d = datos();
         if (!d)
             return;
-        DetectaZonas();
+        if (ChecaZonaDefinida()) {
+            Recarga(m_zona);
+            return;
+        }
         if (!m_definido) {
-            // The wizard that defines a scheme is not in this version.
-            if (ui::ask(QStringLiteral("En este momento no existe un esquema de zonas "
-                                       "definido.\r\n¿Desea Definirlo Ahora?")) == ui::Answer::Yes)
-                noDisponible();
-            if (!d->HayZonas())
-                ui::showInformation(
-                    QStringLiteral("Para Agregar destinos, es necesario crear una Nueva Zona."));
+            if (!d->HayZonas()) {
+                ui::MessageRequest aviso;
+                aviso.caption = ui::captions::Information;
+                aviso.text =
+                    QStringLiteral("Para Agregar destinos, es necesario crear una Nueva Zona.");
+                aviso.helpContext = TfrmNuevoNivel::kAyuda;
+                ui::showMessage(aviso);
+            }
             return;
         }
         const auto zona = d->Zona(m_zona);
@@ -450,12 +465,16 @@ void TfmeZonas::EliminaZonaActual() {
         if (ui::ask(aviso, ui::buttons::OkCancel, ui::captions::Warning,
                     ui::MessageKind::Warning) != ui::Answer::Ok)
             return;
-        if (ui::ask(QStringLiteral("Los clientes que están asociados a alguna de las zonas que "
-                                   "serán eliminadas\r\nno podrán volver a comprar a menos que "
-                                   "sea redefinida su ubicación.\r\n¿Está seguro que desea "
-                                   "continuar?"),
-                    ui::buttons::OkCancel, ui::captions::Warning,
-                    ui::MessageKind::Warning) != ui::Answer::Ok)
+        ui::MessageRequest clientes;
+        clientes.kind = ui::MessageKind::Warning;
+        clientes.caption = ui::captions::Warning;
+        clientes.text = QStringLiteral(
+            "Los clientes que están asociados a alguna de las zonas que serán eliminadas\r\nno "
+            "podrán volver a comprar a menos que sea redefinida su ubicación.\r\n¿Está seguro "
+            "que desea continuar?");
+        clientes.buttons = ui::buttons::OkCancel;
+        clientes.helpContext = kAyudaEliminar;
+        if (ui::showMessage(clientes) != ui::Answer::Ok)
             return;
         if (!d->PuedeEliminar(zona->clave)) {
             ui::showWarning(QString::fromUtf8(zonas::kNoSePuedenEliminar));
@@ -507,6 +526,78 @@ void TfmeZonas::EliminaEnvioActual() {
         muestraError(e);
     }
     zonaCambiada();
+}
+
+QMenu* TfmeZonas::MenuEntrada(const QListWidgetItem* entrada) {
+    auto* menu = new QMenu(this);
+    if (entrada && entrada->data(kRolTipo).toInt() == EntradaImpuesto) {
+        menu->addAction(QStringLiteral("Editar esquema..."), this, &TfmeZonas::EditaEnvioActual)
+            ->setEnabled(m_derechos[EditaEnvio]);
+        return menu;
+    }
+    if (entrada)
+        menu->addAction(QStringLiteral("Editar envio..."), this, &TfmeZonas::EditaEnvioActual)
+            ->setEnabled(m_derechos[EditaEnvio]);
+    menu->addAction(QStringLiteral("Agregar envio..."), this, &TfmeZonas::NuevoEnvioActual)
+        ->setEnabled(m_derechos[NuevoEnvio] && !m_zona.isEmpty());
+    if (entrada)
+        menu->addAction(QStringLiteral("Eliminar envio"), this, &TfmeZonas::EliminaEnvioActual)
+            ->setEnabled(m_derechos[EliminaEnvio]);
+    return menu;
+}
+
+void TfmeZonas::NuevoEnvioActual() {
+    const QString zona = m_zona;
+    if (zona.isEmpty())
+        return;
+    if (ZonesFrameActions(m_dtm, m_tienda, this).NuevoEnvio(zona))
+        zonaCambiada();
+}
+
+void TfmeZonas::EditaEnvioActual() {
+    const QListWidgetItem* entrada = m_lista->currentItem();
+    if (!entrada)
+        return;
+    if (entrada->data(kRolTipo).toInt() == EntradaImpuesto) {
+        // The tax entry: the zone's tax dialog, and the list read again afterwards.
+        if (auto d = datos())
+            EditaImpuestosZona(*d, m_dtm.CarpetaPrograma(), m_zona, this);
+        zonaCambiada();
+        return;
+    }
+    if (entrada->data(kRolTipo).toInt() != EntradaEnvio) {
+        noDisponible();
+        return;
+    }
+    const QModelIndex actual = m_arbol->currentIndex();
+    const QString nombreZona = actual.isValid() ? actual.data().toString() : QString();
+    ZonesFrameActions acciones(m_dtm, m_tienda, this);
+    if (acciones.EditaEnvio(m_zona, nombreZona, entrada->data(kRolClave).toString(),
+                            entrada->data(kRolZonaDuena).toString(),
+                            entrada->data(kRolNombreDueno).toString()))
+        zonaCambiada();
+}
+
+bool TfmeZonas::ChecaZonaDefinida() {
+    DetectaZonas();
+    if (m_definido)
+        return false;
+    if (!ZonesFrameActions(m_dtm, m_tienda, this).ChecaZonaDefinida())
+        return false;
+    DetectaZonas();
+    return true;
+}
+
+void TfmeZonas::RedefineZonas() {
+    if (!ZonesFrameActions(m_dtm, m_tienda, this).Redefine())
+        return;
+    Recarga(QString());
+    ChecaZonaDefinida();
+}
+
+void TfmeZonas::RenombraNiveles() {
+    if (ZonesFrameActions(m_dtm, m_tienda, this).RenombraNiveles())
+        DetectaZonas();
 }
 
 }  // namespace sa::storeadmin

@@ -10,10 +10,10 @@
 // read of ZONAS; its items carry the zone keys, and a rename made in place is written
 // (or refused and put back) when the edit ends.
 //
-// Windows of this module that this version does not have (the zone-scheme wizard,
-// the tax dialog, the shipment-type editor) keep their actions, enabled by their
-// rights, and say "No disponible en esta versión"; their data (EsquemasZonas,
-// ImpuestosZona, EnviosData) is in place.
+// The shipment-type editor and the zone-scheme wizard are opened through
+// ZonesFrameActions, the tax dialog of the tax entry through EditaImpuestosZona;
+// windows of this module that this version does not have keep their actions,
+// enabled by their rights, and say "No disponible en esta versión".
 
 #include <QList>
 #include <QWidget>
@@ -24,6 +24,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QStandardItem;
@@ -68,6 +69,18 @@ public:
     void EliminaZonaActual();
     // "Eliminar envio" on the selected list entry.
     void EliminaEnvioActual();
+    // "Nuevo envío..." for the selected zone, "Editar envio..." (or a double click) on
+    // the selected list entry.
+    void NuevoEnvioActual();
+    void EditaEnvioActual();
+    // Offers to define a scheme when none exists; true when the wizard ran.
+    bool ChecaZonaDefinida();
+    // "Redefinir zonas", and the level-name header (rename mode).
+    void RedefineZonas();
+    void RenombraNiveles();
+    // The list's context menu for `entrada` (nothing under the pointer: null); the
+    // caller owns it.
+    QMenu* MenuEntrada(const QListWidgetItem* entrada);
     // Ends an in-place rename of `clave` with `nombre`.
     void RenombraZona(const QString& clave, const QString& nombre);
 
@@ -108,7 +121,6 @@ private:
     QMenu* m_menu = nullptr;
 };
 
-namespace zonas {
-}
+namespace zonas {}
 
 }  // namespace sa::storeadmin

@@ -9,11 +9,13 @@
 #include "mkinstall/Installation.h"
 #include "principal/MPrincipal.h"
 #include "testsupport/TestSupport.h"
+#include "zonas/FDetalleImpuestos.h"
 #include "zonas/FNuevoNivel.h"
 #include "zonas/FZonas.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -201,6 +203,53 @@ TEST_F(MarcoZonas, AnOwnShipmentTypeIsDeletedAndAnInheritedOneIsNot) {
     EXPECT_EQ(filas(tienda(), "SELECT CVE_ZONA, CVE_TFLETE, MOVIMIENTO FROM BENVIOS"),
               (S{"4|13|-"}));
     EXPECT_EQ(entradas(), (QStringList{"Esquema*", "Terrestre", "Aérea"}));
+}
+
+TEST_F(MarcoZonas, TheTaxEntryOpensTheTaxDialogAndTheListShowsWhatItSaved) {
+    ASSERT_TRUE(marco->SeleccionaZona("3"));
+    EXPECT_EQ(marco->Frase()->text(),
+              QStringLiteral("En Colima se está aplicando una combinación entre el esquema del "
+                             "producto y el esquema número 2 definido en México."));
+    marco->Lista()->setCurrentRow(0);  // "Esquema"
+    bool abierto = false;
+    QTimer::singleShot(0, [&abierto] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<TfrmDetalleImpuestos*>(w); d && d->isVisible()) {
+                abierto = true;
+                EXPECT_EQ(d->Padre()->text(), QStringLiteral("Usar el e&squema de México."));
+                d->Padre()->click();  // its own scheme, wholly
+                d->Aceptar()->click();
+            }
+    });
+    marco->Accion(TfmeZonas::EditaEnvio)->trigger();
+    EXPECT_TRUE(abierto);
+    EXPECT_EQ(filas(tienda(), "SELECT IMP_APLICA FROM ZONAS WHERE CVE_ZONA='3'"), (S{"T"}));
+    EXPECT_EQ(filas(tienda(), "SELECT CVE_ZONA, MOVIMIENTO FROM BZONAS"), (S{"3|*"}));
+    EXPECT_TRUE(marco->Frase()->text().startsWith(
+        QStringLiteral("En Colima se está aplicando el esquema número ")))
+        << marco->Frase()->text().toStdString();
+    ASSERT_TRUE(marco->SeleccionaZona("6"));
+    EXPECT_TRUE(marco->Frase()->text().endsWith(QStringLiteral(" definido en Colima.")))
+        << marco->Frase()->text().toStdString();
+}
+
+TEST_F(MarcoZonas, TheWarningAboutCustomersOffersTheHelpOfDeletingZones) {
+    ASSERT_TRUE(marco->SeleccionaZona("4"));
+    cajas.answer(sa::ui::Answer::Ok).answer(sa::ui::Answer::Cancel);
+    marco->EliminaZonaActual();
+    ASSERT_EQ(cajas.count(), 2u);
+    EXPECT_EQ(cajas.last().helpContext, 113);
+    EXPECT_EQ(filas(tienda(), "SELECT COUNT(*) FROM ZONAS WHERE CVE_ZONA='4'"), (S{"1"}));
+}
+
+TEST_F(MarcoZonas, WithoutSchemeNorZonesANewZoneOffersTheHelpOfNewZones) {
+    Query(tienda(), QStringLiteral("DELETE FROM ZONADEF")).exec();
+    Query(tienda(), QStringLiteral("DELETE FROM ZONAS WHERE CVE_ZONA<>'ZONAS'")).exec();
+    marco->IniciarZonas(0);
+    cajas.answer(sa::ui::Answer::No);
+    marco->AgregaZona();
+    EXPECT_EQ(cajas.last().text, "Para Agregar destinos, es necesario crear una Nueva Zona.");
+    EXPECT_EQ(cajas.last().helpContext, 111);
 }
 
 }  // namespace
