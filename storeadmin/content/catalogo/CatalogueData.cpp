@@ -45,6 +45,29 @@ void graba(Table& t) {
     }
 }
 
+// A category's post, tried again while the engine refuses it (another station holding
+// the database); the row is not left in edit or insert when it gives up.
+constexpr int kIntentosGrabar = 99;
+constexpr const char* kNoSePudoGrabar =
+    "No se pudo grabar, el registro se encuentra bloqueado por otro usuario en la red.";
+
+void grabaConReintentos(Table& t) {
+    for (int intento = 1;; ++intento) {
+        try {
+            t.post();
+            return;
+        } catch (const sa::tabledb::Error& e) {
+            if (intento < kIntentosGrabar)
+                continue;
+            t.cancel();
+            throw sa::UserError(kNoSePudoGrabar, std::nullopt, e.what());
+        } catch (...) {
+            t.cancel();
+            throw;
+        }
+    }
+}
+
 double maximo(Database& db, const QString& sql, int clave) {
     Query q(db, sql);
     q.bind(1, clave);
@@ -184,8 +207,8 @@ int CatalogueData::AgregaCategoria(const QString& nombre, int padre, bool mostra
 
 std::optional<CategoryDetail> CatalogueData::LeeCategoria(int clave) {
     Query q(m_tienda, QStringLiteral("SELECT NOMBRE, LISTADO, DESCRIPCION, APLICA_PRODUCTOS, "
-                                     "LISTADO_PRODUCTOS, OMITIR_IMAGEN, IMAGEN_C FROM CATEGORIAS "
-                                     "WHERE CVE_CATEGORIA = ?"));
+                                     "LISTADO_PRODUCTOS, OMITIR_IMAGEN, IMAGEN_C, ALTOIMG_C, "
+                                     "ANCHOIMG_C FROM CATEGORIAS WHERE CVE_CATEGORIA = ?"));
     q.bind(1, clave);
     q.open();
     if (!q.first())
@@ -198,6 +221,8 @@ std::optional<CategoryDetail> CatalogueData::LeeCategoria(int clave) {
     d.modo = d.aplica ? static_cast<int>(q.field(4).asInteger()) : -1;
     d.omitirImagen = q.field(5).asBoolean();
     d.imagen = q.field(6).asString();
+    d.altoImagen = static_cast<int>(q.field(7).asInteger());
+    d.anchoImagen = static_cast<int>(q.field(8).asInteger());
     return d;
 }
 
@@ -219,6 +244,13 @@ void escribeCategoria(Table& t, const CategoryDetail& d) {
     t.setValue(QStringLiteral("OMITIR_IMAGEN"), d.omitirImagen);
 }
 
+void escribeImagen(Table& t, const CategoryDetail& d) {
+    t.setValue(QStringLiteral("IMAGEN_C"), d.imagen);
+    t.setValue(QStringLiteral("PREDETERMINADO_C"), true);
+    t.setValue(QStringLiteral("ALTOIMG_C"), d.altoImagen);
+    t.setValue(QStringLiteral("ANCHOIMG_C"), d.anchoImagen);
+}
+
 }  // namespace
 
 int CatalogueData::AltaCategoria(int padre, const CategoryDetail& datos) {
@@ -234,11 +266,12 @@ int CatalogueData::AltaCategoria(int padre, const CategoryDetail& datos) {
     categorias.setValue(QStringLiteral("PADRE"), padre);
     categorias.setValue(QStringLiteral("ORDEN"), orden);
     categorias.setValue(QStringLiteral("PREDETERMINADO_C"), true);
-    categorias.setValue(QStringLiteral("IMAGEN_C"), datos.imagen.isEmpty()
-                                                        ? QStringLiteral("Imagenes/VINETA2.JPG")
-                                                        : datos.imagen);
+    if (datos.imagen.isEmpty())
+        categorias.setValue(QStringLiteral("IMAGEN_C"), QStringLiteral("Imagenes/VINETA2.JPG"));
+    else
+        escribeImagen(categorias, datos);
     escribeCategoria(categorias, datos);
-    graba(categorias);
+    grabaConReintentos(categorias);
     // A new category has no image remembered, so its image goes unless omitted.
     m_bitacora.RegistraCategoria(clave, Mov::Alta, !datos.omitirImagen);
     transaccion.commit();
@@ -259,8 +292,8 @@ void CatalogueData::GrabaCategoria(int clave, const CategoryDetail& datos,
     }
     escribeCategoria(categorias, datos);
     if (!datos.imagen.isEmpty())
-        categorias.setValue(QStringLiteral("IMAGEN_C"), datos.imagen);
-    graba(categorias);
+        escribeImagen(categorias, datos);
+    grabaConReintentos(categorias);
     if (datos.aplica) {
         // The freight product keeps its own mode: forcing a listing mode on it would
         // show it in the web store as a product.

@@ -75,6 +75,9 @@ struct CategoryDetail {
     int modo = -1;        // LISTADO_PRODUCTOS: 0 to 2, -1 when not applied
     bool omitirImagen = false;
     QString imagen;  // IMAGEN_C
+    // ALTOIMG_C and ANCHOIMG_C, written with IMAGEN_C (which also sets PREDETERMINADO_C).
+    int altoImagen = 0;
+    int anchoImagen = 0;
 };
 
 class CatalogueData {
@@ -103,7 +106,10 @@ public:
     int AltaCategoria(int padre, const CategoryDetail& datos);
     // Saves the category (nothing when it does not exist) and, when the mode is
     // applied, sets it on the category's products except the freight product; every
-    // row and its log entries in one transaction. `imagenAlMostrar`: the image name
+    // row and its log entries in one transaction. The category's row is posted as
+    // every write of the store is: an engine failure is tried again, and the 99th
+    // failed attempt gives up with "No se pudo grabar, el registro se encuentra
+    // bloqueado por otro usuario en la red." (AltaCategoria too). `imagenAlMostrar`: the image name
     // when the dialog showed, which decides the log's image flag.
     void GrabaCategoria(int clave, const CategoryDetail& datos, const QString& imagenAlMostrar);
 

@@ -1,5 +1,6 @@
 #include "catalogo/FMostrador.h"
 #include "catalogo/FMostradorNvaCateg.h"
+#include "catalogo/FMostradorProdDet.h"
 
 #include "busqueda/FMostradorBuscarProductos.h"
 #include "messages/ErrorText.h"
@@ -132,8 +133,9 @@ void TfmeMostrador::creaAcciones() {
     m_btnEliminar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_btnEliminar);
 
-    for (QAction* a : {m_actDetalleProd, m_actProducto, m_actImportar, m_actClasificar})
+    for (QAction* a : {m_actProducto, m_actImportar, m_actClasificar})
         connect(a, &QAction::triggered, this, [this] { noDisponible(); });
+    connect(m_actDetalleProd, &QAction::triggered, this, [this] { DetalleDeProducto(); });
     connect(m_actCategoria, &QAction::triggered, this, [this] { AltaDeCategoria(); });
     connect(m_actDetalleCat, &QAction::triggered, this, [this] { DetalleDeCategoria(); });
     connect(m_actBuscar, &QAction::triggered, this, [this] { Buscar(); });
@@ -958,6 +960,52 @@ void TfmeMostrador::DetalleDeCategoria() {
         d->GrabaCategoria(clave, dialogo.Datos(), dialogo.ImagenAlMostrar());
         d.reset();
         cargaArbol(clave);
+    } catch (const std::exception& e) {
+        muestraError(e);
+    }
+}
+
+void TfmeMostrador::DetalleDeProducto() {
+    const QList<int> filas = filasSeleccionadas();
+    if (filas.isEmpty() || m_modeloProductos->rowCount() == 0)
+        return;
+    const QModelIndex actual = m_rejilla->currentIndex();
+    const int fila = actual.isValid() ? actual.row() : filas.first();
+    const int categoria = m_modeloProductos->Categoria();
+    // The detail steps through this pane's rows while exactly one is selected.
+    auto destino = [this](Navega hacia) -> int {
+        const int n = m_modeloProductos->rowCount();
+        const QModelIndex i = m_rejilla->currentIndex();
+        if (filasSeleccionadas().size() != 1 || !i.isValid() || n == 0)
+            return -1;
+        const int desde = i.row();
+        const int hasta = hacia == Navega::Primero     ? 0
+                          : hacia == Navega::Anterior  ? desde - 1
+                          : hacia == Navega::Siguiente ? desde + 1
+                                                       : n - 1;
+        return hasta >= 0 && hasta < n && hasta != desde ? hasta : -1;
+    };
+    NavegacionProductos navegacion;
+    navegacion.vecino = [this, destino](Navega hacia) -> std::optional<QString> {
+        const int f = destino(hacia);
+        if (f < 0)
+            return std::nullopt;
+        return m_modeloProductos->Fila(f).clave;
+    };
+    navegacion.mueve = [this, destino](Navega hacia) {
+        const int f = destino(hacia);
+        if (f >= 0)
+            SeleccionaProductos({m_modeloProductos->Fila(f).clave});
+    };
+    try {
+        TfrmProductoDetalle detalle(m_dtm, m_tienda, categoria, this);
+        detalle.PonNavegacion(navegacion);
+        if (!detalle.MuestraProducto(m_modeloProductos->Fila(fila).clave))
+            return;
+        detalle.exec();
+        const QString ultimo = detalle.Producto();
+        muestraCategoria(categoria);
+        SeleccionaProductos({ultimo});
     } catch (const std::exception& e) {
         muestraError(e);
     }

@@ -20,11 +20,12 @@
 // CatalogueData on the open store's database, so closing the store never leaves a
 // cursor behind. The models hold plain rows read by queries.
 //
-// Windows of other parts of the program (product detail, new product, import,
-// classify) are not in this version: their actions are present, enabled by
-// their rights, and say "No disponible en esta versión". "Buscar..." opens the
-// product search (busqueda/FMostradorBuscarProductos.h); the tree's "Alta..." and
-// "Detalle..." the category dialog (catalogo/FMostradorNvaCateg.h).
+// Windows of other parts of the program (new product, import, classify) are not in
+// this version: their actions are present, enabled by their rights, and say "No
+// disponible en esta versión". "Buscar..." opens the product search
+// (busqueda/FMostradorBuscarProductos.h); the tree's "Alta..." and "Detalle..." the
+// category dialog (catalogo/FMostradorNvaCateg.h); the grid's "Detalle..." the
+// product detail (catalogo/FMostradorProdDet.h).
 
 #include "catalogo/CatalogueData.h"
 #include "catalogo/CatalogueModels.h"
@@ -44,7 +45,6 @@ class QTreeView;
 namespace sa::storeadmin {
 
 class TdtmPrincipal;
-
 
 class TfmeMostrador : public QWidget {
 public:
@@ -79,6 +79,8 @@ public:
     // The tree's "Alta..." and "Detalle...": the category dialog, then its save.
     void AltaDeCategoria();
     void DetalleDeCategoria();
+    // The grid's "Detalle...": the product detail on the focused row.
+    void DetalleDeProducto();
     // "Buscar...": the product search; its answer goes to ClaveEncontrada.
     void Buscar();
     // The search's answer: the product `clave` in category `categoria`.

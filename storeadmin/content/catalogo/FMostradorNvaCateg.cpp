@@ -1,5 +1,8 @@
 #include "catalogo/FMostradorNvaCateg.h"
 
+#include "imagenes/PictureFiles.h"
+#include "messages/ErrorText.h"
+#include "messages/MessageService.h"
 #include "ui/Help.h"
 
 #include <QCheckBox>
@@ -10,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -95,13 +97,15 @@ TfrmMostradorNuevaCategoria::TfrmMostradorNuevaCategoria(Modo modo, const QStrin
 
     auto* imagen = new QWidget(paginas);
     auto* capaImg = new QVBoxLayout(imagen);
-    m_imagenVista = new QLabel(imagen);
-    m_imagenVista->setAlignment(Qt::AlignCenter);
-    m_imagenVista->setMinimumHeight(120);
+    m_fmeImagen = new TfmeImagen(imagen);
+    m_fmeImagen->SetCarpetas(QDir(carpetaTienda).filePath(QString::fromLatin1(kCarpetaImagenes)),
+                             carpetaTienda);
+    m_fmeImagen->ConfiguraImagen(TfmeImagen::kLimiteCatalogo, false);
+    m_fmeImagen->SetContextoAyuda(ayuda());
     m_chkOmitir = new QCheckBox(
         QStringLiteral("&No desplegar la imagen de esta categoría en la tienda virtual"), imagen);
     m_chkOmitir->setObjectName(QStringLiteral("chkOmitirImagen"));
-    capaImg->addWidget(m_imagenVista, 1);
+    capaImg->addWidget(m_fmeImagen, 1);
     capaImg->addWidget(m_chkOmitir);
     paginas->addTab(imagen, QStringLiteral("Imagen"));
     capa->addWidget(paginas, 1);
@@ -125,12 +129,13 @@ TfrmMostradorNuevaCategoria::TfrmMostradorNuevaCategoria(Modo modo, const QStrin
     connect(m_chkAplica, &QCheckBox::toggled, this, [this] { chkAplicaModoListadoClick(); });
     connect(m_cmbModo, &QComboBox::currentIndexChanged, this, [this] { cmbModoListadoChange(); });
 
-    if (modo != DetalleCategoria) {
-        m_imagen = QStringLiteral("Imagenes/VINETA2.JPG");
-        muestraImagen(m_imagen);
-    }
-    resize(modo == NuevaCategoria || modo == DetalleCategoria ? 520 : 360,
-           modo == NuevaCategoria || modo == DetalleCategoria ? 440 : 120);
+    // A new category starts with the shared default picture. This version's stores
+    // may lack its file; the dialog then starts without a picture instead of telling
+    // so on every new category.
+    if (modo == NuevaCategoria)
+        m_fmeImagen->MuestraImagen(QStringLiteral("Imagenes/VINETA2.JPG"), false);
+    resize(modo == NuevaCategoria || modo == DetalleCategoria ? 640 : 360,
+           modo == NuevaCategoria || modo == DetalleCategoria ? 480 : 120);
 }
 
 int TfrmMostradorNuevaCategoria::ayuda() const {
@@ -140,18 +145,29 @@ int TfrmMostradorNuevaCategoria::ayuda() const {
 
 void TfrmMostradorNuevaCategoria::keyPressEvent(QKeyEvent* evento) {
     if (evento->key() == Qt::Key_F1) {
-        ui::showWindowHelp(ayuda());
+        const QWidget* foco = focusWidget();
+        ui::showWindowHelp(ayuda(), foco && foco->objectName() == QStringLiteral("btnReducir")
+                                        ? QStringLiteral("Reducir")
+                                        : QString());
         return;
     }
     QDialog::keyPressEvent(evento);
 }
 
-void TfrmMostradorNuevaCategoria::muestraImagen(const QString& imagen) {
-    const QPixmap p(QDir(m_carpeta).filePath(imagen));
-    if (p.isNull())
-        m_imagenVista->setText(imagen);
-    else
-        m_imagenVista->setPixmap(p.scaled(240, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+void TfrmMostradorNuevaCategoria::accept() {
+    if (m_modo == NuevaCategoria || m_modo == DetalleCategoria) {
+        try {
+            m_campos = m_fmeImagen->AsignaCampos();
+        } catch (const std::exception& e) {
+            ui::showError(ui::boxText(e, QString::fromUtf8(kFormatoImagenNoValido)));
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+QString TfrmMostradorNuevaCategoria::ImagenAlMostrar() const {
+    return m_fmeImagen->ArchivoEscrito() ? QString() : m_imagenAlMostrar;
 }
 
 void TfrmMostradorNuevaCategoria::CargaCategoria(int clave, const CategoryDetail& datos,
@@ -162,9 +178,8 @@ void TfrmMostradorNuevaCategoria::CargaCategoria(int clave, const CategoryDetail
     m_chkMostrar->setChecked(datos.mostrar);
     m_chkOmitir->setChecked(datos.omitirImagen);
     if (m_modo == DetalleCategoria) {
-        m_imagen = datos.imagen;
         m_imagenAlMostrar = datos.imagen;
-        muestraImagen(m_imagen);
+        m_fmeImagen->MuestraImagen(datos.imagen);
         m_chkAplica->setEnabled(conProductos);
     }
     m_chkAplica->setChecked(datos.aplica);
@@ -196,7 +211,12 @@ CategoryDetail TfrmMostradorNuevaCategoria::Datos() const {
     d.aplica = m_chkAplica->isChecked();
     d.modo = d.aplica ? m_cmbModo->currentIndex() : -1;
     d.omitirImagen = m_chkOmitir->isChecked();
-    d.imagen = m_imagen;
+    if (m_modo == NuevaCategoria || m_modo == DetalleCategoria) {
+        const ImageFields f = m_campos ? *m_campos : m_fmeImagen->Campos();
+        d.imagen = f.imagen;
+        d.altoImagen = f.alto;
+        d.anchoImagen = f.ancho;
+    }
     return d;
 }
 

@@ -167,7 +167,7 @@ TEST_F(Mostrador, ClassifyStaysOffWhileOnlyTheFreightProductIsInTheStore) {
 
 TEST_F(Mostrador, WindowsOfLaterVersionsSayTheyAreNotAvailable) {
     eligeEnArbol(3);
-    for (const char* a : {"actDetalleProducto", "actImportar", "actClasificar", "actProducto"}) {
+    for (const char* a : {"actImportar", "actClasificar", "actProducto"}) {
         cajas.clear();
         accion(a)->trigger();
         ASSERT_EQ(cajas.count(), 1u) << a;

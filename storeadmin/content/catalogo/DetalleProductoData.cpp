@@ -1,0 +1,279 @@
+#include "catalogo/DetalleProductoData.h"
+
+#include "catalogo/ListaPrecios.h"
+#include "changelog/MBitacora.h"
+#include "error/Error.h"
+#include "tabledb/TableDb.h"
+
+namespace sa::storeadmin {
+
+using namespace sa::tabledb;
+namespace Mov = changelog::Movimiento;
+
+namespace {
+
+const char* const kBloqueado = "El registro esta siendo usado por otro usuario";
+const char* const kNoUbicado = "No ubicó el registro";
+
+QString recortada(const QString& clave) {
+    qsizetype n = clave.size();
+    while (n > 0 && clave.at(n - 1) == u' ')
+        --n;
+    return clave.left(n);
+}
+
+bool mismosEditables(const DatosProducto& a, const DatosProducto& b) {
+    return a.peso == b.peso && a.volumen == b.volumen && a.cantidadMinima == b.cantidadMinima &&
+           a.cantidadMaxima == b.cantidadMaxima && a.precio == b.precio && a.listado == b.listado &&
+           a.descripcion1 == b.descripcion1 && a.descripcion2 == b.descripcion2 &&
+           a.verCruzados == b.verCruzados && a.omitirImagen == b.omitirImagen &&
+           a.imagenCatalogo == b.imagenCatalogo && a.imagenDetalle == b.imagenDetalle;
+}
+
+void graba(Table& t) {
+    try {
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+}  // namespace
+
+DetalleProductoData::DetalleProductoData(Database& tienda, int categoria)
+    : m_tienda(tienda), m_categoria(categoria), m_cruzados(tienda) {}
+
+DetalleProductoData::~DetalleProductoData() = default;
+
+// --- reading ---------------------------------------------------------------------------
+
+std::optional<DatosProducto> DetalleProductoData::leeGuardado(const QString& clave) {
+    Table t(m_tienda, QStringLiteral("PRODUCTOS"));
+    t.open();
+    if (!t.findKey({recortada(clave)}))
+        return std::nullopt;
+    auto texto = [&](const char* campo) { return t.field(QString::fromLatin1(campo)).asString(); };
+    auto numero = [&](const char* campo) { return t.field(QString::fromLatin1(campo)).asFloat(); };
+    auto si = [&](const char* campo) { return t.field(QString::fromLatin1(campo)).asBoolean(); };
+    DatosProducto d;
+    d.clave = texto("CVE_PRODUCTO");
+    d.descripcion = texto("DESCRIP_CORT");
+    d.linea = texto("CVE_LINEA");
+    d.existencia = numero("EXISTENCIA");
+    d.esquema = texto("CVEESQIMP");
+    d.moneda = texto("NUM_MONED");
+    d.peso = numero("PESO_KG");
+    d.volumen = numero("VOLUMEN");
+    d.cantidadMinima = numero("CANTIDAD_MIN");
+    d.cantidadMaxima = numero("CANTIDAD_MAX");
+    d.precio = t.field(QStringLiteral("PRECIO_VENTAS")).asCurrency();
+    d.listado = static_cast<int>(t.field(QStringLiteral("LISTADO")).asInteger());
+    d.descripcion1 = texto("DESCRIP_LAR1");
+    d.descripcion2 = texto("DESCRIP_LAR2");
+    d.verCruzados = si("VER_PCRUZADOS");
+    d.omitirImagen = si("OMITIR_IMAGEN");
+    d.imagenCatalogo = texto("IMAGEN_C");
+    d.imagenDetalle = texto("IMAGEN_D");
+    return d;
+}
+
+std::optional<DatosProducto> DetalleProductoData::LeeProducto(const QString& clave) {
+    const auto it = m_ediciones.find(recortada(clave));
+    if (it != m_ediciones.end()) {
+        // Still there? A product another station removed is not shown, even with
+        // changes pending (they could not be applied).
+        if (!leeGuardado(clave))
+            return std::nullopt;
+        return it->second.editado;
+    }
+    return leeGuardado(clave);
+}
+
+std::optional<Moneda> DetalleProductoData::LeeMoneda(const QString& clave) {
+    Query q(m_tienda, QStringLiteral("SELECT NUM_MONED, SIMBOLO, DESCR, TCAMBIO, FULTCAMB FROM "
+                                     "MONEDAS WHERE NUM_MONED = ?"));
+    q.bind(1, recortada(clave));
+    q.open();
+    if (!q.first())
+        return std::nullopt;
+    return Moneda{q.field(0).asString(), q.field(1).asString(), q.field(2).asString(),
+                  q.field(3).asFloat(), q.field(4).asDate()};
+}
+
+std::optional<QString> DetalleProductoData::DescripcionEsquema(const QString& esquema) {
+    Query q(m_tienda, QStringLiteral("SELECT DESCRIPESQ FROM ESQIMPUESTOS WHERE CVEESQIMPU = ?"));
+    q.bind(1, recortada(esquema));
+    q.open();
+    if (!q.first())
+        return std::nullopt;
+    return q.field(0).asString();
+}
+
+std::optional<QString> DetalleProductoData::NombreCategoria(int categoria) {
+    Query q(m_tienda, QStringLiteral("SELECT NOMBRE FROM CATEGORIAS WHERE CVE_CATEGORIA = ?"));
+    q.bind(1, categoria);
+    q.open();
+    if (!q.first())
+        return std::nullopt;
+    return q.field(0).asString();
+}
+
+QStringList DetalleProductoData::OtrasCategorias(const QString& producto) {
+    Query q(m_tienda, QStringLiteral("SELECT c.NOMBRE FROM CATRIAPROD m JOIN CATEGORIAS c ON "
+                                     "c.CVE_CATEGORIA = m.CVE_CATEGORIA WHERE m.CVE_PRODUCTO = ? "
+                                     "AND m.CVE_CATEGORIA <> ? ORDER BY m.CVE_CATEGORIA"));
+    q.bind(1, recortada(producto));
+    q.bind(2, m_categoria);
+    q.open();
+    QStringList nombres;
+    for (bool hay = q.first(); hay; hay = q.next())
+        nombres << q.field(0).asString();
+    return nombres;
+}
+
+bool DetalleProductoData::AutoPrecio() {
+    Query q(m_tienda, QStringLiteral("SELECT AUTOPRECIO FROM CONFIGURACION LIMIT 1"));
+    q.open();
+    return q.first() && q.field(0).asBoolean();
+}
+
+bool DetalleProductoData::EstaEnCategoria(const QString& producto, int categoria) {
+    Query q(m_tienda, QStringLiteral("SELECT 1 FROM CATRIAPROD WHERE CVE_PRODUCTO = ? AND "
+                                     "CVE_CATEGORIA = ? LIMIT 1"));
+    q.bind(1, recortada(producto));
+    q.bind(2, categoria);
+    q.open();
+    return !q.isEmpty();
+}
+
+// --- changes ---------------------------------------------------------------------------
+
+void DetalleProductoData::Graba(const DatosProducto& datos) {
+    const QString clave = recortada(datos.clave);
+    auto it = m_ediciones.find(clave);
+    if (it == m_ediciones.end()) {
+        const auto guardado = leeGuardado(clave);
+        if (!guardado)
+            throw sa::UserError("No se encontró el producto.");
+        if (mismosEditables(*guardado, datos))
+            return;
+        it = m_ediciones.emplace(clave, Edicion{*guardado, *guardado}).first;
+    }
+    DatosProducto& editado = it->second.editado;
+    editado.peso = datos.peso;
+    editado.volumen = datos.volumen;
+    editado.cantidadMinima = datos.cantidadMinima;
+    editado.cantidadMaxima = datos.cantidadMaxima;
+    editado.precio = datos.precio;
+    editado.listado = datos.listado;
+    editado.descripcion1 = datos.descripcion1;
+    editado.descripcion2 = datos.descripcion2;
+    editado.verCruzados = datos.verCruzados;
+    editado.omitirImagen = datos.omitirImagen;
+    editado.imagenCatalogo = datos.imagenCatalogo;
+    editado.imagenDetalle = datos.imagenDetalle;
+    if (mismosEditables(it->second.original, editado)) {
+        m_ediciones.erase(it);
+        return;
+    }
+    if (m_inmediato)
+        Aplica();
+}
+
+bool DetalleProductoData::HayPendientes() const {
+    return !m_ediciones.empty() || m_cruzados.HayPendientes();
+}
+
+void DetalleProductoData::CambioHecho() {
+    if (m_inmediato)
+        Aplica();
+}
+
+namespace {
+
+// Writes the fields the window changed and logs the change.
+void escribeProducto(Table& productos, const QString& clave, const DatosProducto& o,
+                     const DatosProducto& n, changelog::TdtmBitacora& bitacora) {
+    if (!productos.findKey({clave}))
+        throw sa::UserError(kNoUbicado);
+    productos.edit();
+    auto pon = [&](const char* campo, const QVariant& valor) {
+        productos.setValue(QString::fromLatin1(campo), valor);
+    };
+    if (n.peso != o.peso)
+        pon("PESO_KG", n.peso);
+    if (n.volumen != o.volumen)
+        pon("VOLUMEN", n.volumen);
+    if (n.cantidadMinima != o.cantidadMinima)
+        pon("CANTIDAD_MIN", n.cantidadMinima);
+    if (n.cantidadMaxima != o.cantidadMaxima)
+        pon("CANTIDAD_MAX", n.cantidadMaxima);
+    if (n.precio != o.precio)
+        productos.field(QStringLiteral("PRECIO_VENTAS")).setCurrency(n.precio);
+    if (n.listado != o.listado)
+        pon("LISTADO", n.listado);
+    if (n.descripcion1 != o.descripcion1)
+        pon("DESCRIP_LAR1", n.descripcion1.left(255));
+    if (n.descripcion2 != o.descripcion2)
+        pon("DESCRIP_LAR2", n.descripcion2.left(255));
+    if (n.verCruzados != o.verCruzados)
+        pon("VER_PCRUZADOS", n.verCruzados);
+    if (n.omitirImagen != o.omitirImagen)
+        pon("OMITIR_IMAGEN", n.omitirImagen);
+    if (n.imagenCatalogo != o.imagenCatalogo)
+        pon("IMAGEN_C", n.imagenCatalogo);
+    if (n.imagenDetalle != o.imagenDetalle)
+        pon("IMAGEN_D", n.imagenDetalle);
+    graba(productos);
+    // The web store fetches the pictures again only when one changed and is shown.
+    const bool imagen = !n.omitirImagen && (n.imagenCatalogo != o.imagenCatalogo ||
+                                            n.imagenDetalle != o.imagenDetalle);
+    bitacora.RegistraProducto(clave, Mov::Cambio, imagen);
+}
+
+}  // namespace
+
+void DetalleProductoData::Aplica() {
+    if (HayPendientes()) {
+        try {
+            changelog::TdtmBitacora bitacora;
+            bitacora.bind(m_tienda);
+            for (auto b : {changelog::Bitacora::Producto, changelog::Bitacora::Subcategoria,
+                           changelog::Bitacora::Pcruzado, changelog::Bitacora::Ccruzada})
+                bitacora.tabla(b).open();
+            Table productos(m_tienda, QStringLiteral("PRODUCTOS"));
+            productos.open();
+            Transaction transaccion(m_tienda);
+            for (const auto& [clave, edicion] : m_ediciones)
+                escribeProducto(productos, clave, edicion.original, edicion.editado, bitacora);
+            m_cruzados.Escribe(bitacora);
+            transaccion.commit();
+        } catch (const tabledb::Error& e) {
+            // The engine's failures that the user can act on get the window's texts;
+            // any other failure keeps its own.
+            if (e.code() == ErrorCode::RecordLocked)
+                throw sa::UserError(kBloqueado, static_cast<int>(e.code()), e.what());
+            if (e.code() == ErrorCode::RecordChanged)
+                throw sa::UserError(kNoUbicado, static_cast<int>(e.code()), e.what());
+            throw;
+        }
+        m_ediciones.clear();
+        m_cruzados.Aplicado();
+    }
+    m_inmediato = true;
+}
+
+void DetalleProductoData::Descarta() {
+    m_ediciones.clear();
+    m_cruzados.Descarta();
+}
+
+Currency PrecioEnMonedaTienda(Currency precio, const std::optional<Moneda>& producto,
+                              const std::optional<Moneda>& tienda) {
+    if (!producto || !tienda)
+        return Currency();
+    return ConviertePrecio(precio, producto->tasa, tienda->tasa).value_or(Currency());
+}
+
+}  // namespace sa::storeadmin

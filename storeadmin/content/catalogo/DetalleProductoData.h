@@ -1,0 +1,124 @@
+#pragma once
+// DetalleProductoData: what the product detail window reads and changes in the open
+// store's database. It reads a product with its currency, tax scheme and categories,
+// keeps the window's changes pending (the edited products and, through CruzadosData,
+// the cross-selling) and applies them.
+//
+// Layout it keeps. For each product edited in this window: the values as read and as
+// edited. A product read again while its changes are pending is answered with them.
+//
+// Invariants. Aplica writes every pending change of PRODUCTOS, SUBCATEGORIAS,
+// PCRUZADOS and CCRUZADAS with its change-log entries (BPRODUCTOS, BSUBCATEGORIAS,
+// BPCRUZADOS, BCCRUZADAS) in one transaction: all or none. A failure leaves every
+// change pending and is thrown as the text the window shows: a row held by another
+// station "El registro esta siendo usado por otro usuario", a product deleted by
+// another station "No ubicó el registro". Descarta drops what is pending. After the
+// first apply the window works without holding changes back: each later change is
+// applied at once (Inmediato()); Descarta then drops only what has not been written.
+// Only the fields the window changed are written, so another station's changes to
+// the other fields of the row stand.
+
+#include "catalogo/CruzadosData.h"
+#include "tabledb/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+
+namespace sa::tabledb {
+class Database;
+}
+
+namespace sa::storeadmin {
+
+// The fields of PRODUCTOS that the window shows.
+struct DatosProducto {
+    QString clave;        // CVE_PRODUCTO
+    QString descripcion;  // DESCRIP_CORT
+    QString linea;        // CVE_LINEA
+    double existencia = 0;
+    QString esquema;  // CVEESQIMP
+    QString moneda;   // NUM_MONED
+    // Editable.
+    double peso = 0;     // PESO_KG
+    double volumen = 0;  // VOLUMEN
+    double cantidadMinima = 0;
+    double cantidadMaxima = 0;
+    tabledb::Currency precio;  // PRECIO_VENTAS, in the product's currency
+    int listado = 0;           // LISTADO: 0 to 3, empty reads 0
+    QString descripcion1, descripcion2;
+    bool verCruzados = false;   // VER_PCRUZADOS
+    bool omitirImagen = false;  // OMITIR_IMAGEN
+    QString imagenCatalogo;     // IMAGEN_C
+    QString imagenDetalle;      // IMAGEN_D
+    bool operator==(const DatosProducto&) const = default;
+};
+
+struct Moneda {
+    QString clave;  // NUM_MONED
+    QString simbolo;
+    QString descripcion;
+    double tasa = 0;  // TCAMBIO
+    QDate fecha;      // FULTCAMB
+};
+
+class DetalleProductoData {
+public:
+    // `categoria`: the category the window was opened on.
+    DetalleProductoData(tabledb::Database& tienda, int categoria);
+    ~DetalleProductoData();
+    DetalleProductoData(const DetalleProductoData&) = delete;
+    DetalleProductoData& operator=(const DetalleProductoData&) = delete;
+
+    // The product, with the changes pending for it; nothing when it does not exist.
+    std::optional<DatosProducto> LeeProducto(const QString& clave);
+    std::optional<Moneda> LeeMoneda(const QString& clave);
+    // ESQIMPUESTOS.DESCRIPESQ; nothing when the scheme does not exist.
+    std::optional<QString> DescripcionEsquema(const QString& esquema);
+    // CATEGORIAS.NOMBRE; nothing when the category does not exist.
+    std::optional<QString> NombreCategoria(int categoria);
+    // The names of the other categories the product is placed in.
+    QStringList OtrasCategorias(const QString& producto);
+    // CONFIGURACION.AUTOPRECIO: the StoreAdmin price is worked out, not typed.
+    bool AutoPrecio();
+    // True when the product is placed in `categoria`.
+    bool EstaEnCategoria(const QString& producto, int categoria);
+    int Categoria() const { return m_categoria; }
+
+    // The window's values of a product: kept pending when they differ from the
+    // stored ones (written at once after the first apply).
+    void Graba(const DatosProducto& datos);
+    bool HayPendientes() const;
+    void Aplica();
+    void Descarta();
+    bool Inmediato() const { return m_inmediato; }
+    // After a cross-selling change: applies it at once when the window no longer
+    // holds changes back.
+    void CambioHecho();
+
+    CruzadosData& Cruzados() { return m_cruzados; }
+
+private:
+    struct Edicion {
+        DatosProducto original;
+        DatosProducto editado;
+    };
+    std::optional<DatosProducto> leeGuardado(const QString& clave);
+
+    tabledb::Database& m_tienda;
+    int m_categoria;
+    std::map<QString, Edicion> m_ediciones;
+    CruzadosData m_cruzados;
+    bool m_inmediato = false;
+};
+
+// The price in the store's currency: price × product rate ÷ store rate, 0 when it
+// cannot be worked out.
+tabledb::Currency PrecioEnMonedaTienda(tabledb::Currency precio,
+                                       const std::optional<Moneda>& producto,
+                                       const std::optional<Moneda>& tienda);
+
+}  // namespace sa::storeadmin
