@@ -116,6 +116,26 @@ TFrmWebSync::TFrmWebSync(const QString& carpetaPrograma,
             EjecutaSentencia(carpetaTiendas(), sql, v);
         });
 
+    TfrmConfigurar::Dueno configurar;
+    configurar.monitoreando = [this] { return m_monitoreando; };
+    configurar.aplica = [this](const AjustesWebSync& a) { AplicaAjustes(a); };
+    configurar.escribeLog = [this](const QString& t) { EscribeLog(t); };
+    configurar.recordarContrasena = [this] {
+        return webstore::Bloque::parse(
+                   ConsultaBD(carpetaTienda(),
+                              QStringLiteral("select recordarcontrasena from configuracion")))
+            .value(QStringLiteral("recordarcontrasena"));
+    };
+    configurar.grabaRecordarContrasena = [this](bool recordar) {
+        EjecutaSentencia(carpetaTienda(),
+                         QStringLiteral("update configuracion set recordarcontrasena = :valor"),
+                         {{QStringLiteral("valor"), recordar}});
+    };
+    configurar.borraRegistros = [this] { return borraRegistros(); };
+    configurar.limpiaMemo = [this] { m_progreso->memoTrans()->clear(); };
+    configurar.cambiaContrasena = [this] { Mensaje({WM_CAMBIAR_CONTRASENA, 1, 0}); };
+    m_configurar = std::make_unique<TfrmConfigurar>(std::move(configurar));
+
     auto* endpoint = sa::win::MessageEndpoint::instance();
     if (!endpoint)
         throw std::logic_error("WebSync's window needs the process's message endpoint");
@@ -262,7 +282,7 @@ void TFrmWebSync::construyeControles() {
     principal->addLayout(botones);
 
     connect(m_btnSincronizar, &QPushButton::clicked, this, [this] { Transmite(); });
-    connect(m_btnConfigurar, &QPushButton::clicked, this, [] { sa::ui::showNotAvailable(); });
+    connect(m_btnConfigurar, &QPushButton::clicked, this, [this] { Configurar(); });
     connect(m_btnEstado, &QPushButton::clicked, this, [this] {
         show();
         m_progreso->show();
@@ -275,9 +295,12 @@ void TFrmWebSync::construyeControles() {
     connect(m_btnReiniciarTiend, &QPushButton::clicked, this, [this] { ReiniciarTienda(); });
     connect(m_btnComprobar, &QPushButton::clicked, this, [this] {
         const bool antes = m_monitoreando;
+        const unsigned cambios = m_cambiosMonitoreo;
         m_monitoreando = true;
         Timer1Timer();
-        m_monitoreando = antes;
+        // Settings accepted during a transmission this poll started have the last word.
+        if (cambios == m_cambiosMonitoreo)
+            m_monitoreando = antes;
     });
     const auto aSiMismo = [](std::uint32_t mensaje) {
         sa::win::postMessage(
@@ -292,13 +315,9 @@ void TFrmWebSync::construyeControles() {
 
     m_timer1 = new QTimer(this);
     m_timer1->setInterval(30000);
-    connect(m_timer1, &QTimer::timeout, this, [this] {
-        try {
-            Timer1Timer();
-        } catch (const std::exception& e) {
-            sa::ui::showError(QString::fromUtf8(e.what()));
-        }
-    });
+    // A failing poll reports itself in the monitor field and the log: no box comes up
+    // at every tick.
+    connect(m_timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     resize(520, 330);
     setFixedSize(size());
@@ -308,8 +327,8 @@ void TFrmWebSync::construyeTray() {
     m_popup = new QMenu(this);
     m_popup->addAction(QStringLiteral("&Información ..."), this, [this] { VerInformacion(); });
     m_popup->addAction(QStringLiteral("&Estado ..."), this, [this] { m_btnEstado->click(); });
-    m_configurar1 = m_popup->addAction(QStringLiteral("&Configurar ..."), this,
-                                       [] { sa::ui::showNotAvailable(); });
+    m_configurar1 =
+        m_popup->addAction(QStringLiteral("&Configurar ..."), this, [this] { Configurar(); });
     m_popup->addSeparator();
     m_transmitir1 =
         m_popup->addAction(QStringLiteral("&Transmitir"), this, [this] { Transmite(); });
@@ -353,8 +372,8 @@ std::int64_t TFrmWebSync::Mensaje(const sa::win::Message& m) {
                 m_ventanaCancelacion = 0;
                 break;
             case WM_CONFIGURAR_TRANSMISION:
-                VerInformacion();
-                sa::ui::showNotAvailable();
+                if (!m_configurar->isVisible())
+                    Configurar();
                 break;
             case WM_ICONO_TRANSMISOR:
                 muestraIcono(m.wParam == 1);
@@ -483,6 +502,15 @@ void TFrmWebSync::IniciaTransmisor() {
     } catch (const std::exception& e) {
         EscribeLog(kTextoLlaveRegistro + QString::fromUtf8(e.what()));
     }
+    // The monitor's settings as stored, its interval among them.
+    try {
+        m_ajustes = ConfiguracionWebSync::LeeAjustes();
+    } catch (const std::exception& e) {
+        EscribeLog(kTextoLlaveRegistro + QString::fromUtf8(e.what()));
+    }
+    m_ajustes.monitorea = m_monitoreando;
+    m_ajustes.mostrarAvance = m_mostrarAvance;
+    m_timer1->setInterval(m_ajustes.intervaloMs());
     // 4.
     LeeDatosTienda();
     // 5.
@@ -535,6 +563,7 @@ void TFrmWebSync::TiendaCerrada() {
     m_lblUrl->setToolTip(QString());
     m_lblUrl->setEnabled(false);
     m_monitoreando = false;
+    ++m_cambiosMonitoreo;
     m_timer1->stop();
 }
 
@@ -724,6 +753,18 @@ void TFrmWebSync::EscribeLog(const QString& texto) {
     log.write(texto.toUtf8());
 }
 
+bool TFrmWebSync::borraRegistros() {
+    QDir log(sa::win::resolvedNoCase(carpetaTienda() + QStringLiteral("/log")));
+    if (!log.exists())
+        return true;
+    // The name is matched without regard to case, as the file system of the system did.
+    log.setNameFilters({QStringLiteral("transmision*.log")});
+    bool todos = true;
+    for (const QFileInfo& f : log.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        todos = QFile::remove(f.filePath()) && todos;
+    return todos;
+}
+
 void TFrmWebSync::CargaLibreriaTransmision() {
     QString base = QString::fromStdString(m_registro->programFolder);
     if (base.isEmpty())
@@ -749,6 +790,50 @@ void TFrmWebSync::VerInformacion() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+}
+
+void TFrmWebSync::Configurar() {
+    if (m_configurar->isVisible()) {
+        m_configurar->raise();
+        m_configurar->activateWindow();
+        return;
+    }
+    VerInformacion();
+    m_configurar->adjustSize();
+    m_configurar->move(frameGeometry().center() - m_configurar->rect().center());
+    m_configurar->exec();
+}
+
+void TFrmWebSync::AplicaAjustes(const AjustesWebSync& ajustes) {
+    if (m_transmitiendo) {
+        // The run stopped the timer and restores it at its end; the new settings are
+        // applied then, instead of switching the monitor off for good.
+        m_ajustesPendientes = ajustes;
+        return;
+    }
+    aplicaAjustes(ajustes, true);
+}
+
+void TFrmWebSync::aplicaAjustes(const AjustesWebSync& ajustes, bool sondea) {
+    m_ajustes = ajustes;
+    m_mostrarAvance = ajustes.mostrarAvance;
+    ++m_cambiosMonitoreo;
+    if (ajustes.monitorea && m_btnSincronizar->isEnabled()) {
+        // Watching switched on: the open store is read again first.
+        if (!m_monitoreando)
+            TiendaAbierta();
+        m_timer1->setInterval(ajustes.intervaloMs());
+        m_monitoreando = true;
+        if (sondea)
+            Timer1Timer();
+    } else {
+        m_monitoreando = false;
+        m_txtMonitoreo->setText(kDesactivado);
+        m_txtMonitoreo->setToolTip(QString());
+        m_tray->SetTip(QStringLiteral("Sincronizador WEB "));
+        if (m_tray->Shown())
+            m_tray->UpdateIcon();
+    }
 }
 
 void TFrmWebSync::Salir() {

@@ -21,13 +21,20 @@
 // - the change-log rebuild that StoreAdmin asks for ("TODO" of Tienda.ini) is cleared
 //   only when the rebuild succeeded, so a failed rebuild is tried again by the next run
 //   and no change is ever sent from a partial log;
-// - no password and no request block is ever written to the log.
+// - no password and no request block is ever written to the log;
+// - the web-order monitor polls on its timer (the interval of the settings) while a
+//   store is open and no transmission runs; a poll that fails shows the failure in the
+//   monitor field and writes it to the log once, never a box, so that a failure that
+//   lasts does not bring a box up at every tick;
+// - settings accepted while a transmission runs are kept and applied when it ends.
 //
 // Seams for tests: what goes to StoreAdmin's window goes through Servicios::storeAdmin
 // (by default the window of slot 0), the online test through Servicios::enLinea, the
 // station's name through Servicios::estacion.
 
+#include "transmisor/ConfiguracionWebSync.h"
 #include "transmisor/LibreriaTransmision.h"
+#include "transmisor/TfrmConfigurar.h"
 #include "transmisor/TfrmContrasena.h"
 #include "trayicon/TBIcn.h"
 #include "webstore/Bloque.h"
@@ -112,8 +119,15 @@ public:
     // WM_CAMBIAR_CONTRASENA: whether a dialog was due; the answer is in
     // Contrasena().pendiente.
     void CambiarContrasena(std::uint64_t solicitud, std::int64_t claveExiste);
-    // One poll of the web-order monitor.
+    // One poll of the web-order monitor; its failures end up in the monitor field and
+    // the log, none escapes.
     void Timer1Timer();
+    // "C&onfigurar...": the settings dialog, modal, or in front when already shown.
+    void Configurar();
+    // Settings accepted in the dialog: applied now, or when the running transmission
+    // ends. Watching on (with the transmit command enabled) sets the timer's interval
+    // and polls at once; off shows "desactivado".
+    void AplicaAjustes(const AjustesWebSync& ajustes);
     // "&Información ...": the window in front, or the password dialog when visible.
     void VerInformacion();
     void Salir();
@@ -128,6 +142,10 @@ public:
     bool MostrarAvance() const { return m_mostrarAvance; }
     void SetMostrarAvance(bool valor) { m_mostrarAvance = valor; }
     const EstadoContrasena& Contrasena() const { return m_contrasena; }
+    const AjustesWebSync& Ajustes() const { return m_ajustes; }
+    bool HayAjustesPendientes() const { return m_ajustesPendientes.has_value(); }
+    TfrmConfigurar& DialogoConfigurar() { return *m_configurar; }
+    const QTimer* Timer1() const { return m_timer1; }
     TfrmProgreso& Progreso() { return *m_progreso; }
     TfrmContrasena& DialogoContrasena() { return *m_dlgContrasena; }
     LibreriaTransmision& Libreria() { return m_libreria; }
@@ -166,6 +184,10 @@ private:
     void pasoTraduceBool(const QString& seccion, const QString& llave, bool valor);
     bool traduceBool(const QString& seccion, const QString& llave) const;
     bool reconstruyeBitacoras();
+    void aplicaAjustes(const AjustesWebSync& ajustes, bool sondea);
+    void fallaMonitoreo(const QString& texto);
+    void transmisionAutomatica(const webstore::Bloque& respuesta, int pedidos);
+    bool borraRegistros();
     void ejecutaRun();
     QString bloqueAfiliado(const QVariantMap& fila) const;
     QString lineaHandle() const;
@@ -194,6 +216,7 @@ private:
     LibreriaTransmision m_libreria;
     std::unique_ptr<TfrmProgreso> m_progreso;
     std::unique_ptr<TfrmContrasena> m_dlgContrasena;
+    std::unique_ptr<TfrmConfigurar> m_configurar;
     std::unique_ptr<sa::win::IniFile> m_traduce;
 
     // Store data.
@@ -225,6 +248,15 @@ private:
     QString m_dirTraduccion;
     std::int64_t m_ventanaCancelacion = 0;
     QString m_sufijoDia;
+    // The settings in effect, and those accepted during a run.
+    AjustesWebSync m_ajustes;
+    std::optional<AjustesWebSync> m_ajustesPendientes;
+    // Counts the changes of the monitoring flag by the settings or a closed store: a
+    // poll (or "Co&nsultar") restores the flag at its end only when none came meanwhile,
+    // e.g. during the transmission the poll started.
+    unsigned m_cambiosMonitoreo = 0;
+    // The failure the monitor last wrote to the log; cleared by a poll that works.
+    QString m_fallaMonitoreo;
 
     QLineEdit* m_txtMonitoreo = nullptr;
     QLineEdit* m_txtClaveT = nullptr;

@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -118,15 +120,33 @@ void TFrmWebSync::ReiniciarTienda() {
 bool TFrmWebSync::reconstruyeBitacoras() {
     LeeMemoriaCompartida();
     const QString numero = QString::number(m_registro->storeNumber);
+    const auto fallaReconstruccion = [this](const QString& detalle) {
+        EscribeLog(QStringLiteral("Error al reconstruir las bitacoras. ") + detalle +
+                   QStringLiteral("\r\n"));
+        sa::ui::showError(
+            QStringLiteral("Error al reconstruir las bitacoras.Intente transmitir nuevamente."));
+    };
     std::unique_ptr<TiendaIni> ini;
     try {
         ini = std::make_unique<TiendaIni>(
             sa::win::resolvedNoCase(sa::win::withTrailingSlashQ(m_carpetaPrograma) +
                                     QStringLiteral("Tiendas/Tienda") + numero));
+        // Only a missing Tienda.ini means that nothing was asked. One that cannot be
+        // read may hold the request: sending from the change log as it stands could
+        // leave changes behind, so the run stops and the request is read next time.
+        if (!QFileInfo::exists(ini->path()))
+            return true;
+        QFile archivo(ini->path());
+        if (!archivo.open(QIODevice::ReadOnly)) {
+            fallaReconstruccion(QStringLiteral("Tienda.ini cannot be read: ") + ini->path() +
+                                QStringLiteral(": ") + archivo.errorString());
+            return false;
+        }
         if (!ini->TransmiteTodo())
             return true;
-    } catch (const std::exception&) {
-        return true;  // no Tienda.ini: nothing was asked
+    } catch (const std::exception& e) {
+        fallaReconstruccion(QString::fromUtf8(e.what()));
+        return false;
     }
     sa::changelog::TdtmBitacora bitacora;
     const bool hecho =
@@ -317,6 +337,13 @@ void TFrmWebSync::ejecutaRun() {
     m_transmitiendo = false;
     if (temporizador)
         m_timer1->start();
+    // Settings accepted during the run. No poll at once: it could start another run
+    // from inside this one's ending; the timer polls at the new interval.
+    if (m_ajustesPendientes) {
+        const AjustesWebSync ajustes = *m_ajustesPendientes;
+        m_ajustesPendientes.reset();
+        aplicaAjustes(ajustes, false);
+    }
     aStoreAdmin(WM_HABILITAR_TRANSMISION, 1);
     if (m_tray->Animating())
         m_tray->StopAnimation(true);
@@ -406,6 +433,48 @@ void TFrmWebSync::CambiarContrasena(std::uint64_t solicitud, std::int64_t claveE
 // ---------------------------------------------------------------------------
 // One poll of the web-order monitor.
 
+void TFrmWebSync::fallaMonitoreo(const QString& texto) {
+    m_txtMonitoreo->setText(texto);
+    m_txtMonitoreo->setToolTip(texto);
+    // Written once while it lasts: the timer would otherwise repeat it at every tick.
+    if (texto != m_fallaMonitoreo)
+        EscribeLog(QStringLiteral("Monitoreo de pedidos: ") + texto + QStringLiteral("\r\n"));
+    m_fallaMonitoreo = texto;
+}
+
+void TFrmWebSync::transmisionAutomatica(const Bloque& respuesta, int pedidos) {
+    // A poll made by a running transmission (its step 4) starts nothing.
+    if (!m_ajustes.transmitir || m_transmitiendo)
+        return;
+    bool ok = false;
+    bool alcanza = false;
+    if (m_ajustes.tipo == TipoUnidad::Pedidos) {
+        const int umbral = m_ajustes.unidades.trimmed().toInt(&ok);
+        if (!ok)
+            throw sa::UserError(
+                ("'" + m_ajustes.unidades + "' is not a valid integer value").toStdString());
+        alcanza = std::max(umbral, kUnidadesMinimo) <= pedidos;
+    } else {
+        const std::optional<tabledb::Currency> umbral =
+            tabledb::Currency::parse(m_ajustes.unidades.trimmed());
+        const std::optional<tabledb::Currency> cantidad =
+            tabledb::Currency::parse(respuesta.value(QStringLiteral("cantidad")).trimmed());
+        if (!umbral)
+            throw sa::UserError(
+                ("'" + m_ajustes.unidades + "' is not a valid floating point value").toStdString());
+        if (!cantidad)
+            throw sa::UserError(("'" + respuesta.value(QStringLiteral("cantidad")) +
+                                 "' is not a valid floating point value")
+                                    .toStdString());
+        alcanza = !(*cantidad < *umbral);
+    }
+    if (!alcanza)
+        return;
+    // The poll's own request: the poll is marked ended first so that it is not refused.
+    m_consultando = false;
+    Mensaje({WM_TRANSMITIR, 0, 0});
+}
+
 void TFrmWebSync::Timer1Timer() {
     // 1.
     if (!m_monitoreando || m_consultando || m_puerto == u"11004" ||
@@ -419,69 +488,82 @@ void TFrmWebSync::Timer1Timer() {
     m_consultando = true;
     struct Fin {
         TFrmWebSync& f;
+        unsigned cambios;
         ~Fin() {
             f.m_consultando = false;
-            f.m_monitoreando = true;
+            // Settings applied meanwhile (during a transmission this poll started, or a
+            // store closed) decide the flag.
+            if (cambios == f.m_cambiosMonitoreo)
+                f.m_monitoreando = true;
         }
-    } fin{*this};
+    } fin{*this, m_cambiosMonitoreo};
     m_txtMonitoreo->setText(QStringLiteral("consultando..."));
-    // 3.
-    const QString base = QString::fromStdString(m_registro->programFolder);
-    QString bloque = QStringLiteral("rutatienda=tiendas\\tienda") + m_cveTienda +
-                     QStringLiteral("\\log\r\nnetdir=") +
-                     QString::fromStdString(m_registro->storesFolder) +
-                     QStringLiteral("\r\ndir_base=") + base + QStringLiteral("\r\ndir_local=") +
-                     carpetaTienda() + QStringLiteral("\r\n");
-    // 4.
-    QString texto;
-    m_libreria.MonitoreaCambiosWeb(texto, m_contrasena.clave, m_contrasena.contrasena, m_servcomm,
-                                   QStringLiteral("11005"), bloque);
-    const Bloque respuesta = Bloque::parse(texto);
-    // 5.
-    bool cambios = false;
-    for (const char* marca : {"url_nuevo", "dir_virtual_nuevo", "descripcion_nueva", "correo_nuevo",
-                              "giro_nuevo", "rfc_nuevo", "contrasena_nueva"})
-        cambios = cambios || !respuesta.value(QLatin1String(marca)).isEmpty();
-    if (cambios) {
-        aStoreAdmin(WM_HABILITAR_TRANSMISION, 1);
-        QString aviso = QStringLiteral(
-            "   Se recibieron actualizaciones de los datos del afiliado desde Tradevo.");
-        const QString nueva = respuesta.value(QStringLiteral("contrasena_nueva"));
-        if (!nueva.isEmpty()) {
-            aviso += QStringLiteral(
-                "\r\n   Se cambio la contraseña desde Tradevo,\r\n y se ha "
-                "actualizado en Varo Comercio Electrónico.");
-            m_contrasena.contrasena = nueva;
-        }
-        sa::ui::showMessage(
-            {sa::ui::MessageKind::Information, QStringLiteral("Monitoreo de pedidos"), aviso});
-    }
-    // 6.
-    bool ok = true;
-    const QString textoPedidos = respuesta.value(QStringLiteral("pedidos"));
-    const int pedidos = textoPedidos.isEmpty() ? 0 : textoPedidos.toInt(&ok);
-    if (!ok)
-        throw sa::UserError(("'" + textoPedidos + "' is not a valid integer value").toStdString());
-    if (pedidos > 0) {
-        const QString linea =
-            u' ' + QString::number(pedidos) +
-            (pedidos == 1 ? QStringLiteral(" pedido (") : QStringLiteral(" pedidos (")) +
-            m_simbolo + u' ' + respuesta.value(QStringLiteral("cantidad")) + u' ' + m_descMoneda +
-            QStringLiteral(") ") + respuesta.value(QStringLiteral("paquetes"));
-        m_txtMonitoreo->setText(linea);
-        m_txtMonitoreo->setToolTip(linea);
-        if (m_tray->Shown() && !m_tray->Animating())
-            try {
-                m_tray->StartAnimation(0, ultimoCuadro(), 3, 150, true);
-            } catch (const std::exception&) {
+    try {
+        // 3.
+        const QString base = QString::fromStdString(m_registro->programFolder);
+        QString bloque = QStringLiteral("rutatienda=tiendas\\tienda") + m_cveTienda +
+                         QStringLiteral("\\log\r\nnetdir=") +
+                         QString::fromStdString(m_registro->storesFolder) +
+                         QStringLiteral("\r\ndir_base=") + base + QStringLiteral("\r\ndir_local=") +
+                         carpetaTienda() + QStringLiteral("\r\n");
+        // 4. A failure inside the library comes back as WS_FALLA with its text in the
+        // block.
+        QString texto;
+        if (m_libreria.MonitoreaCambiosWeb(texto, m_contrasena.clave, m_contrasena.contrasena,
+                                           m_servcomm, QStringLiteral("11005"), bloque) == WS_FALLA)
+            throw sa::UserError(bloque.trimmed().isEmpty()
+                                    ? "Error desconocido en la librería de transmisión"
+                                    : bloque.trimmed().toStdString());
+        const Bloque respuesta = Bloque::parse(texto);
+        // 5.
+        bool cambios = false;
+        for (const char* marca : {"url_nuevo", "dir_virtual_nuevo", "descripcion_nueva",
+                                  "correo_nuevo", "giro_nuevo", "rfc_nuevo", "contrasena_nueva"})
+            cambios = cambios || !respuesta.value(QLatin1String(marca)).isEmpty();
+        if (cambios) {
+            aStoreAdmin(WM_HABILITAR_TRANSMISION, 1);
+            QString aviso = QStringLiteral(
+                "   Se recibieron actualizaciones de los datos del afiliado desde Tradevo.");
+            const QString nueva = respuesta.value(QStringLiteral("contrasena_nueva"));
+            if (!nueva.isEmpty()) {
+                aviso += QStringLiteral(
+                    "\r\n   Se cambio la contraseña desde Tradevo,\r\n y se ha "
+                    "actualizado en Varo Comercio Electrónico.");
+                m_contrasena.contrasena = nueva;
             }
-        // The automatic transmission belongs to the settings dialog, whose box
-        // "Transmitir al acumularse" starts unticked.
-    } else {
-        m_txtMonitoreo->setText(texto.isEmpty()
-                                    ? QStringLiteral("No hay comunicación con el servidor")
-                                    : QStringLiteral("sin pedidos en web"));
-        m_txtMonitoreo->setToolTip(QString());
+            sa::ui::showMessage(
+                {sa::ui::MessageKind::Information, QStringLiteral("Monitoreo de pedidos"), aviso});
+        }
+        // 6.
+        bool ok = true;
+        const QString textoPedidos = respuesta.value(QStringLiteral("pedidos"));
+        const int pedidos = textoPedidos.isEmpty() ? 0 : textoPedidos.trimmed().toInt(&ok);
+        if (!ok)
+            throw sa::UserError(
+                ("'" + textoPedidos + "' is not a valid integer value").toStdString());
+        m_fallaMonitoreo.clear();
+        if (pedidos > 0) {
+            const QString linea =
+                u' ' + QString::number(pedidos) +
+                (pedidos == 1 ? QStringLiteral(" pedido (") : QStringLiteral(" pedidos (")) +
+                m_simbolo + u' ' + respuesta.value(QStringLiteral("cantidad")) + u' ' +
+                m_descMoneda + QStringLiteral(") ") + respuesta.value(QStringLiteral("paquetes"));
+            m_txtMonitoreo->setText(linea);
+            m_txtMonitoreo->setToolTip(linea);
+            if (m_tray->Shown() && !m_tray->Animating())
+                try {
+                    m_tray->StartAnimation(0, ultimoCuadro(), 3, 150, true);
+                } catch (const std::exception&) {
+                }
+            transmisionAutomatica(respuesta, pedidos);
+        } else {
+            m_txtMonitoreo->setText(texto.isEmpty()
+                                        ? QStringLiteral("No hay comunicación con el servidor")
+                                        : QStringLiteral("sin pedidos en web"));
+            m_txtMonitoreo->setToolTip(QString());
+        }
+    } catch (const std::exception& e) {
+        fallaMonitoreo(QString::fromUtf8(e.what()));
     }
     // 7.
     m_tray->SetTip((kTituloWebSync + QStringLiteral(" - ") + m_txtMonitoreo->text()).left(63));

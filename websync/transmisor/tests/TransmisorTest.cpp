@@ -1,12 +1,14 @@
 // WebSync on an installation built in a temporary folder with the demo's store, which
 // is linked to a simulated web store holding three waiting web orders: the binding of
 // the transmission library, the station lock (also between processes), the entry
-// routine, and whole transmission runs of the window TFrmWebSync inside the test
-// process, with a recording tray and the messages to StoreAdmin recorded.
+// routine, whole transmission runs of the window TFrmWebSync inside the test process,
+// with a recording tray and the messages to StoreAdmin recorded, the web-order monitor
+// and the settings dialog (on the offscreen platform).
 #include "transmisor/BloqueoEstacion.h"
 #include "transmisor/FrmWebSync.h"
 #include "transmisor/InicioTransmisor.h"
 #include "transmisor/LibreriaTransmision.h"
+#include "transmisor/TfrmConfigurar.h"
 #include "transmisor/TfrmProgreso.h"
 
 #include "changelog/MBitacora.h"
@@ -21,16 +23,20 @@
 #include "testsupport/TestSupport.h"
 #include "trayicon/testing/FakeTrayBackend.h"
 #include "webstore/WebStore.h"
+#include "win/Registry.h"
 #include "winipc/NamedMutex.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <filesystem>
@@ -555,6 +561,505 @@ TEST_F(Ventana, TwoClicksOnDetailsBringBackTheFirstHeight) {
     p.Button1Click();
     EXPECT_EQ(p.height(), alto);
     EXPECT_EQ(p.Button1()->text(), QStringLiteral("Ver &Detalles >>"));
+}
+
+// ---------------------------------------------------------------------------
+// The Tienda.ini that asks for the change-log rebuild.
+
+TEST_F(Ventana, ATiendaIniThatCannotBeReadStopsTheRunInsteadOfSkippingTheRebuild) {
+    // Something named Tienda.ini that cannot be read as a file: a folder in its place
+    // (file permissions do not stop the superuser the tests may run as).
+    crea();
+    fs::create_directories(tienda / "Tienda.ini");
+    form->Transmite();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral(
+                            "Error al reconstruir las bitacoras.Intente transmitir nuevamente.")});
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 0);
+    EXPECT_TRUE(logDelDia().contains(QStringLiteral("Error al reconstruir las bitacoras. ")));
+    EXPECT_FALSE(form->Transmitiendo());
+}
+
+TEST_F(Ventana, AMissingTiendaIniMeansNoRebuildWasAsked) {
+    crea();
+    for (const char* nombre : {"Tienda.ini", "TIENDA.INI", "Tienda.Ini", "tienda.ini"})
+        fs::remove(tienda / nombre);
+    form->Transmite();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+}
+
+// ---------------------------------------------------------------------------
+// The web-order monitor.
+
+AjustesWebSync monitoreo(bool transmitir = false, const QString& unidades = QStringLiteral("1"),
+                         TipoUnidad tipo = TipoUnidad::Pedidos) {
+    AjustesWebSync a;
+    a.monitorea = true;
+    a.transmitir = transmitir;
+    a.unidades = unidades;
+    a.tipo = tipo;
+    return a;
+}
+
+QString registro(const char* nombre) {
+    const auto v = sa::win::registryValue(sa::win::RootKey::CurrentUser, kLlaveWebSync, nombre);
+    if (!v)
+        return QStringLiteral("<missing>");
+    return v->type == sa::win::RegistryType::String ? QString::fromStdString(v->text)
+                                                    : QString::number(v->number);
+}
+
+TEST_F(Ventana, TheMonitorPollsOnItsTimerAtTheStoredInterval) {
+    AjustesWebSync a = monitoreo();
+    a.segundos = QStringLiteral("90");
+    ConfiguracionWebSync::GrabaAjustes(a);
+    crea();
+    EXPECT_TRUE(form->Monitoreando());
+    ASSERT_TRUE(form->Timer1()->isActive());
+    EXPECT_EQ(form->Timer1()->interval(), 90000);
+    form->Timer1Timer();
+    EXPECT_TRUE(form->txtMonitoreo()->text().startsWith(QStringLiteral(" 3 pedidos (")))
+        << form->txtMonitoreo()->text().toStdString();
+    EXPECT_TRUE(form->Monitoreando());
+    EXPECT_EQ(form->Tray().Tip(),
+              (QStringLiteral("Transmisión a la tienda virtual - ") + form->txtMonitoreo()->text())
+                  .left(63));
+    form->Mensaje({WM_TIENDA_CERRADA, 0, 0});
+    EXPECT_FALSE(form->Timer1()->isActive());
+}
+
+TEST_F(Ventana, AWaitingWebOrderSeenByThePollStartsATransmission) {
+    ConfiguracionWebSync::GrabaAjustes(monitoreo(true, QStringLiteral("1")));
+    crea();
+    ASSERT_EQ(tiendaWeb().espera(QStringLiteral("demo")).pedidos, 3);
+    form->Timer1Timer();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.") << textos().join(u'|').toStdString();
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 3);
+    EXPECT_EQ(tiendaWeb().espera(QStringLiteral("demo")).pedidos, 0);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    // The monitor goes on watching after the run it started.
+    EXPECT_TRUE(form->Monitoreando());
+    EXPECT_TRUE(form->Timer1()->isActive());
+    form->Timer1Timer();
+    EXPECT_EQ(form->txtMonitoreo()->text(), QStringLiteral("sin pedidos en web"));
+}
+
+TEST_F(Ventana, TheThresholdDecidesWhetherThePollTransmits) {
+    crea();
+    const sa::tabledb::Currency total = tiendaWeb().espera(QStringLiteral("demo")).cantidad;
+    const auto dinero = [](sa::tabledb::Currency c) {
+        return QString::number(c.toDouble(), 'f', 2);
+    };
+    const sa::tabledb::Currency centavo = *sa::tabledb::Currency::parse(QStringLiteral("0.01"));
+    struct Caso {
+        const char* nombre;
+        AjustesWebSync ajustes;
+        bool transmite;
+    };
+    // Those that do not transmit first: a transmission brings the orders in.
+    const Caso casos[] = {
+        {"not ticked", monitoreo(false, QStringLiteral("1")), false},
+        {"one order more than wait", monitoreo(true, QStringLiteral("4")), false},
+        {"a cent more than waits", monitoreo(true, dinero(total + centavo), TipoUnidad::Moneda),
+         false},
+        {"exactly the amount waiting", monitoreo(true, dinero(total), TipoUnidad::Moneda), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto antes = mensajes.size();
+        form->AplicaAjustes(c.ajustes);  // polls at once
+        EXPECT_EQ(mensajes.size() > antes, c.transmite);
+        EXPECT_EQ(filas("select count(*) from PEDIDOS"), c.transmite ? 3 : 0);
+    }
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+}
+
+void quitaTablaWeb(const fs::path& web, const char* tabla) {
+    sa::tabledb::Session s(QStringLiteral("web"));
+    sa::tabledb::Database db(s, q(web));
+    sa::tabledb::Query(db, QStringLiteral("drop table ") + QLatin1String(tabla)).exec();
+}
+
+TEST_F(Ventana, APollThatFailsShowsItInTheFieldAndTheLogOnceAndNoBox) {
+    ConfiguracionWebSync::GrabaAjustes(monitoreo(true));
+    crea();
+    struct Caso {
+        const char* nombre;
+        std::function<void(Ventana&)> rompe;
+        QString texto;  // empty: the library's own text, whatever it is
+    };
+    const Caso casos[] = {
+        {"library not bound", [](Ventana& v) { v.form->Libreria().Libera(); },
+         QStringLiteral("No se encontró la librería WebSync.dll")},
+        {"failure inside the library",
+         [](Ventana& v) {
+             v.form->CargaLibreriaTransmision();
+             quitaTablaWeb(v.web, "PAQUETES");
+         },
+         QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.rompe(*this);
+        for (int tic = 0; tic < 3; ++tic)
+            form->Timer1Timer();
+        const QString campo = form->txtMonitoreo()->text();
+        if (!c.texto.isEmpty()) {
+            EXPECT_EQ(campo, c.texto);
+        }
+        EXPECT_FALSE(campo.isEmpty());
+        EXPECT_NE(campo, QStringLiteral("No hay comunicación con el servidor"));
+        EXPECT_EQ(form->txtMonitoreo()->toolTip(), campo);
+        EXPECT_EQ(cajas.count(), 0u) << textos().join(u'|').toStdString();
+        EXPECT_EQ(logDelDia().count(QStringLiteral("Monitoreo de pedidos: ") + campo +
+                                    QStringLiteral("\r\n")),
+                  1);
+        // The monitor keeps watching: the next tick tries again.
+        EXPECT_TRUE(form->Monitoreando());
+        EXPECT_EQ(filas("select count(*) from PEDIDOS"), 0);
+    }
+}
+
+TEST_F(Ventana, AStoreNotYetConnectedIsNeverPolled) {
+    ConfiguracionWebSync::GrabaAjustes(monitoreo(true));
+    {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database db(s, q(tiendas));
+        sa::tabledb::Query(db, QStringLiteral("update TIENDAS set PUERTO = '11004'")).exec();
+    }
+    crea();
+    form->Timer1Timer();
+    EXPECT_EQ(form->txtMonitoreo()->text(), QStringLiteral("desactivado"));
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The settings dialog, alone.
+
+struct Configurar : ::testing::Test {
+    sa::ui::ScriptedMessages cajas;
+    std::vector<AjustesWebSync> aplicados;
+    bool monitoreando = false;
+    QString recordar = QStringLiteral("True");
+    std::optional<bool> recordarGrabado;
+    std::unique_ptr<TfrmConfigurar> dialogo;
+
+    void SetUp() override {
+        TfrmConfigurar::Dueno d;
+        d.monitoreando = [this] { return monitoreando; };
+        d.aplica = [this](const AjustesWebSync& a) { aplicados.push_back(a); };
+        d.recordarContrasena = [this] { return recordar; };
+        d.grabaRecordarContrasena = [this](bool r) { recordarGrabado = r; };
+        dialogo = std::make_unique<TfrmConfigurar>(std::move(d));
+    }
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& c : cajas.boxes())
+            t << c.text;
+        return t;
+    }
+};
+
+TEST_F(Configurar, TheFirstShowingWithoutAKeyCreatesItWithTheControlsStates) {
+    ASSERT_FALSE(ConfiguracionWebSync::ExisteLlave());
+    dialogo->show();
+    EXPECT_TRUE(dialogo->isVisible());
+    EXPECT_TRUE(ConfiguracionWebSync::ExisteLlave());
+    EXPECT_EQ(registro("segundos"), QStringLiteral("30"));
+    EXPECT_EQ(registro("unidades"), QStringLiteral("1"));
+    EXPECT_EQ(registro("monitorea_pedidos"), QStringLiteral("0"));
+    EXPECT_EQ(registro("mostrar_avance"), QStringLiteral("1"));
+    EXPECT_EQ(registro("transmitir_cada"), QStringLiteral("0"));
+    EXPECT_EQ(registro("tipo_unidad"), QStringLiteral("0"));
+    EXPECT_FALSE(dialogo->txtSegundos()->isEnabled());
+    EXPECT_FALSE(dialogo->txtUnidades()->isEnabled());
+    EXPECT_FALSE(dialogo->cmbTipo()->isEnabled());
+}
+
+TEST_F(Configurar, EachShowingLoadsTheStoredSettings) {
+    AjustesWebSync a = monitoreo(true, QStringLiteral("250"), TipoUnidad::Moneda);
+    a.segundos = QStringLiteral("120");
+    a.mostrarAvance = false;
+    ConfiguracionWebSync::GrabaAjustes(a);
+    for (const char* valor : {"False", "True", ""}) {
+        SCOPED_TRACE(valor);
+        recordar = QString::fromLatin1(valor);
+        dialogo->show();
+        EXPECT_EQ(dialogo->Ajustes(), a);
+        EXPECT_TRUE(dialogo->txtSegundos()->isEnabled());
+        EXPECT_TRUE(dialogo->cmbTipo()->isEnabled());
+        // Remembered unless the store's value begins with "F"; nothing stored: not.
+        EXPECT_EQ(dialogo->chkRecordarContrasena()->isChecked(), recordar == u"True");
+        dialogo->hide();
+    }
+}
+
+TEST_F(Configurar, UncheckingMonitorearUnchecksTransmitirAndDisablesTheThreshold) {
+    dialogo->show();
+    dialogo->chkMonitorear()->setChecked(true);
+    dialogo->chkTransmitir()->setChecked(true);
+    EXPECT_TRUE(dialogo->txtUnidades()->isEnabled());
+    dialogo->chkMonitorear()->setChecked(false);
+    EXPECT_FALSE(dialogo->chkTransmitir()->isChecked());
+    EXPECT_FALSE(dialogo->txtSegundos()->isEnabled());
+    EXPECT_FALSE(dialogo->txtUnidades()->isEnabled());
+    EXPECT_FALSE(dialogo->cmbTipo()->isEnabled());
+}
+
+void ponNumero(QSpinBox* caja, const char* texto) {
+    if (*texto)
+        caja->setValue(QString::fromLatin1(texto).toInt());
+    else
+        caja->clear();
+}
+
+TEST_F(Configurar, AcceptingKeepsEachValueWithinItsRange) {
+    struct Caso {
+        bool monitorear, transmitir;
+        const char* segundos;
+        const char* unidades;
+        TipoUnidad tipo;
+        // What is stored and applied, and the message shown.
+        bool monitoreaGuardado;
+        const char* segundosGuardados;
+        const char* unidadesGuardadas;
+        TipoUnidad tipoGuardado;
+        QStringList mensajes;
+    };
+    const QString minimoSegundos = QStringLiteral("El intervalo mínimo es de 30 segundos");
+    const QString minimoUnidades = QStringLiteral("La unidad mínima es de 1 pedido");
+    const Caso casos[] = {
+        {true, false, "45", "7", TipoUnidad::Pedidos, true, "45", "7", TipoUnidad::Pedidos, {}},
+        {true,
+         false,
+         "10",
+         "1",
+         TipoUnidad::Pedidos,
+         true,
+         "30",
+         "1",
+         TipoUnidad::Pedidos,
+         {minimoSegundos}},
+        {true,
+         false,
+         "",
+         "1",
+         TipoUnidad::Pedidos,
+         true,
+         "30",
+         "1",
+         TipoUnidad::Pedidos,
+         {minimoSegundos}},
+        {true,
+         false,
+         "5000",
+         "1",
+         TipoUnidad::Pedidos,
+         true,
+         "3600",
+         "1",
+         TipoUnidad::Pedidos,
+         {QStringLiteral("El intervalo máximo es de 3600 segundos")}},
+        {true,
+         true,
+         "60",
+         "0",
+         TipoUnidad::Moneda,
+         true,
+         "60",
+         "1",
+         TipoUnidad::Pedidos,
+         {minimoUnidades}},
+        {true,
+         true,
+         "60",
+         "",
+         TipoUnidad::Pedidos,
+         true,
+         "60",
+         "1",
+         TipoUnidad::Pedidos,
+         {minimoUnidades}},
+        {true,
+         true,
+         "60",
+         "9999",
+         TipoUnidad::Moneda,
+         true,
+         "60",
+         "3600",
+         TipoUnidad::Moneda,
+         {QStringLiteral("La unidad máxima es de 3600")}},
+        // Transmitting by itself needs watching: ticking it turns watching on.
+        {false, true, "30", "2", TipoUnidad::Pedidos, true, "30", "2", TipoUnidad::Pedidos, {}},
+        // Not watching: the interval is not checked.
+        {false, false, "10", "1", TipoUnidad::Pedidos, false, "10", "1", TipoUnidad::Pedidos, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.segundos) + "/" + c.unidades);
+        const auto antes = cajas.count();
+        dialogo->show();
+        dialogo->chkMonitorear()->setChecked(c.monitorear);
+        dialogo->chkTransmitir()->setChecked(c.transmitir);
+        ponNumero(dialogo->txtSegundos(), c.segundos);
+        ponNumero(dialogo->txtUnidades(), c.unidades);
+        dialogo->cmbTipo()->setCurrentIndex(static_cast<int>(c.tipo));
+        dialogo->cmdAceptarClick();
+        EXPECT_FALSE(dialogo->isVisible());
+        QStringList mostrados = textos().mid(static_cast<qsizetype>(antes));
+        EXPECT_EQ(mostrados, c.mensajes);
+        EXPECT_EQ(registro("segundos"), QLatin1String(c.segundosGuardados));
+        EXPECT_EQ(registro("unidades"), QLatin1String(c.unidadesGuardadas));
+        EXPECT_EQ(registro("monitorea_pedidos"), c.monitoreaGuardado ? u"1" : u"0");
+        EXPECT_EQ(registro("tipo_unidad"), QString::number(static_cast<int>(c.tipoGuardado)));
+        ASSERT_FALSE(aplicados.empty());
+        EXPECT_EQ(aplicados.back(), ConfiguracionWebSync::LeeAjustes());
+    }
+}
+
+TEST_F(Configurar, CancellingStoresNothingAndPutsTheMonitorBoxBack) {
+    dialogo->show();
+    const AjustesWebSync guardados = ConfiguracionWebSync::LeeAjustes();
+    monitoreando = false;
+    dialogo->chkMonitorear()->setChecked(true);
+    dialogo->txtSegundos()->setValue(300);
+    dialogo->cmdCancelarClick();
+    EXPECT_FALSE(dialogo->isVisible());
+    EXPECT_FALSE(dialogo->chkMonitorear()->isChecked());
+    EXPECT_EQ(ConfiguracionWebSync::LeeAjustes(), guardados);
+    EXPECT_TRUE(aplicados.empty());
+    EXPECT_FALSE(recordarGrabado);
+}
+
+TEST_F(Configurar, TheRememberBoxIsStoredWithTheSettings) {
+    recordar = QStringLiteral("False");
+    dialogo->show();
+    dialogo->chkRecordarContrasena()->setChecked(true);
+    dialogo->cmdAceptarClick();
+    EXPECT_EQ(recordarGrabado, std::optional<bool>(true));
+}
+
+// ---------------------------------------------------------------------------
+// The settings dialog with the main window.
+
+TEST_F(Ventana, ConfigurarShowsTheSettingsDialogModallyAndItStoresTheStoresChoice) {
+    sinRecordarContrasena();
+    crea();
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        TfrmConfigurar& d = form->DialogoConfigurar();
+        visto = d.isVisible() && d.isModal();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Configuración"));
+        EXPECT_FALSE(d.chkRecordarContrasena()->isChecked());
+        d.chkRecordarContrasena()->setChecked(true);
+        d.cmdAceptar()->click();
+    });
+    form->btnConfigurar()->click();
+    EXPECT_TRUE(visto);
+    EXPECT_FALSE(form->DialogoConfigurar().isVisible());
+    EXPECT_EQ(filas("select count(*) from CONFIGURACION where RECORDARCONTRASENA = 1"),
+              filas("select count(*) from CONFIGURACION"));
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+}
+
+TEST_F(Ventana, AcceptingWithWatchingOnSetsTheIntervalAndPollsAtOnce) {
+    crea();
+    EXPECT_FALSE(form->Monitoreando());
+    TfrmConfigurar& d = form->DialogoConfigurar();
+    d.show();
+    d.chkMonitorear()->setChecked(true);
+    d.txtSegundos()->setValue(75);
+    d.cmdAceptarClick();
+    EXPECT_TRUE(form->Monitoreando());
+    EXPECT_EQ(form->Timer1()->interval(), 75000);
+    EXPECT_TRUE(form->txtMonitoreo()->text().startsWith(QStringLiteral(" 3 pedidos (")))
+        << form->txtMonitoreo()->text().toStdString();
+    d.show();
+    d.chkMonitorear()->setChecked(false);
+    d.cmdAceptarClick();
+    EXPECT_FALSE(form->Monitoreando());
+    EXPECT_EQ(form->txtMonitoreo()->text(), QStringLiteral("desactivado"));
+    EXPECT_EQ(form->Tray().Tip(), QStringLiteral("Sincronizador WEB "));
+}
+
+TEST_F(Ventana, EliminarDeletesTheStoresTransmissionLogsAndEmptiesTheMemo) {
+    crea();
+    fs::create_directories(tienda / "log");
+    for (const char* nombre : {"transmision-01-02-2026.log", "TRANSMISION-03-02-2026.LOG"})
+        std::ofstream(tienda / "log" / nombre) << "linea\r\n";
+    std::ofstream(tienda / "log" / "otro.log") << "queda\r\n";
+    form->Progreso().AgregaAlMemo(QStringLiteral("linea"));
+    form->DialogoConfigurar().SpeedButton1Click();
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral("Archivos de registro de transmisión eliminados")});
+    EXPECT_FALSE(fs::exists(tienda / "log" / "transmision-01-02-2026.log"));
+    EXPECT_FALSE(fs::exists(tienda / "log" / "TRANSMISION-03-02-2026.LOG"));
+    EXPECT_TRUE(fs::exists(tienda / "log" / "otro.log"));
+    EXPECT_TRUE(form->Progreso().memoTrans()->toPlainText().isEmpty());
+}
+
+TEST_F(Ventana, ContrasenaAsksForTheNewTransmissionPassword) {
+    crea();
+    bool preguntada = false;
+    QTimer::singleShot(0, [&] {
+        TfrmContrasena& d = form->DialogoContrasena();
+        preguntada = d.isVisible();
+        d.btnCancelarClick();
+    });
+    form->DialogoConfigurar().SpeedButton2Click();
+    EXPECT_TRUE(preguntada);
+    EXPECT_FALSE(form->DialogoContrasena().isVisible());
+}
+
+// Accepts `ajustes` in the settings dialog when StoreAdmin is told of step 5 of a run.
+void aceptaEnPaso5(Ventana& v, const AjustesWebSync& ajustes, bool& pendientes) {
+    v.alRecibir = [&v, ajustes, &pendientes](const Mensaje& m) {
+        if (m.numero != WM_ESTADO_TRANSMISION || m.w != 5)
+            return;
+        TfrmConfigurar& d = v.form->DialogoConfigurar();
+        d.show();
+        d.chkMonitorear()->setChecked(ajustes.monitorea);
+        d.txtSegundos()->setValue(ajustes.segundos.toInt());
+        d.cmdAceptarClick();
+        pendientes = v.form->HayAjustesPendientes() && !(v.form->Ajustes() == ajustes);
+        v.alRecibir = nullptr;
+    };
+}
+
+TEST_F(Ventana, SettingsAcceptedDuringARunAreAppliedWhenItEnds) {
+    // Watching with automatic transmission: the poll starts a run, during which
+    // watching is switched off.
+    ConfiguracionWebSync::GrabaAjustes(monitoreo(true));
+    crea();
+    bool pendientes = false;
+    const AjustesWebSync apagado;
+    aceptaEnPaso5(*this, apagado, pendientes);
+    form->Timer1Timer();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 3);
+    EXPECT_TRUE(pendientes);
+    EXPECT_FALSE(form->HayAjustesPendientes());
+    EXPECT_EQ(form->Ajustes(), apagado);
+    EXPECT_FALSE(form->Monitoreando());
+    EXPECT_EQ(form->txtMonitoreo()->text(), QStringLiteral("desactivado"));
+    EXPECT_EQ(registro("monitorea_pedidos"), QStringLiteral("0"));
+
+    // A run started by hand, during which watching is switched on every two minutes.
+    AjustesWebSync cada2min = monitoreo();
+    cada2min.segundos = QStringLiteral("120");
+    pendientes = false;
+    aceptaEnPaso5(*this, cada2min, pendientes);
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+    EXPECT_TRUE(pendientes);
+    EXPECT_FALSE(form->HayAjustesPendientes());
+    EXPECT_TRUE(form->Monitoreando());
+    EXPECT_TRUE(form->Timer1()->isActive());
+    EXPECT_EQ(form->Timer1()->interval(), 120000);
+    EXPECT_EQ(registro("monitorea_pedidos"), QStringLiteral("1"));
+    EXPECT_EQ(registro("segundos"), QStringLiteral("120"));
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
 }
 
 }  // namespace
