@@ -18,8 +18,21 @@
 // Each run starts from a fresh copy of the store; the sides alternate and the best run
 // of each counts.
 //
+// The products set: 50,000 products in a second fixture company (the fixture's own
+// layout, tools/erpfixture addProducts), the store holding the same 50,000 products
+// as the previous run left them (a run of the set itself fills it, not timed); then
+// 10,000 of the ERP products get new prices and stock in place, as between two runs.
+// Ours: the products set of a run (ProductosVaro): every product looked up in the ERP
+// by key and compared, the 10,000 changed ones rewritten with their change-log
+// entries ('$' and '*'), committed in batches. The baseline walks the same products
+// with one plain SQLite select, reads the same ERP records through the same object
+// (position on the key, read the record), compares their prices and stock, and
+// updates the changed rows' descriptions, prices and stock with one prepared UPDATE
+// each inside one transaction, without cursors, locks or change log.
+//
 // Output ends with
 //     ratio orders-status: X.XX   (ours / baseline)
+//     ratio products: X.XX
 #include "benchcommon/BenchRatio.h"
 #include "changelog/MBitacora.h"
 #include "dbcreate/BaseDatos.h"
@@ -31,6 +44,8 @@
 #include "mkinstall/RegistryStep.h"
 #include "sincronizador/InterfazErp.h"
 #include "sincronizador/PedidosVaro.h"
+#include "sincronizador/ProductosVaro.h"
+#include "tabledb/Sqlite.h"
 #include "tabledb/TableDb.h"
 
 #include <sqlite3.h>
@@ -265,6 +280,175 @@ struct Bench {
     }
 };
 
+constexpr int kProducts = 50000;
+constexpr int kChangedProducts = 10000;
+constexpr std::size_t kProductRecord = 361;
+
+// The products set over a company of kProducts products.
+struct ProductsBench {
+    fs::path root;
+    fs::path erp, datos, ini, plantilla, tienda;
+    std::unique_ptr<sa::storeadmin::OpenStoreBlock> bloque;
+    std::unique_ptr<sa::erpsync::InterfazVaro> erpObj;
+
+    static std::string key(int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "P%06d", i);
+        return text;
+    }
+
+    void setUp() {
+        char pattern[] = "/tmp/bench_erpsync_products_XXXXXX";
+        if (!::mkdtemp(pattern))
+            throw std::runtime_error("no temporary folder");
+        root = pattern;
+        erp = root / "erp";
+        datos = erp / "datos01";
+        ini = root / "STOREADMIN.Ini";
+        plantilla = root / "Tiendas" / "Plantilla";
+        tienda = root / "Tiendas" / "Tienda1";
+        fs::create_directories(erp);
+        for (const char* name : kStack)
+            fs::copy_file(sa::install::programDir() / name, erp / name);
+        sa::erpfixture::Options fixture;
+        fixture.programDir = erp;
+        fixture.dataDir = datos;
+        sa::erpfixture::build(fixture);
+        std::vector<sa::erpfixture::Product> products;
+        products.reserve(kProducts);
+        for (int i = 0; i < kProducts; ++i)
+            products.push_back({key(i), "Producto de prueba " + std::to_string(i),
+                                i % 2 ? "LIN01" : "LIN02", 10.0 + i % 500, double(i % 100)});
+        sa::erpfixture::addProducts(fixture, products);
+        bloque = std::make_unique<sa::storeadmin::OpenStoreBlock>();
+        bloque->writeErpLogin("ADMIN", "secreto");
+
+        // The store with the same products, brought in step by one run of the set.
+        fs::create_directories(plantilla);
+        sa::install::buildRegistryDatabase(sa::install::defaultDataDir(), root / "Tiendas");
+        sa::dbcreate::createDatabaseOf(q(root / "Tiendas"), QStringLiteral("Ventas15Tiendas"),
+                                       q(plantilla));
+        {
+            Session s(QStringLiteral("plantilla"));
+            Database db(s, q(plantilla));
+            Transaction t(db);
+            Table productos(db, QStringLiteral("PRODUCTOS"));
+            productos.open();
+            for (int i = 0; i < kProducts; ++i) {
+                productos.append();
+                productos.setValue(QStringLiteral("CVE_PRODUCTO"), QString::fromStdString(key(i)));
+                productos.post();
+            }
+            t.commit();
+        }
+        erpObj = sa::erpsync::creaInterfazErp(ini)(1, q(datos), q(erp));
+        run(plantilla);
+        erpObj.reset();
+        {
+            Session s(QStringLiteral("plantilla"));
+            Database db(s, q(plantilla));
+            Query(db, QStringLiteral("delete from BPRODUCTOS")).exec();
+        }
+
+        // Between the runs, every fifth product gets a new price and stock.
+        int seen = 0;
+        const int changed =
+            sa::erpfixture::changeRecords(datos, 1, "INVE", kProductRecord, [&](char* r) {
+                if (std::memcmp(r, "P", 1) != 0 || seen++ % 5 != 0)
+                    return false;
+                double price = 0, stock = 0;
+                std::memcpy(&price, r + 117, 8);
+                std::memcpy(&stock, r + 179, 8);
+                price += 1.25;
+                stock += 3;
+                std::memcpy(r + 117, &price, 8);
+                std::memcpy(r + 179, &stock, 8);
+                return true;
+            });
+        if (changed != kChangedProducts)
+            throw std::runtime_error("changed " + std::to_string(changed) + " ERP products");
+        erpObj = sa::erpsync::creaInterfazErp(ini)(1, q(datos), q(erp));
+    }
+
+    void fresh() { copyTree(plantilla, tienda); }
+
+    bool run(const fs::path& store) {
+        Session s(QStringLiteral("bench"));
+        Database db(s, q(store));
+        sa::changelog::TdtmBitacora bitacora(db);
+        bitacora.AbreBitacoras();
+        sa::erpsync::ProductosVaro set(db, bitacora, *erpObj, q(store), 0, [] { return false; });
+        const bool changed = set.SincronizaInventario();
+        bitacora.CierraBitacoras();
+        return changed;
+    }
+
+    void ours() {
+        if (!run(tienda))
+            throw std::runtime_error("ours changed nothing");
+    }
+
+    int baseline() {
+        sqlite3* db = nullptr;
+        check(sqlite3_open((tienda / "tablas.sqlite").c_str(), &db), db, "open");
+        // The store's keys are ordered by the layer's collation.
+        sa::tabledb::detail::registerCollations(db);
+        sqlite3_stmt* select = nullptr;
+        sqlite3_stmt* update = nullptr;
+        check(sqlite3_prepare_v2(db,
+                                 "select CVE_PRODUCTO, PRECIO, EXISTENCIA from PRODUCTOS "
+                                 "order by CVE_PRODUCTO",
+                                 -1, &select, nullptr),
+              db, "select");
+        check(sqlite3_prepare_v2(db,
+                                 "update PRODUCTOS set DESCRIP_CORT = ?, PRECIO = ?, "
+                                 "PRECIO_VENTAS = ?, EXISTENCIA = ? where CVE_PRODUCTO = ?",
+                                 -1, &update, nullptr),
+              db, "update");
+        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db, "begin");
+        erpObj->AbreEntidad(4);
+        int changed = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            const char* clave = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            std::string padded(clave);
+            padded.resize(16, ' ');
+            const auto record = erpObj->LeePorClave(padded, kProductRecord);
+            if (!record)
+                continue;
+            double price = 0, stock = 0;
+            std::memcpy(&price, record->data() + 117, 8);
+            std::memcpy(&stock, record->data() + 179, 8);
+            // Prices are kept as ten-thousandths.
+            const std::int64_t units = sa::tabledb::Currency::fromDouble(price).units();
+            if (units == sqlite3_column_int64(select, 1) &&
+                stock == sqlite3_column_double(select, 2))
+                continue;
+            std::string description = record->substr(17, 40);
+            description.erase(description.find_last_not_of(' ') + 1);
+            sqlite3_bind_text(update, 1, description.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(update, 2, units);
+            sqlite3_bind_int64(update, 3, units);
+            sqlite3_bind_double(update, 4, stock);
+            sqlite3_bind_text(update, 5, clave, -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(update), db, "update");
+            sqlite3_reset(update);
+            ++changed;
+        }
+        erpObj->CierraEntidad();
+        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
+        sqlite3_finalize(select);
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+        return changed;
+    }
+
+    void tearDown() {
+        erpObj.reset();
+        if (!root.empty())
+            fs::remove_all(root);
+    }
+};
+
 double seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -275,6 +459,7 @@ double seconds(const std::function<void()>& work) {
 
 int main() {
     Bench b;
+    ProductsBench p;
     try {
         b.setUp();
         double bestOurs = 1e300, bestBaseline = 1e300;
@@ -288,11 +473,29 @@ int main() {
                 throw std::runtime_error("the baseline changed " + std::to_string(changed));
         }
         b.tearDown();
+
+        // The products' company is written while no other ERP connection is open.
+        p.setUp();
+        double productsOurs = 1e300, productsBaseline = 1e300;
+        for (int round = 0; round < kRounds; ++round) {
+            p.fresh();
+            productsOurs = std::min(productsOurs, seconds([&] { p.ours(); }));
+            p.fresh();
+            int changed = 0;
+            productsBaseline = std::min(productsBaseline, seconds([&] { changed = p.baseline(); }));
+            if (changed != kChangedProducts)
+                throw std::runtime_error("the products baseline changed " +
+                                         std::to_string(changed));
+        }
+        p.tearDown();
         sa::bench::printTiming("orders-status", bestOurs, bestBaseline);
+        sa::bench::printTiming("products", productsOurs, productsBaseline);
         sa::bench::printRatio("orders-status", bestOurs, bestBaseline);
+        sa::bench::printRatio("products", productsOurs, productsBaseline);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_erpsync: %s\n", e.what());
         b.tearDown();
+        p.tearDown();
         return 1;
     }
     return 0;

@@ -41,16 +41,6 @@ QString col(const char* c) {
     return QString::fromLatin1(c);
 }
 
-struct CierraEntidad {
-    InterfazVaro& erp;
-    ~CierraEntidad() {
-        try {
-            erp.CierraEntidad();
-        } catch (const std::exception&) {
-        }
-    }
-};
-
 // The record as compared: a counter customer without an ERP name is taken as named
 // "MOSTR", the name the store gives it, so that it is not rewritten on every run.
 std::string comparable(std::string registro, const QString& clave) {
@@ -73,7 +63,7 @@ ClientesVaro::ClientesVaro(Database& tienda, sa::changelog::TdtmBitacora& bitaco
 bool ClientesVaro::SincronizaClientes() {
     if (!m_erp.AbreEntidad(kEntidad))
         return false;
-    const CierraEntidad cierra{m_erp};
+    const CierraEntidadAlSalir cierra(m_erp);
     const bool prioridad = sa::storeadmin::TiendaIni(m_dirTienda).Prioridad();
 
     std::vector<QString> claves;

@@ -8,6 +8,7 @@
 #include "principal/MEliminacion.h"
 #include "settings/StoreAdminIni.h"
 #include "settings/StoreAdminRegistry.h"
+#include "sincronizador/Form2.h"
 #include "sincronizador/HiloMonitorVaro.h"
 #include "sincronizador/IconosSincronizador.h"
 #include "tabledb/TableDb.h"
@@ -377,9 +378,12 @@ void TForm1::muestraError(int archivo) {
 
 void TForm1::configurar() {
     if (m_configAbierta) {
-        // The schedule dialog is brought forward with the window (it is not built yet,
-        // so it is never open).
+        // The schedule dialog is brought forward with the window, and takes the focus.
         VerInformacion();
+        if (m_form2) {
+            m_form2->raise();
+            m_form2->activateWindow();
+        }
         return;
     }
     VerInformacion();
@@ -581,7 +585,7 @@ void TForm1::CierraTienda() {
     m_timer1->stop();
     if (m_tienda >= 0)
         GrabaIniUsuario();
-    m_configAbierta = false;
+    CierraConfig();
     // 2.
     m_btnSincronizar->setEnabled(false);
     m_btnConfig->setEnabled(false);

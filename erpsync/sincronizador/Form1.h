@@ -30,14 +30,18 @@
 //   and waited for) before the store closes or the ERP object goes;
 // - the ERP interface object comes from the factory (InterfazVaro.h; the program
 //   passes StoreAdmin's TInterfaz, InterfazErp.h) and is freed at the end of each run;
-// - the schedule dialog is not part of this version: "C&onfigurar..." says
-//   "No disponible en esta versión".
+// - the schedule dialog TForm2 (Form2.h) is made for each use of "C&onfigurar..." as a
+//   child of this window and disposed of afterwards; it writes the store's
+//   [TRAY_Mercalo_Varo] Auto, Manual, Intervalo and PatronTiempo, which the store's
+//   opening reads back (LeerUsuarios). Closing the store or a suspend closes it
+//   unapplied.
 
 #include "sincronizador/InterfazVaro.h"
 #include "trayicon/TBIcn.h"
 #include "winipc/WindowMessages.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -45,6 +49,7 @@
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -67,6 +72,7 @@ class TUSRControl;
 
 namespace sa::erpsync {
 
+class TForm2;
 class THiloMonitorVaro;
 
 inline const QString kCaptionSincronizador = QStringLiteral("Sincronizador Varo");
@@ -105,6 +111,10 @@ public:
     const QString& Usuario() const { return m_usuario; }
     // The timer's handler, for the owner and tests.
     void Timer1Timer();
+    // The schedule: runs start on Timer1 every Intervalo() ms while Automatico().
+    bool Automatico() const { return m_automatico; }
+    int Intervalo() const { return m_intervalo; }
+    const QTimer* Timer1() const { return m_timer1; }
     // Milliseconds of n units: "Segundos", "Minutos", anything else hours.
     static int TotalMiliSegundos(int n, const QString& unidad);
     sa::tray::TTrayBarIcon& Tray() { return *m_tray; }
@@ -151,6 +161,7 @@ private:
     void SuspendeSincronizacion();
     void ReanudaSincronizacion();
     void VerConfig();
+    void CierraConfig();  // closes the schedule dialog when it is shown
     void btnSincronizarClick();
     void CorreHilo(std::uint64_t modo);
     void detieneHilo();
@@ -188,6 +199,7 @@ private:
     bool m_sincronizarPendiente = false;
     bool m_inicioPorClick = false;
     bool m_configAbierta = false;
+    QPointer<TForm2> m_form2;  // the schedule dialog while VerConfig shows it
     bool m_bufferVaro25 = false;
 
     QLineEdit* m_edtEstado = nullptr;

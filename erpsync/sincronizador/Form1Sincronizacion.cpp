@@ -1,6 +1,6 @@
 // TForm1's run control: the claims on ErpSync.dat, the user's sets, the start and end
-// of a run (the worker), the lock between stations, suspend and resume. The schedule
-// dialog is not part of this version.
+// of a run (the worker), the lock between stations, suspend and resume, and the
+// schedule dialog.
 #include "sincronizador/Form1.h"
 
 #include "ipc/Messages.h"
@@ -8,12 +8,15 @@
 #include "ipc/USRControl.h"
 #include "messages/MessageService.h"
 #include "settings/TiendaIni.h"
+#include "sincronizador/Form2.h"
 #include "sincronizador/HiloMonitorVaro.h"
 #include "tabledb/TableDb.h"
 #include "winipc/WindowMessages.h"
+#include "winqt/QtPaths.h"
 
 #include <QLocale>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -23,9 +26,12 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <limits>
 
 namespace sa::erpsync {
 
@@ -86,11 +92,14 @@ bool escribeUsuario(Table& tabla, const QString& usuario) {
 }  // namespace
 
 int TForm1::TotalMiliSegundos(int n, const QString& unidad) {
+    qint64 unidadMs = 3600000;
     if (unidad == QLatin1String("Segundos"))
-        return n * 1000;
-    if (unidad == QLatin1String("Minutos"))
-        return n * 60000;
-    return n * 3600000;
+        unidadMs = 1000;
+    else if (unidad == QLatin1String("Minutos"))
+        unidadMs = 60000;
+    // A number edited by hand into Tienda.ini may be out of any sensible range: the
+    // product is kept within what a timer takes instead of wrapping around.
+    return static_cast<int>(std::clamp<qint64>(n * unidadMs, 0, std::numeric_limits<int>::max()));
 }
 
 bool TForm1::Sincronizando() const {
@@ -131,10 +140,15 @@ void TForm1::LeerUsuarios(bool conConfiguracion) {
     if (conConfiguracion) {
         TiendaIni tiendaIni(m_dirTienda);
         const sa::win::QtIniFile& ini = tiendaIni.ini();
+        // The keys the schedule dialog writes (Form2.h).
         m_automatico = ini.readBool(kSeccion, QStringLiteral("Auto"), false);
         m_intervalo = TotalMiliSegundos(
             ini.readInteger(kSeccion, QStringLiteral("Intervalo"), 1),
             ini.readString(kSeccion, QStringLiteral("PatronTiempo"), QStringLiteral("Minutos")));
+        // A timer without interval never fired; a QTimer would fire on every pass of
+        // the event loop and start one run after another.
+        if (m_intervalo <= 0)
+            m_automatico = false;
     }
     if (!m_tblErpSync)
         return;
@@ -418,6 +432,11 @@ void TForm1::CorreHilo(std::uint64_t modo) {
         avisos.Fin = [enVentana] {
             enVentana([](TForm1& f) { f.Mensaje({WM_SINCRONIZACION_TERMINADA, 0, 0}); });
         };
+        // Queued ahead of the worker's box, which the message service hands to this
+        // thread after it: the form shows itself first.
+        avisos.MuestraSincronizador = [enVentana] {
+            enVentana([](TForm1& f) { f.Mensaje({WM_MOSTRAR_SINCRONIZADOR, 0, 0}); });
+        };
         m_hilo = std::make_unique<THiloMonitorVaro>(config, *m_interfaz, std::move(avisos));
         m_hilo->Inicia();
     }
@@ -462,7 +481,7 @@ void TForm1::SincronizacionTerminada() {
 
 void TForm1::SuspendeSincronizacion() {
     publicaAStoreAdmin(WM_SINCRONIZAR, kSincronizadorOcupado);
-    m_configAbierta = false;
+    CierraConfig();
     m_timer1->stop();
     detieneHilo();
     if (m_tray->Shown() && m_tray->Animating())
@@ -484,7 +503,44 @@ void TForm1::ReanudaSincronizacion() {
 }
 
 void TForm1::VerConfig() {
-    sa::ui::showNotAvailable();
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+    m_configAbierta = true;
+    // A dialog of its own for each use, which a store closing while it is shown
+    // closes (CierraConfig).
+    QPointer<TForm2> dialogo = new TForm2(this);
+    m_form2 = dialogo;
+    if (m_tienda >= 0) {
+        dialogo->IniOut1().setFileName(sa::win::withTrailingSlashQ(m_dirTienda) +
+                                       QStringLiteral("Tienda.Ini"));
+        dialogo->IniOut1().Load();
+    }
+    const int resultado = dialogo->exec();
+    // The store may have closed while the dialog was shown: then nothing is applied.
+    if (dialogo && m_tienda >= 0 && resultado == QDialog::Accepted) {
+        if (dialogo->RadioButton3()->isChecked()) {
+            m_intervalo =
+                TotalMiliSegundos(dialogo->UpDown1()->value(), dialogo->ComboBox1()->currentText());
+            m_timer1->setInterval(m_intervalo);
+            m_timer1->start();
+            m_automatico = true;
+        } else {
+            m_timer1->stop();
+            m_timer1->setInterval(0);
+            m_automatico = false;
+        }
+        dialogo->IniOut1().Save();
+    }
+    m_configAbierta = false;
+    delete dialogo.data();
+}
+
+void TForm1::CierraConfig() {
+    if (m_form2)
+        m_form2->reject();
+    m_configAbierta = false;
 }
 
 }  // namespace sa::erpsync

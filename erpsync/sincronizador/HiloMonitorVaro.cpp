@@ -5,8 +5,10 @@
 #include "settings/StoreAdminIni.h"
 #include "settings/TiendaIni.h"
 #include "sincronizador/ClientesVaro.h"
+#include "sincronizador/EsquemasImpuestosVaro.h"
 #include "sincronizador/PedidosVaro.h"
 #include "sincronizador/ProductosVaro.h"
+#include "sincronizador/ReferenciasVaro.h"
 #include "sincronizador/VendedoresVaro.h"
 #include "tabledb/TableDb.h"
 
@@ -24,13 +26,23 @@ const std::array<const char*, 10> THiloMonitorVaro::kFechas = {
 const std::array<int, 10> THiloMonitorVaro::kCodigos = {3, 4, 8, 9, 1, 7, 10, 6, 13, 30};
 
 namespace {
-constexpr int kSetProductos = 1;
-constexpr int kSetPedidos = 4;
+// The sets in the order of the mask.
+enum Set {
+    kSetClientes,
+    kSetProductos,
+    kSetLineas,
+    kSetMonedas,
+    kSetPedidos,
+    kSetPoliticas,
+    kSetConceptos,
+    kSetVendedores,
+    kSetEsquemas,
+    kSetDescripcionImpuestos,
+};
+// WM_DATOS_CAMBIADOS kinds.
 constexpr int kDatosPedidos = 1;
-constexpr int kDatosProductos = 4;
-constexpr int kSetClientes = 0;
 constexpr int kDatosClientes = 2;
-constexpr int kSetVendedores = 7;
+constexpr int kDatosProductos = 4;
 constexpr int kDatosVendedores = 5;
 
 QString estampa() {
@@ -87,25 +99,9 @@ void THiloMonitorVaro::run() {
                 continue;
             if (detener())
                 break;
-            // The sets not carried out by this worker end at once, without a stamp and
-            // without a message.
-            if (k != kSetPedidos && k != kSetProductos && k != kSetVendedores && k != kSetClientes)
-                continue;
             try {
-                if (k == kSetPedidos) {
-                    sincronizaPedidos(tienda, bitacora);
-                } else if (k == kSetClientes) {
-                    ClientesVaro set(tienda, bitacora, m_erp, m_config.dirTienda, m_version30,
-                                     [this] { return detener(); });
-                    if (set.SincronizaClientes() && m_avisos.DatosCambiados)
-                        m_avisos.DatosCambiados(kDatosClientes);
-                } else if (k == kSetProductos) {
-                    sincronizaInventario(tienda, bitacora);
-                } else {
-                    VendedoresVaro set(tienda, bitacora, m_erp, [this] { return detener(); });
-                    if (set.SincronizaVendedores() && m_avisos.DatosCambiados)
-                        m_avisos.DatosCambiados(kDatosVendedores);
-                }
+                if (!sincroniza(k, tienda, bitacora))
+                    continue;
                 sa::storeadmin::TiendaIni(m_config.dirTienda)
                     .ini()
                     .writeString(QStringLiteral("TRAY_Mercalo_Varo"),
@@ -125,6 +121,57 @@ void THiloMonitorVaro::run() {
     }
     if (m_avisos.Fin)
         m_avisos.Fin();
+}
+
+bool THiloMonitorVaro::sincroniza(int set, Database& tienda,
+                                  sa::changelog::TdtmBitacora& bitacora) {
+    const auto detiene = [this] { return detener(); };
+    const auto avisa = [this](bool cambio, int tipo) {
+        if (cambio && m_avisos.DatosCambiados)
+            m_avisos.DatosCambiados(tipo);
+    };
+    ReferenciasVaro referencias(tienda, bitacora, m_erp, detiene);
+    switch (set) {
+        case kSetClientes: {
+            ClientesVaro clientes(tienda, bitacora, m_erp, m_config.dirTienda, m_version30,
+                                  detiene);
+            avisa(clientes.SincronizaClientes(), kDatosClientes);
+            return true;
+        }
+        case kSetProductos:
+            sincronizaInventario(tienda, bitacora);
+            return true;
+        case kSetLineas:
+            referencias.SincronizaLineas();
+            return true;
+        case kSetMonedas:
+            referencias.SincronizaMonedas();
+            return true;
+        case kSetPedidos:
+            sincronizaPedidos(tienda, bitacora);
+            return true;
+        case kSetPoliticas:
+            referencias.SincronizaPoliticas();
+            return true;
+        case kSetConceptos:
+            referencias.SincronizaConceptosCxC();
+            return true;
+        case kSetVendedores: {
+            VendedoresVaro vendedores(tienda, bitacora, m_erp, detiene);
+            avisa(vendedores.SincronizaVendedores(), kDatosVendedores);
+            return true;
+        }
+        case kSetEsquemas:
+            return EsquemasImpuestosVaro(tienda, bitacora, m_erp, detiene,
+                                         m_avisos.MuestraSincronizador)
+                .SincronizaEsquemasImpuestos();
+        case kSetDescripcionImpuestos:
+            EsquemasImpuestosVaro(tienda, bitacora, m_erp, detiene, m_avisos.MuestraSincronizador)
+                .SincronizaDescripcionImpuestos();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void THiloMonitorVaro::sincronizaPedidos(Database& tienda, sa::changelog::TdtmBitacora& bitacora) {

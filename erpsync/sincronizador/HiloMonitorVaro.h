@@ -1,23 +1,25 @@
 #pragma once
 // THiloMonitorVaro: the worker thread of one synchronization run.
 //
-// It walks the ten sets of the run's mask in their fixed order (customers, products,
-// lines, currencies, orders and payments, policies, receivable concepts, sellers, tax
-// schemes, tax names). The customers set (0, ClientesVaro.h), the products set (1,
-// ProductosVaro.h), the orders-and-payments
-// set (4, PedidosVaro.h) and the sellers set (7, VendedoresVaro.h) are carried out
-// here; the sets built elsewhere end at once, without a stamp and without
-// a message. The thread runs at idle priority with its own database session and
-// connection on the store folder and its own change-log module bound to it; the ERP
-// interface object is the form's, which leaves it alone while a run is under way.
+// It walks the ten sets of the run's mask in their fixed order: customers (0,
+// ClientesVaro.h), products (1, ProductosVaro.h), product lines (2), currencies (3),
+// orders and payments (4, PedidosVaro.h), price policies (5), receivable concepts (6)
+// (ReferenciasVaro.h), sellers (7, VendedoresVaro.h), tax schemes (8) and tax names (9)
+// (EsquemasImpuestosVaro.h). The thread runs at idle priority with its own database
+// session and connection on the store folder and its own change-log module bound to
+// it; the ERP interface object is the form's, which leaves it alone while a run is
+// under way.
 //
 // Stopping is cooperative: QThread's interruption request is tested before each set,
-// again right before running it, and before each order of a walk. A set that fails
+// again right before running it, and between the records of a walk. A set that fails
 // is reported with its code (WM_ERROR_SINCRONIZACION's wParam) and the run goes on
 // with the next set. A set that completes writes its stamp (Tienda.ini
-// [TRAY_Mercalo_Varo] Fecha_...). Every notice to the window thread goes through the
-// Avisos callbacks, which the owner delivers on its own thread (the worker never
-// shows a box); `Fin` is called once whenever the thread ends, whatever the reason.
+// [TRAY_Mercalo_Varo] Fecha_..., through the INI class's locked write); the tax-scheme
+// set only when it rebuilt its table. Every notice to the window thread goes through
+// the Avisos callbacks, which the owner delivers on its own thread; the one box of a
+// run (the tax-scheme table in use) goes through the message service, which hands it
+// to the window thread. `Fin` is called once whenever the thread ends, whatever the
+// reason.
 
 #include "sincronizador/InterfazVaro.h"
 
@@ -40,6 +42,8 @@ struct AvisosHilo {
     std::function<void(int codigo)> Error;         // a set failed
     std::function<void(int tipo)> DatosCambiados;  // WM_DATOS_CAMBIADOS kind
     std::function<void()> Fin;                     // the run ended
+    // WM_MOSTRAR_SINCRONIZADOR: bring the form forward before the worker's box.
+    std::function<void()> MuestraSincronizador;
 };
 
 struct ConfiguracionHilo {
@@ -73,6 +77,8 @@ protected:
 
 private:
     bool detener() const { return isInterruptionRequested(); }
+    // Runs set k; answers whether its stamp is written.
+    bool sincroniza(int set, sa::tabledb::Database& tienda, sa::changelog::TdtmBitacora& bitacora);
     void sincronizaPedidos(sa::tabledb::Database& tienda, sa::changelog::TdtmBitacora& bitacora);
     void sincronizaInventario(sa::tabledb::Database& tienda, sa::changelog::TdtmBitacora& bitacora);
 

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace sa::erpsync {
@@ -126,18 +127,28 @@ public:
 
     std::set<std::string> Claves(std::size_t largo) override {
         std::set<std::string> claves;
+        for (std::string& registro : Registros(largo))
+            claves.insert(std::move(registro));
+        return claves;
+    }
+
+    std::vector<std::string> Registros(std::size_t largo) override {
+        std::vector<std::string> registros;
         if (!m_entidadAbierta)
-            return claves;  // the file holds no records
+            return registros;  // the file holds no records
         const std::int32_t cuenta = m_erp->CuentaRegistros();
-        std::int32_t vistos = 0;
+        registros.reserve(static_cast<std::size_t>(std::max<std::int32_t>(cuenta, 0)));
         m_erp->Primero();
         do {
-            claves.emplace(m_erp->LeeRegistro(), largo);
-            ++vistos;
+            registros.emplace_back(m_erp->LeeRegistro(), largo);
         } while (m_erp->Siguiente());
-        if (vistos != cuenta)
+        if (registros.size() != static_cast<std::size_t>(cuenta))
             throw sa::Error("the walk of the ERP file saw fewer records than the file counts");
-        return claves;
+        return registros;
+    }
+
+    bool LeeParametrosEmpresa(sa::tabledb::Table* tabla) override {
+        return m_erp->LeeParametrosEmpresa(tabla);
     }
 
     ~InterfazErp() override {

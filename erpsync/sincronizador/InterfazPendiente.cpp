@@ -39,6 +39,12 @@ std::optional<double> InterfazVaro::ExistenciaAlmacen(const std::string&, short)
 std::set<std::string> InterfazVaro::Claves(std::size_t) {
     sinConexion();
 }
+std::vector<std::string> InterfazVaro::Registros(std::size_t) {
+    sinConexion();
+}
+bool InterfazVaro::LeeParametrosEmpresa(sa::tabledb::Table*) {
+    sinConexion();
+}
 
 namespace {
 

@@ -19,11 +19,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+namespace sa::tabledb {
+class Table;
+}
 
 namespace sa::erpsync {
 
@@ -72,6 +78,34 @@ public:
     // whole file. Throws unless the walk saw as many records as the file counts, so a
     // key missing from the answer is definitely not in the ERP.
     virtual std::set<std::string> Claves(std::size_t largo);
+    // Every record (`largo` bytes) of the open entity in file order, from a walk of
+    // the whole file; empty when the file holds no records. Throws unless the walk
+    // saw as many records as the file counts: a record missing from the answer is
+    // definitely not in the ERP.
+    virtual std::vector<std::string> Registros(std::size_t largo);
+
+    // The company's four tax names into STOREADMIN.Ini [IMPUESTOS] DESC_IMP1..4 and,
+    // given a table, into BUFFER1 of its first four rows; false when the ERP link
+    // cannot hand out the company's parameters.
+    virtual bool LeeParametrosEmpresa(sa::tabledb::Table* tabla);
+};
+
+// Closes the open entity's cursor when it goes out of scope; a failure to close is
+// not the caller's failure.
+class CierraEntidadAlSalir {
+public:
+    explicit CierraEntidadAlSalir(InterfazVaro& erp) : m_erp(erp) {}
+    ~CierraEntidadAlSalir() {
+        try {
+            m_erp.CierraEntidad();
+        } catch (const std::exception&) {
+        }
+    }
+    CierraEntidadAlSalir(const CierraEntidadAlSalir&) = delete;
+    CierraEntidadAlSalir& operator=(const CierraEntidadAlSalir&) = delete;
+
+private:
+    InterfazVaro& m_erp;
 };
 
 using CreaInterfazVaro = std::function<std::unique_ptr<InterfazVaro>(

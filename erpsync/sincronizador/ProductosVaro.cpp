@@ -50,6 +50,20 @@ QString codigo(const QString& valor) {
 }
 
 void normalizaCodigo(std::string& r, int at) {
+    char* campo = r.data() + at;
+    // A code of printable ASCII, blanks and NULs (the usual) is normalised in place
+    // with the same result as the general way below.
+    const auto simple = [](char c) { return c == ' ' || (c > ' ' && c < 0x7F) || c == '\0'; };
+    if (simple(campo[0]) && simple(campo[1])) {
+        char a = campo[0], b = campo[1];
+        if (a == '\0')
+            b = '\0';
+        if (a == ' ' || a == '\0')
+            a = b, b = ' ';
+        campo[0] = a == '\0' ? ' ' : a;
+        campo[1] = b == '\0' ? ' ' : b;
+        return;
+    }
     ponTexto(r, at, 2, codigo(texto(r, at, 2)));
 }
 
@@ -60,39 +74,42 @@ struct Fila {
     double peso = 0, volumen = 0, ventas = 0;
 };
 
-std::vector<Fila> leeProductos(Database& tienda, bool conEsquema) {
+// The products in key order, read in one pass without keeping the query's rows; the
+// long description only when it is compared.
+std::vector<Fila> leeProductos(Database& tienda, bool conEsquema, bool largos) {
     QString sql = QStringLiteral(
-        "select CVE_PRODUCTO, DESCRIP_CORT, CVE_LINEA, NUM_MONED, TIPOPROD, DESCRIP_LAR1, "
-        "PRECIO, PRECIO_MINIMO, EXISTENCIA, PESO_KG, VOLUMEN, PRECIO_VENTAS");
+        "select CVE_PRODUCTO, DESCRIP_CORT, CVE_LINEA, NUM_MONED, TIPOPROD, PRECIO, "
+        "PRECIO_MINIMO, EXISTENCIA, PESO_KG, VOLUMEN, PRECIO_VENTAS");
+    if (largos)
+        sql += QStringLiteral(", DESCRIP_LAR1");
     if (conEsquema)
         sql += QStringLiteral(", CVEESQIMP, PRECIO2, PRECIO3, PRECIO4");
     Query q(tienda, sql + QStringLiteral(" from PRODUCTOS order by CVE_PRODUCTO"));
-    q.open();
     std::vector<Fila> filas;
-    filas.reserve(static_cast<std::size_t>(std::max<long long>(0, q.recordCount())));
-    for (q.first(); !q.eof(); q.next()) {
+    q.forEachRow([&] {
         Fila f;
         f.clave = q.field(0).asString();
         f.descripcion = q.field(1).asString();
         f.linea = q.field(2).asString();
         f.moneda = q.field(3).asString();
         f.tipo = q.field(4).asString();
-        f.largo = q.field(5).asString();
-        f.precio = q.field(6).asFloat();
-        f.minimo = q.field(7).asFloat();
-        f.existencia = q.field(8).asFloat();
-        f.peso = q.field(9).asFloat();
-        f.volumen = q.field(10).asFloat();
-        f.ventas = q.field(11).asFloat();
+        f.precio = q.field(5).asFloat();
+        f.minimo = q.field(6).asFloat();
+        f.existencia = q.field(7).asFloat();
+        f.peso = q.field(8).asFloat();
+        f.volumen = q.field(9).asFloat();
+        f.ventas = q.field(10).asFloat();
+        int siguiente = 11;
+        if (largos)
+            f.largo = q.field(siguiente++).asString();
         if (conEsquema) {
-            f.esquema = q.field(12).asString();
-            f.precio2 = q.field(13).asFloat();
-            f.precio3 = q.field(14).asFloat();
-            f.precio4 = q.field(15).asFloat();
+            f.esquema = q.field(siguiente).asString();
+            f.precio2 = q.field(siguiente + 1).asFloat();
+            f.precio3 = q.field(siguiente + 2).asFloat();
+            f.precio4 = q.field(siguiente + 3).asFloat();
         }
         filas.push_back(std::move(f));
-    }
-    q.close();
+    });
     return filas;
 }
 
@@ -132,16 +149,6 @@ public:
     using sa::Error::Error;
 };
 
-struct CierraEntidad {
-    InterfazVaro& erp;
-    ~CierraEntidad() {
-        try {
-            erp.CierraEntidad();
-        } catch (const std::exception&) {
-        }
-    }
-};
-
 }  // namespace
 
 ProductosVaro::ProductosVaro(Database& tienda, sa::changelog::TdtmBitacora& bitacora,
@@ -161,7 +168,7 @@ std::string ProductosVaro::ClaveVaro(const QString& clave) {
 bool ProductosVaro::SincronizaInventario() {
     if (!m_erp.AbreEntidad(p::kEntidad))
         return false;
-    const CierraEntidad cierra{m_erp};
+    const CierraEntidadAlSalir cierra(m_erp);
 
     sa::storeadmin::TiendaIni ini(m_dirTienda);
     const int lista = static_cast<int>(ini.Precio());
@@ -180,7 +187,7 @@ bool ProductosVaro::SincronizaInventario() {
     Table productos(m_tienda, QStringLiteral("PRODUCTOS"));
     productos.open();
     const bool conEsquema = productos.hasField(QStringLiteral("CVEESQIMP"));
-    const std::vector<Fila> filas = leeProductos(m_tienda, conEsquema);
+    const std::vector<Fila> filas = leeProductos(m_tienda, conEsquema, prioridad);
 
     bool cambio = false;
     std::vector<QString> sinExistencia;  // definitely gone from the store's warehouse

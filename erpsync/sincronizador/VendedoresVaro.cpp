@@ -22,16 +22,6 @@ constexpr int kEstado = 5, kNombre = 6, kLargoNombre = 30, kCorreo = 45, kLargoC
 struct Fila {
     QString clave, nombre, correo;
 };
-
-struct CierraEntidad {
-    InterfazVaro& erp;
-    ~CierraEntidad() {
-        try {
-            erp.CierraEntidad();
-        } catch (const std::exception&) {
-        }
-    }
-};
 }  // namespace
 
 VendedoresVaro::VendedoresVaro(Database& tienda, sa::changelog::TdtmBitacora& bitacora,
@@ -40,7 +30,7 @@ VendedoresVaro::VendedoresVaro(Database& tienda, sa::changelog::TdtmBitacora& bi
 
 bool VendedoresVaro::SincronizaVendedores() {
     const bool conRegistros = m_erp.AbreEntidad(kEntidad);
-    const CierraEntidad cierra{m_erp};
+    const CierraEntidadAlSalir cierra(m_erp);
 
     std::vector<Fila> filas;
     {

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "win/AtomicFile.h"
 #include "erpfiles/BaseLib.h"
-#include "win/Cp1252.h"
 #include "erpfixture/FixtureCompany.h"
 #include "pewriter/PeWriter.h"
+#include "win/AtomicFile.h"
+#include "win/Cp1252.h"
 
 namespace sa::erpfixture {
 namespace {
@@ -198,6 +198,31 @@ void writeCompany(const Options& options, const std::vector<short>& engineFiles)
         throw;
     }
     BaseLib::UnLoadFileDescription();
+}
+
+namespace {
+
+// Runs `work` with the company's dictionary loaded.
+template <typename Work>
+void withCompany(const Options& options, Work work) {
+    loadDictionary(options);
+    try {
+        work();
+    } catch (...) {
+        BaseLib::UnLoadFileDescription();
+        throw;
+    }
+    BaseLib::UnLoadFileDescription();
+}
+
+}  // namespace
+
+void appendRecords(const Options& options, short file, const std::vector<std::string>& records) {
+    withCompany(options, [&] { appendCompanyRecords(file, records); });
+}
+
+void addProducts(const Options& options, const std::vector<Product>& products) {
+    withCompany(options, [&] { appendCompanyProducts(products); });
 }
 
 void build(const Options& options) {

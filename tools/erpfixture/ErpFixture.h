@@ -158,6 +158,14 @@ void writeCompany(const Options& options);
 void writeCompany(const Options& options, const std::vector<short>& engineFiles);
 // Both.
 void build(const Options& options);
+// Appends records to a data file without index of a company already written (price
+// policies, tax schemes, lines, currencies, receivable concepts), through the record
+// update; each record has the file's record length. Throws std::runtime_error.
+void appendRecords(const Options& options, short file, const std::vector<std::string>& records);
+// Adds products to a company already written, laid out as the fixture's own (price
+// list k is price x (1 - 0.05 k)), with their keys and description masks, through the
+// record update. Throws std::runtime_error.
+void addProducts(const Options& options, const std::vector<Product>& products);
 // Writes the records of these companies into the program folder's company file, the
 // records of other companies staying as they were, without data folders or settings
 // files: a company list of many companies in one write.

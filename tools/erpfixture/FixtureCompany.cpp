@@ -1,8 +1,8 @@
 #include "erpfixture/FixtureCompany.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubDatBDE.h"
+#include "erpfiles/ZubIdx.h"
+#include "erpfiles/ZubIdxBDE.h"
 #include "erpfixture/ErpFixture.h"
 #include "erplibshared/Llaves.h"
 #include "erplibshared/LstZubFil.h"
 #include "erplibshared/Observaciones.h"
 #include "erplibshared/VaroLib.h"
 #include "erplibshared/VaroUtil.h"
-#include "erpfiles/ZubActualiza.h"
-#include "erpfiles/ZubDat.h"
-#include "erpfiles/ZubDatBDE.h"
-#include "erpfiles/ZubIdx.h"
-#include "erpfiles/ZubIdxBDE.h"
 #include "erplibshared/ZubMasc.h"
 
 namespace sa::erpfixture {
@@ -289,29 +289,39 @@ void writeLinesAndSchemes(Company& c) {
     c.insert(kEsquemas, -1, scheme, none);
 }
 
+Record productRecord(const Product& p) {
+    Record r(361);
+    r.text(0, 16, p.key).byte(16, 'A').text(17, 40, p.description).byte(57, ' ');
+    r.text(58, 2, "PZ").text(60, 4, "").text(64, 5, p.line).text(69, 10, "");
+    r.number(79, 0.0f).number(83, 16.0f).text(87, 28, "").byte(115, 'P').byte(116, ' ');
+    for (int list = 0; list < 5; ++list)
+        r.number(117 + 8 * list, p.price * (1.0 - 0.05 * list));
+    r.text(157, 3, "").number(160, 0.0).date(168, 5, 3, 2024).number(171, 0.0);
+    r.number(179, p.stock).number(187, p.price * 0.6).number(195, p.price * 0.62);
+    r.number(203, 0.0).number(211, 0.0).byte(223, 'P').text(224, 2, "");
+    r.number(226, 1.0).text(234, 19, "").right(253, 2, "1").text(255, 8, "");
+    r.number(263, 1.0).number(271, 0.001).text(279, 50, "").text(329, 30, "");
+    r.text(359, 2, "1");
+    return r;
+}
+
+// The product with its key and its description masks.
+void insertProduct(Company& c, Record& r) {
+    std::string key(16, ' ');
+    llave_16(key.data(), 0, r.data());
+    key.resize(16);
+    unsigned n = c.insert(kProductos, kIdxProductos, r, key);
+    c.masks(kProductos, kIdxProductosDescr, 40, 16, n, r.bytes().substr(17, 40));
+}
+
 void writeProducts(Company& c) {
     bool first = true;
     for (const Product& p : fixtureProducts()) {
-        Record r(361);
-        r.text(0, 16, p.key).byte(16, 'A').text(17, 40, p.description).byte(57, ' ');
-        r.text(58, 2, "PZ").text(60, 4, "").text(64, 5, p.line).text(69, 10, "");
-        r.number(79, 0.0f).number(83, 16.0f).text(87, 28, "").byte(115, 'P').byte(116, ' ');
-        for (int list = 0; list < 5; ++list)
-            r.number(117 + 8 * list, p.price * (1.0 - 0.05 * list));
-        r.text(157, 3, "").number(160, 0.0).date(168, 5, 3, 2024).number(171, 0.0);
-        r.number(179, p.stock).number(187, p.price * 0.6).number(195, p.price * 0.62);
-        r.number(203, 0.0).number(211, 0.0).byte(223, 'P').text(224, 2, "");
-        r.number(226, 1.0).text(234, 19, "").right(253, 2, "1").text(255, 8, "");
-        r.number(263, 1.0).number(271, 0.001).text(279, 50, "").text(329, 30, "");
-        r.text(359, 2, "1");
+        Record r = productRecord(p);
         if (first)
             r.number(219, c.observation(kObsProductos, "Producto de temporada"));
         first = false;
-        std::string key(16, ' ');
-        llave_16(key.data(), 0, r.data());
-        key.resize(16);
-        unsigned n = c.insert(kProductos, kIdxProductos, r, key);
-        c.masks(kProductos, kIdxProductosDescr, 40, 16, n, r.bytes().substr(17, 40));
+        insertProduct(c, r);
     }
 }
 
@@ -448,6 +458,31 @@ void writeReceivables(Company& c) {
 }
 
 }  // namespace
+
+void appendCompanyRecords(short file, const std::vector<std::string>& records) {
+    Parameters parameters;
+    Company company;
+    ZubDat* data = company.data(file);
+    if (data == nullptr)
+        fail("no data file " + std::to_string(file));
+    std::string none;
+    for (const std::string& bytes : records) {
+        if (bytes.size() != static_cast<std::size_t>(data->LongReg()))
+            fail("a record of the wrong length for file " + std::to_string(file));
+        Record r(bytes.size());
+        std::memcpy(r.data(), bytes.data(), bytes.size());
+        company.insert(file, -1, r, none);
+    }
+}
+
+void appendCompanyProducts(const std::vector<Product>& products) {
+    Parameters parameters;
+    Company company;
+    for (const Product& p : products) {
+        Record r = productRecord(p);
+        insertProduct(company, r);
+    }
+}
 
 std::string companyRecord(int r, const std::string& dataDir, const std::string& name) {
     Record record(666);

@@ -2,6 +2,9 @@
 // Inside the ERP fixture: the records of the fixture company.
 
 #include <string>
+#include <vector>
+
+#include "erpfixture/ErpFixture.h"
 
 namespace sa::erpfixture {
 
@@ -14,5 +17,12 @@ std::string companyRecord(int r, const std::string& dataDir, const std::string& 
 // Writes the company's data through the record update, with the dictionary loaded.
 // Throws std::runtime_error when a record cannot be written.
 void writeCompanyData();
+
+// Appends records to data file `file` (a file without index) of the company whose
+// dictionary is loaded; each record has the file's length. Throws std::runtime_error.
+void appendCompanyRecords(short file, const std::vector<std::string>& records);
+// Adds products (record, key, description masks) to the company whose dictionary is
+// loaded, laid out as the fixture's own. Throws std::runtime_error.
+void appendCompanyProducts(const std::vector<Product>& products);
 
 }  // namespace sa::erpfixture

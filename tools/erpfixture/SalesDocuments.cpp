@@ -7,29 +7,35 @@
 
 namespace sa::erpfixture {
 
-int changeSalesHeaders(const std::filesystem::path& dataDir, int company,
-                       const std::function<bool(char* header)>& change) {
-    constexpr std::streamoff kLength = 260;
+int changeRecords(const std::filesystem::path& dataDir, int company, const std::string& name,
+                  std::size_t length, const std::function<bool(char* record)>& change) {
     char extension[8];
     std::snprintf(extension, sizeof extension, ".D%02d", company);
-    const std::filesystem::path file = dataDir / (std::string("FACT") + extension);
+    const std::filesystem::path file = dataDir / (name + extension);
     std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
     if (!data)
         throw std::runtime_error("ERP fixture: cannot open " + file.string());
-    std::string record(static_cast<std::size_t>(kLength), '\0');
+    const auto size = static_cast<std::streamoff>(length);
+    std::string record(length, '\0');
     int written = 0;
     for (std::streamoff n = 1;; ++n) {
-        data.seekg(n * kLength);
-        if (!data.read(record.data(), kLength))
+        data.seekg(n * size);
+        if (!data.read(record.data(), size))
             break;
-        if (record[0] != '1' || !change(record.data()))
+        if (!change(record.data()))
             continue;
-        data.seekp(n * kLength);
-        if (!data.write(record.data(), kLength) || !data.flush())
+        data.seekp(n * size);
+        if (!data.write(record.data(), size) || !data.flush())
             throw std::runtime_error("ERP fixture: cannot write " + file.string());
         ++written;
     }
     return written;
+}
+
+int changeSalesHeaders(const std::filesystem::path& dataDir, int company,
+                       const std::function<bool(char* header)>& change) {
+    return changeRecords(dataDir, company, "FACT", 260,
+                         [&](char* record) { return record[0] == '1' && change(record); });
 }
 
 void changeSalesHeader(const std::filesystem::path& dataDir, int company, char type, int number,

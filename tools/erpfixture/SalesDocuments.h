@@ -6,10 +6,12 @@
 // document's index keys may be changed this way (state letter, link byte, following
 // document, amounts, currency); the indexes stay as they are. For companies whose
 // sales file is the ERP's own file (not kept on the database engine), changed while
-// no ERP program has it open.
+// no ERP program has it open. The same in-place change serves any other data file of
+// the company (changeRecords): a product's prices, a line's description.
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace sa::erpfixture {
 
@@ -29,5 +31,12 @@ void changeSalesHeader(const std::filesystem::path& dataDir, int company, char t
 // back. Answers how many were written.
 int changeSalesHeaders(const std::filesystem::path& dataDir, int company,
                        const std::function<bool(char* header)>& change);
+
+// The same for any data file of the company: `name` is the file's dictionary name
+// ("INVE", "CLIN", ...), `length` its record length; `change` sees every record after
+// the control record, in file order, and a record for which it answers true is
+// written back in place. Only fields outside the file's index keys may be changed.
+int changeRecords(const std::filesystem::path& dataDir, int company, const std::string& name,
+                  std::size_t length, const std::function<bool(char* record)>& change);
 
 }  // namespace sa::erpfixture

@@ -4,6 +4,7 @@
 // recording tray; and the program itself as a second process beside a stand-in for
 // StoreAdmin that holds StoreAdmin's mutex and prints each message it receives.
 #include "sincronizador/Form1.h"
+#include "sincronizador/Form2.h"
 #include "sincronizador/InicioSincronizador.h"
 
 #include "ipc/Messages.h"
@@ -22,9 +23,13 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -673,4 +678,178 @@ TEST_F(Ventana, SalirEmptiesSlotOneAndRemovesTheTrayIcon) {
     EXPECT_EQ(tabla().slot(Program::ErpSync), 0u);
     EXPECT_FALSE(form->Tray().Shown());
     EXPECT_FALSE(tray->visible);
+}
+
+// ---------------------------------------------------------------------------
+// The schedule dialog.
+
+namespace {
+
+// The schedule dialogs that the window has now.
+std::vector<TForm2*> dialogosDe(TForm1& form) {
+    std::vector<TForm2*> d;
+    for (QDialog* hijo : form.findChildren<QDialog*>())
+        if (auto* dialogo = dynamic_cast<TForm2*>(hijo))
+            d.push_back(dialogo);
+    return d;
+}
+
+// Presses "C&onfigurar..." and runs `accion` on the dialog from inside its modal loop;
+// `accion` must end the dialog. False when no dialog was shown.
+bool configura(TForm1& form, const std::function<void(TForm2&)>& accion) {
+    bool visto = false;
+    QTimer::singleShot(0, &form, [&] {
+        const std::vector<TForm2*> d = dialogosDe(form);
+        if (d.size() != 1 || !d.front()->isVisible()) {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        visto = true;
+        accion(*d.front());
+    });
+    form.btnConfig()->click();
+    return visto;
+}
+
+// The store's settings files, in whatever case they are spelt.
+std::vector<std::string> archivosTiendaIni(const fs::path& carpeta) {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(carpeta))
+        if (QString::fromStdString(e.path().filename().string())
+                .compare(QStringLiteral("tienda.ini"), Qt::CaseInsensitive) == 0)
+            n.push_back(e.path().filename().string());
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Ventana, TheScheduleIsSavedInTheStoresIniAndReadBackAtTheNextOpening) {
+    agregaTienda(7, erp, datos);
+    for (const std::string& n : archivosTiendaIni(tienda))
+        fs::remove(tienda / n);
+    // The store's file is spelt in lower case: the dialog reads and writes that file.
+    sa::test::writeFile(tienda / "tienda.ini", "[TRAY_Mercalo_Varo]\nPrioridad=1\n");
+    storeAdminAbre(7);
+    crea();
+    ASSERT_TRUE(espera([&] { return form->TiendaAbierta() == 7; }));
+    EXPECT_FALSE(form->Automatico());
+    EXPECT_FALSE(form->Timer1()->isActive());
+
+    // Automatic every two hours.
+    ASSERT_TRUE(configura(*form, [](TForm2& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Configuración"));
+        EXPECT_TRUE(d.RadioButton1()->isChecked());
+        EXPECT_FALSE(d.UpDown1()->isEnabled());
+        EXPECT_EQ(d.ComboBox1()->currentText(), QStringLiteral("Minutos"));
+        d.RadioButton3()->click();
+        d.UpDown1()->setValue(2);
+        d.ComboBox1()->setCurrentIndex(1);
+        d.btnAceptar()->click();
+    }));
+    EXPECT_TRUE(form->Automatico());
+    EXPECT_EQ(form->Intervalo(), 7200000);
+    EXPECT_TRUE(form->Timer1()->isActive());
+    EXPECT_EQ(form->Timer1()->interval(), 7200000);
+    EXPECT_TRUE(dialogosDe(*form).empty());
+    EXPECT_EQ(archivosTiendaIni(tienda), std::vector<std::string>{"tienda.ini"});
+    EXPECT_EQ(sa::test::readFile(tienda / "tienda.ini"),
+              "[TRAY_Mercalo_Varo]\nPrioridad=1\nAuto=1\nManual=0\nIntervalo=2\n"
+              "PatronTiempo=Horas\n");
+
+    // The next opening reads it back and runs the timer.
+    storeAdminCierra();
+    mensaje(WM_TIENDA_CERRADA);
+    EXPECT_FALSE(form->Timer1()->isActive());
+    storeAdminAbre(7);
+    mensaje(WM_TIENDA_ABIERTA);
+    ASSERT_TRUE(espera([&] { return form->TiendaAbierta() == 7; }));
+    EXPECT_TRUE(form->Automatico());
+    EXPECT_EQ(form->Intervalo(), 7200000);
+    EXPECT_TRUE(form->Timer1()->isActive());
+    EXPECT_EQ(form->Timer1()->interval(), 7200000);
+
+    // Cancel changes and saves nothing.
+    const std::string antes = sa::test::readFile(tienda / "tienda.ini");
+    ASSERT_TRUE(configura(*form, [](TForm2& d) {
+        EXPECT_TRUE(d.RadioButton3()->isChecked());
+        EXPECT_TRUE(d.UpDown1()->isEnabled());
+        EXPECT_EQ(d.UpDown1()->value(), 2);
+        EXPECT_EQ(d.ComboBox1()->currentText(), QStringLiteral("Horas"));
+        d.RadioButton1()->click();
+        d.btnCancelar()->click();
+    }));
+    EXPECT_TRUE(form->Automatico());
+    EXPECT_TRUE(form->Timer1()->isActive());
+    EXPECT_EQ(sa::test::readFile(tienda / "tienda.ini"), antes);
+
+    // Manual stops the timer.
+    ASSERT_TRUE(configura(*form, [](TForm2& d) {
+        d.RadioButton1()->click();
+        d.btnAceptar()->click();
+    }));
+    EXPECT_FALSE(form->Automatico());
+    EXPECT_FALSE(form->Timer1()->isActive());
+    TiendaIni ini(q(tienda));
+    EXPECT_FALSE(ini.ini().readBool("TRAY_Mercalo_Varo", "Auto", true));
+    EXPECT_TRUE(ini.ini().readBool("TRAY_Mercalo_Varo", "Manual", false));
+    EXPECT_EQ(archivosTiendaIni(tienda), std::vector<std::string>{"tienda.ini"});
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(Ventana, TheScheduleDialogComesForwardAndClosesUnappliedWhenTheStoreCloses) {
+    agregaTienda(7, erp, datos);
+    storeAdminAbre(7);
+    crea();
+    ASSERT_TRUE(espera([&] { return form->TiendaAbierta() == 7; }));
+    ASSERT_TRUE(configura(*form, [&](TForm2& d) {
+        d.RadioButton3()->click();
+        // StoreAdmin asks for the dialog again: the open one comes forward, no other.
+        form->Mensaje({WM_CONFIGURAR_SINCRONIZACION, 0, 0});
+        EXPECT_EQ(dialogosDe(*form).size(), 1u);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(d.isVisible());
+        storeAdminCierra();
+        form->Mensaje({WM_TIENDA_CERRADA, 0, 0});
+        EXPECT_FALSE(d.isVisible());
+    }));
+    EXPECT_TRUE(dialogosDe(*form).empty());
+    EXPECT_EQ(form->TiendaAbierta(), -1);
+    EXPECT_FALSE(form->Automatico());
+    EXPECT_FALSE(form->Timer1()->isActive());
+    EXPECT_FALSE(TiendaIni(q(tienda)).ini().valueExists("TRAY_Mercalo_Varo", "Auto"));
+}
+
+TEST_F(Ventana, TheOpeningReadsTheScheduleAndAZeroIntervalNeverStartsTheTimer) {
+    agregaTienda(7, erp, datos);
+    const struct {
+        const char* horario;
+        bool automatico;
+        int intervalo;
+    } casos[] = {
+        {"", false, 60000},
+        {"Auto=1\n", true, 60000},
+        {"Auto=1\nIntervalo=3\nPatronTiempo=Segundos\n", true, 3000},
+        {"Auto=1\nIntervalo=5\nPatronTiempo=Minutos\n", true, 300000},
+        {"Auto=1\nIntervalo=2\nPatronTiempo=Dias\n", true, 7200000},
+        {"Auto=0\nManual=1\nIntervalo=2\nPatronTiempo=Horas\n", false, 7200000},
+        {"Auto=1\nIntervalo=0\n", false, 0},
+        {"Auto=1\nIntervalo=-4\n", false, 0},
+    };
+    crea();
+    for (const auto& caso : casos) {
+        for (const std::string& n : archivosTiendaIni(tienda))
+            fs::remove(tienda / n);
+        sa::test::writeFile(tienda / "Tienda.ini",
+                            std::string("[TRAY_Mercalo_Varo]\n") + caso.horario);
+        storeAdminAbre(7);
+        mensaje(WM_TIENDA_ABIERTA);
+        ASSERT_TRUE(espera([&] { return form->TiendaAbierta() == 7; })) << caso.horario;
+        EXPECT_EQ(form->Automatico(), caso.automatico) << caso.horario;
+        EXPECT_EQ(form->Intervalo(), caso.intervalo) << caso.horario;
+        EXPECT_EQ(form->Timer1()->isActive(), caso.automatico) << caso.horario;
+        storeAdminCierra();
+        mensaje(WM_TIENDA_CERRADA);
+        ASSERT_EQ(form->TiendaAbierta(), -1);
+    }
 }

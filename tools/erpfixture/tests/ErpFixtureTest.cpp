@@ -1,4 +1,5 @@
 #include "erpfixture/ErpFixture.h"
+#include "erpfixture/SalesDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,12 @@
 #include <map>
 
 #include "erpfiles/BaseLib.h"
-#include "win/IniFile.h"
-#include "erplibshared/Observaciones.h"
-#include "testsupport/TestSupport.h"
-#include "pe/VersionReader.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubIdx.h"
+#include "erplibshared/Observaciones.h"
+#include "pe/VersionReader.h"
+#include "testsupport/TestSupport.h"
+#include "win/IniFile.h"
 
 namespace {
 
@@ -198,6 +199,30 @@ TEST_F(FixtureCompany, AProductCarriesItsObservation) {
     ASSERT_TRUE(ObsConsulta(&notes, observation, text, 255));
     EXPECT_STREQ(text, "Producto de temporada");
     EXPECT_EQ(find("INVE2.X01", 4, "CAF\xC9"), 4u) << "the mask of \"Caf\xE9\"";
+}
+
+TEST_F(FixtureCompany, AddedProductsAndRecordsFollowTheCompanysOwnAndChangeInPlace) {
+    fx::addProducts({dir / "erp", data, 1}, {{"Z900", "Tornillo", "LIN03", 2.0, 500}});
+    const unsigned n = find("INVE1.X01", 16, "Z900            ");
+    ASSERT_EQ(n, 5u) << "after the fixture's four products";
+    EXPECT_DOUBLE_EQ(at<double>(record("INVE.D01", 361, n), 117), 2.0);
+    EXPECT_DOUBLE_EQ(at<double>(record("INVE.D01", 361, n), 149), 2.0 * 0.8);
+    EXPECT_EQ(find("INVE2.X01", 4, "TORN"), n) << "its description's mask";
+
+    std::string policy(115, ' ');
+    fx::appendRecords({dir / "erp", data, 1}, fx::kPoliticas, {policy, policy});
+    EXPECT_EQ(record("POLI.D01", 115, 2), policy);
+    EXPECT_THROW(fx::appendRecords({dir / "erp", data, 1}, fx::kPoliticas, {"short"}),
+                 std::runtime_error);
+
+    const int changed = fx::changeRecords(data, 1, "CLIN", 53, [](char* line) {
+        if (std::string(line, 5) != "LIN02")
+            return false;
+        line[5] = 'X';
+        return true;
+    });
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(record("CLIN.D01", 53, 2)[5], 'X');
 }
 
 }  // namespace
