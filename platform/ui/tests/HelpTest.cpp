@@ -232,11 +232,16 @@ TEST(HelpWindow, OpensAtTheTopicAndAnchorOfAReference) {
 
 TEST(HelpWindow, EveryPageTheProgramsNameIsInTheCompiledHelp) {
     HelpFolder help(true);
-    QStringList pages{"portada.htm", "index.htm", "indice.htm", "Tradevo.htm",
-                      "Grabar como cliente.htm"};
-    for (int topic : {1,   3,   16,  18,  25,  26,  30,  38,  39,  42,  43,  44,  60,
-                      61,  70,  71,  81,  89,  90,  95,  98,  101, 104, 110, 119, 125,
-                      128, 156, 157, 158, 161, 162, 167, 170, 177, 178, 179, 200})
+    QStringList pages{"portada.htm",
+                      "index.htm",
+                      "indice.htm",
+                      "Tradevo.htm",
+                      "Grabar como cliente.htm",
+                      "Configuracion del sincronizador.htm"};
+    for (int topic :
+         {1,   3,   4,   6,   16,  18,  25,  26,  30,  36,  38,  39,  42,  43,  44,  47,
+          60,  61,  70,  71,  81,  89,  90,  95,  98,  101, 104, 110, 111, 113, 114, 115,
+          116, 119, 125, 128, 131, 156, 157, 158, 161, 162, 167, 170, 177, 178, 179, 200})
         pages << QString::number(topic) + ".htm";
     for (const QString& page : pages)
         EXPECT_TRUE(helpPageExists("merc15.chm::/" + page)) << page.toStdString();
