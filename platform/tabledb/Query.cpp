@@ -75,6 +75,9 @@ RawValue parameterValue(const QVariant& value) {
 
 // The engine named an unnamed aggregate "MAX OF ORDEN" where SQLite says "MAX(ORDEN)".
 QString engineColumnName(const QString& name) {
+    // Only a name with a parenthesis can be one; the others skip the expression.
+    if (!name.contains(u'('))
+        return QString();
     static const QRegularExpression re(
         QStringLiteral("^\\s*(MAX|MIN|SUM|AVG|COUNT)\\s*\\(\\s*(?:DISTINCT\\s+)?(.*?)\\s*\\)\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
@@ -118,18 +121,51 @@ struct Query::Private : detail::RecordSource {
 
     detail::DatabaseCore& core() const { return *corePtr; }
 
+    // A query run again and again (one per row of a long walk) finds its statement,
+    // its SQL text and its parameters' numbers as it left them: the statement stays in
+    // the database's cache, and the pointer is asked for again only when that cache
+    // has let statements go. Parameter numbers depend on the SQL alone.
+    std::string sqlText;  // UTF-8 of `sql`; empty until first needed
+    sqlite3_stmt* statement = nullptr;
+    unsigned statementGeneration = 0;
+    std::vector<std::pair<QString, int>> parameterNumbers;
+
+    void forgetStatement() {
+        sqlText.clear();
+        statement = nullptr;
+        parameterNumbers.clear();
+    }
+
+    int parameterNumber(sqlite3_stmt* stmt, const QString& name) {
+        for (const auto& [n, index] : parameterNumbers)
+            if (n == name)
+                return index;
+        int index = 0;
+        for (const QString& form : {name, QStringLiteral(":") + name, QStringLiteral("@") + name,
+                                    QStringLiteral("$") + name}) {
+            index = sqlite3_bind_parameter_index(stmt, form.toUtf8().constData());
+            if (index > 0)
+                break;
+        }
+        if (index > 0)
+            parameterNumbers.emplace_back(name, index);
+        return index;
+    }
+
     sqlite3_stmt* prepare() {
-        if (sql.trimmed().isEmpty())
-            throw Error(ErrorCode::InvalidState, QStringLiteral("the query has no SQL"));
-        sqlite3_stmt* stmt = core().statement(sql.toStdString());
+        if (sqlText.empty()) {
+            if (sql.trimmed().isEmpty())
+                throw Error(ErrorCode::InvalidState, QStringLiteral("the query has no SQL"));
+            sqlText = sql.toStdString();
+            statement = nullptr;
+        }
+        if (!statement || statementGeneration != core().statements->generation()) {
+            statement = core().statement(sqlText);
+            statementGeneration = core().statements->generation();
+        }
+        sqlite3_stmt* stmt = statement;
         for (const auto& [name, value] : named) {
-            int index = 0;
-            for (const QString& form : {name, QStringLiteral(":") + name,
-                                        QStringLiteral("@") + name, QStringLiteral("$") + name}) {
-                index = sqlite3_bind_parameter_index(stmt, form.toUtf8().constData());
-                if (index > 0)
-                    break;
-            }
+            const int index = parameterNumber(stmt, name);
             if (index == 0)
                 throw NotFoundError(QStringLiteral("the query has no parameter %1").arg(name));
             bindAt(stmt, index, value);
@@ -171,6 +207,9 @@ struct Query::Private : detail::RecordSource {
         return -1;
     }
 
+    // Names and types of the result columns of `stmt`; returns their count.
+    int describeColumns(sqlite3_stmt* stmt);
+
     void requireOpen() const {
         if (!open)
             throw Error(ErrorCode::InvalidState, QStringLiteral("the query is not open"));
@@ -187,6 +226,7 @@ Query::~Query() = default;
 void Query::setSql(const QString& sql) {
     close();
     m_d->sql = sql;
+    m_d->forgetStatement();
     clearBindings();
 }
 
@@ -229,6 +269,43 @@ void Query::open() {
     close();
     sqlite3_stmt* stmt = d.prepare();
     detail::Use use(d.core().db, stmt, QStringLiteral("the query failed"));
+    const int count = d.describeColumns(stmt);
+    while (use.step()) {
+        std::vector<RawValue> row(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            detail::readColumn(stmt, i, row[static_cast<std::size_t>(i)]);
+        d.rows.push_back(std::move(row));
+    }
+    d.open = true;
+    first();
+}
+
+void Query::forEachRow(const std::function<void()>& each) {
+    Private& d = *m_d;
+    close();
+    sqlite3_stmt* stmt = d.prepare();
+    detail::Use use(d.core().db, stmt, QStringLiteral("the query failed"));
+    const int count = d.describeColumns(stmt);
+    // One row, read again in place for each result row (its text buffers reused).
+    d.rows.assign(1, std::vector<RawValue>(static_cast<std::size_t>(count)));
+    d.open = true;
+    d.position = 0;
+    d.bof = true;
+    d.eof = false;
+    struct Closer {
+        Query& query;
+        ~Closer() { query.close(); }
+    } closer{*this};
+    std::vector<RawValue>& row = d.rows.front();
+    while (use.step()) {
+        for (int i = 0; i < count; ++i)
+            detail::readColumn(stmt, i, row[static_cast<std::size_t>(i)]);
+        each();
+    }
+}
+
+int Query::Private::describeColumns(sqlite3_stmt* stmt) {
+    Private& d = *this;
     const int count = sqlite3_column_count(stmt);
     for (int i = 0; i < count; ++i) {
         QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
@@ -246,14 +323,7 @@ void Query::open() {
         d.columns << def;
         d.alternateNames << alternate;
     }
-    while (use.step()) {
-        std::vector<RawValue> row(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            detail::readColumn(stmt, i, row[static_cast<std::size_t>(i)]);
-        d.rows.push_back(std::move(row));
-    }
-    d.open = true;
-    first();
+    return count;
 }
 
 long long Query::exec() {

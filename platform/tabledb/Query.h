@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace sa::tabledb {
@@ -44,6 +45,11 @@ public:
     void declareType(const QString& column, FieldType type);
 
     void open();
+    // Runs the SELECT and calls `each` once per row, in order, the query's fields
+    // standing for that row; no row is kept after its call, so a long result costs
+    // no memory. While it runs the statement is in use: `each` must not run this
+    // query, nor another with the same SQL. The query is closed afterwards.
+    void forEachRow(const std::function<void()>& each);
     // Runs a statement that returns no rows; returns how many rows it changed.
     long long exec();
     void close();

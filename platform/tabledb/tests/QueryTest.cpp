@@ -104,3 +104,105 @@ TEST(Query, ExecReportsTheRowsChanged) {
     Query del(*c.db, QStringLiteral("DELETE FROM CATRIAPROD"));
     EXPECT_EQ(del.exec(), 4);
 }
+
+TEST(Query, WalksRowsOneAtATimeAndClosesAfterwards) {
+    Catalogue c;
+    Query q(*c.db, QStringLiteral("SELECT CVE_PRODUCTO, COSTO FROM CATRIAPROD WHERE "
+                                  "CVE_CATEGORIA = :cat ORDER BY CVE_PRODUCTO"));
+    q.bind(QStringLiteral("cat"), 1);
+    QStringList seen;
+    q.forEachRow([&] {
+        EXPECT_EQ(q.columnNames(),
+                  QStringList({QStringLiteral("CVE_PRODUCTO"), QStringLiteral("COSTO")}));
+        seen << q.field(QStringLiteral("CVE_PRODUCTO")).asString() + u'=' +
+                    q.field(1).asCurrency().toString();
+    });
+    EXPECT_EQ(seen, QStringList({QStringLiteral("A=1.5000"), QStringLiteral("B=2.2500")}));
+    EXPECT_FALSE(q.isOpen());
+
+    // A failure inside stops the walk, and the statement is free for the next run.
+    int calls = 0;
+    EXPECT_THROW(q.forEachRow([&] {
+        ++calls;
+        q.field(QStringLiteral("NADA"));
+    }),
+                 NotFoundError);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(q.isOpen());
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+
+    q.bind(QStringLiteral("cat"), 7);
+    calls = 0;
+    q.forEachRow([&] { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Query, RunsAgainWithItsBindingsAfterItsSqlChangesOrTheTableIsRestructured) {
+    Catalogue c;
+    Query q(*c.db,
+            QStringLiteral("SELECT COUNT(*) AS N FROM CATRIAPROD WHERE CVE_CATEGORIA = :cat"));
+    for (const auto& [category, expected] : {std::pair{1, 2}, {2, 2}, {3, 0}, {1, 2}}) {
+        q.bind(QStringLiteral(":cat"), category);
+        q.open();
+        EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), expected) << category;
+    }
+    q.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM CATRIAPROD WHERE CVE_PRODUCTO = :cat"));
+    q.bind(QStringLiteral("cat"), QStringLiteral("C"));
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 1);
+
+    // A restructure lets the database's statements go; the query prepares its own again.
+    TableDef def = c.db->tableDef(QStringLiteral("CATRIAPROD"));
+    def.fields << FieldDef{QStringLiteral("NOTA"), FieldType::String, 10};
+    c.db->restructureTable(def);
+    q.bind(QStringLiteral("cat"), QStringLiteral("A"));
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 1);
+}
+
+TEST(Query, ReadsStoredDatesAndTimesAsQtReadsThem) {
+    Scratch s;
+    TableDef def;
+    def.name = QStringLiteral("TEXTOS");
+    def.fields = {{QStringLiteral("N"), FieldType::Integer, 0},
+                  {QStringLiteral("T"), FieldType::String, 40}};
+    s.db->createTable(def);
+    // Stored texts as this layer writes them and others a file may hold; each reads as
+    // Qt's reading by format does.
+    const char* const texts[] = {
+        "2024-02-29 23:59:59.999", "0001-01-01 00:00:00.000",
+        "9999-12-31 12:30:00.040", "2023-02-29 10:00:00.000",
+        "2024-13-01 10:00:00.000", "2024-01-01 24:00:00.000",
+        "2024-01-01 10:60:00.000", "2024-01-01 10:00:00",
+        "2024-01-01 10:00",        "2024-01-01",
+        " 2024-01-01 10:00:00.5 ", "2024-1-1 10:00:00.000",
+        "2024-01-01T10:00:00.000", "0000-01-01 10:00:00.000",
+        "abcd-ef-gh ij:kl:mn.opq",
+    };
+    Query insert(*s.db, QStringLiteral("INSERT INTO TEXTOS VALUES (?, ?)"));
+    int n = 0;
+    for (const char* t : texts) {
+        insert.bind(1, ++n);
+        insert.bind(2, QString::fromLatin1(t));
+        insert.exec();
+    }
+    Query q(*s.db, QStringLiteral("SELECT T FROM TEXTOS ORDER BY N"));
+    q.declareType(QStringLiteral("T"), FieldType::DateTime);
+    q.open();
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromLatin1(t).trimmed();
+        const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        QTime time;
+        for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"})
+            if (!time.isValid())
+                time = QTime::fromString(text.mid(11).trimmed(), QString::fromLatin1(format));
+        const QDateTime expected = !date.isValid()     ? QDateTime()
+                                   : text.size() <= 10 ? date.startOfDay()
+                                   : time.isValid()    ? QDateTime(date, time)
+                                                       : QDateTime();
+        EXPECT_EQ(q.field(0).asDateTime(), expected);
+        q.next();
+    }
+}
