@@ -8,6 +8,7 @@
 #include "mkinstall/RegistryStep.h"
 #include "mkinstall/SettingsStep.h"
 #include "mkinstall/SharingStep.h"
+#include "mkinstall/ZoneSchemeStep.h"
 #include "win/Registry.h"
 #include "win/RegistryHive.h"
 
@@ -148,6 +149,7 @@ Report buildInstallation(const Options& options) {
     copyHelp(o, report);
     installErpSync(o, report);
     installLauncher(o, report);
+    installZoneSchemes(o, report);
     shareFolders(o, report);
     return report;
 }

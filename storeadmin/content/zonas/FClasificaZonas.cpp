@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,8 +97,10 @@ TFrmClasificaZonas::TFrmClasificaZonas(tabledb::Database& tienda, tabledb::Datab
     }
     m_paginas->addWidget(pagina3);
 
-    // The web store's registration form as the levels and their names will show it.
-    m_formaRegistro = new QWidget(this);
+    // The web store's registration form as the levels and their names will show it,
+    // framed and titled so that its sample boxes are not taken for the wizard's own.
+    m_formaRegistro =
+        new QGroupBox(QStringLiteral("Vista previa del registro en su tienda virtual"), this);
     m_formaRegistro->setObjectName(QStringLiteral("pnlRegistro"));
     auto* forma = new QFormLayout(m_formaRegistro);
     for (int i = 0; i < 3; ++i) {

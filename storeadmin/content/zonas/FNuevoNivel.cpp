@@ -25,6 +25,8 @@ TfrmNuevoNivel::TfrmNuevoNivel(Existe existe, QWidget* parent)
     m_nombre = new QLineEdit(this);
     m_nombre->setObjectName(QStringLiteral("edtTexto"));
     m_nombre->setMaxLength(40);
+    // Room for most of a full-length name without scrolling.
+    m_nombre->setMinimumWidth(m_nombre->fontMetrics().averageCharWidth() * 36);
     etiqueta->setBuddy(m_nombre);
     fila->addWidget(etiqueta);
     fila->addWidget(m_nombre, 1);

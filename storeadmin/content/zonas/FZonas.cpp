@@ -322,11 +322,15 @@ void TfmeZonas::llenaLista() {
 void TfmeZonas::actualiza() {
     const QModelIndex actual = m_arbol->currentIndex();
     const QString tnodo = actual.isValid() ? actual.data(kRolTnodo).toString() : QString();
-    const QString nombre = actual.isValid() ? actual.data().toString() : QString();
+    // Without any zone the wizard builds the root "Zonas" first; the hint names it.
+    const QString nombre = actual.isValid() ? actual.data().toString() : QStringLiteral("Zonas");
     FilaZona f;
     f.tnodo = tnodo;
     const bool hay = actual.isValid();
-    m_acciones[NuevaZona]->setEnabled(m_derechos[NuevaZona] && hay && !f.ultimoNivel());
+    // A store without a scheme may have no zones at all, not even the root: "Nueva
+    // Zona..." then stays enabled, since it is the way to the wizard that builds them.
+    m_acciones[NuevaZona]->setEnabled(m_derechos[NuevaZona] &&
+                                      (hay ? !f.ultimoNivel() : !m_definido));
     QString pista;
     if (f.nivel() + 1 > m_numNiveles && m_definido)
         pista = QStringLiteral("No es posible agregar nuevos\n\relementos en este nivel.");
@@ -362,7 +366,7 @@ void TfmeZonas::noDisponible() {
 
 void TfmeZonas::AgregaZona() {
     const QModelIndex actual = m_arbol->currentIndex();
-    if (!actual.isValid())
+    if (!actual.isValid() && m_definido)
         return;
     try {
         auto d = datos();
@@ -383,6 +387,8 @@ void TfmeZonas::AgregaZona() {
             }
             return;
         }
+        if (!actual.isValid())
+            return;
         const auto zona = d->Zona(m_zona);
         if (!zona)
             return;

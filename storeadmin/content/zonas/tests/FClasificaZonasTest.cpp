@@ -5,6 +5,8 @@
 #include "TiendaZonas.h"
 
 #include "messages/testing/ScriptedMessages.h"
+#include "mkinstall/Installation.h"
+#include "mkinstall/ZoneSchemeStep.h"
 #include "testsupport/TestSupport.h"
 #include "zonas/FClasificaZonas.h"
 #include "zonas/ZonasData.h"
@@ -198,6 +200,33 @@ TEST_F(Asistente, WithoutTheFileOnlyPersonalizadoIsOffered) {
     EXPECT_EQ(cajas.last().text, "Debe seleccionar una clasificación de Zona.");
     EXPECT_NE(a->result(), QDialog::Accepted);
     EXPECT_EQ(filas(*db, "SELECT COUNT(*) FROM ZONAS"), (S{"10"}));
+}
+
+TEST_F(Asistente, TheInstallationsSchemesAreOfferedAndDefineCountryStateAndCity) {
+    std::filesystem::create_directories(dir / "instalacion" / "bin");
+    sa::install::Report informe;
+    sa::install::installZoneSchemes(
+        {dir / "instalacion", dir / "build-bin", sa::install::defaultDataDir()}, informe);
+    auto a = asistente(u'+', "instalacion/bin");
+    EXPECT_EQ(lista(*a), (QStringList{"País, estado y ciudad", "Estado y ciudad (México)", "País",
+                                      "Personalizado"}));
+    const std::string vista = arbol(a->VistaPrevia()->invisibleRootItem());
+    EXPECT_EQ(vista.rfind(
+                  "México(Aguascalientes(Aguascalientes;);Baja California(Mexicali;Tijuana;);", 0),
+              0u)
+        << vista;
+    EXPECT_NE(vista.find("Jalisco(Guadalajara;Zapopan;Puerto Vallarta;);"), std::string::npos);
+    EXPECT_NE(vista.find("Estados Unidos(Otro(Otro;););Canadá(Otro(Otro;););"), std::string::npos);
+    a->Esquemas()->setCurrentRow(2);
+    EXPECT_EQ(arbol(a->VistaPrevia()->invisibleRootItem()).rfind("Argentina;Brasil;Canadá;", 0),
+              0u);
+    a->Esquemas()->setCurrentRow(0);
+    a->Aceptar();
+    EXPECT_EQ(a->result(), QDialog::Accepted);
+    EXPECT_EQ(filas(*db, "SELECT TXT_ZONA1, TXT_ZONA2, TXT_ZONA3 FROM ZONADEF"),
+              (S{"País|Estado|Ciudad"}));
+    EXPECT_EQ(filas(*db, "SELECT TNODO, COUNT(*) FROM ZONAS GROUP BY TNODO"),
+              (S{"N0N|1", "N1N|3", "N2N|34", "N3S|48"}));
 }
 
 }  // namespace

@@ -252,4 +252,20 @@ TEST_F(MarcoZonas, WithoutSchemeNorZonesANewZoneOffersTheHelpOfNewZones) {
     EXPECT_EQ(cajas.last().helpContext, 111);
 }
 
+TEST_F(MarcoZonas, AStoreWithoutAnyZoneOffersToDefineTheSchemeFromNewZone) {
+    Query(tienda(), QStringLiteral("DELETE FROM ZONADEF")).exec();
+    Query(tienda(), QStringLiteral("DELETE FROM ZONAS")).exec();
+    marco->IniciarZonas(0);
+    EXPECT_FALSE(marco->Arbol()->currentIndex().isValid());
+    EXPECT_EQ(marco->Encabezado()->text(), "Zonas no definidas.");
+    ASSERT_TRUE(marco->Accion(TfmeZonas::NuevaZona)->isEnabled());
+    EXPECT_EQ(marco->Accion(TfmeZonas::NuevaZona)->toolTip(), "Agregar nueva zona a Zonas.");
+    EXPECT_FALSE(marco->Accion(TfmeZonas::EditaZona)->isEnabled());
+    cajas.answer(sa::ui::Answer::No, QStringLiteral("no existe un esquema de zonas"));
+    marco->AgregaZona();
+    ASSERT_EQ(cajas.count(), 2u);
+    EXPECT_EQ(cajas.last().text, "Para Agregar destinos, es necesario crear una Nueva Zona.");
+    EXPECT_EQ(filas(tienda(), "SELECT COUNT(*) FROM ZONAS"), (S{"0"}));
+}
+
 }  // namespace
