@@ -39,6 +39,15 @@ IndexDef primario(const QStringList& fields) {
     return index;
 }
 
+// The waiting rows of an affiliate by package: handing out a package looks for the
+// rows of none and then reads those of one, and the table keeps every row delivered.
+IndexDef porPaquete() {
+    IndexDef index;
+    index.name = QStringLiteral("PORPAQUETE");
+    index.fields = {QStringLiteral("AFILIADO"), QStringLiteral("PAQUETE")};
+    return index;
+}
+
 QList<TableDef> definiciones() {
     TableDef afiliados{
         QStringLiteral("AFILIADOS"),
@@ -50,7 +59,7 @@ QList<TableDef> definiciones() {
                        {de("NUMERO", FieldType::AutoInc), texto("AFILIADO", 30), texto("PEDIDO", 9),
                         texto("TABLA", 31), texto("CLAVE", 255), de("DATOS", FieldType::Memo),
                         de("PAQUETE", FieldType::Integer)},
-                       {primario({QStringLiteral("NUMERO")})}};
+                       {primario({QStringLiteral("NUMERO")}), porPaquete()}};
     TableDef paquetes{QStringLiteral("PAQUETES"),
                       {texto("AFILIADO", 30), de("NUMERO", FieldType::Integer), texto("SENTIDO", 1),
                        de("FECHA", FieldType::DateTime), de("REGISTROS", FieldType::Integer),
@@ -442,17 +451,19 @@ int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, boo
     }
     Query borra(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = :a AND TABLA = :t "
                                       "AND CLAVE = :k"));
-    Query pone(*m_db, QStringLiteral("INSERT INTO CATALOGO (AFILIADO, TABLA, CLAVE, DATOS, "
-                                     "ULTIMAACT) VALUES (:a, :t, :k, :d, :f)"));
+    // A row published again replaces the one of the same key (the primary index's).
+    Query pone(*m_db, QStringLiteral("INSERT OR REPLACE INTO CATALOGO (AFILIADO, TABLA, CLAVE, "
+                                     "DATOS, ULTIMAACT) VALUES (:a, :t, :k, :d, :f)"));
     const QString fecha = ahora();
     for (qsizetype i = 0; i < renglones.size(); ++i) {
         const Renglon& r = renglones[i];
-        borra.bind(QStringLiteral("a"), clave);
-        borra.bind(QStringLiteral("t"), r.tabla);
-        borra.bind(QStringLiteral("k"), r.clave);
-        borra.exec();
-        if (r.movimiento == QStringLiteral("-"))
+        if (r.movimiento == QStringLiteral("-")) {
+            borra.bind(QStringLiteral("a"), clave);
+            borra.bind(QStringLiteral("t"), r.tabla);
+            borra.bind(QStringLiteral("k"), r.clave);
+            borra.exec();
             continue;
+        }
         pone.bind(QStringLiteral("a"), clave);
         pone.bind(QStringLiteral("t"), r.tabla);
         pone.bind(QStringLiteral("k"), r.clave);

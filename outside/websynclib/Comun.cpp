@@ -90,15 +90,17 @@ QString textoDeCampo(const tabledb::Field& campo) {
         case FieldType::Time:
             return campo.asTime().toString(QStringLiteral("HH:mm:ss.zzz"));
         case FieldType::DateTime: {
-            // Writing by format is slow and a change log holds runs of the same time.
-            thread_local QDateTime ultimo;
+            // Reading a local date and time asks the system's time zone (a look at its
+            // file for every value) and writing it by format is slow, while a change
+            // log holds runs of the same time: the text last converted is remembered,
+            // with what the field held, and the same stored text gives the same text.
+            thread_local QString ultimoGuardado;
             thread_local QString ultimoTexto;
-            const QDateTime t = campo.asDateTime();
-            // Equal instants written in another zone read otherwise: the zone counts too.
-            if (ultimoTexto.isNull() || t.isValid() != ultimo.isValid() || t != ultimo ||
-                t.timeSpec() != ultimo.timeSpec() || t.offsetFromUtc() != ultimo.offsetFromUtc()) {
-                ultimoTexto = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-                ultimo = t;
+            const QString guardado = campo.asString();
+            if (ultimoTexto.isNull() || guardado != ultimoGuardado) {
+                ultimoTexto =
+                    campo.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                ultimoGuardado = guardado;
             }
             return ultimoTexto;
         }

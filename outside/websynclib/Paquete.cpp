@@ -88,9 +88,18 @@ struct Entrada {
     QStringList campos;   // the log's key fields
     QStringList valores;  // their values as text
     QString movimiento;
-    QString ultimaAct;
+    QString ultimaAct;  // the entry's time as the log holds it
     bool precio = false;
 };
+
+// The key fields of a log: every field but the movement, the time and the flags.
+QStringList camposClave(const tabledb::TableDef& def) {
+    QStringList campos;
+    for (const tabledb::FieldDef& f : def.fields)
+        if (!kNoClave.contains(f.name, Qt::CaseInsensitive))
+            campos << f.name;
+    return campos;
+}
 
 QString ahora() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -102,44 +111,48 @@ QList<Entrada> leeBitacora(Database& db, const Bitacora& b) {
         return entradas;
     const tabledb::TableDef def = db.tableDef(QLatin1String(b.log));
     Query q(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(b.log)));
-    q.open();
-    // Columns are found once for the whole log, not by name for every entry; a column
-    // that is missing is still asked for by name, which reports it.
-    const QStringList columnas = q.columnNames();
-    const auto columna = [&](const QString& nombre) -> int {
-        for (qsizetype i = 0; i < columnas.size(); ++i)
-            if (columnas[i].compare(nombre, Qt::CaseInsensitive) == 0)
-                return static_cast<int>(i);
-        return -1;
-    };
-    const auto campo = [&](int indice, const QString& nombre) {
-        return indice >= 0 ? q.field(indice) : q.field(nombre);
-    };
-    QStringList campos;
-    QList<int> indices;
-    for (const tabledb::FieldDef& f : def.fields)
-        if (!kNoClave.contains(f.name, Qt::CaseInsensitive)) {
-            campos << f.name;
-            indices << columna(f.name);
-        }
+    const QStringList campos = camposClave(def);
     const QString movimiento = QStringLiteral("MOVIMIENTO");
     const QString ultimaAct = QStringLiteral("ULTIMAACT");
     const QString precio = QStringLiteral("PRECIO");
-    const int iMovimiento = columna(movimiento);
-    const int iUltimaAct = columna(ultimaAct);
     const bool conPrecio = def.fieldIndex(precio) >= 0;
-    const int iPrecio = conPrecio ? columna(precio) : -1;
-    for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
+    // Columns are found once for the whole log, at its first row, not by name for every
+    // entry; a column that is missing is still asked for by name, which reports it.
+    bool columnasVistas = false;
+    QList<int> indices;
+    int iMovimiento = -1, iUltimaAct = -1, iPrecio = -1;
+    const auto campo = [&](int indice, const QString& nombre) {
+        return indice >= 0 ? q.field(indice) : q.field(nombre);
+    };
+    // The log is walked row by row, never held whole in memory.
+    q.forEachRow([&] {
+        if (!columnasVistas) {
+            const QStringList columnas = q.columnNames();
+            const auto columna = [&](const QString& nombre) -> int {
+                for (qsizetype i = 0; i < columnas.size(); ++i)
+                    if (columnas[i].compare(nombre, Qt::CaseInsensitive) == 0)
+                        return static_cast<int>(i);
+                return -1;
+            };
+            for (const QString& c : campos)
+                indices << columna(c);
+            iMovimiento = columna(movimiento);
+            iUltimaAct = columna(ultimaAct);
+            iPrecio = conPrecio ? columna(precio) : -1;
+            columnasVistas = true;
+        }
         Entrada e;
         e.campos = campos;
+        e.valores.reserve(campos.size());
         for (qsizetype i = 0; i < campos.size(); ++i)
             e.valores << textoDeCampo(campo(indices[i], campos[i]));
         e.movimiento = textoDeCampo(campo(iMovimiento, movimiento));
-        e.ultimaAct = textoDeCampo(campo(iUltimaAct, ultimaAct));
+        // As stored, so that clearing the log compares it with the column itself.
+        e.ultimaAct = campo(iUltimaAct, ultimaAct).asString();
         if (conPrecio)
             e.precio = campo(iPrecio, precio).asBoolean();
-        entradas << e;
-    }
+        entradas << std::move(e);
+    });
     return entradas;
 }
 
@@ -194,17 +207,22 @@ public:
         leida.tipos = tipos;
         leida.renglones.clear();
         Query q(m_db, QStringLiteral("SELECT * FROM %1").arg(tabla));
-        q.open();
-        const QStringList columnas = q.columnNames();
+        // The table is walked row by row; only the rows asked for are kept. Its
+        // columns are found at the first row.
         QList<std::pair<QString, int>> transmitibles;
-        for (const tabledb::FieldDef& f : def.fields)
-            if (campoTransmitible(f.type))
-                transmitibles << std::pair{f.name, indiceDe(columnas, f.name)};
         QList<int> indicesClave;
-        for (const QString& c : campos)
-            indicesClave << indiceDe(columnas, c);
+        bool columnasVistas = false;
         QStringList valores;
-        for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
+        q.forEachRow([&] {
+            if (!columnasVistas) {
+                const QStringList columnas = q.columnNames();
+                for (const tabledb::FieldDef& f : def.fields)
+                    if (campoTransmitible(f.type))
+                        transmitibles << std::pair{f.name, indiceDe(columnas, f.name)};
+                for (const QString& c : campos)
+                    indicesClave << indiceDe(columnas, c);
+                columnasVistas = true;
+            }
             valores.clear();
             bool nula = false;
             for (int i : indicesClave) {
@@ -213,18 +231,18 @@ public:
                 valores << textoDeCampo(campo);
             }
             if (nula)
-                continue;
+                return;
             const std::optional<QString> k = claveNormal(tipos, valores);
             if (!k || !buscadas.contains(*k) || leida.renglones.contains(*k))
-                continue;
+                return;
             Bloque datos;
             for (const auto& [nombre, i] : transmitibles) {
                 const tabledb::Field campo = q.field(i);
                 if (!campo.isNull())
                     datos.append(nombre, textoDeCampo(campo));
             }
-            leida.renglones.insert(*k, datos);
-        }
+            leida.renglones.insert(*k, std::move(datos));
+        });
     }
 
     // The row of `tabla` whose `campos` hold `valores`, as a block; nothing when absent.
@@ -328,11 +346,19 @@ private:
 };
 
 // The marks of the change log, added to a row: names "#..." no field of a row can have.
+// "#k1", "#k2", ...: the names of an entry's key values in its mark.
+QString nombreK(qsizetype i) {
+    static const QString kPrimeros[] = {QStringLiteral("#k1"), QStringLiteral("#k2"),
+                                        QStringLiteral("#k3"), QStringLiteral("#k4")};
+    return i < 4 ? kPrimeros[i] : QStringLiteral("#k%1").arg(i + 1);
+}
+
 void marcaEntrada(Bloque& datos, const Bitacora& b, const Entrada& e) {
-    datos.reserve(datos.lines().size() + e.valores.size() + 2);
+    // Room for the marks and for the "#clave" that the package adds.
+    datos.reserve(datos.lines().size() + e.valores.size() + 3);
     datos.append(QStringLiteral("#bitacora"), QLatin1String(b.log));
     for (qsizetype i = 0; i < e.valores.size(); ++i)
-        datos.append(QStringLiteral("#k%1").arg(i + 1), e.valores[i]);
+        datos.append(nombreK(i), e.valores[i]);
     datos.append(QStringLiteral("#ultimaact"), e.ultimaAct);
 }
 
@@ -575,19 +601,26 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
     paquete.exec();
     Table detalle(envio, QStringLiteral("PAQDETALLE"));
     detalle.open();
-    for (const Renglon& r : renglones) {
+    // The fields are found once: a field stands for its column in whatever row is current.
+    tabledb::Field fNumero = detalle.field(QStringLiteral("NUM_PAQUETE"));
+    tabledb::Field fTabla = detalle.field(QStringLiteral("TABLA"));
+    tabledb::Field fClave = detalle.field(QStringLiteral("CLAVE"));
+    tabledb::Field fMovimiento = detalle.field(QStringLiteral("MOVIMIENTO"));
+    tabledb::Field fUltimaAct = detalle.field(QStringLiteral("ULTIMAACT"));
+    tabledb::Field fDatos = detalle.field(QStringLiteral("DATOS"));
+    const QString kUltimaAct = QStringLiteral("#ultimaact");
+    const QString kClave = QStringLiteral("#clave");
+    for (Renglon& r : renglones) {
         detalle.append();
-        detalle.field(QStringLiteral("NUM_PAQUETE")).setInteger(numero);
-        detalle.field(QStringLiteral("TABLA")).setString(r.tabla);
-        detalle.field(QStringLiteral("CLAVE")).setString(r.clave);
-        detalle.field(QStringLiteral("MOVIMIENTO")).setString(r.movimiento);
-        ponCampo(detalle.field(QStringLiteral("ULTIMAACT")),
-                 r.datos.value(QStringLiteral("#ultimaact")));
+        fNumero.setInteger(numero);
+        fTabla.setString(r.tabla);
+        fClave.setString(r.clave);
+        fMovimiento.setString(r.movimiento);
+        ponCampo(fUltimaAct, r.datos.value(kUltimaAct));
         // CLAVE is for people reading the table; the key that is published travels in
-        // DATOS, whole whatever its length.
-        Bloque datos = r.datos;
-        datos.append(QStringLiteral("#clave"), r.clave);
-        detalle.field(QStringLiteral("DATOS")).setString(datos.encoded());
+        // DATOS, whole whatever its length. The row is not needed afterwards.
+        r.datos.append(kClave, r.clave);
+        fDatos.setString(r.datos.encoded());
         detalle.post();
     }
     t.commit();
@@ -599,49 +632,49 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
 
 namespace {
 
-// Deletes from the change log the entries the package carried, unless written again.
-// The write transaction holds the log from the comparison to the delete, so no other
-// station can log a key in between.
+// Deletes from the change log the entries the package carried, unless written again:
+// an entry goes only while it still holds the time packaged. The comparison is the
+// delete's own condition, so the log is not read again, and the write transaction
+// holds the log from the first delete to the commit.
 int limpiaBitacora(Database& db, const QList<Bloque>& marcas) {
-    const QChar separador(0x1f);
     int borradas = 0;
     // The marks by log, sorted out in one pass over the package.
     QHash<QString, QList<const Bloque*>> porBitacora;
     for (const Bloque& m : marcas)
         porBitacora[m.value(QStringLiteral("#bitacora"))] << &m;
+    const QString kUltimaAct = QStringLiteral("#ultimaact");
     Transaction t(db);
     for (const Bitacora& b : kBitacoras) {
         const QList<const Bloque*> deEsta = porBitacora.value(QLatin1String(b.log));
         if (deEsta.isEmpty() || !db.tableExists(QLatin1String(b.log)))
             continue;
-        QHash<QString, Entrada> entradas;
-        for (const Entrada& e : leeBitacora(db, b))
-            entradas.insert(e.valores.join(separador), e);
         const tabledb::TableDef def = db.tableDef(QLatin1String(b.log));
+        if (def.fieldIndex(QStringLiteral("ULTIMAACT")) < 0)
+            throw sa::Error("the change log " + std::string(b.log) + " has no field ULTIMAACT");
         // One statement for the whole log: its entries all have the same key fields.
-        std::unique_ptr<Query> borra;
-        QStringList camposBorra;
+        const QStringList campos = camposClave(def);
+        QList<tabledb::FieldType> tipos;
+        QStringList nombresK;
+        QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(QLatin1String(b.log));
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            sql += campos[i] + QStringLiteral(" = ? AND ");
+            tipos << def.field(campos[i])->type;
+            nombresK << nombreK(i);
+        }
+        sql += QStringLiteral("ULTIMAACT IS ?");
+        Query borra(db, sql);
+        const int posicionUltimaAct = static_cast<int>(campos.size()) + 1;
         for (const Bloque* m : deEsta) {
-            QStringList valores;
-            for (int i = 1; m->contains(QStringLiteral("#k%1").arg(i)); ++i)
-                valores << m->value(QStringLiteral("#k%1").arg(i));
-            auto e = entradas.constFind(valores.join(separador));
-            if (e == entradas.constEnd() || e->ultimaAct != m->value(QStringLiteral("#ultimaact")))
+            // A mark whose key has another number of fields names no entry of this log.
+            if (!m->contains(nombresK.value(campos.size() - 1, kUltimaAct)) ||
+                m->contains(nombreK(campos.size())))
                 continue;
-            if (!borra || camposBorra != e->campos) {
-                QStringList condiciones;
-                for (qsizetype i = 0; i < e->campos.size(); ++i)
-                    condiciones << e->campos[i] + QStringLiteral(" = :p%1").arg(i);
-                QString sql = QStringLiteral("DELETE FROM %1").arg(QLatin1String(b.log));
-                if (!condiciones.isEmpty())
-                    sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
-                borra = std::make_unique<Query>(db, sql);
-                camposBorra = e->campos;
-            }
-            for (qsizetype i = 0; i < e->campos.size(); ++i)
-                borra->bind(QStringLiteral("p%1").arg(i),
-                            valorDeClave(def.field(e->campos[i])->type, e->valores[i]));
-            borradas += static_cast<int>(borra->exec());
+            for (qsizetype i = 0; i < campos.size(); ++i)
+                borra.bind(static_cast<int>(i) + 1, valorDeClave(tipos[i], m->value(nombresK[i])));
+            const QString ultimaAct = m->value(kUltimaAct);
+            // An empty time is an empty field, which only IS NULL finds.
+            borra.bind(posicionUltimaAct, ultimaAct.isEmpty() ? QVariant() : QVariant(ultimaAct));
+            borradas += static_cast<int>(borra.exec());
         }
     }
     t.commit();
@@ -676,25 +709,25 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
                       QStringLiteral("SELECT TABLA, CLAVE, MOVIMIENTO, DATOS FROM PAQDETALLE "
                                      "WHERE NUM_PAQUETE = :n"));
         detalle.bind(QStringLiteral("n"), numero);
-        detalle.open();
-        for (bool ok = detalle.first(); ok && !detalle.eof(); ok = detalle.next()) {
+        const QString kClave = QStringLiteral("#clave");
+        const QString kBitacora = QStringLiteral("#bitacora");
+        // The package is walked row by row, never held whole in memory twice.
+        detalle.forEachRow([&] {
             Renglon r{detalle.field(0).asString(), detalle.field(1).asString(),
-                      detalle.field(2).asString(),
-                      Bloque::parseEncoded(detalle.field(3).asString())};
-            if (r.datos.contains(QStringLiteral("#clave")))
-                r.clave = r.datos.value(QStringLiteral("#clave"));
+                      detalle.field(2).asString(), Bloque()};
+            const Bloque datos = Bloque::parseEncoded(detalle.field(3).asString());
             // The marks of the change log stay home: clearing the log needs only them.
-            Bloque publicos;
             Bloque marca;
-            publicos.reserve(r.datos.lines().size());
-            for (const auto& [nombre, valor] : r.datos.lines())
-                (nombre.startsWith(u'#') ? marca : publicos).append(nombre, valor);
-            if (marca.contains(QStringLiteral("#bitacora")))
-                marcas << marca;
-            r.datos = publicos;
+            r.datos.reserve(datos.lines().size());
+            for (const auto& [nombre, valor] : datos.lines())
+                (nombre.startsWith(u'#') ? marca : r.datos).append(nombre, valor);
+            if (marca.contains(kClave))
+                r.clave = marca.value(kClave);
+            if (marca.contains(kBitacora))
+                marcas << std::move(marca);
             if (r.movimiento != u"=")
-                renglones << r;
-        }
+                renglones << std::move(r);
+        });
     }
     Bloque respuesta;
     respuesta.set(QStringLiteral("error"), QString());

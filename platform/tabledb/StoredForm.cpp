@@ -66,14 +66,53 @@ std::optional<double> parseDouble(const QString& text) {
     return d;
 }
 
+// The digits of text[from, from + count) as a number; -1 when one is not a digit.
+int digitsAt(QStringView text, qsizetype from, int count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The stored forms this layer writes, read digit by digit: Qt's reading by format
+// costs microseconds, and a query over a log reads a time on every row. Anything else
+// (and a date or time that does not exist) goes to Qt's reading, which decides.
+QDate quickDate(QStringView t) {
+    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate();
+    const int year = digitsAt(t, 0, 4), month = digitsAt(t, 5, 2), day = digitsAt(t, 8, 2);
+    if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
+        return QDate();
+    return QDate(year, month, day);
+}
+
+QTime quickTime(QStringView t) {
+    if (t.size() != 12 || t[2] != u':' || t[5] != u':' || t[8] != u'.')
+        return QTime();
+    const int hour = digitsAt(t, 0, 2), minute = digitsAt(t, 3, 2), second = digitsAt(t, 6, 2),
+              msec = digitsAt(t, 9, 3);
+    if (hour < 0 || minute < 0 || second < 0 || msec < 0 ||
+        !QTime::isValid(hour, minute, second, msec))
+        return QTime();
+    return QTime(hour, minute, second, msec);
+}
+
 QDate parseDate(const QString& text) {
     QString t = text.trimmed();
+    if (QDate quick = quickDate(QStringView(t).left(10)); quick.isValid())
+        return quick;
     QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
     return d;
 }
 
 QTime parseTime(const QString& text) {
     QString t = text.trimmed();
+    if (QTime quick = quickTime(t); quick.isValid())
+        return quick;
     for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
         QTime time = QTime::fromString(t, QString::fromLatin1(format));
         if (time.isValid())
