@@ -45,9 +45,7 @@ void ponPrecio(std::string& r, int at, double v) {
 }
 
 // A two-character code trimmed, then left-aligned in two characters ("%-2.2s").
-QString codigo(const QString& valor) {
-    return valor.trimmed().left(2).leftJustified(2, u' ');
-}
+using sa::mapeo::Codigo2;
 
 void normalizaCodigo(std::string& r, int at) {
     char* campo = r.data() + at;
@@ -64,7 +62,7 @@ void normalizaCodigo(std::string& r, int at) {
         campo[1] = b == '\0' ? ' ' : b;
         return;
     }
-    ponTexto(r, at, 2, codigo(texto(r, at, 2)));
+    ponTexto(r, at, 2, Codigo2(texto(r, at, 2)));
 }
 
 // A product row as the walk needs it.
@@ -264,7 +262,7 @@ bool ProductosVaro::SincronizaInventario() {
                                    texto(r, p::kLinea, p::kLargoLinea));
                 productos.setValue(QStringLiteral("TIPOPROD"), texto(r, p::kTipo, 1));
                 productos.setValue(QStringLiteral("PRECIO_VENTAS"), precioErp);
-                productos.setValue(QStringLiteral("NUM_MONED"), codigo(texto(r, p::kMoneda, 2)));
+                productos.setValue(QStringLiteral("NUM_MONED"), Codigo2(texto(r, p::kMoneda, 2)));
                 if (prioridad) {
                     productos.setValue(QStringLiteral("DESCRIP_LAR1"), largo.value_or(QString()));
                     productos.setValue(QStringLiteral("PESO_KG"), real(r, p::kPeso));
@@ -272,7 +270,7 @@ bool ProductosVaro::SincronizaInventario() {
                 }
                 if (conEsquema) {
                     productos.setValue(QStringLiteral("CVEESQIMP"),
-                                       codigo(texto(r, p::kEsquema, 2)));
+                                       Codigo2(texto(r, p::kEsquema, 2)));
                     productos.setValue(QStringLiteral("PRECIO2"), real(r, p::kPrecio2));
                     productos.setValue(QStringLiteral("PRECIO3"), real(r, p::kPrecio3));
                     productos.setValue(QStringLiteral("PRECIO4"), real(r, p::kPrecio4));

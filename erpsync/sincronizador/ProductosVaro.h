@@ -21,6 +21,7 @@
 //     read ends the set (after committing the products written so far);
 //   - the stop request is tested before each product.
 
+#include "mapeo/Varo25.h"
 #include "sincronizador/InterfazVaro.h"
 
 #include <functional>
@@ -35,23 +36,8 @@ class Database;
 
 namespace sa::erpsync {
 
-// The fields of the ERP product record that the set reads (offsets in the record).
-namespace producto {
-inline constexpr std::size_t kLargo = 361;
-inline constexpr int kEntidad = 4;
-inline constexpr int kClave = 0, kLargoClave = 16;
-inline constexpr int kDescripcion = 17, kLargoDescripcion = 40;
-inline constexpr int kLinea = 64, kLargoLinea = 5;
-inline constexpr int kImpuesto1 = 79, kImpuesto2 = 83;
-inline constexpr int kPrecio = 117, kPrecio2 = 125, kPrecio3 = 133, kPrecio4 = 141;
-inline constexpr int kPrecioMinimo = 149;
-inline constexpr int kExistencia = 179;
-inline constexpr int kObservacion = 219;
-inline constexpr int kTipo = 223;
-inline constexpr int kMoneda = 253;
-inline constexpr int kPeso = 263, kVolumen = 271;
-inline constexpr int kEsquema = 359;
-}  // namespace producto
+// The ERP product record's layout, StoreAdmin's own (mapeo/Varo25.h).
+namespace producto = sa::mapeo::producto;
 
 class ProductosVaro {
 public:

@@ -1,8 +1,8 @@
 // The reference tables' record mappers, comparers and assigners (see CatalogosVaro.h).
-#include "sincronizador/CatalogosVaro.h"
+#include "mapeo/CatalogosVaro.h"
 
+#include "mapeo/RegistroErp.h"
 #include "redondeo/Matematicas.h"
-#include "sincronizador/RegistroVaro.h"
 #include "tabledb/TableDb.h"
 
 #include <QDate>
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-namespace sa::erpsync::catalogo {
+namespace sa::mapeo::catalogo {
 
 using sa::tabledb::Table;
 namespace r = registro;
@@ -277,4 +277,4 @@ void AsignaConceptoCxC(Table& fila, const std::string& registro) {
               [&] { fila.setValue(QStringLiteral("TIPO"), tipoConcepto(registro)); });
 }
 
-}  // namespace sa::erpsync::catalogo
+}  // namespace sa::mapeo::catalogo
