@@ -27,7 +27,12 @@ bool mismosEditables(const DatosProducto& a, const DatosProducto& b) {
            a.cantidadMaxima == b.cantidadMaxima && a.precio == b.precio && a.listado == b.listado &&
            a.descripcion1 == b.descripcion1 && a.descripcion2 == b.descripcion2 &&
            a.verCruzados == b.verCruzados && a.omitirImagen == b.omitirImagen &&
-           a.imagenCatalogo == b.imagenCatalogo && a.imagenDetalle == b.imagenDetalle;
+           a.imagenCatalogo == b.imagenCatalogo &&
+           a.predeterminadoCatalogo == b.predeterminadoCatalogo &&
+           a.altoCatalogo == b.altoCatalogo && a.anchoCatalogo == b.anchoCatalogo &&
+           a.imagenDetalle == b.imagenDetalle &&
+           a.predeterminadoDetalle == b.predeterminadoDetalle && a.altoDetalle == b.altoDetalle &&
+           a.anchoDetalle == b.anchoDetalle && a.imagenReescrita == b.imagenReescrita;
 }
 
 void graba(Table& t) {
@@ -73,8 +78,17 @@ std::optional<DatosProducto> DetalleProductoData::leeGuardado(const QString& cla
     d.descripcion2 = texto("DESCRIP_LAR2");
     d.verCruzados = si("VER_PCRUZADOS");
     d.omitirImagen = si("OMITIR_IMAGEN");
+    auto entero = [&](const char* campo) {
+        return static_cast<int>(t.field(QString::fromLatin1(campo)).asInteger());
+    };
     d.imagenCatalogo = texto("IMAGEN_C");
+    d.predeterminadoCatalogo = si("PREDETERMINADO_C");
+    d.altoCatalogo = entero("ALTOIMG_C");
+    d.anchoCatalogo = entero("ANCHOIMG_C");
     d.imagenDetalle = texto("IMAGEN_D");
+    d.predeterminadoDetalle = si("PREDETERMINADO_D");
+    d.altoDetalle = entero("ALTOIMG_D");
+    d.anchoDetalle = entero("ANCHOIMG_D");
     return d;
 }
 
@@ -172,7 +186,15 @@ void DetalleProductoData::Graba(const DatosProducto& datos) {
     editado.verCruzados = datos.verCruzados;
     editado.omitirImagen = datos.omitirImagen;
     editado.imagenCatalogo = datos.imagenCatalogo;
+    editado.predeterminadoCatalogo = datos.predeterminadoCatalogo;
+    editado.altoCatalogo = datos.altoCatalogo;
+    editado.anchoCatalogo = datos.anchoCatalogo;
     editado.imagenDetalle = datos.imagenDetalle;
+    editado.predeterminadoDetalle = datos.predeterminadoDetalle;
+    editado.altoDetalle = datos.altoDetalle;
+    editado.anchoDetalle = datos.anchoDetalle;
+    // Once written again, the file stays new for this pending change.
+    editado.imagenReescrita = editado.imagenReescrita || datos.imagenReescrita;
     if (mismosEditables(it->second.original, editado)) {
         m_ediciones.erase(it);
         return;
@@ -223,12 +245,25 @@ void escribeProducto(Table& productos, const QString& clave, const DatosProducto
         pon("OMITIR_IMAGEN", n.omitirImagen);
     if (n.imagenCatalogo != o.imagenCatalogo)
         pon("IMAGEN_C", n.imagenCatalogo);
+    if (n.predeterminadoCatalogo != o.predeterminadoCatalogo)
+        pon("PREDETERMINADO_C", n.predeterminadoCatalogo);
+    if (n.altoCatalogo != o.altoCatalogo)
+        pon("ALTOIMG_C", n.altoCatalogo);
+    if (n.anchoCatalogo != o.anchoCatalogo)
+        pon("ANCHOIMG_C", n.anchoCatalogo);
     if (n.imagenDetalle != o.imagenDetalle)
         pon("IMAGEN_D", n.imagenDetalle);
+    if (n.predeterminadoDetalle != o.predeterminadoDetalle)
+        pon("PREDETERMINADO_D", n.predeterminadoDetalle);
+    if (n.altoDetalle != o.altoDetalle)
+        pon("ALTOIMG_D", n.altoDetalle);
+    if (n.anchoDetalle != o.anchoDetalle)
+        pon("ANCHOIMG_D", n.anchoDetalle);
     graba(productos);
     // The web store fetches the pictures again only when one changed and is shown.
-    const bool imagen = !n.omitirImagen && (n.imagenCatalogo != o.imagenCatalogo ||
-                                            n.imagenDetalle != o.imagenDetalle);
+    const bool imagen =
+        !n.omitirImagen && (n.imagenReescrita || n.imagenCatalogo != o.imagenCatalogo ||
+                            n.imagenDetalle != o.imagenDetalle);
     bitacora.RegistraProducto(clave, Mov::Cambio, imagen);
 }
 

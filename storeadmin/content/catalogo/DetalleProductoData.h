@@ -16,7 +16,9 @@
 // first apply the window works without holding changes back: each later change is
 // applied at once (Inmediato()); Descarta then drops only what has not been written.
 // Only the fields the window changed are written, so another station's changes to
-// the other fields of the row stand.
+// the other fields of the row stand. The change-log entry of a product carries the
+// image flag when a picture changed (its name, or its file written again) and the web
+// store shows it (OMITIR_IMAGEN clear).
 
 #include "catalogo/CruzadosData.h"
 #include "tabledb/Currency.h"
@@ -52,8 +54,19 @@ struct DatosProducto {
     QString descripcion1, descripcion2;
     bool verCruzados = false;   // VER_PCRUZADOS
     bool omitirImagen = false;  // OMITIR_IMAGEN
-    QString imagenCatalogo;     // IMAGEN_C
-    QString imagenDetalle;      // IMAGEN_D
+    // The pictures (page "Imagen catálogo": IMAGEN_C, PREDETERMINADO_C, ALTOIMG_C,
+    // ANCHOIMG_C; page "Imagen detalle": the same with _D).
+    QString imagenCatalogo;
+    bool predeterminadoCatalogo = false;
+    int altoCatalogo = 0;
+    int anchoCatalogo = 0;
+    QString imagenDetalle;
+    bool predeterminadoDetalle = false;
+    int altoDetalle = 0;
+    int anchoDetalle = 0;
+    // Not a field: a picture's file was written again in this window, so the web store
+    // has to fetch it again even when its name stayed the same.
+    bool imagenReescrita = false;
     bool operator==(const DatosProducto&) const = default;
 };
 

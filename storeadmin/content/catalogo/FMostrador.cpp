@@ -3,6 +3,7 @@
 #include "catalogo/FMostradorProdDet.h"
 
 #include "busqueda/FMostradorBuscarProductos.h"
+#include "importa/FImpInventario.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
@@ -133,8 +134,12 @@ void TfmeMostrador::creaAcciones() {
     m_btnEliminar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_btnEliminar);
 
-    for (QAction* a : {m_actProducto, m_actImportar, m_actClasificar})
-        connect(a, &QAction::triggered, this, [this] { noDisponible(); });
+    connect(m_actProducto, &QAction::triggered, this, [this] { noDisponible(); });
+    connect(m_actClasificar, &QAction::triggered, this, [this] { Clasificar(); });
+    connect(m_actImportar, &QAction::triggered, this, [this] {
+        if (sa::storeadmin::ImportaInventario(m_dtm, m_categoriaActual, this))
+            muestraCategoria(m_categoriaActual);
+    });
     connect(m_actDetalleProd, &QAction::triggered, this, [this] { DetalleDeProducto(); });
     connect(m_actCategoria, &QAction::triggered, this, [this] { AltaDeCategoria(); });
     connect(m_actDetalleCat, &QAction::triggered, this, [this] { DetalleDeCategoria(); });
@@ -682,6 +687,10 @@ void TfmeMostrador::menuArrastre(const QPoint& global, int destino) {
 
 void TfmeMostrador::noDisponible() {
     ui::showNotAvailable();
+}
+
+void TfmeMostrador::Clasificar() {
+    noDisponible();
 }
 
 // --- products --------------------------------------------------------------------------

@@ -124,6 +124,13 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // "Clasificar...": the automatic categorization lives above this frame (its dialog
+    // shows its result in a catalogue frame), so the main window's inventory module
+    // opens it; a frame on its own says the window is not available.
+    virtual void Clasificar();
+    TdtmPrincipal& Principal() const { return m_dtm; }
+    int Tienda() const { return m_tienda; }
+    QList<bool> Derechos() const { return QList<bool>(m_derechos.begin(), m_derechos.end()); }
 
 private:
     QAction* accion(const char* nombre, const QString& texto, const QString& pista,

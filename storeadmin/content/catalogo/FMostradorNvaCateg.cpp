@@ -112,6 +112,10 @@ TfrmMostradorNuevaCategoria::TfrmMostradorNuevaCategoria(Modo modo, const QStrin
     // A cross-sell group has only a name.
     paginas->setVisible(modo == NuevaCategoria || modo == DetalleCategoria);
 
+    // A group's name only: the spare height goes below the name, not between the
+    // caption and its box.
+    if (modo == NuevaAgrupacion || modo == ModificaAgrupacion)
+        capa->addStretch(1);
     auto* botones = new QHBoxLayout;
     auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     aceptar->setDefault(true);
@@ -134,8 +138,10 @@ TfrmMostradorNuevaCategoria::TfrmMostradorNuevaCategoria(Modo modo, const QStrin
     // so on every new category.
     if (modo == NuevaCategoria)
         m_fmeImagen->MuestraImagen(QStringLiteral("Imagenes/VINETA2.JPG"), false);
-    resize(modo == NuevaCategoria || modo == DetalleCategoria ? 640 : 360,
-           modo == NuevaCategoria || modo == DetalleCategoria ? 480 : 120);
+    if (modo == NuevaCategoria || modo == DetalleCategoria)
+        resize(640, 480);
+    else
+        resize(360, minimumSizeHint().height());
 }
 
 int TfrmMostradorNuevaCategoria::ayuda() const {

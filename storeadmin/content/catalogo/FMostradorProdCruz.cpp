@@ -40,7 +40,7 @@ TfrmMostradorProdCruz::TfrmMostradorProdCruz(TdtmPrincipal& dtm, int tienda, int
     auto* capa = new QVBoxLayout(this);
     capa->addWidget(m_mostrador, 1);
     capa->addWidget(botones);
-    resize(760, 480);
+    resize(900, 520);
 }
 
 std::optional<PendingProduct> TfrmMostradorProdCruz::Enfocado() const {

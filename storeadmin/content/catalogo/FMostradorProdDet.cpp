@@ -4,6 +4,7 @@
 #include "catalogo/FMostradorCCruzadas.h"
 #include "catalogo/FMostradorNvaCateg.h"
 #include "catalogo/FMostradorProdCruz.h"
+#include "imagenes/PictureFiles.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,7 +28,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -109,6 +108,9 @@ QDoubleSpinBox* numero(QWidget* padre, const char* nombre) {
     caja->setGroupSeparatorShown(true);
     caja->setLocale(QLocale(QLocale::English));
     caja->setAlignment(Qt::AlignRight);
+    // The size hint is that of the widest value of the range (13 digits and five
+    // decimals): the boxes may be narrower than that, or the page would not fit.
+    caja->setMinimumWidth(110);
     return caja;
 }
 
@@ -135,8 +137,12 @@ void TfrmProductoDetalle::creaVista() {
     m_paginas = new QTabWidget(this);
     m_paginas->setObjectName(QStringLiteral("PageControl1"));
     m_paginas->addTab(creaGenerales(), QStringLiteral("Generales"));
-    m_paginas->addTab(creaImagen(m_imagenC, m_nombreImagenC), u8("Imagen catálogo"));
-    m_paginas->addTab(creaImagen(m_imagenD, m_nombreImagenD), QStringLiteral("Imagen detalle"));
+    m_fmeCatalogo = creaImagen(TfmeImagen::kLimiteCatalogo);
+    m_fmeCatalogo->setObjectName(QStringLiteral("fmeImagenCatalogo"));
+    m_paginas->addTab(m_fmeCatalogo, u8("Imagen catálogo"));
+    m_fmeDetalle = creaImagen(TfmeImagen::kLimiteDetalle);
+    m_fmeDetalle->setObjectName(QStringLiteral("fmeImagenDetalle"));
+    m_paginas->addTab(m_fmeDetalle, QStringLiteral("Imagen detalle"));
     m_paginaCruzados = creaCruzados();
     m_paginas->addTab(m_paginaCruzados, u8("Productos y categorías cruzadas"));
     connect(m_paginas, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
@@ -179,7 +185,7 @@ void TfrmProductoDetalle::creaVista() {
     auto* capa = new QVBoxLayout(this);
     capa->addWidget(m_paginas, 1);
     capa->addLayout(pie);
-    resize(680, 640);
+    resize(760, 690);
 }
 
 QWidget* TfrmProductoDetalle::creaGenerales() {
@@ -314,7 +320,7 @@ QWidget* TfrmProductoDetalle::creaGenerales() {
     capa->addWidget(m_tituloOtras, fila++, 0, 1, 4);
     m_otrasCategorias = new QListWidget(contenido);
     m_otrasCategorias->setObjectName(QStringLiteral("lstCategorias"));
-    m_otrasCategorias->setMaximumHeight(80);
+    m_otrasCategorias->setMaximumHeight(64);
     capa->addWidget(m_otrasCategorias, fila++, 0, 1, 4);
     capa->setRowStretch(fila, 1);
 
@@ -325,19 +331,11 @@ QWidget* TfrmProductoDetalle::creaGenerales() {
     return desplazable;
 }
 
-QWidget* TfrmProductoDetalle::creaImagen(QLabel*& vista, QLabel*& nombre) {
-    // Read-only until the image frame takes this page's place.
-    auto* pagina = new QWidget;
-    auto* capa = new QVBoxLayout(pagina);
-    vista = new QLabel(pagina);
-    vista->setAlignment(Qt::AlignCenter);
-    vista->setMinimumSize(240, 180);
-    vista->setFrameShape(QFrame::StyledPanel);
-    nombre = new QLabel(pagina);
-    nombre->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    capa->addWidget(vista, 1);
-    capa->addWidget(nombre);
-    return pagina;
+TfmeImagen* TfrmProductoDetalle::creaImagen(qint64 limite) {
+    auto* marco = new TfmeImagen;
+    marco->ConfiguraImagen(limite, false);
+    marco->SetContextoAyuda(kAyuda);
+    return marco;
 }
 
 QWidget* TfrmProductoDetalle::creaCruzados() {
@@ -398,6 +396,10 @@ QWidget* TfrmProductoDetalle::creaCruzados() {
          QString()});
     m_arbol->header()->setStretchLastSection(false);
     m_arbol->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The category and key columns have no caption: as wide as their values, so the
+    // first column's long caption is not cut.
+    m_arbol->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_arbol->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_arbol->setSelectionMode(QAbstractItemView::SingleSelection);
     m_arbol->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* popup = new QMenu(this);
@@ -437,8 +439,11 @@ void TfrmProductoDetalle::leeTienda(int tienda) {
         // no Tienda.ini to read the price choice from.
     }
     const QString base = m_dtm.BDStoreAdminTiendas()->folder();
-    m_carpetaImagenes = QDir(base).filePath(QStringLiteral("Imagenes"));
-    m_tiendaIni = TiendaIni(carpeta.isEmpty() ? base : carpeta).path();
+    m_carpetaImagenes = QDir(base).filePath(QString::fromLatin1(kCarpetaImagenes));
+    const QString carpetaTienda = carpeta.isEmpty() ? base : carpeta;
+    m_tiendaIni = TiendaIni(carpetaTienda).path();
+    for (TfmeImagen* marco : {m_fmeCatalogo, m_fmeDetalle})
+        marco->SetCarpetas(m_carpetaImagenes, carpetaTienda);
     if (!moneda.isEmpty())
         m_monedaTienda = m_datos->LeeMoneda(moneda);
     m_monedaTiendaDesc->setText(m_monedaTienda ? m_monedaTienda->descripcion : QString());
@@ -498,8 +503,8 @@ void TfrmProductoDetalle::muestra(const DatosProducto& d) {
     m_verCruzados->setChecked(d.verCruzados);
     m_omitirImagen->setChecked(d.omitirImagen);
     m_monedaProductoDesc->setText(m_monedaProducto ? m_monedaProducto->descripcion : QString());
-    muestraImagen(m_imagenC, m_nombreImagenC, d.imagenCatalogo);
-    muestraImagen(m_imagenD, m_nombreImagenD, d.imagenDetalle);
+    m_fmeCatalogo->MuestraImagen(d.imagenCatalogo);
+    m_fmeDetalle->MuestraImagen(d.imagenDetalle);
     m_existencia->setText(formatoExistencia(d.existencia, m_existencia->hasFocus() ? 5 : 2));
     // The StoreAdmin price is typed only when it is not worked out; a read-only box
     // is drawn like the labels.
@@ -516,25 +521,8 @@ void TfrmProductoDetalle::muestraPrecios() {
         m_precioTienda->hasFocus() ? 5 : 2));
 }
 
-void TfrmProductoDetalle::muestraImagen(QLabel* vista, QLabel* nombre, const QString& guardado) {
-    nombre->setText(guardado);
-    const QString archivo = guardado.mid(guardado.lastIndexOf(u'/') + 1);
-    const QPixmap p(archivo.isEmpty() ? QString() : QDir(m_carpetaImagenes).filePath(archivo));
-    if (p.isNull()) {
-        vista->setPixmap(QPixmap());
-        vista->setText(guardado.isEmpty() ? QString() : QStringLiteral("No existe ") + guardado);
-    } else {
-        vista->setText(QString());
-        vista->setPixmap(p.width() > 480 || p.height() > 360
-                             ? p.scaled(480, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                             : p);
-    }
-}
-
-QString TfrmProductoDetalle::imagenActual(bool detalle) const {
-    if (!m_mostrado)
-        return QString();
-    return detalle ? m_mostrado->imagenDetalle : m_mostrado->imagenCatalogo;
+bool TfrmProductoDetalle::imagenCambiada() const {
+    return m_fmeCatalogo->ImagenCambiada() || m_fmeDetalle->ImagenCambiada();
 }
 
 DatosProducto TfrmProductoDetalle::formulario() const {
@@ -550,16 +538,50 @@ DatosProducto TfrmProductoDetalle::formulario() const {
     d.descripcion2 = m_descripcion2->text();
     d.verCruzados = m_verCruzados->isChecked();
     d.omitirImagen = m_omitirImagen->isChecked();
-    d.imagenCatalogo = imagenActual(false);
-    d.imagenDetalle = imagenActual(true);
     return d;
+}
+
+bool TfrmProductoDetalle::asignaImagenes(DatosProducto& d) {
+    struct Pagina {
+        TfmeImagen* marco;
+        QString& imagen;
+        bool& predeterminado;
+        int& alto;
+        int& ancho;
+    };
+    for (const Pagina& p : {Pagina{m_fmeCatalogo, d.imagenCatalogo, d.predeterminadoCatalogo,
+                                   d.altoCatalogo, d.anchoCatalogo},
+                            Pagina{m_fmeDetalle, d.imagenDetalle, d.predeterminadoDetalle,
+                                   d.altoDetalle, d.anchoDetalle}}) {
+        // An untouched page keeps the row's fields: showing a product never rewrites
+        // its pictures nor turns an empty one into the default picture.
+        if (!p.marco->ImagenCambiada())
+            continue;
+        ImageFields f;
+        try {
+            f = p.marco->AsignaCampos();
+        } catch (const std::exception& e) {
+            ui::showError(ui::boxText(e, QString::fromUtf8(kFormatoImagenNoValido)));
+            return false;
+        }
+        p.imagen = f.imagen;
+        p.predeterminado = f.predeterminado;
+        p.alto = f.alto;
+        p.ancho = f.ancho;
+        d.imagenReescrita = d.imagenReescrita || p.marco->ArchivoEscrito();
+    }
+    return true;
 }
 
 bool TfrmProductoDetalle::guardaFormulario() {
     if (!m_mostrado)
         return true;
+    DatosProducto d = formulario();
+    // The pictures first: when one cannot be written nothing of this product is kept.
+    if (!asignaImagenes(d))
+        return false;
     try {
-        m_datos->Graba(formulario());
+        m_datos->Graba(d);
     } catch (const std::exception& e) {
         muestraError(e);
         return false;
@@ -658,20 +680,9 @@ void TfrmProductoDetalle::ayuda() {
 }
 
 bool TfrmProductoDetalle::VerificaCambioImagen() {
-    if (!m_mostrado)
-        return true;
-    auto cambio = [](const QString& actual, const QString& guardado) {
-        return actual.compare(guardado, Qt::CaseInsensitive) != 0;
-    };
-    std::optional<DatosProducto> guardado;
-    try {
-        guardado = m_datos->LeeProducto(m_clave);
-    } catch (const std::exception&) {
-    }
-    if (!guardado)
-        return true;
-    if (!cambio(imagenActual(false), guardado->imagenCatalogo) &&
-        !cambio(imagenActual(true), guardado->imagenDetalle))
+    // A page whose picture the owner changed since the product was shown: asked
+    // whether to apply now. "No" keeps the change pending; it is written on moving.
+    if (!m_mostrado || !imagenCambiada())
         return true;
     if (ui::ask(u8("La imagen ha cambiado. ¿Desea guardar los cambios?")) == ui::Answer::Yes)
         return aplica();

@@ -14,11 +14,17 @@
 // The navigation buttons step through the pane's products, moving the pane's focus
 // with them, when exactly one row is selected there.
 //
-// The two image pages show the stored pictures read-only; the image frame takes
-// their place (see imagenActual) and then writes IMAGEN_x, PREDETERMINADO_x,
-// ALTOIMG_x and ANCHOIMG_x through the same pending changes.
+// The pages "Imagen catálogo" and "Imagen detalle" each hold an image frame
+// (TfmeImagen; 10240 and 51200 bytes before it warns). A page whose picture the owner
+// changed (another file, a reduction) puts it into the store's Imagenes folder when
+// the product's changes are kept (moving to another product, applying); its IMAGEN_x,
+// PREDETERMINADO_x, ALTOIMG_x and ANCHOIMG_x then join the pending changes like the
+// other fields. A picture that cannot be written is told and nothing is kept, so the
+// window stays where it was. A page whose picture did not change writes nothing and
+// leaves the row's picture fields as they are.
 
 #include "catalogo/DetalleProductoData.h"
+#include "imagenes/FmeMostradorImagen.h"
 
 #include <QDialog>
 
@@ -107,6 +113,8 @@ public:
     QLabel* Esquema() const { return m_descripcionEsquema; }
     QListWidget* OtrasCategorias() const { return m_otrasCategorias; }
     QLabel* TituloOtrasCategorias() const { return m_tituloOtras; }
+    TfmeImagen* ImagenCatalogo() const { return m_fmeCatalogo; }
+    TfmeImagen* ImagenDetalle() const { return m_fmeDetalle; }
     // The node's record (nothing for no node).
     static std::optional<TAgrupCruzados> Nodo(const QTreeWidgetItem* item);
     // Focuses the node of a group (its first node when `producto` is empty) or of a
@@ -120,21 +128,23 @@ protected:
 private:
     void creaVista();
     QWidget* creaGenerales();
-    QWidget* creaImagen(QLabel*& vista, QLabel*& nombre);
+    TfmeImagen* creaImagen(qint64 limite);
     QWidget* creaCruzados();
     void leeTienda(int tienda);
     void muestra(const DatosProducto& d);
     DatosProducto formulario() const;
     bool guardaFormulario();
+    // Writes the changed pictures into Imagenes and puts their fields into `d`; false
+    // (said to the user) when one could not be written.
+    bool asignaImagenes(DatosProducto& d);
     void muestraPrecios();
     void cmbModoListadoChange();
     void PageControl1Change();
     void ChangeNode();
     bool aplica();
     bool VerificaCambioImagen();
-    void muestraImagen(QLabel* vista, QLabel* nombre, const QString& guardado);
-    // The picture a page holds now (the stored one while the pages are read-only).
-    QString imagenActual(bool detalle) const;
+    // True when a page holds another picture than the one shown with the product.
+    bool imagenCambiada() const;
     int grupoDestino() const;
     void cambioHecho();
     void ayuda();
@@ -165,7 +175,8 @@ private:
     QCheckBox *m_verCruzados, *m_omitirImagen;
     QLabel* m_tituloOtras = nullptr;
     QListWidget* m_otrasCategorias = nullptr;
-    QLabel *m_imagenC, *m_nombreImagenC, *m_imagenD, *m_nombreImagenD;
+    TfmeImagen* m_fmeCatalogo = nullptr;
+    TfmeImagen* m_fmeDetalle = nullptr;
     QTreeWidget* m_arbol = nullptr;
     QWidget* m_paginaCruzados = nullptr;
     QAction *m_actAgregarAgrupacion, *m_actAgregarProdCruz, *m_actAgregarCategCruz,

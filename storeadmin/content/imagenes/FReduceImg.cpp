@@ -104,6 +104,8 @@ TfrmReduceImg::TfrmReduceImg(int ancho, int alto, int contextoAyuda, QWidget* pa
     botones->addWidget(cancelar);
     botones->addWidget(ayuda);
     capa->addLayout(botones);
+    // Wide enough for the heading in two lines and the slider's marks apart.
+    setMinimumWidth(360);
 
     // The current size. A picture taller than the range keeps its height as a choice,
     // so that lowering only the quality does not also resize it.

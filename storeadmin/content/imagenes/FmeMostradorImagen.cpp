@@ -204,7 +204,13 @@ void TfmeImagen::MuestraImagen(const QString& nombreGuardado, bool avisaSiFalta)
     const QString nombre = nombreGuardado.mid(nombreGuardado.lastIndexOf(u'/') + 1);
     m_edtArchivo->setText(nombre);
     muestra(Picture{});
+    // A host showing several rows in turn: nothing of the previous picture stays.
+    m_lblAncho->clear();
+    m_lblAlto->setText(QStringLiteral("Alto:"));
+    m_lblBytes->setText(QStringLiteral("Tamaño en bytes"));
     m_btnReducir->setEnabled(false);
+    m_archivoMostrado.clear();
+    m_nombreMostrado = nombre;
     if (nombre.isEmpty())
         return;
     try {
@@ -218,6 +224,13 @@ void TfmeImagen::MuestraImagen(const QString& nombreGuardado, bool avisaSiFalta)
         if (avisaSiFalta)
             ui::showError(QString::fromUtf8(kNoExisteArchivoImagen));
     }
+    m_archivoMostrado = m_imagen.archivo;
+    m_nombreMostrado = m_edtArchivo->text();
+}
+
+bool TfmeImagen::ImagenCambiada() const {
+    return m_escrito || m_imagen.cambiada || m_imagen.archivo != m_archivoMostrado ||
+           m_edtArchivo->text() != m_nombreMostrado;
 }
 
 bool TfmeImagen::MuestraArchivo(const QString& archivo, bool avisa) {
@@ -317,6 +330,14 @@ void TfmeImagen::AplicaReduccion(int calidad, int ancho, int alto, bool sobrescr
         }
         muestra(nueva);
         etiquetas(QString());
+        // Until it is written the reduced picture has no file: the weight shown is the
+        // one its file will have, not the old file's.
+        if (nueva.cambiada)
+            m_lblBytes->setText(
+                QStringLiteral("Tamaño en bytes: ") +
+                QString::number(nueva.jpeg.isEmpty()
+                                    ? CodificaJpeg(nueva.imagen, kCalidadJpeg).size()
+                                    : nueva.jpeg.size()));
 
         QString escrito;
         if (sobrescribe && m_carpetaImagenes.isEmpty()) {

@@ -94,6 +94,9 @@ public:
     // True when a file was written for this picture since MuestraImagen (by the
     // reduction or by AsignaCampos): the row's picture is new even if its name is not.
     bool ArchivoEscrito() const { return m_escrito; }
+    // True when the frame no longer holds the picture MuestraImagen showed: another
+    // file was chosen, the picture was reduced, or a file was written for it.
+    bool ImagenCambiada() const;
 
     // The text of the name box and the picture held.
     QString Nombre() const;
@@ -130,6 +133,8 @@ private:
     int m_contextoAyuda = 0;
     QSize m_tamanoCaja;
     bool m_escrito = false;
+    QString m_archivoMostrado;  // the file MuestraImagen showed, and its box text
+    QString m_nombreMostrado;
     DialogoArchivo m_abrir;
     DialogoArchivo m_guardar;
     DialogoReduccion m_reducir;

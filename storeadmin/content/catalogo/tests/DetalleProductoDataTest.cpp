@@ -132,12 +132,15 @@ TEST_F(DetalleData, TheLogsImageFlagFollowsTheChangedPictureUnlessItIsOmitted) {
         const char* imagenC;
         const char* imagenD;
         bool omitir;
+        bool reescrita;  // the picture's file written again under the same name
         const char* log;
     };
-    for (const Caso& c : {Caso{"Imagenes/nueva.jpg", "", false, "P1|0|*|True"},
-                          Caso{"", "Imagenes/det.jpg", false, "P1|0|*|True"},
-                          Caso{"Imagenes/nueva.jpg", "", true, "P1|0|*|False"},
-                          Caso{"", "", true, "P1|0|*|False"}}) {
+    for (const Caso& c :
+         {Caso{"Imagenes/nueva.jpg", "", false, false, "P1|0|*|True"},
+          Caso{"", "Imagenes/det.jpg", false, false, "P1|0|*|True"},
+          Caso{"Imagenes/nueva.jpg", "", true, false, "P1|0|*|False"},
+          Caso{"", "", true, false, "P1|0|*|False"}, Caso{"", "", false, true, "P1|0|*|True"},
+          Caso{"", "", true, true, "P1|0|*|False"}}) {
         Query(*db, QStringLiteral("DELETE FROM BPRODUCTOS")).exec();
         Query(*db, QStringLiteral("UPDATE PRODUCTOS SET IMAGEN_C = NULL, IMAGEN_D = NULL, "
                                   "OMITIR_IMAGEN = 0"))
@@ -147,9 +150,10 @@ TEST_F(DetalleData, TheLogsImageFlagFollowsTheChangedPictureUnlessItIsOmitted) {
         p.imagenCatalogo = QString::fromLatin1(c.imagenC);
         p.imagenDetalle = QString::fromLatin1(c.imagenD);
         p.omitirImagen = c.omitir;
+        p.imagenReescrita = c.reescrita;
         d.Graba(p);
         d.Aplica();
-        EXPECT_EQ(logProductos(), (S{c.log})) << c.imagenC << c.imagenD << c.omitir;
+        EXPECT_EQ(logProductos(), (S{c.log})) << c.imagenC << c.imagenD << c.omitir << c.reescrita;
     }
 }
 

@@ -167,12 +167,30 @@ TEST_F(Mostrador, ClassifyStaysOffWhileOnlyTheFreightProductIsInTheStore) {
 
 TEST_F(Mostrador, WindowsOfLaterVersionsSayTheyAreNotAvailable) {
     eligeEnArbol(3);
-    for (const char* a : {"actImportar", "actClasificar", "actProducto"}) {
+    for (const char* a : {"actClasificar", "actProducto"}) {
         cajas.clear();
         accion(a)->trigger();
         ASSERT_EQ(cajas.count(), 1u) << a;
         EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión")) << a;
     }
+}
+
+TEST_F(Mostrador, ImportWithoutAnErpSaysSoAndOpensNothing) {
+    eligeEnArbol(3);
+    // A window left open would be closed here (and the test fail).
+    bool ventana = false;
+    QTimer::singleShot(0, marco.get(), [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            ventana = true;
+            d->close();
+        }
+    });
+    cajas.clear();
+    accion("actImportar")->trigger();
+    EXPECT_FALSE(ventana);
+    ASSERT_EQ(cajas.count(), 1u);
+    // The store names no ERP program folder: the ERP link cannot be loaded.
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No se logró cargar ErpLink.dll"));
 }
 
 TEST_F(Mostrador, SearchShowsTheChosenProductInItsCategory) {

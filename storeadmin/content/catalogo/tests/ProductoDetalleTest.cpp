@@ -1,7 +1,8 @@
 // The product detail window under the offscreen platform, on the example store of an
 // installation built in a temporary folder: opened from the catalogue's grid, its
 // prices, applying and cancelling, a row held by another station, the navigation
-// through the grid, and the cross-selling page with its two pickers.
+// through the grid, the two picture pages (the image frame) and the cross-selling page
+// with its two pickers.
 #include "TiendaCatalogo.h"
 
 #include "catalogo/FListaPrecios.h"
@@ -11,6 +12,7 @@
 #include "catalogo/FMostradorProdCruz.h"
 #include "catalogo/FMostradorProdDet.h"
 #include "changelog/MBitacora.h"
+#include "imagenes/FmeMostradorImagen.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
 #include "principal/MPrincipal.h"
@@ -19,8 +21,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +48,22 @@ namespace {
 
 QString q(const std::filesystem::path& p) {
     return QString::fromStdString(p.string());
+}
+
+void jpeg(int w, int h, const std::filesystem::path& archivo) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(200, 40, 90));
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "JPEG");
+    sa::test::writeFile(archivo, bytes.toStdString());
+}
+
+// The frame's open dialog answers `archivo`, and the frame shows it.
+void elige(TfmeImagen* marco, const std::filesystem::path& archivo) {
+    marco->SetDialogos([archivo](const QString&) { return q(archivo); }, nullptr, nullptr);
+    marco->SpeedButton1Click();
 }
 
 // Runs `paso` on the modal window that the next call opens.
@@ -461,6 +482,128 @@ TEST_F(Detalle, TheCategoryPickerRefusesRootsAndTheDetailsCategory) {
         ASSERT_TRUE(d.Enfoca(c.categoria));
         EXPECT_EQ(d.Aceptar()->isEnabled(), c.aceptar) << c.categoria;
     }
+}
+
+// --- the picture pages ----------------------------------------------------------------
+
+struct Imagenes : Detalle {
+    std::filesystem::path imagenes() const { return inst / "bin/Tiendas/TiendaEjemplo/Imagenes"; }
+    void SetUp() override {
+        Detalle::SetUp();
+        std::filesystem::create_directories(imagenes());
+        jpeg(30, 20, imagenes() / "camisas.jpg");
+        // The size fields are wrong on purpose: an untouched page leaves them alone.
+        Query(db(), QStringLiteral("UPDATE PRODUCTOS SET IMAGEN_C = 'Imagenes/camisas.jpg', "
+                                   "PREDETERMINADO_C = 0, ALTOIMG_C = 7, ANCHOIMG_C = 7 WHERE "
+                                   "CVE_PRODUCTO = 'P1'"))
+            .exec();
+    }
+    S archivos() const {
+        S r;
+        for (const auto& n : sa::test::listTree(imagenes()))
+            r.insert(n);
+        return r;
+    }
+    S campos(const char* sufijo) {
+        const QString x = QString::fromLatin1(sufijo);
+        return filas(db(), QStringLiteral("SELECT IMAGEN%1, PREDETERMINADO%1, ALTOIMG%1, "
+                                          "ANCHOIMG%1 FROM PRODUCTOS WHERE CVE_PRODUCTO = 'P1'")
+                               .arg(x));
+    }
+    S logImagen() { return filas(db(), "SELECT CVE_PRODUCTO, MOVIMIENTO, IMAGEN FROM BPRODUCTOS"); }
+};
+
+TEST_F(Imagenes, ThePagesShowTheStoredPicturesWithTheirLimits) {
+    auto v = ventana("P1");
+    EXPECT_EQ(v->Paginas()->tabText(1), QStringLiteral("Imagen catálogo"));
+    EXPECT_EQ(v->Paginas()->tabText(2), QStringLiteral("Imagen detalle"));
+    EXPECT_EQ(v->Paginas()->widget(1), v->ImagenCatalogo());
+    EXPECT_EQ(v->Paginas()->widget(2), v->ImagenDetalle());
+    EXPECT_EQ(v->ImagenCatalogo()->LimiteBytes(), 10240);
+    EXPECT_EQ(v->ImagenDetalle()->LimiteBytes(), 51200);
+    EXPECT_FALSE(v->ImagenCatalogo()->GrupoPredeterminado()->isVisibleTo(v.get()));
+    EXPECT_EQ(v->ImagenCatalogo()->Nombre(), QStringLiteral("camisas.JPG"));
+    EXPECT_EQ(v->ImagenCatalogo()->LblAlto()->text(), QStringLiteral("Alto: 20"));
+    EXPECT_TRUE(v->ImagenDetalle()->Nombre().isEmpty());
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(Imagenes, AChosenPictureReachesImagenesTheRowAndTheLogOnApply) {
+    jpeg(40, 25, inst / "nueva foto.jpg");
+    auto v = ventana("P1");
+    elige(v->ImagenCatalogo(), inst / "nueva foto.jpg");
+    elige(v->ImagenDetalle(), inst / "nueva foto.jpg");
+    EXPECT_EQ(archivos(), (S{"camisas.jpg"}));  // nothing written before the apply
+    ASSERT_TRUE(v->btnAplicarClick());
+    EXPECT_EQ(cajas.count(), 0u);
+    // Both pages chose the same file: the second gets a name of its own.
+    EXPECT_EQ(archivos(), (S{"camisas.jpg", "nuevafoto.JPG", "nuevafoto_1.JPG"}));
+    EXPECT_EQ(campos("_C"), (S{"Imagenes/nuevafoto.JPG|True|25|40"}));
+    EXPECT_EQ(campos("_D"), (S{"Imagenes/nuevafoto_1.JPG|True|25|40"}));
+    EXPECT_EQ(logImagen(), (S{"P1|*|True"}));
+    // Shown again as stored: nothing left to write or to ask about.
+    EXPECT_FALSE(v->ImagenCatalogo()->ImagenCambiada());
+    EXPECT_FALSE(v->Datos().HayPendientes());
+}
+
+TEST_F(Imagenes, AnUnchangedPictureWritesNothingAndKeepsTheRowsPictureFields) {
+    const std::string antes = sa::test::readFile(imagenes() / "camisas.jpg");
+    auto v = ventana("P1");
+    v->Peso()->setValue(2);
+    ASSERT_TRUE(v->btnAceptarClick());
+    EXPECT_EQ(archivos(), (S{"camisas.jpg"}));
+    EXPECT_EQ(sa::test::readFile(imagenes() / "camisas.jpg"), antes);
+    EXPECT_EQ(campos("_C"), (S{"Imagenes/camisas.jpg|False|7|7"}));
+    EXPECT_EQ(logImagen(), (S{"P1|*|False"}));
+}
+
+TEST_F(Imagenes, APictureThatCannotBeWrittenKeepsTheWindowOpenWithNothingApplied) {
+    jpeg(40, 25, inst / "foto.jpg");
+    auto v = ventana("P1");
+    v->Peso()->setValue(5);
+    elige(v->ImagenCatalogo(), inst / "foto.jpg");
+    // Imagenes is a file now: nothing can be written into it.
+    std::filesystem::remove_all(imagenes());
+    sa::test::writeFile(imagenes(), "no es carpeta");
+    EXPECT_FALSE(v->btnAceptarClick());
+    EXPECT_TRUE(v->isVisible());
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("El formato de la imagen no es valido."));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Error"));
+    EXPECT_EQ(producto("P1"), (S{"0|0"}));
+    EXPECT_EQ(campos("_C"), (S{"Imagenes/camisas.jpg|False|7|7"}));
+    EXPECT_TRUE(logProductos().empty());
+    // Once Imagenes can take it, the same apply goes in.
+    std::filesystem::remove(imagenes());
+    std::filesystem::create_directories(imagenes());
+    EXPECT_TRUE(v->btnAceptarClick());
+    EXPECT_EQ(producto("P1"), (S{"5|0"}));
+    EXPECT_EQ(campos("_C"), (S{"Imagenes/foto.JPG|True|25|40"}));
+    EXPECT_EQ(logImagen(), (S{"P1|*|True"}));
+}
+
+TEST_F(Imagenes, MovingOnWithAChangedPictureAsksAndNoKeepsItPending) {
+    jpeg(40, 25, inst / "foto.jpg");
+    auto v = ventana("P1");
+    v->PonNavegacion(
+        {[](Navega) { return std::optional<QString>(QStringLiteral("P2")); }, [](Navega) {}});
+    elige(v->ImagenDetalle(), inst / "foto.jpg");
+    cajas.answer(sa::ui::Answer::No, QStringLiteral("La imagen ha cambiado"));
+    v->Navegar(Navega::Siguiente);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("La imagen ha cambiado. ¿Desea guardar los cambios?"));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Pregunta"));
+    EXPECT_EQ(v->Producto(), QStringLiteral("P2"));
+    // Written into Imagenes on moving, stored with the apply.
+    EXPECT_EQ(archivos(), (S{"camisas.jpg", "foto.JPG"}));
+    EXPECT_TRUE(logProductos().empty());
+    // Nothing changed on P2: moving on does not ask.
+    v->Navegar(Navega::Siguiente);
+    EXPECT_EQ(cajas.count(), 1u);
+    ASSERT_TRUE(v->btnAceptarClick());
+    EXPECT_EQ(campos("_D"), (S{"Imagenes/foto.JPG|True|25|40"}));
+    EXPECT_EQ(logImagen(), (S{"P1|*|True"}));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sa::storeadmin;
 using namespace imagenes_test;
 namespace fs = std::filesystem;
@@ -210,6 +212,60 @@ TEST_F(Marco, AnUnsavedReductionNeverOverwritesTheOldPicture) {
     EXPECT_TRUE(marco.Imagen().cambiada);
     EXPECT_EQ(marco.AsignaCampos().imagen, QStringLiteral("Imagenes/foto_1.JPG"));
     EXPECT_EQ(sa::test::readFile(imagenes / "foto.jpg"), bytes.toStdString());
+}
+
+TEST_F(Marco, AnUnsavedReductionShowsTheWeightItsFileWillHave) {
+    guardaJpeg(ruido(40, 20), imagenes / "foto.jpg");
+    marco.MuestraImagen(QStringLiteral("Imagenes/foto.jpg"));
+    struct Caso {
+        int calidad;
+        int ancho, alto;
+    };
+    for (const Caso& c : {Caso{0, 20, 10}, Caso{50, 20, 10}}) {
+        marco.MuestraImagen(QStringLiteral("Imagenes/foto.jpg"));
+        marco.AplicaReduccion(c.calidad, c.ancho, c.alto, false);  // the save dialog cancelled
+        const Picture& p = marco.Imagen();
+        const qsizetype bytes =
+            p.jpeg.isEmpty() ? CodificaJpeg(p.imagen, kCalidadJpeg).size() : p.jpeg.size();
+        EXPECT_EQ(marco.LblBytes()->text(),
+                  QStringLiteral("Tamaño en bytes: ") + QString::number(bytes))
+            << c.calidad;
+        // What AsignaCampos writes weighs that much.
+        const ImageFields f = marco.AsignaCampos();
+        EXPECT_EQ(
+            static_cast<qsizetype>(QFileInfo(q(imagenes / f.imagen.mid(9).toStdString())).size()),
+            bytes)
+            << c.calidad;
+    }
+}
+
+TEST_F(Marco, APictureCountsAsChangedFromAnotherFileOrAReductionUntilShownAgain) {
+    guardaJpeg(ruido(40, 20), imagenes / "foto.jpg");
+    guardaJpeg(ruido(30, 30), fotos / "otra.jpg");
+    struct Caso {
+        const char* paso;
+        std::function<void()> haz;
+        bool cambiada;
+    };
+    const Caso casos[] = {
+        {"shown", [] {}, false},
+        {"reduced without changes", [this] { marco.AplicaReduccion(0, 40, 20, true); }, false},
+        {"another file", [this] { elige(fotos / "otra.jpg"); }, true},
+        {"reduced", [this] { marco.AplicaReduccion(0, 20, 10, false); }, true},
+        {"reduced and overwritten", [this] { marco.AplicaReduccion(0, 20, 10, true); }, true},
+    };
+    for (const Caso& c : casos) {
+        marco.MuestraImagen(QStringLiteral("Imagenes/foto.jpg"));
+        c.haz();
+        EXPECT_EQ(marco.ImagenCambiada(), c.cambiada) << c.paso;
+        marco.MuestraImagen(QStringLiteral("Imagenes/foto.jpg"));
+        EXPECT_FALSE(marco.ImagenCambiada()) << c.paso;
+    }
+    // A stored name whose file is missing: nothing changed either.
+    marco.MuestraImagen(QStringLiteral("Imagenes/falta.jpg"), false);
+    EXPECT_FALSE(marco.ImagenCambiada());
+    marco.MuestraImagen(QString());
+    EXPECT_FALSE(marco.ImagenCambiada());
 }
 
 TEST_F(Marco, AnEmptyBoxGivesTheDefaultPicture) {
