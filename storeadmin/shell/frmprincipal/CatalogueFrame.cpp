@@ -1,5 +1,7 @@
 #include "frmprincipal/CatalogueFrame.h"
 
+#include "categoriza/FHacerClasificacion.h"
+
 #include <QLayout>
 #include <QTreeView>
 
@@ -14,6 +16,11 @@ void CatalogueFrame::EnfocaRejilla() {
     // The catalogue starts on its tree, the pane that decides what the grid shows.
     Arbol()->setFocus();
     Enfoca(Panel::Arbol);
+}
+
+void CatalogueFrame::Clasificar() {
+    TfrmHacerClasificacion::Clasifica(Principal(), Tienda(), Derechos(), this);
+    Restaurar();
 }
 
 }  // namespace sa::storeadmin

@@ -1,7 +1,9 @@
 #pragma once
 // CatalogueFrame: the catalogue frame (TfmeMostrador, storeadmin/content/catalogo) as
 // the main window's inventory module: it lays itself into the inventory page and
-// answers StoreModule's calls with the frame's own routines.
+// answers StoreModule's calls with the frame's own routines. Its "Clasificar..." opens
+// the automatic categorization (storeadmin/content/categoriza), which sits above the
+// frame because it shows its result in a catalogue frame of its own.
 
 #include "catalogo/FMostrador.h"
 #include "frmprincipal/StoreModule.h"
@@ -23,6 +25,9 @@ public:
     QMenu* Menu() override { return TfmeMostrador::Menu(); }
     QMenu* MenuIrA() override { return TfmeMostrador::MenuIrA(); }
     QAction* AccionImportar() override { return TfmeMostrador::AccionImportar(); }
+
+protected:
+    void Clasificar() override;
 };
 
 }  // namespace sa::storeadmin

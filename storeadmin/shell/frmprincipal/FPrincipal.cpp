@@ -2,9 +2,12 @@
 
 #include "frmprincipal/ApplicationHelp.h"
 #include "frmprincipal/CatalogueFrame.h"
-#include "frmprincipal/OrdersFrame.h"
+#include "frmprincipal/CustomersFrame.h"
 #include "frmprincipal/FormServices.h"
+#include "frmprincipal/OrdersFrame.h"
 #include "frmprincipal/PlaceholderFrame.h"
+#include "frmprincipal/SellersFrame.h"
+#include "frmprincipal/VisitorsFrame.h"
 #include "frmprincipal/ZonesFrame.h"
 #include "settings/StoreAdminRegistry.h"
 #include "startup/InstanciaUnica.h"
@@ -223,6 +226,15 @@ TfrmPrincipal::TfrmPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma,
                                       m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
         if (m == Module::Envios)
             return new ZonesFrame(dtm, m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
+        if (m == Module::Clientes)
+            return new CustomersFrame(dtm,
+                                      m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
+        if (m == Module::Visitantes)
+            return new VisitorsFrame(dtm,
+                                     m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
+        if (m == Module::Vendedores)
+            return new SellersFrame(dtm,
+                                    m_pestanas[static_cast<std::size_t>(Descripcion(m).pagina)]);
         return creaModulo(m);
     });
     m_controlador->PonAlCambiar([this] { actualiza(); });

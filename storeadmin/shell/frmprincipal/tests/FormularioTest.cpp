@@ -272,6 +272,19 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
         EXPECT_EQ(dialogo.isEmpty(), caso.abre != Abre::Dialogo) << dialogo.toStdString();
     }
     EXPECT_EQ(noDisponible, QString::fromUtf8(kNoDisponible));
+
+    // The inventory module's "Clasificar..." opens the automatic categorization.
+    f.Action(A::Inventarios)->trigger();
+    procesa();
+    QAction* clasificar = f.findChild<QAction*>(QStringLiteral("actClasificar"));
+    ASSERT_NE(clasificar, nullptr);
+    cajas.clear();
+    dialogo.clear();
+    clasificar->setEnabled(true);
+    clasificar->trigger();
+    procesa();
+    EXPECT_EQ(dialogo, QStringLiteral("frmHacerClasificacion"));
+    EXPECT_EQ(cajas.count(), 0u);
     cierra.stop();
     sa::ui::HelpWindow::closeAll();
     sa::ui::setHelpProgramFolder(QString());

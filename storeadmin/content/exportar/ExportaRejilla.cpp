@@ -1,0 +1,230 @@
+#include "exportar/ExportaRejilla.h"
+
+#include "error/Error.h"
+#include "messages/MessageService.h"
+#include "win/AtomicFile.h"
+
+#include <xlsxwriter.h>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace sa::exportar {
+
+namespace {
+
+QList<int> columnasDe(const QAbstractItemModel& modelo, const QList<int>& columnas) {
+    if (!columnas.isEmpty())
+        return columnas;
+    QList<int> todas;
+    for (int c = 0; c < modelo.columnCount(); ++c)
+        todas << c;
+    return todas;
+}
+
+QString encabezado(const QAbstractItemModel& modelo, int columna) {
+    return modelo.headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString celda(const QAbstractItemModel& modelo, int fila, int columna) {
+    return modelo.index(fila, columna).data(Qt::DisplayRole).toString();
+}
+
+[[noreturn]] void noSeGuardo(const QString& archivo, const std::string& detalle) {
+    throw UserError((QStringLiteral("No se pudo guardar el archivo ") + archivo).toStdString(),
+                    std::nullopt, detalle);
+}
+
+void escribeTexto(const QString& archivo, const QString& texto) {
+    const QByteArray bytes = texto.toUtf8();
+    try {
+        win::writeFileAtomically(std::filesystem::path(archivo.toStdString()),
+                                 std::string_view(bytes.constData(), bytes.size()));
+    } catch (const std::exception& e) {
+        noSeGuardo(archivo, e.what());
+    }
+}
+
+void escribeXlsx(const QAbstractItemModel& modelo, const QList<int>& columnas,
+                 const QString& archivo, const QString& titulo) {
+    const QFileInfo destino(archivo);
+    // The workbook is written under a temporary name beside the target, then renamed.
+    QTemporaryFile temporal(destino.absolutePath() + QStringLiteral("/.") + destino.fileName() +
+                            QStringLiteral(".XXXXXX"));
+    if (!temporal.open())
+        noSeGuardo(archivo, temporal.errorString().toStdString());
+    const QByteArray nombreTemporal = QFile::encodeName(temporal.fileName());
+    temporal.close();
+
+    lxw_workbook* libro = workbook_new(nombreTemporal.constData());
+    if (!libro)
+        noSeGuardo(archivo, "the workbook could not be created");
+    const QByteArray tituloUtf8 = titulo.toUtf8();
+    lxw_doc_properties propiedades{};
+    propiedades.title = const_cast<char*>(tituloUtf8.constData());
+    workbook_set_properties(libro, &propiedades);
+    lxw_worksheet* hoja = workbook_add_worksheet(libro, "Hoja1");
+    lxw_error error = hoja ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const auto escribe = [&](int fila, int columna, const QString& texto) {
+        if (error != LXW_NO_ERROR || texto.isEmpty())
+            return;
+        error = worksheet_write_string(hoja, static_cast<lxw_row_t>(fila),
+                                       static_cast<lxw_col_t>(columna), texto.toUtf8().constData(),
+                                       nullptr);
+    };
+    for (int c = 0; c < columnas.size(); ++c)
+        escribe(0, c, encabezado(modelo, columnas[c]));
+    for (int f = 0; f < modelo.rowCount(); ++f)
+        for (int c = 0; c < columnas.size(); ++c)
+            escribe(f + 1, c, celda(modelo, f, columnas[c]));
+    const lxw_error cierre = workbook_close(libro);
+    if (error == LXW_NO_ERROR)
+        error = cierre;
+    if (error != LXW_NO_ERROR) {
+        QFile::remove(temporal.fileName());
+        noSeGuardo(archivo, lxw_strerror(error));
+    }
+    if (std::rename(nombreTemporal.constData(), QFile::encodeName(archivo).constData()) != 0) {
+        const std::string detalle = std::strerror(errno);
+        QFile::remove(temporal.fileName());
+        noSeGuardo(archivo, detalle);
+    }
+    temporal.setAutoRemove(false);
+    QFile(archivo).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+bool esNumero(const QString& texto) {
+    static const QRegularExpression numero(QStringLiteral("^[-+]?[0-9][0-9,]*(\\.[0-9]+)?$"));
+    return numero.match(texto).hasMatch();
+}
+
+}  // namespace
+
+QString CampoCsv(const QString& texto) {
+    QString campo = texto;
+    if (!campo.isEmpty() && !esNumero(campo)) {
+        const QChar primero = campo.front();
+        if (primero == u'=' || primero == u'+' || primero == u'-' || primero == u'@' ||
+            primero == u'\t' || primero == u'\r')
+            campo.prepend(QLatin1Char('\''));
+    }
+    const bool entreComillas =
+        campo.contains(QLatin1Char(',')) || campo.contains(QLatin1Char('"')) ||
+        campo.contains(QLatin1Char('\n')) || campo.contains(QLatin1Char('\r')) ||
+        (!campo.isEmpty() && (campo.front().isSpace() || campo.back().isSpace()));
+    if (!entreComillas)
+        return campo;
+    campo.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + campo + QLatin1Char('"');
+}
+
+QString TextoCsv(const QAbstractItemModel& modelo, const QList<int>& columnas) {
+    const QList<int> cols = columnasDe(modelo, columnas);
+    QString texto(QChar(0xFEFF));
+    QStringList campos;
+    for (const int c : cols)
+        campos << CampoCsv(encabezado(modelo, c));
+    texto += campos.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (int f = 0; f < modelo.rowCount(); ++f) {
+        campos.clear();
+        for (const int c : cols)
+            campos << CampoCsv(celda(modelo, f, c));
+        texto += campos.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return texto;
+}
+
+QString TextoHtml(const QAbstractItemModel& modelo, const QList<int>& columnas,
+                  const QString& titulo) {
+    const QList<int> cols = columnasDe(modelo, columnas);
+    const QString t = titulo.toHtmlEscaped();
+    QString html = QStringLiteral(
+                       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<title>%1</title>\n</head>\n<body>\n<h1>%1</h1>\n"
+                       "<table border=\"1\">\n<thead>\n<tr>")
+                       .arg(t);
+    for (const int c : cols)
+        html += QStringLiteral("<th>") + encabezado(modelo, c).toHtmlEscaped() +
+                QStringLiteral("</th>");
+    html += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
+    for (int f = 0; f < modelo.rowCount(); ++f) {
+        html += QStringLiteral("<tr>");
+        for (const int c : cols)
+            html += QStringLiteral("<td>") + celda(modelo, f, c).toHtmlEscaped() +
+                    QStringLiteral("</td>");
+        html += QStringLiteral("</tr>\n");
+    }
+    html += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
+    return html;
+}
+
+void ExportaRejilla(const QAbstractItemModel& modelo, const QList<int>& columnas,
+                    FormatoExportacion formato, const QString& archivo, const QString& titulo) {
+    if (archivo.trimmed().isEmpty())
+        noSeGuardo(archivo, "no file name");
+    switch (formato) {
+        case FormatoExportacion::Xlsx:
+            escribeXlsx(modelo, columnasDe(modelo, columnas), archivo, titulo);
+            return;
+        case FormatoExportacion::Html:
+            escribeTexto(archivo, TextoHtml(modelo, columnas, titulo));
+            return;
+        case FormatoExportacion::Csv:
+            escribeTexto(archivo, TextoCsv(modelo, columnas));
+            return;
+    }
+}
+
+bool ExportaRejillaConDialogo(QWidget* padre, const QAbstractItemModel& modelo,
+                              const QList<int>& columnas, const QString& titulo) {
+    struct Filtro {
+        QString texto;
+        QString extension;
+        FormatoExportacion formato;
+    };
+    const QList<Filtro> filtros = {
+        {QStringLiteral("Archivos de Excel (*.xlsx)"), QStringLiteral("xlsx"),
+         FormatoExportacion::Xlsx},
+        {QStringLiteral("Archivos HTML (*.htm *.html)"), QStringLiteral("html"),
+         FormatoExportacion::Html},
+        {QStringLiteral("Archivos de texto separado por comas (*.csv)"), QStringLiteral("csv"),
+         FormatoExportacion::Csv},
+    };
+    QStringList textos;
+    for (const Filtro& f : filtros)
+        textos << f.texto;
+
+    QFileDialog dialogo(padre, QStringLiteral("Guardar como"),
+                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setFileMode(QFileDialog::AnyFile);
+    dialogo.setNameFilters(textos);
+    dialogo.selectNameFilter(filtros[2].texto);
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return false;
+
+    const qsizetype elegido = std::max<qsizetype>(0, textos.indexOf(dialogo.selectedNameFilter()));
+    const Filtro& filtro = filtros[elegido];
+    QString archivo = dialogo.selectedFiles().constFirst();
+    if (QFileInfo(archivo).suffix().isEmpty())
+        archivo += QLatin1Char('.') + filtro.extension;
+    try {
+        ExportaRejilla(modelo, columnas, filtro.formato, archivo, titulo);
+    } catch (const UserError& e) {
+        ui::showError(QString::fromStdString(e.what()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sa::exportar

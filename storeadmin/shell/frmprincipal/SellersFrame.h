@@ -1,0 +1,28 @@
+#pragma once
+// SellersFrame: the sellers frame (TfmeVendedores, storeadmin/content/vendedores) as
+// the main window's sellers module: it lays itself into the sellers page, answers
+// StoreModule's calls with the frame's own routines and hands the main window its
+// import action.
+
+#include "frmprincipal/StoreModule.h"
+#include "vendedores/FVendedores.h"
+
+namespace sa::storeadmin {
+
+class SellersFrame : public TfmeVendedores, public StoreModule {
+public:
+    SellersFrame(TdtmPrincipal& dtm, QWidget* pagina);
+
+    void Inicia(int tienda) override { IniciarVendedores(tienda); }
+    void AsignaDerechos(const QList<bool>& derechos) override {
+        TfmeVendedores::AsignaDerechos(derechos);
+    }
+    void HabilitaAcciones() override { TfmeVendedores::HabilitaAcciones(); }
+    void EnfocaRejilla() override;
+    void Refresca() override { TfmeVendedores::Refresca(); }
+    QWidget* Marco() override { return this; }
+    QMenu* Menu() override { return TfmeVendedores::Menu(); }
+    QAction* AccionImportar() override { return TfmeVendedores::AccionImportar(); }
+};
+
+}  // namespace sa::storeadmin
