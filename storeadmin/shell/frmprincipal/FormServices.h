@@ -1,6 +1,7 @@
 #pragma once
 // FormServices: the dialogs that the main window TfrmPrincipal shows itself (the
-// open-store dialog TfrmAbrirTienda and the login TfrmAcceso), behind the services
+// open-store dialog TfrmAbrirTienda, the login TfrmAcceso, the ERP directories
+// dialog TfrmDatosTolvaneVaro and the about box TfrmAcercaDe), behind the services
 // interface of its controller; the other windows answer as MainWindowServices says.
 
 #include "frmprincipal/MainWindowServices.h"
@@ -22,6 +23,14 @@ public:
     std::optional<int> AbrirTienda() override;
     std::optional<QString> Acceso(sa::tabledb::Table& usuarios, int tienda,
                                   LoginMode modo) override;
+    // The ERP directories dialog TfrmDatosTolvaneVaro for `tienda`.
+    bool DatosTolvaneVaro(int tienda) override;
+    // The about box; the other windows answer as MainWindowServices says.
+    void MuestraVentana(ModalWindow ventana) override;
+    // The new-store wizard TfrmWNuevaTienda; the translation of version-1.0 stores
+    // answers as MainWindowServices says.
+    bool AsistenteDisponible() const override { return true; }
+    WizardResult NuevaTienda(bool traducir, int tiendaATraducir) override;
 
 private:
     TdtmPrincipal& m_dtm;

@@ -197,7 +197,6 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
         const char* que;  // the dialog's or page's name, for a box its text
     } casos[] = {
         {A::TiendaAbrir, Abre::Dialogo, "frmAbrirTienda"},
-        {A::TiendaNueva, Abre::Caja, "No disponible en esta versión"},
         {A::Pedidos, Abre::Pagina, "tshPedidos"},
         {A::Inventarios, Abre::Pagina, "tshInventarios"},
         {A::Clientes, Abre::Pagina, "tshClientes"},
@@ -226,7 +225,7 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
         {A::IrAServicio, Abre::Escritorio, ""},
         {A::CentroAsistencia, Abre::Caja, "Error al cargar el centro de asistencia TOLVANE"},
         {A::ServicioActualizacion, Abre::Caja, "No disponible en esta versión"},
-        {A::AcercaDe, Abre::Caja, "No disponible en esta versión"},
+        {A::AcercaDe, Abre::Dialogo, "frmAcercaDe"},
         {A::BloquearTiendaBoton, Abre::Pagina, "tshBloqeo"},
     };
     for (const auto& caso : casos) {
@@ -284,6 +283,16 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
     clasificar->trigger();
     procesa();
     EXPECT_EQ(dialogo, QStringLiteral("frmHacerClasificacion"));
+    EXPECT_EQ(cajas.count(), 0u);
+
+    // Last, as it closes the open store: a new store asks for the login first.
+    QAction* nueva = f.Action(A::TiendaNueva);
+    cajas.clear();
+    dialogo.clear();
+    nueva->setEnabled(true);
+    nueva->trigger();
+    procesa();
+    EXPECT_EQ(dialogo, QStringLiteral("frmAcceso"));
     EXPECT_EQ(cajas.count(), 0u);
     cierra.stop();
     sa::ui::HelpWindow::closeAll();

@@ -1,0 +1,123 @@
+#pragma once
+// TfrmWNuevaTienda: the new-store wizard. Page 0 welcomes; page 1 takes the owner's
+// address and the ERP program folder and company (TBloqueEmpresaVaro) and connects the
+// ERP interface object to that company; page 2 takes the store's name, description,
+// business kind, affiliate key and e-mail, and on the first pass reserves the store's
+// number and folder; page 3 takes the design template and the currency and creates the
+// store (TCreacionTienda, shown by TfrmAvanceWTienda), or, when it exists already,
+// saves the pages' data into its row again; page 4 ends the forward path.
+//
+// Invariants: the store number and folder are reserved once and stay reserved until
+// the wizard closes; the store is created once (CreadaClave() goes from -1 to the
+// store's number only when the creation succeeded); closing without a created store
+// deletes the reserved folder; closing with one opens it again normally. Back follows
+// the page each page was reached from.
+
+#include "creacion/CreacionTienda.h"
+#include "creacion/ReservaTienda.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace sa::storeadmin {
+
+class TBloqueEmpresaVaro;
+class TInterfaz;
+
+inline constexpr int kPaginasAsistente = 5;
+// Help page of each page.
+inline constexpr int kAyudaPaginas[kPaginasAsistente] = {70, 100, 104, 101, 102};
+inline constexpr const char* kCreacionDetenida = "Creación de tienda detenida";
+inline constexpr const char* kSinEmpresaVaro =
+    "Probablemente el directorio de trabajo no contiene los archivos de la "
+    "empresa.\n\rPara mayor información diríjase a la ayuda.";
+inline constexpr const char* kPreguntaCancelar =
+    "¿Realmente desea cancelar la creación de la tienda?";
+
+class TfrmWNuevaTienda : public QDialog {
+public:
+    explicit TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent = nullptr);
+    ~TfrmWNuevaTienda() override;
+
+    int Pagina() const;
+    bool Cancelada() const { return m_cancelada; }
+    int CreadaClave() const { return m_creada; }
+    const TiendaReservada& Reservada() const { return m_reservada; }
+
+    void btnSiguienteClick();
+    void btnAnteriorClick();
+    // Help of the page shown.
+    void btnAyudaClick();
+
+    // Replaces the connection to the ERP company of page 1 (tests).
+    using ConectaVaro = std::function<TInterfaz*(short empresa, const QString& dirExeVaro,
+                                                 const QString& dirBdVaro)>;
+    void PonConectaVaro(ConectaVaro conecta) { m_conectaVaro = std::move(conecta); }
+    TBloqueEmpresaVaro* Bloque() const { return m_bloque; }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    void done(int resultado) override;
+
+private:
+    void muestraPagina(int pagina);
+    bool siguientePagina1();
+    bool siguientePagina2();
+    bool siguientePagina3();
+    bool puedeCerrar();
+    void alCerrar();
+    DatosNuevaTienda datos() const;
+    void llenaListas();
+    // The data last typed, kept in STOREADMIN.Ini [NUEVATIENDA_REGISTRO].
+    void cargaRegistro();
+    void grabaRegistroPagina1();
+    void grabaRegistroCreacion();
+
+    TdtmPrincipal& m_principal;
+    QStackedWidget* m_paginas = nullptr;
+    QLabel* m_paso = nullptr;
+    QLabel* m_describe = nullptr;
+    QProgressBar* m_barra = nullptr;
+    QPushButton* m_anterior = nullptr;
+    QPushButton* m_siguiente = nullptr;
+    QPushButton* m_cancelar = nullptr;
+    // Page 1.
+    QLineEdit *m_responsable = nullptr, *m_direccion = nullptr, *m_poblacion = nullptr,
+              *m_codigoPostal = nullptr, *m_telefonos = nullptr, *m_fax = nullptr,
+              *m_otroEstado = nullptr, *m_rfc = nullptr;
+    QComboBox *m_pais = nullptr, *m_estado = nullptr;
+    TBloqueEmpresaVaro* m_bloque = nullptr;
+    // Page 2.
+    QLineEdit *m_tienda = nullptr, *m_otroGiro = nullptr, *m_afiliado = nullptr,
+              *m_correo = nullptr;
+    QPlainTextEdit* m_descripcion = nullptr;
+    QComboBox* m_giro = nullptr;
+    // Page 3.
+    QComboBox *m_plantilla = nullptr, *m_monedas = nullptr;
+
+    std::array<int, kPaginasAsistente> m_anteriores{0, 1, 2, 3, 4};
+    TiendaReservada m_reservada;
+    int m_creada = -1;
+    bool m_cancelada = false;
+    bool m_nombreTecleado = false;
+    bool m_cerrando = false;
+    bool m_busqXProd = true, m_busqXGiro = true;
+    QString m_contrasena;
+    std::vector<QString> m_plantillas;
+    ConectaVaro m_conectaVaro;
+    std::unique_ptr<TInterfaz> m_interfazPropia;
+    TInterfaz* m_interfaz = nullptr;
+};
+
+}  // namespace sa::storeadmin

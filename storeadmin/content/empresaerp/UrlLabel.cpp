@@ -1,0 +1,31 @@
+#include "empresaerp/UrlLabel.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace sa::storeadmin {
+
+TUrlLabel::TUrlLabel(const QString& texto, QWidget* parent) : QLabel(texto, parent) {
+    QFont letra = font();
+    letra.setUnderline(true);
+    setFont(letra);
+    QPalette colores = palette();
+    colores.setColor(QPalette::WindowText, Qt::blue);
+    setPalette(colores);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    if (m_alHacerClic)
+        m_alHacerClic();
+    if (m_abridor)
+        m_abridor(text());
+    else
+        QDesktopServices::openUrl(QUrl::fromUserInput(text()));
+}
+
+}  // namespace sa::storeadmin

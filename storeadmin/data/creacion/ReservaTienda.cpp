@@ -1,0 +1,162 @@
+#include "creacion/ReservaTienda.h"
+
+#include "interfaz/Interfaz.h"
+#include "messages/MessageService.h"
+#include "principal/MPrincipal.h"
+#include "tabledb/TableDb.h"
+#include "win/Cp1252.h"
+#include "winqt/QtPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace sa::storeadmin {
+
+using tabledb::Table;
+
+namespace {
+
+const char* const kTextos[] = {"asunto.txt",        "body.txt",         "cambiotexto.html",
+                               "confirmtexto.html", "correotexto.html", "EsqQSomos.html",
+                               "EsqServicios.html", "mensaje.html",     "olvidotexto.html",
+                               "subject.txt",       "txtCorreo.txt"};
+const char* const kTextos10[] = {"asunto.html", "txtCorreo.html", "subject.html", "body.html"};
+
+// Puts the CONTROL row in edit, trying again while another station holds it.
+void editaControl(Table& control) {
+    for (int intento = 0;; ++intento) {
+        try {
+            if (control.first())
+                control.edit();
+            else
+                control.append();
+            return;
+        } catch (const tabledb::RecordLockedError&) {
+            if (intento >= kReintentosControl)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
+
+}  // namespace
+
+TiendaReservada ReservaTienda(TdtmPrincipal& principal, const QString& plantilla) {
+    Table& control = principal.tblControl();
+    if (!control.isOpen())
+        control.open();
+    editaControl(control);
+    TiendaReservada r;
+    bool creada = false;
+    try {
+        const QString tiendas = principal.CarpetaRegistro();
+        int n = static_cast<int>(control.field(QStringLiteral("CONTROLTIENDA")).asInteger());
+        auto carpeta = [&] {
+            return sa::win::normalizedPath(
+                QDir(tiendas).filePath(QStringLiteral("Tienda%1").arg(n)));
+        };
+        while (QFileInfo::exists(carpeta()) || principal.BuscaTienda(n))
+            ++n;
+        r.numero = n;
+        r.carpeta = carpeta();
+        principal.CreaDirectoriosTienda(r.carpeta);
+        creada = true;
+        const QDir programa(principal.CarpetaPrograma());
+        principal.CopiaDirectorio(programa.filePath(QStringLiteral("Imagenes")),
+                                  QDir(r.carpeta).filePath(QStringLiteral("Imagenes")));
+        if (!plantilla.isEmpty())
+            CopiaTextosQuienesSomos(
+                programa.filePath(QStringLiteral("Plantillas/") + plantilla),
+                QDir(r.carpeta).filePath(QStringLiteral("Plantillas/QuienesSomos")), false);
+        control.setValue(QStringLiteral("CONTROLTIENDA"), n + 1);
+        control.post();
+    } catch (...) {
+        control.cancel();
+        if (creada)
+            principal.BorraDirectorio(r.carpeta);
+        throw;
+    }
+    return r;
+}
+
+void CopiaTextosQuienesSomos(const QString& origen, const QString& destino, bool traduccion) {
+    if (!QDir().mkpath(destino))
+        throw TiendaNuevaError(QStringLiteral("No puedo crear el directorio ") + destino);
+    auto copia = [&](const char* nombre) {
+        const QString de = QDir(origen).filePath(QString::fromLatin1(nombre));
+        const QString a = QDir(destino).filePath(QString::fromLatin1(nombre));
+        if (!QFileInfo::exists(de))
+            return;
+        QFile::remove(a);
+        if (!QFile::copy(de, a))
+            throw TiendaNuevaError(QStringLiteral("No se pudo copiar ") + de);
+    };
+    for (const char* t : kTextos)
+        copia(t);
+    if (traduccion)
+        for (const char* t : kTextos10)
+            copia(t);
+}
+
+QStringList ListaMonedasVaro(TInterfaz& interfaz, bool multimoneda) {
+    QStringList lista;
+    try {
+        interfaz.CierraArchivo();
+        interfaz.setArchivo(9);
+        if (interfaz.AbreArchivo()) {
+            do {
+                std::string registro(interfaz.LeeRegistro(), 22);
+                std::replace(registro.begin(), registro.end(), '\0', ' ');
+                lista << QString::fromStdString(sa::win::cp1252::toUtf8(registro.substr(0, 2)))
+                                 .trimmed() +
+                             QStringLiteral(".- ") +
+                             QString::fromStdString(sa::win::cp1252::toUtf8(registro.substr(2, 20)))
+                                 .trimmed();
+            } while (multimoneda && interfaz.Siguiente());
+        }
+        interfaz.CierraArchivo();
+    } catch (const InterfazError&) {
+        interfaz.CierraArchivo();
+        ui::showWarning(QStringLiteral("No existen registros en el catálogo de monedas"));
+    }
+    return lista;
+}
+
+void VerificaRutasVaro(const QString& dirExeVaro, const QString& dirBdVaro) {
+    const bool sinDatos = dirBdVaro.trimmed().isEmpty();
+    if (sinDatos && !dirExeVaro.trimmed().isEmpty())
+        throw TiendaNuevaError(QStringLiteral(
+            "Favor de proporcionar la ruta donde se encuentran\rlos datos de la empresa "
+            "seleccionada"));
+    if (sinDatos)
+        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar la ruta de TOLVANE-VARO."));
+    if (!QFileInfo(dirBdVaro).isDir())
+        throw TiendaNuevaError(QStringLiteral(
+            "Favor de verificar la ruta donde se encuentran\rlos datos de la empresa "
+            "seleccionada"));
+}
+
+void VerificaDatosTienda(const QString& nombre, const QString& correo, const QString& giro,
+                         const QString& afiliado, bool traduccion, Table& tiendas) {
+    if (nombre.trimmed().isEmpty())
+        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar el nombre de la tienda"));
+    if (correo.trimmed().isEmpty() || !correo.contains(u'@'))
+        throw TiendaNuevaError(
+            QStringLiteral("Favor de proporcionar su dirección de correo electrónico"));
+    if (giro.trimmed().isEmpty())
+        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar el giro de la tienda"));
+    if (traduccion || afiliado.isEmpty())
+        return;
+    for (bool hay = tiendas.first(); hay; hay = tiendas.next())
+        if (tiendas.field(QStringLiteral("CVE_ASOCIADO"))
+                .asString()
+                .compare(afiliado, Qt::CaseInsensitive) == 0)
+            throw TiendaNuevaError(QStringLiteral("Favor de proporcionar otra clave de afiliado."));
+}
+
+}  // namespace sa::storeadmin
