@@ -69,25 +69,29 @@ QString celda(const FilaCliente& f, int c) {
 
 AccionesClientes HabilitaAccionesClientes(const DerechosClientes& d, int filas, int seleccionadas,
                                           bool focoSeleccionado) {
+    const ListActions l = EnabledListActions({d.detalle, d.eliminar, d.correo}, filas,
+                                             seleccionadas, !focoSeleccionado);
     AccionesClientes a;
-    a.pistaCorreo = QStringLiteral("Enviar un correo");
-    if (filas == 0 || (seleccionadas > 0 && !focoSeleccionado)) {
-        // nothing but the import
-    } else if (seleccionadas > 1) {
-        a.eliminar = d.eliminar;
-        a.correo = d.correo;
-        a.copiar = a.buscar = a.seleccionar = a.guardar = true;
-        a.pistaCorreo = QStringLiteral("Enviar un correo a los clientes seleccionados");
-    } else if (seleccionadas == 1) {
-        a.detalle = d.detalle;
-        a.correo = d.correo;
-        a.eliminar = d.eliminar;
-        a.buscar = a.copiar = a.seleccionar = a.guardar = true;
-        a.pistaCorreo = QStringLiteral("Enviar un correo al cliente seleccionado");
-    } else {
-        a.buscar = a.seleccionar = true;
-    }
+    a.detalle = l.detail;
+    a.eliminar = l.remove;
+    a.copiar = l.copy;
+    a.seleccionar = l.selectAll;
+    a.correo = l.mail;
+    a.guardar = l.save;
+    a.buscar = l.search;
     a.importar = d.importar;
+    switch (l.mailHint) {
+        case ListActions::MailHint::Several:
+            a.pistaCorreo = QStringLiteral("Enviar un correo a los clientes seleccionados");
+            break;
+        case ListActions::MailHint::One:
+            a.pistaCorreo = QStringLiteral("Enviar un correo al cliente seleccionado");
+            break;
+        case ListActions::MailHint::General:
+        case ListActions::MailHint::Unchanged:
+            a.pistaCorreo = QStringLiteral("Enviar un correo");
+            break;
+    }
     return a;
 }
 
@@ -110,62 +114,39 @@ TfmeClientes::TfmeClientes(TdtmPrincipal& dtm, QWidget* parent)
 }
 
 TfmeClientes::TfmeClientes(FuenteDatos fuente, TfmePedidos::FuenteDatos pedidos, QWidget* parent)
-    : QWidget(parent), m_fuente(std::move(fuente)), m_fuentePedidos(std::move(pedidos)) {
+    : QWidget(parent),
+      m_fuente(std::move(fuente)),
+      m_fuentePedidos(std::move(pedidos)),
+      m_marco(*this, QStringLiteral("grdClientes"), kTitulos, QStringLiteral("&Clientes")) {
     setObjectName(QStringLiteral("fmeClientes"));
     setProperty("HelpContext", kAyudaClientes);
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->setSpacing(2);
-    m_barra = new QToolBar(this);
-    m_barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    capa->addWidget(m_barra);
-    m_pista =
-        new QLabel(QStringLiteral("Para ordenar, arrastre aqui la cabecera de la columna"), this);
-    m_pista->setEnabled(false);
-    capa->addWidget(m_pista);
-    m_rejilla = new QTableView(this);
-    m_rejilla->setObjectName(QStringLiteral("grdClientes"));
-    m_modelo = new QStandardItemModel(0, NumColumnas, this);
-    for (int c = 0; c < NumColumnas; ++c)
-        m_modelo->setHorizontalHeaderItem(c, new QStandardItem(QString::fromUtf8(kTitulos[c])));
-    m_rejilla->setModel(m_modelo);
-    m_rejilla->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_rejilla->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rejilla->verticalHeader()->setVisible(false);
-    m_rejilla->setAlternatingRowColors(true);
-    capa->addWidget(m_rejilla, 1);
+    Rejilla()->setAlternatingRowColors(true);
     m_pie = new QLabel(PieClientes(0), this);
-    capa->addWidget(m_pie);
+    m_marco.layout()->addWidget(m_pie);
 
-    m_menu = new QMenu(QStringLiteral("&Clientes"), this);
+    // The customers' actions show no box of their own when they fail.
+    auto accion = [this](const char* texto, void (TfmeClientes::*metodo)(),
+                         const char* atajo = nullptr) {
+        return m_marco.addAction(
+            texto, [this, metodo] { (this->*metodo)(); }, atajo, GridFrame::OnError::Propagate);
+    };
     accion("Detalle...", &TfmeClientes::Detalle);
     accion("Eliminar", &TfmeClientes::Eliminar, "Ctrl+Del");
-    m_menu->addSeparator();
-    m_barra->addSeparator();
+    Menu()->addSeparator();
+    m_marco.bar()->addSeparator();
     accion("Copiar", &TfmeClientes::Copiar, "Ctrl+C");
     accion("Seleccionar", &TfmeClientes::SeleccionarTodo, "Ctrl+E");
-    m_menu->addSeparator();
+    Menu()->addSeparator();
     accion("Enviar correo", &TfmeClientes::Correo);
     m_importarAccion = accion("Importar...", &TfmeClientes::Importar);
     m_importarAccion->setIconText(QStringLiteral("Importar de Varo..."));
     accion("Guardar como", &TfmeClientes::GuardarComo);
-    m_menu->addSeparator();
+    Menu()->addSeparator();
     accion("Restaurar", &TfmeClientes::Restaurar);
     accion("Buscar...", &TfmeClientes::Buscar, "F3");
 
-    m_rejilla->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_rejilla, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        HabilitaAcciones();
-        m_menu->popup(m_rejilla->viewport()->mapToGlobal(p));
-    });
-    connect(m_rejilla, &QAbstractItemView::doubleClicked, this, [this] {
-        if (Accion(QStringLiteral("Detalle..."))->isEnabled())
-            Detalle();
-    });
-    connect(m_rejilla->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { HabilitaAcciones(); });
-    connect(m_rejilla->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    m_marco.connectGrid([this] { HabilitaAcciones(); }, [this] { Detalle(); });
+    connect(Rejilla()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { HabilitaAcciones(); });
 
     abreDetalle = [](TfmeClientes& marco, const QStringList& claves, int actual) {
@@ -187,25 +168,8 @@ TfmeClientes::TfmeClientes(FuenteDatos fuente, TfmePedidos::FuenteDatos pedidos,
 
 TfmeClientes::~TfmeClientes() = default;
 
-QAction* TfmeClientes::accion(const char* texto, void (TfmeClientes::*metodo)(),
-                              const char* atajo) {
-    QAction* a =
-        m_menu->addAction(QString::fromUtf8(texto), this, [this, metodo] { (this->*metodo)(); });
-    if (atajo) {
-        a->setShortcut(QKeySequence(QString::fromLatin1(atajo)));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
-    m_barra->addAction(a);
-    m_acciones.push_back(a);
-    return a;
-}
-
 QAction* TfmeClientes::Accion(const QString& texto) const {
-    for (QAction* a : m_acciones)
-        if (a->text() == texto)
-            return a;
-    return nullptr;
+    return m_marco.action(texto);
 }
 
 QAction* TfmeClientes::AccionImportar() const {
@@ -241,7 +205,7 @@ void TfmeClientes::AsignaDerechos(const QList<bool>& d) {
 void TfmeClientes::llenaRejilla() {
     const QString actual = ClienteActual();
     m_filas.clear();
-    m_modelo->removeRows(0, m_modelo->rowCount());
+    Modelo()->removeRows(0, Modelo()->rowCount());
     if (m_datos) {
         try {
             m_filas = m_datos->Lista();
@@ -255,38 +219,24 @@ void TfmeClientes::llenaRejilla() {
         QList<QStandardItem*> items;
         for (int c = 0; c < NumColumnas; ++c)
             items << new QStandardItem(celda(m_filas[i], c));
-        m_modelo->appendRow(items);
+        Modelo()->appendRow(items);
         if (m_filas[i].clave == actual)
             volver = static_cast<int>(i);
     }
-    m_pista->setVisible(m_filas.empty());
+    m_marco.hint()->setVisible(m_filas.empty());
     m_pie->setText(PieClientes(static_cast<int>(m_filas.size())));
-    m_rejilla->resizeColumnsToContents();
-    m_rejilla->horizontalHeader()->setSectionResizeMode(ColNombre, QHeaderView::Stretch);
+    m_marco.fitColumns(ColNombre);
     if (!m_filas.empty())
         Selecciona({volver >= 0 ? volver : 0});
     HabilitaAcciones();
 }
 
 QList<int> TfmeClientes::seleccionadas() const {
-    QList<int> filas;
-    for (const QModelIndex& i : m_rejilla->selectionModel()->selectedRows())
-        filas << i.row();
-    std::sort(filas.begin(), filas.end());
-    return filas;
+    return m_marco.selectedRows();
 }
 
 void TfmeClientes::Selecciona(const QList<int>& filas) {
-    m_rejilla->clearSelection();
-    for (int f : filas) {
-        if (f < 0 || f >= m_modelo->rowCount())
-            continue;
-        m_rejilla->selectionModel()->select(
-            m_modelo->index(f, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    if (!filas.isEmpty() && filas.front() >= 0 && filas.front() < m_modelo->rowCount())
-        m_rejilla->selectionModel()->setCurrentIndex(m_modelo->index(filas.front(), 0),
-                                                     QItemSelectionModel::NoUpdate);
+    m_marco.selectRows(filas, true);
     HabilitaAcciones();
 }
 
@@ -295,14 +245,14 @@ bool TfmeClientes::SeleccionaClave(const QString& clave) {
     for (std::size_t i = 0; i < m_filas.size(); ++i)
         if (m_filas[i].clave.trimmed().compare(buscada, Qt::CaseInsensitive) == 0) {
             Selecciona({static_cast<int>(i)});
-            m_rejilla->scrollTo(m_modelo->index(static_cast<int>(i), 0));
+            Rejilla()->scrollTo(Modelo()->index(static_cast<int>(i), 0));
             return true;
         }
     return false;
 }
 
 QString TfmeClientes::ClienteActual() const {
-    const QModelIndex i = m_rejilla->currentIndex();
+    const QModelIndex i = Rejilla()->currentIndex();
     if (!i.isValid() || i.row() >= static_cast<int>(m_filas.size()))
         return {};
     return m_filas[static_cast<std::size_t>(i.row())].clave;
@@ -310,9 +260,9 @@ QString TfmeClientes::ClienteActual() const {
 
 void TfmeClientes::HabilitaAcciones() {
     const QList<int> sel = seleccionadas();
-    const QModelIndex foco = m_rejilla->currentIndex();
+    const QModelIndex foco = Rejilla()->currentIndex();
     const bool focoSeleccionado =
-        foco.isValid() && m_rejilla->selectionModel()->isRowSelected(foco.row(), QModelIndex());
+        foco.isValid() && Rejilla()->selectionModel()->isRowSelected(foco.row(), QModelIndex());
     const AccionesClientes a =
         HabilitaAccionesClientes(m_derechos, static_cast<int>(m_filas.size()),
                                  static_cast<int>(sel.size()), focoSeleccionado || sel.isEmpty());
@@ -328,19 +278,15 @@ void TfmeClientes::HabilitaAcciones() {
 }
 
 void TfmeClientes::keyPressEvent(QKeyEvent* e) {
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (ctrl && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && !m_filas.empty()) {
-        const int fila = e->key() == Qt::Key_Home ? 0 : static_cast<int>(m_filas.size()) - 1;
-        Selecciona({fila});
-        m_rejilla->scrollTo(m_modelo->index(fila, 0));
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-        Accion(QStringLiteral("Detalle..."))->isEnabled()) {
-        Detalle();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    const bool usada = m_marco.handleKey(
+        *e, static_cast<int>(m_filas.size()),
+        [this](int fila) {
+            Selecciona({fila});
+            Rejilla()->scrollTo(Modelo()->index(fila, 0));
+        },
+        [this] { Detalle(); });
+    if (!usada)
+        QWidget::keyPressEvent(e);
 }
 
 void TfmeClientes::Detalle() {
@@ -357,7 +303,7 @@ void TfmeClientes::Detalle() {
         abreDetalle(*this, claves, sel.front());
     llenaRejilla();
     SeleccionaClave(actual);
-    m_rejilla->setFocus();
+    Rejilla()->setFocus();
 }
 
 void TfmeClientes::Eliminar() {
@@ -365,7 +311,7 @@ void TfmeClientes::Eliminar() {
         return;
     QList<QPair<QString, QString>> lista;
     // In selection order, as the user picked them.
-    for (const QModelIndex& i : m_rejilla->selectionModel()->selectedRows()) {
+    for (const QModelIndex& i : Rejilla()->selectionModel()->selectedRows()) {
         const auto& f = m_filas[static_cast<std::size_t>(i.row())];
         lista << qMakePair(f.clave, f.nombre);
     }
@@ -374,19 +320,12 @@ void TfmeClientes::Eliminar() {
 }
 
 void TfmeClientes::Copiar() {
-    QStringList lineas;
-    for (int f : seleccionadas()) {
-        QStringList celdas;
-        for (int c = 0; c < NumColumnas; ++c)
-            if (!m_rejilla->isColumnHidden(c))
-                celdas << celda(m_filas[static_cast<std::size_t>(f)], c);
-        lineas << celdas.join(u'\t');
-    }
-    QApplication::clipboard()->setText(lineas.join(u'\n'));
+    QApplication::clipboard()->setText(m_marco.selectionText(
+        [this](int fila, int c) { return celda(m_filas[static_cast<std::size_t>(fila)], c); }));
 }
 
 void TfmeClientes::SeleccionarTodo() {
-    m_rejilla->selectAll();
+    Rejilla()->selectAll();
     HabilitaAcciones();
 }
 
@@ -429,7 +368,7 @@ void TfmeClientes::GuardarComo() {
 }
 
 void TfmeClientes::Restaurar() {
-    m_rejilla->horizontalHeader()->reset();
+    Rejilla()->horizontalHeader()->reset();
     llenaRejilla();
 }
 
@@ -444,7 +383,7 @@ void TfmeClientes::Buscar() {
         Busca(m_datos->Tienda(), static_cast<int>(TipoBusqueda::Clientes), this);
     if (!encontrada)
         return;
-    m_rejilla->clearSelection();
+    Rejilla()->clearSelection();
     SeleccionaClave(QStringLiteral("%1").arg(encontrada->clave, 5));
 }
 

@@ -12,6 +12,7 @@
 
 #include "pedidos/AccionesPedidos.h"
 #include "pedidos/FePedidos.h"
+#include "rejilla/GridFrame.h"
 
 #include <QList>
 #include <QWidget>
@@ -27,7 +28,6 @@ class QLabel;
 class QMenu;
 class QStandardItemModel;
 class QTableView;
-class QToolBar;
 
 namespace sa::storeadmin {
 
@@ -73,9 +73,9 @@ public:
     void HabilitaAcciones();
     void Refresca();
 
-    QMenu* Menu() const { return m_menu; }
-    QTableView* Rejilla() const { return m_rejilla; }
-    QStandardItemModel* Modelo() const { return m_modelo; }
+    QMenu* Menu() const { return m_marco.menu(); }
+    QTableView* Rejilla() const { return m_marco.grid(); }
+    QStandardItemModel* Modelo() const { return m_marco.model(); }
     QAction* AccionImportar() const;
     const std::vector<FilaCliente>& Filas() const { return m_filas; }
     ClientesData* Datos() const { return m_datos.get(); }
@@ -107,7 +107,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QAction* accion(const char* texto, void (TfmeClientes::*metodo)(), const char* atajo = nullptr);
     void llenaRejilla();
     QList<int> seleccionadas() const;
 
@@ -118,14 +117,9 @@ private:
     DerechosClientes m_derechos;
     DerechosPedidos m_pedidos;
     std::vector<FilaCliente> m_filas;
-    QToolBar* m_barra = nullptr;
-    QTableView* m_rejilla = nullptr;
-    QStandardItemModel* m_modelo = nullptr;
-    QLabel* m_pista = nullptr;
+    GridFrame m_marco;
     QLabel* m_pie = nullptr;
-    QMenu* m_menu = nullptr;
     QAction* m_importarAccion = nullptr;
-    std::vector<QAction*> m_acciones;
 };
 
 // The text of the grid's footer: "Clientes=" and the count with thousands separators.

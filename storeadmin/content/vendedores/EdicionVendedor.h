@@ -9,15 +9,9 @@
 // the check without writing.
 
 #include "visitantes/AccesoWeb.h"
+#include "visitantes/WebAccessRow.h"
 
 #include <QString>
-
-#include <map>
-#include <memory>
-
-namespace sa::tabledb {
-class Table;
-}
 
 namespace sa::storeadmin {
 
@@ -25,14 +19,14 @@ class VendedoresData;
 
 class EdicionVendedor {
 public:
-    enum class Movimiento { Primero, Anterior, Siguiente, Ultimo };
+    using Movimiento = WebAccessRow::Movimiento;
 
     EdicionVendedor(VendedoresData& datos, const QString& vendedor);
     ~EdicionVendedor();
     EdicionVendedor(const EdicionVendedor&) = delete;
     EdicionVendedor& operator=(const EdicionVendedor&) = delete;
 
-    QString Clave() const { return m_clave; }
+    QString Clave() const { return m_fila.clave(); }
     QString Campo(const char* campo) const;
     bool Suspendido() const;
 
@@ -40,18 +34,16 @@ public:
     FallaAcceso Checa(const DatosAcceso& datos, bool suspendido, bool tocado);
     // Accept / Apply: false when the check or the write failed.
     bool Acepta(const DatosAcceso& datos, bool suspendido, bool tocado);
+    // The web-access check alone, without boxes nor writes: the failure the window
+    // points at when Accept refuses.
+    FallaAcceso Falla(const DatosAcceso& datos) const {
+        return m_fila.fallaAcceso(datos, Persona::Vendedor);
+    }
     bool Mueve(Movimiento m);
     void Cancela();
 
 private:
-    void editaFila();
-    void postea();
-    std::map<QString, QString> copia() const;
-
-    VendedoresData& m_datos;
-    std::unique_ptr<sa::tabledb::Table> m_tabla;
-    QString m_clave;
-    std::map<QString, QString> m_original;
+    WebAccessRow m_fila;
     bool m_cambios = false;
 };
 

@@ -14,14 +14,9 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QToolBar>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace sa::storeadmin {
 
@@ -48,90 +43,43 @@ TfmeVendedores::TfmeVendedores(TdtmPrincipal& dtm, QWidget* parent)
 
 TfmeVendedores::TfmeVendedores(FuenteDatos fuente, TfmePedidos::FuenteDatos pedidos,
                                QWidget* parent)
-    : QWidget(parent), m_fuente(std::move(fuente)), m_fuentePedidos(std::move(pedidos)) {
+    : QWidget(parent),
+      m_fuente(std::move(fuente)),
+      m_fuentePedidos(std::move(pedidos)),
+      m_marco(*this, QStringLiteral("grdVendedores"), kTitulos, QStringLiteral("&Vendedores")) {
     setObjectName(QStringLiteral("fmeVendedores"));
     setProperty("HelpContext", kAyuda);
     for (int i = 0; i < kDerechos; ++i)
         m_derechos << false;
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->setSpacing(2);
-    m_barra = new QToolBar(this);
-    m_barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    capa->addWidget(m_barra);
-    auto* pista =
-        new QLabel(QStringLiteral("Para ordenar, arrastre aqui la cabecera de la columna"), this);
-    pista->setEnabled(false);
-    capa->addWidget(pista);
-    m_rejilla = new QTableView(this);
-    m_rejilla->setObjectName(QStringLiteral("grdVendedores"));
-    m_modelo = new QStandardItemModel(0, NumColumnas, this);
-    for (int c = 0; c < NumColumnas; ++c)
-        m_modelo->setHorizontalHeaderItem(c, new QStandardItem(QString::fromUtf8(kTitulos[c])));
-    m_rejilla->setModel(m_modelo);
-    m_rejilla->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_rejilla->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rejilla->verticalHeader()->setVisible(false);
-    capa->addWidget(m_rejilla, 1);
 
-    m_menu = new QMenu(QStringLiteral("&Vendedores"), this);
+    auto accion = [this](const char* texto, void (TfmeVendedores::*metodo)(),
+                         const char* atajo = nullptr) {
+        m_marco.addAction(
+            texto, [this, metodo] { (this->*metodo)(); }, atajo);
+    };
     accion("Detalle...", &TfmeVendedores::Detalle);
-    m_menu->addSeparator();
+    Menu()->addSeparator();
     accion("Copiar", &TfmeVendedores::Copiar, "Ctrl+C");
-    QAction* todo = m_menu->addAction(QStringLiteral("Seleccionar"), this, [this] {
-        m_rejilla->selectAll();
-        HabilitaAcciones();
-    });
-    todo->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    todo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(todo);
-    m_acciones.push_back(todo);
+    m_marco.addMenuAction(
+        "Seleccionar",
+        [this] {
+            Rejilla()->selectAll();
+            HabilitaAcciones();
+        },
+        "Ctrl+E");
     accion("Enviar correo", &TfmeVendedores::Correo);
     accion("Importar...", &TfmeVendedores::Importar);
     accion("Guardar como", &TfmeVendedores::GuardarTexto);
     accion("Restaurar", &TfmeVendedores::Restaurar);
     accion("Buscar...", &TfmeVendedores::Buscar, "F3");
-    m_rejilla->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_rejilla, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        HabilitaAcciones();
-        m_menu->popup(m_rejilla->viewport()->mapToGlobal(p));
-    });
-    connect(m_rejilla, &QAbstractItemView::doubleClicked, this, [this] {
-        if (Accion(QStringLiteral("Detalle..."))->isEnabled())
-            Detalle();
-    });
-    connect(m_rejilla->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { HabilitaAcciones(); });
+    m_marco.connectGrid([this] { HabilitaAcciones(); }, [this] { Detalle(); });
     HabilitaAcciones();
 }
 
 TfmeVendedores::~TfmeVendedores() = default;
 
-QAction* TfmeVendedores::accion(const char* texto, void (TfmeVendedores::*metodo)(),
-                                const char* atajo) {
-    QAction* a = m_menu->addAction(QString::fromUtf8(texto), this, [this, metodo] {
-        try {
-            (this->*metodo)();
-        } catch (const std::exception& e) {
-            ui::showError(ui::boxText(e));
-        }
-    });
-    if (atajo) {
-        a->setShortcut(QKeySequence(QLatin1String(atajo)));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
-    m_barra->addAction(a);
-    m_acciones.push_back(a);
-    return a;
-}
-
 QAction* TfmeVendedores::Accion(const QString& texto) const {
-    for (QAction* a : m_acciones)
-        if (a->text() == texto)
-            return a;
-    return nullptr;
+    return m_marco.action(texto);
 }
 
 void TfmeVendedores::IniciarVendedores(int tienda) {
@@ -162,93 +110,53 @@ void TfmeVendedores::Refresca() {
 
 void TfmeVendedores::llenaRejilla() {
     m_filas = m_datos ? m_datos->Lista() : std::vector<FilaVendedor>{};
-    m_modelo->setRowCount(0);
+    Modelo()->setRowCount(0);
     for (const FilaVendedor& f : m_filas)
-        m_modelo->appendRow(
+        Modelo()->appendRow(
             {new QStandardItem(f.clave), new QStandardItem(f.nombre), new QStandardItem(f.correo)});
-    // Columns as wide as their captions and texts; the name takes the spare width.
-    m_rejilla->resizeColumnsToContents();
-    m_rejilla->horizontalHeader()->setSectionResizeMode(ColNombre, QHeaderView::Stretch);
+    m_marco.fitColumns(ColNombre);
 }
 
 QList<int> TfmeVendedores::Seleccionadas() const {
-    QList<int> r;
-    for (const QModelIndex& i : m_rejilla->selectionModel()->selectedRows())
-        r << i.row();
-    std::sort(r.begin(), r.end());
-    return r;
+    return m_marco.selectedRows();
 }
 
 void TfmeVendedores::Selecciona(const QList<int>& filas) {
-    m_rejilla->clearSelection();
-    for (int f : filas)
-        m_rejilla->selectionModel()->select(
-            m_modelo->index(f, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!filas.isEmpty())
-        m_rejilla->selectionModel()->setCurrentIndex(m_modelo->index(filas.front(), 0),
-                                                     QItemSelectionModel::NoUpdate);
+    m_marco.selectRows(filas);
     HabilitaAcciones();
 }
 
 void TfmeVendedores::ClaveEncontrada(const QString& clave) {
     // Seller keys are aligned to the right in 5 characters.
     const QString buscada = QStringLiteral("%1").arg(clave.left(5), 5);
-    m_rejilla->clearSelection();
+    Rejilla()->clearSelection();
     for (std::size_t i = 0; i < m_filas.size(); ++i)
         if (QStringLiteral("%1").arg(m_filas[i].clave.left(5), 5) == buscada) {
             Selecciona({static_cast<int>(i)});
-            m_rejilla->scrollTo(m_modelo->index(static_cast<int>(i), 0));
+            Rejilla()->scrollTo(Modelo()->index(static_cast<int>(i), 0));
             return;
         }
 }
 
 void TfmeVendedores::HabilitaAcciones() {
     const QList<int> sel = Seleccionadas();
-    const int actual = m_rejilla->selectionModel()->currentIndex().row();
-    auto pon = [this](const char* texto, bool on) {
-        if (QAction* a = Accion(QString::fromUtf8(texto)))
-            a->setEnabled(on);
-    };
-    QAction* correo = Accion(QStringLiteral("Enviar correo"));
-    if (m_filas.empty() || (actual >= 0 && !sel.contains(actual) && !sel.isEmpty())) {
-        for (const char* t :
-             {"Enviar correo", "Detalle...", "Copiar", "Buscar...", "Guardar como", "Seleccionar"})
-            pon(t, false);
-        correo->setToolTip(QStringLiteral("Enviar un correo"));
-    } else if (sel.size() > 1) {
-        pon("Enviar correo", m_derechos[DerCorreo]);
-        for (const char* t : {"Copiar", "Buscar...", "Seleccionar", "Guardar como"})
-            pon(t, true);
-        pon("Detalle...", false);
-        correo->setToolTip(QStringLiteral("Enviar un correo a los vendedores seleccionados"));
-    } else if (sel.size() == 1) {
-        pon("Detalle...", m_derechos[DerDetalle]);
-        pon("Enviar correo", m_derechos[DerCorreo]);
-        for (const char* t : {"Copiar", "Buscar...", "Seleccionar", "Guardar como"})
-            pon(t, true);
-        correo->setToolTip(QStringLiteral("Enviar un correo al vendedor seleccionado"));
-    } else {
-        for (const char* t : {"Enviar correo", "Detalle...", "Copiar"})
-            pon(t, false);
-        pon("Buscar...", true);
-        pon("Seleccionar", true);
-        pon("Guardar como", false);
-    }
-    pon("Importar...", m_importable && m_derechos[DerImportar]);
+    const int actual = Rejilla()->selectionModel()->currentIndex().row();
+    const ListRights derechos{m_derechos[DerDetalle], false, m_derechos[DerCorreo]};
+    m_marco.enable(
+        EnabledListActions(derechos, static_cast<int>(m_filas.size()), static_cast<int>(sel.size()),
+                           actual >= 0 && !sel.contains(actual)),
+        QStringLiteral("Enviar un correo a los vendedores seleccionados"),
+        QStringLiteral("Enviar un correo al vendedor seleccionado"));
+    if (QAction* importar = Accion(QStringLiteral("Importar...")))
+        importar->setEnabled(m_importable && m_derechos[DerImportar]);
 }
 
 void TfmeVendedores::keyPressEvent(QKeyEvent* e) {
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (ctrl && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && !m_filas.empty()) {
-        Selecciona({e->key() == Qt::Key_Home ? 0 : static_cast<int>(m_filas.size()) - 1});
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-        Accion(QStringLiteral("Detalle..."))->isEnabled()) {
-        Detalle();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    const bool usada = m_marco.handleKey(
+        *e, static_cast<int>(m_filas.size()), [this](int fila) { Selecciona({fila}); },
+        [this] { Detalle(); });
+    if (!usada)
+        QWidget::keyPressEvent(e);
 }
 
 void TfmeVendedores::Detalle() {
@@ -264,7 +172,7 @@ void TfmeVendedores::Detalle() {
         abreDetallePorOmision(clave);
     llenaRejilla();
     ClaveEncontrada(clave);
-    m_rejilla->setFocus();
+    Rejilla()->setFocus();
 }
 
 void TfmeVendedores::abreDetallePorOmision(const QString& vendedor) {
@@ -306,23 +214,13 @@ void TfmeVendedores::Correo() {
 }
 
 void TfmeVendedores::Copiar() {
-    QStringList lineas;
-    for (int f : Seleccionadas()) {
-        QStringList celdas;
-        for (int c = 0; c < NumColumnas; ++c)
-            if (!m_rejilla->isColumnHidden(c))
-                celdas << m_modelo->item(f, c)->text();
-        lineas << celdas.join(u'\t');
-    }
-    QApplication::clipboard()->setText(lineas.join(u'\n'));
+    QApplication::clipboard()->setText(
+        m_marco.selectionText([this](int fila, int c) { return Modelo()->item(fila, c)->text(); }));
 }
 
 void TfmeVendedores::GuardarTexto() {
-    QList<int> columnas;
-    for (int c = 0; c < NumColumnas; ++c)
-        if (!m_rejilla->isColumnHidden(c))
-            columnas << c;
-    ExportaRejillaConDialogo(this, *m_modelo, columnas, QStringLiteral("Vendedores"));
+    ExportaRejillaConDialogo(this, *Modelo(), m_marco.visibleColumns(),
+                             QStringLiteral("Vendedores"));
 }
 
 void TfmeVendedores::Buscar() {
@@ -339,7 +237,7 @@ void TfmeVendedores::Buscar() {
 }
 
 void TfmeVendedores::Restaurar() {
-    m_rejilla->horizontalHeader()->reset();
+    Rejilla()->horizontalHeader()->reset();
     llenaRejilla();
     HabilitaAcciones();
 }

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "pedidos/FePedidos.h"
+#include "rejilla/GridFrame.h"
 #include "vendedores/VendedoresData.h"
 
 class QAction;
 class QMenu;
 class QStandardItemModel;
 class QTableView;
-class QToolBar;
 
 namespace sa::storeadmin {
 
@@ -49,9 +49,9 @@ public:
     // WM_CLAVE_ENCONTRADA: selects the seller of the key ("%5.5s").
     void ClaveEncontrada(const QString& clave);
 
-    QMenu* Menu() const { return m_menu; }
-    QTableView* Rejilla() const { return m_rejilla; }
-    QStandardItemModel* Modelo() const { return m_modelo; }
+    QMenu* Menu() const { return m_marco.menu(); }
+    QTableView* Rejilla() const { return m_marco.grid(); }
+    QStandardItemModel* Modelo() const { return m_marco.model(); }
     const std::vector<FilaVendedor>& Filas() const { return m_filas; }
     VendedoresData* Datos() const { return m_datos.get(); }
     QAction* Accion(const QString& texto) const;
@@ -74,8 +74,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QAction* accion(const char* texto, void (TfmeVendedores::*metodo)(),
-                    const char* atajo = nullptr);
     void llenaRejilla();
     void abreDetallePorOmision(const QString& vendedor);
 
@@ -86,11 +84,7 @@ private:
     bool m_importable = false;
     QList<bool> m_derechos;
     std::vector<FilaVendedor> m_filas;
-    QToolBar* m_barra = nullptr;
-    QTableView* m_rejilla = nullptr;
-    QStandardItemModel* m_modelo = nullptr;
-    QMenu* m_menu = nullptr;
-    std::vector<QAction*> m_acciones;
+    GridFrame m_marco;
 };
 
 }  // namespace sa::storeadmin

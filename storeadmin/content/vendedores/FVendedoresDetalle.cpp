@@ -5,11 +5,11 @@
 #include "ui/Help.h"
 #include "vendedores/EdicionVendedor.h"
 #include "vendedores/VendedoresData.h"
+#include "visitantes/AccessWindowParts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,23 +19,6 @@
 namespace sa::storeadmin {
 
 namespace ui = sa::ui;
-
-namespace {
-
-QLineEdit* cajaWeb(QWidget* padre, bool oculta) {
-    auto* e = new QLineEdit(padre);
-    e->setMaxLength(accesoweb::kLargoMaximo);
-    if (oculta)
-        e->setEchoMode(QLineEdit::Password);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString limpio = SinRechazados(t);
-        if (limpio != t)
-            e->setText(limpio);
-    });
-    return e;
-}
-
-}  // namespace
 
 TfrmVendedoresDetalle::TfrmVendedoresDetalle(VendedoresData& datos, const QString& vendedor,
                                              TfmePedidos::FuenteDatos pedidos,
@@ -65,11 +48,11 @@ TfrmVendedoresDetalle::TfrmVendedoresDetalle(VendedoresData& datos, const QStrin
     fg->addRow(QStringLiteral("Correo electrónico:"), m_correo);
     auto* grupo = new QGroupBox(QStringLiteral("Tienda Virtual "), generales);
     auto* fw = new QFormLayout(grupo);
-    m_acceso = cajaWeb(grupo, false);
+    m_acceso = CajaWeb(grupo, false);
     fw->addRow(QStringLiteral("Clave de acceso:"), m_acceso);
-    m_contrasena = cajaWeb(grupo, true);
+    m_contrasena = CajaWeb(grupo, true);
     fw->addRow(QStringLiteral("C&ontraseña:"), m_contrasena);
-    m_confirmar = cajaWeb(grupo, true);
+    m_confirmar = CajaWeb(grupo, true);
     fw->addRow(QStringLiteral("Co&nfirmar contraseña:"), m_confirmar);
     m_suspendido = new QCheckBox(QStringLiteral("&Suspendido en tienda virtual"), grupo);
     fw->addRow(m_suspendido);
@@ -79,30 +62,16 @@ TfrmVendedoresDetalle::TfrmVendedoresDetalle(VendedoresData& datos, const QStrin
     new QVBoxLayout(pedidosPagina);
     m_paginas->addTab(pedidosPagina, QStringLiteral("Pedidos"));
 
-    auto* botones = new QHBoxLayout;
-    const char* const flechas[] = {"|<", "<", ">", ">|"};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(QLatin1String(flechas[i]), this);
-        b->setAutoDefault(false);
-        botones->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] { Navega(i); });
-    }
-    botones->addStretch(1);
-    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    m_aplicar = new QPushButton(QStringLiteral("A&plicar"), this);
-    auto* ayuda = new QPushButton(QStringLiteral("A&yuda"), this);
-    for (QPushButton* b : {m_aceptar, m_cancelar, m_aplicar, ayuda}) {
-        b->setAutoDefault(false);
-        botones->addWidget(b);
-    }
-    m_aceptar->setDefault(true);
-    capa->addLayout(botones);
+    const BotonesDetalle botones = HazBotonesDetalle(*this, kAyuda);
+    m_aceptar = botones.aceptar;
+    m_cancelar = botones.cancelar;
+    m_aplicar = botones.aplicar;
+    capa->addLayout(botones.capa);
 
+    for (int i = 0; i < botones.navegador.size(); ++i)
+        connect(botones.navegador[i], &QPushButton::clicked, this, [this, i] { Navega(i); });
     connect(m_aceptar, &QPushButton::clicked, this, [this] { Acepta(false); });
     connect(m_aplicar, &QPushButton::clicked, this, [this] { Acepta(true); });
-    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::MuestraAyuda(kAyuda); });
     for (QLineEdit* e : {m_correo, m_acceso, m_contrasena, m_confirmar})
         connect(e, &QLineEdit::textEdited, this, [this] { toca(); });
     connect(m_suspendido, &QCheckBox::clicked, this, [this] { toca(); });
@@ -133,8 +102,7 @@ void TfrmVendedoresDetalle::muestra() {
     m_correo->setText(m_edicion->Campo("CORREO"));
     m_acceso->setText(m_edicion->Campo("CVE_ACCESO"));
     // Never the stored password: the placeholder stands for it.
-    m_contrasena->setText(QString::fromLatin1(accesoweb::kMarcador));
-    m_confirmar->setText(QString::fromLatin1(accesoweb::kMarcador));
+    PonMarcador(m_contrasena, m_confirmar);
     m_suspendido->setChecked(m_edicion->Suspendido());
     m_tocado = false;
     m_aplicar->setEnabled(false);
@@ -148,63 +116,28 @@ void TfrmVendedoresDetalle::muestra() {
 void TfrmVendedoresDetalle::muestraPedidos() {
     if (m_pedidos || !m_fuentePedidos)
         return;
-    m_pedidos = new TfmePedidos(m_fuentePedidos, m_paginas->widget(1));
-    m_paginas->widget(1)->layout()->addWidget(m_pedidos);
-    m_pedidos->AsignaModo(ModoPedidos::Vendedor);
-    m_pedidos->AsignaClave(m_edicion->Clave());
-    m_pedidos->AsignaDerechos(m_derechosPedidos);
-    m_pedidos->IniciarPedidos(m_datos.NumTienda());
+    AbrePedidos(m_pedidos, m_paginas->widget(1), m_fuentePedidos, ModoPedidos::Vendedor,
+                m_edicion->Clave(), m_derechosPedidos, m_datos.NumTienda());
 }
 
 DatosAcceso TfrmVendedoresDetalle::datos() const {
-    DatosAcceso d;
-    d.clave = m_acceso->text();
-    d.contrasena = m_contrasena->text();
-    d.confirmacion = m_confirmar->text();
-    d.correo = m_correo->text();
-    return d;
+    return LeeCajasWeb(m_acceso, m_contrasena, m_confirmar, m_correo);
 }
 
 void TfrmVendedoresDetalle::enfocaFalla(FallaAcceso falla) {
     m_paginas->setCurrentIndex(0);
-    switch (falla) {
-        case FallaAcceso::Ninguna:
-            return;
-        case FallaAcceso::ClaveCorta:
-        case FallaAcceso::ClaveEnUso:
-            m_acceso->setFocus();
-            m_acceso->selectAll();
-            return;
-        case FallaAcceso::ContrasenaCorta:
-        case FallaAcceso::ContrasenaIgualClave:
-        case FallaAcceso::NoCoinciden:
-            m_contrasena->setFocus();
-            m_contrasena->selectAll();
-            return;
-        case FallaAcceso::CorreoInvalido:
-            m_correo->setFocus();
-            return;
-    }
+    EnfocaFalla(falla, m_acceso, m_contrasena, m_correo);
 }
 
 bool TfrmVendedoresDetalle::Acepta(bool aplicar) {
-    DatosAcceso d = datos();
-    DatosAcceso x = d;
-    x.claveGuardada = m_edicion->Campo("CVE_ACCESO");
-    const FallaAcceso previa =
-        m_tocado ? ChecaAcceso(x,
-                               [&](const QString& clave) {
-                                   return ClaveAccesoEnUso(m_datos.Tienda(), clave,
-                                                           Persona::Vendedor, m_edicion->Clave());
-                               })
-                 : FallaAcceso::Ninguna;
+    const DatosAcceso d = datos();
+    const FallaAcceso previa = m_tocado ? m_edicion->Falla(d) : FallaAcceso::Ninguna;
     if (!m_edicion->Acepta(d, m_suspendido->isChecked(), m_tocado)) {
         enfocaFalla(previa);
         return false;
     }
     m_llenando = true;
-    m_contrasena->setText(QString::fromLatin1(accesoweb::kMarcador));
-    m_confirmar->setText(QString::fromLatin1(accesoweb::kMarcador));
+    PonMarcador(m_contrasena, m_confirmar);
     m_llenando = false;
     m_tocado = false;
     m_aplicar->setEnabled(false);

@@ -1,14 +1,12 @@
 #include "visitantes/EdicionVisitante.h"
 
 #include "changelog/MBitacora.h"
-#include "messages/MessageService.h"
 #include "tabledb/TableDb.h"
 #include "visitantes/VisitantesData.h"
 
 namespace sa::storeadmin {
 
 using sa::tabledb::Table;
-namespace ui = sa::ui;
 
 namespace {
 
@@ -20,71 +18,31 @@ const char* const kCampos[] = {"CVE_ACCESO",   "CONTRASENA",   "EMAIL",       "C
 
 EdicionVisitante::EdicionVisitante(VisitantesData& datos, const QString& visitante)
     : m_datos(datos),
-      m_tabla(std::make_unique<Table>(datos.Tienda(), QStringLiteral("VISITANTES"))),
-      m_clave(visitante) {
-    m_tabla->open();
-    m_tabla->beginCachedUpdates();
-    if (!m_tabla->findKey({visitante}))
-        throw sa::UserError(visitantes::kRegistroBloqueado);
-    // A row another station holds is refused when the window opens, not at Accept.
-    editaFila();
-    m_tabla->cancel();
-    m_original = copia();
-}
+      m_fila(datos.Tienda(), QStringLiteral("VISITANTES"), "CVE_VISITANTE", kCampos, visitante,
+             visitantes::kRegistroBloqueado) {}
 
-EdicionVisitante::~EdicionVisitante() {
-    try {
-        if (m_tabla->state() != sa::tabledb::TableState::Browse)
-            m_tabla->cancel();
-        m_tabla->cancelUpdates();
-    } catch (const std::exception&) {
-    }
-}
-
-Table& EdicionVisitante::fila() const {
-    return *m_tabla;
-}
+EdicionVisitante::~EdicionVisitante() = default;
 
 QString EdicionVisitante::Campo(const char* campo) const {
-    return m_tabla->field(QLatin1String(campo)).asString();
-}
-
-std::map<QString, QString> EdicionVisitante::copia() const {
-    std::map<QString, QString> r;
-    for (const char* c : kCampos)
-        r[QLatin1String(c)] = Campo(c);
-    return r;
+    return m_fila.campo(campo);
 }
 
 void EdicionVisitante::notaCambios() {
-    if (copia() != m_original)
-        m_cambiados.insert(m_clave);
+    if (m_fila.cambiada())
+        m_cambiados.insert(m_fila.clave());
 }
 
 bool EdicionVisitante::HayCambios() const {
-    return !m_cambiados.isEmpty() || copia() != m_original;
-}
-
-void EdicionVisitante::editaFila() {
-    if (m_tabla->state() == sa::tabledb::TableState::Edit)
-        return;
-    try {
-        m_tabla->edit();
-    } catch (const sa::tabledb::Error&) {
-        throw sa::UserError(visitantes::kRegistroBloqueado);
-    }
+    return !m_cambiados.isEmpty() || m_fila.cambiada();
 }
 
 void EdicionVisitante::postea() {
     try {
-        Reintenta([&] { m_tabla->post(); }, accesoweb::kIntentosGrabar, accesoweb::kNoSePudoGrabar);
+        m_fila.postea();
     } catch (...) {
-        m_tabla->cancel();
-        m_tabla->cancelUpdates();
-        m_tabla->beginCachedUpdates();
+        // A post that fails drops every cached change of the window.
+        m_fila.descarta();
         m_cambiados.clear();
-        m_tabla->findKey({m_clave});
-        m_original = copia();
         throw;
     }
 }
@@ -130,20 +88,10 @@ QString EdicionVisitante::Region() const {
 }
 
 FallaAcceso EdicionVisitante::Checa(const DatosAcceso& d) {
-    DatosAcceso datos = d;
-    datos.claveGuardada = Campo("CVE_ACCESO");
-    const FallaAcceso falla = ChecaAcceso(datos, [&](const QString& clave) {
-        return ClaveAccesoEnUso(m_datos.Tienda(), clave, Persona::Visitante, m_clave);
-    });
-    if (falla == FallaAcceso::CorreoInvalido) {
-        ui::showWarning(TextoFalla(falla, Persona::Visitante));
+    const FallaAcceso falla = m_fila.checaAcceso(d, Persona::Visitante);
+    if (falla != FallaAcceso::Ninguna)
         return falla;
-    }
-    if (falla != FallaAcceso::Ninguna) {
-        ui::showInformation(TextoFalla(falla, Persona::Visitante));
-        return falla;
-    }
-    editaFila();
+    m_fila.edita();
     fila().setValue(QStringLiteral("CVE_ACCESO"), d.clave);
     if (ContrasenaEscrita(d.contrasena))
         fila().setValue(QStringLiteral("CONTRASENA"), d.contrasena);
@@ -154,7 +102,7 @@ FallaAcceso EdicionVisitante::Checa(const DatosAcceso& d) {
 }
 
 void EdicionVisitante::AsignaZonas(const QString& n1, const QString& n2, const QString& n3) {
-    editaFila();
+    m_fila.edita();
     fila().setValue(QStringLiteral("CVE_NIVEL1_E"), n1);
     fila().setValue(QStringLiteral("CVE_NIVEL2_E"), n2);
     fila().setValue(QStringLiteral("CVE_NIVEL3_E"), n3);
@@ -165,75 +113,33 @@ void EdicionVisitante::AsignaZonas(const QString& n1, const QString& n2, const Q
 bool EdicionVisitante::Acepta(const DatosAcceso& d, const QString& vendedor) {
     if (Grabado())
         return true;
-    try {
+    return GrabaConAviso("Visitante", m_fila.clave(), [&] {
         if (Checa(d) != FallaAcceso::Ninguna)
             return false;
-        editaFila();
+        m_fila.edita();
         fila().setValue(QStringLiteral("CVE_VEND"), vendedor);
         postea();
         notaCambios();
-        {
-            changelog::TdtmBitacora bitacora(m_datos.Tienda());
-            bitacora.tblVisitante().open();
-            sa::tabledb::Transaction tx(m_datos.Tienda());
-            Reintenta([&] { m_tabla->applyUpdates(); }, accesoweb::kIntentosGrabar,
-                      accesoweb::kNoSePudoGrabar);
-            for (const QString& v : m_cambiados)
-                bitacora.RegistraVisitante(v, '*');
-            tx.commit();
-        }
+        m_fila.aplica([](changelog::TdtmBitacora& b) { b.tblVisitante().open(); },
+                      [this](changelog::TdtmBitacora& b) {
+                          for (const QString& v : m_cambiados)
+                              b.RegistraVisitante(v, '*');
+                      });
         m_cambiados.clear();
-        if (!m_tabla->cachedUpdates())
-            m_tabla->beginCachedUpdates();
-        m_tabla->refresh();
-        m_tabla->findKey({m_clave});
-        m_original = copia();
+        m_fila.relee();
         return true;
-    } catch (const sa::UserError& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-    } catch (const std::exception& e) {
-        qWarning("Visitante %s sin grabar: %s", qUtf8Printable(m_clave), e.what());
-        ui::showError(QString::fromUtf8(accesoweb::kNoSePudoGrabar));
-    }
-    return false;
+    });
 }
 
 bool EdicionVisitante::Mueve(Movimiento m) {
-    if (m_tabla->state() != sa::tabledb::TableState::Browse)
-        m_tabla->cancel();
-    bool hay = false;
-    switch (m) {
-        case Movimiento::Primero:
-            hay = m_tabla->first();
-            break;
-        case Movimiento::Anterior:
-            hay = m_tabla->prior();
-            break;
-        case Movimiento::Siguiente:
-            hay = m_tabla->next();
-            break;
-        case Movimiento::Ultimo:
-            hay = m_tabla->last();
-            break;
-    }
-    const QString nueva = Campo("CVE_VISITANTE");
-    if (!hay && nueva == m_clave)
-        return false;
-    m_clave = nueva;
-    m_original = copia();
-    return true;
+    return m_fila.mueve(m);
 }
 
 void EdicionVisitante::Cancela() {
-    if (!m_tabla || !m_tabla->isOpen())
+    if (!fila().isOpen())
         return;
-    if (m_tabla->state() != sa::tabledb::TableState::Browse)
-        m_tabla->cancel();
-    m_tabla->cancelUpdates();
-    m_tabla->beginCachedUpdates();
+    m_fila.descarta();
     m_cambiados.clear();
-    m_tabla->findKey({m_clave});
-    m_original = copia();
 }
 
 }  // namespace sa::storeadmin

@@ -13,13 +13,11 @@
 // typed; the access key, the e-mail and the seller are written in any case.
 
 #include "visitantes/AccesoWeb.h"
+#include "visitantes/WebAccessRow.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <map>
-#include <memory>
 
 namespace sa::tabledb {
 class Table;
@@ -31,7 +29,7 @@ class VisitantesData;
 
 class EdicionVisitante {
 public:
-    enum class Movimiento { Primero, Anterior, Siguiente, Ultimo };
+    using Movimiento = WebAccessRow::Movimiento;
 
     // Positions on `visitante`; a row held by another station raises the system's lock
     // text (sa::UserError).
@@ -40,7 +38,7 @@ public:
     EdicionVisitante(const EdicionVisitante&) = delete;
     EdicionVisitante& operator=(const EdicionVisitante&) = delete;
 
-    QString Clave() const { return m_clave; }
+    QString Clave() const { return m_fila.clave(); }
     // A field of the current row (as the cached copy has it).
     QString Campo(const char* campo) const;
     bool Grabado() const { return !Campo("CVE_CLIENTE").isEmpty(); }
@@ -59,23 +57,24 @@ public:
     // Writes the three zone keys into the cached row.
     void AsignaZonas(const QString& n1, const QString& n2, const QString& n3);
     // Moves the window to another visitor; false when there is none that way.
+    // The web-access check alone, without boxes nor writes: the failure the window
+    // points at when Accept refuses.
+    FallaAcceso Falla(const DatosAcceso& datos) const {
+        return m_fila.fallaAcceso(datos, Persona::Visitante);
+    }
     bool Mueve(Movimiento m);
     // Drops the cached changes.
     void Cancela();
     bool HayCambios() const;
 
 private:
-    sa::tabledb::Table& fila() const;
-    void editaFila();
+    sa::tabledb::Table& fila() const { return m_fila.tabla(); }
     void postea();
-    std::map<QString, QString> copia() const;
     void notaCambios();
 
     VisitantesData& m_datos;
-    std::unique_ptr<sa::tabledb::Table> m_tabla;
-    QString m_clave;
-    std::map<QString, QString> m_original;  // the stored fields when the row was reached
-    QSet<QString> m_cambiados;              // visitors whose fields changed, to log
+    WebAccessRow m_fila;
+    QSet<QString> m_cambiados;  // visitors whose fields changed, to log
 };
 
 }  // namespace sa::storeadmin

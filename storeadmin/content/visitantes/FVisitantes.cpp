@@ -14,15 +14,10 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QToolBar>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace sa::storeadmin {
 
@@ -50,47 +45,32 @@ TfmeVisitantes::TfmeVisitantes(TdtmPrincipal& dtm, QWidget* parent)
 
 TfmeVisitantes::TfmeVisitantes(FuenteDatos fuente, TfmePedidos::FuenteDatos pedidos,
                                QWidget* parent)
-    : QWidget(parent), m_fuente(std::move(fuente)), m_fuentePedidos(std::move(pedidos)) {
+    : QWidget(parent),
+      m_fuente(std::move(fuente)),
+      m_fuentePedidos(std::move(pedidos)),
+      m_marco(*this, QStringLiteral("grdVisitantes"), kTitulos, QStringLiteral("&Visitantes")) {
     setObjectName(QStringLiteral("fmeVisitantes"));
     setProperty("HelpContext", kAyuda);
     for (int i = 0; i < kDerechos; ++i)
         m_derechos << false;
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->setSpacing(2);
-    m_barra = new QToolBar(this);
-    m_barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    capa->addWidget(m_barra);
-    auto* pista =
-        new QLabel(QStringLiteral("Para ordenar, arrastre aqui la cabecera de la columna"), this);
-    pista->setEnabled(false);
-    capa->addWidget(pista);
-    m_rejilla = new QTableView(this);
-    m_rejilla->setObjectName(QStringLiteral("grdVisitantes"));
-    m_modelo = new QStandardItemModel(0, NumColumnas, this);
-    for (int c = 0; c < NumColumnas; ++c)
-        m_modelo->setHorizontalHeaderItem(c, new QStandardItem(QString::fromUtf8(kTitulos[c])));
-    m_rejilla->setModel(m_modelo);
-    m_rejilla->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_rejilla->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rejilla->verticalHeader()->setVisible(false);
-    capa->addWidget(m_rejilla, 1);
 
-    m_menu = new QMenu(QStringLiteral("&Visitantes"), this);
+    auto accion = [this](const char* texto, void (TfmeVisitantes::*metodo)(),
+                         const char* atajo = nullptr) {
+        m_marco.addAction(
+            texto, [this, metodo] { (this->*metodo)(); }, atajo);
+    };
     accion("Detalle...", &TfmeVisitantes::Detalle);
     accion("Eliminar", &TfmeVisitantes::Eliminar, "Ctrl+Del");
     accion("Grabar en Varo", &TfmeVisitantes::GrabarEnVaro);
-    m_menu->addSeparator();
+    Menu()->addSeparator();
     accion("Copiar", &TfmeVisitantes::Copiar, "Ctrl+C");
-    QAction* todo = m_menu->addAction(QStringLiteral("Seleccionar"), this, [this] {
-        m_rejilla->selectAll();
-        HabilitaAcciones();
-    });
-    todo->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    todo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(todo);
-    m_acciones.push_back(todo);
+    m_marco.addMenuAction(
+        "Seleccionar",
+        [this] {
+            Rejilla()->selectAll();
+            HabilitaAcciones();
+        },
+        "Ctrl+E");
     accion("Enviar correo", &TfmeVisitantes::Correo);
     accion("Guardar como", &TfmeVisitantes::GuardarTexto);
     accion("Restaurar", &TfmeVisitantes::Restaurar);
@@ -100,46 +80,15 @@ TfmeVisitantes::TfmeVisitantes(FuenteDatos fuente, TfmePedidos::FuenteDatos pedi
         ->setText(QStringLiteral("Grabar el visitante en Varo"));
     Accion(QStringLiteral("Grabar el visitante en Varo"))
         ->setIconText(QStringLiteral("Grabar en Varo"));
-    m_rejilla->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_rejilla, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        HabilitaAcciones();
-        m_menu->popup(m_rejilla->viewport()->mapToGlobal(p));
-    });
-    connect(m_rejilla, &QAbstractItemView::doubleClicked, this, [this] {
-        if (Accion(QStringLiteral("Detalle..."))->isEnabled())
-            Detalle();
-    });
-    connect(m_rejilla->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { HabilitaAcciones(); });
+    m_marco.connectGrid([this] { HabilitaAcciones(); }, [this] { Detalle(); });
     HabilitaAcciones();
 }
 
 TfmeVisitantes::~TfmeVisitantes() = default;
 
-QAction* TfmeVisitantes::accion(const char* texto, void (TfmeVisitantes::*metodo)(),
-                                const char* atajo) {
-    QAction* a = m_menu->addAction(QString::fromUtf8(texto), this, [this, metodo] {
-        try {
-            (this->*metodo)();
-        } catch (const std::exception& e) {
-            ui::showError(ui::boxText(e));
-        }
-    });
-    if (atajo) {
-        a->setShortcut(QKeySequence(QLatin1String(atajo)));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
-    m_barra->addAction(a);
-    m_acciones.push_back(a);
-    return a;
-}
-
 QAction* TfmeVisitantes::Accion(const QString& texto) const {
-    for (QAction* a : m_acciones)
-        if (a->text() == texto || a->iconText() == texto)
-            return a;
-    return nullptr;
+    // The ERP action is found by its tool bar text too.
+    return m_marco.action(texto, true);
 }
 
 void TfmeVisitantes::IniciarVisitantes(int tienda) {
@@ -169,7 +118,7 @@ void TfmeVisitantes::Refresca() {
 
 void TfmeVisitantes::llenaRejilla() {
     m_filas = m_datos ? m_datos->Lista() : std::vector<FilaVisitante>{};
-    m_modelo->setRowCount(0);
+    Modelo()->setRowCount(0);
     const QColor gris = palette().color(QPalette::Disabled, QPalette::Text);
     for (const FilaVisitante& f : m_filas) {
         QList<QStandardItem*> celdas;
@@ -179,11 +128,9 @@ void TfmeVisitantes::llenaRejilla() {
                 item->setForeground(gris);
             celdas << item;
         }
-        m_modelo->appendRow(celdas);
+        Modelo()->appendRow(celdas);
     }
-    // Columns as wide as their captions and texts; the name takes the spare width.
-    m_rejilla->resizeColumnsToContents();
-    m_rejilla->horizontalHeader()->setSectionResizeMode(ColNombre, QHeaderView::Stretch);
+    m_marco.fitColumns(ColNombre);
 }
 
 QString TfmeVisitantes::textoCelda(const FilaVisitante& f, int columna) const {
@@ -216,88 +163,47 @@ QString TfmeVisitantes::textoCelda(const FilaVisitante& f, int columna) const {
 }
 
 QList<int> TfmeVisitantes::Seleccionadas() const {
-    QList<int> r;
-    for (const QModelIndex& i : m_rejilla->selectionModel()->selectedRows())
-        r << i.row();
-    std::sort(r.begin(), r.end());
-    return r;
+    return m_marco.selectedRows();
 }
 
 void TfmeVisitantes::Selecciona(const QList<int>& filas) {
-    m_rejilla->clearSelection();
-    for (int f : filas)
-        m_rejilla->selectionModel()->select(
-            m_modelo->index(f, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!filas.isEmpty())
-        m_rejilla->selectionModel()->setCurrentIndex(m_modelo->index(filas.front(), 0),
-                                                     QItemSelectionModel::NoUpdate);
+    m_marco.selectRows(filas);
     HabilitaAcciones();
 }
 
 void TfmeVisitantes::ClaveEncontrada(const QString& clave) {
     const QString buscada = QStringLiteral("%1").arg(clave.left(5), -5);
-    m_rejilla->clearSelection();
+    Rejilla()->clearSelection();
     for (std::size_t i = 0; i < m_filas.size(); ++i)
         if (QStringLiteral("%1").arg(m_filas[i].clave.left(5), -5) == buscada) {
             Selecciona({static_cast<int>(i)});
-            m_rejilla->scrollTo(m_modelo->index(static_cast<int>(i), 0));
+            Rejilla()->scrollTo(Modelo()->index(static_cast<int>(i), 0));
             return;
         }
 }
 
 void TfmeVisitantes::HabilitaAcciones() {
     const QList<int> sel = Seleccionadas();
-    const int actual = m_rejilla->selectionModel()->currentIndex().row();
-    auto pon = [this](const char* texto, bool on) {
-        if (QAction* a = Accion(QString::fromUtf8(texto)))
-            a->setEnabled(on);
-    };
-    const bool hayFilas = !m_filas.empty();
-    if (!hayFilas || (actual >= 0 && !sel.contains(actual) && !sel.isEmpty())) {
-        for (const char* t : {"Enviar correo", "Detalle...", "Copiar", "Eliminar", "Buscar...",
-                              "Guardar como", "Seleccionar"})
-            pon(t, false);
-        Accion(QStringLiteral("Enviar correo"))->setToolTip(QStringLiteral("Enviar un correo"));
-    } else if (sel.size() > 1) {
-        pon("Eliminar", m_derechos[DerEliminar]);
-        pon("Enviar correo", m_derechos[DerCorreo]);
-        for (const char* t : {"Copiar", "Buscar...", "Seleccionar", "Guardar como"})
-            pon(t, true);
-        pon("Detalle...", false);
-        Accion(QStringLiteral("Enviar correo"))
-            ->setToolTip(QStringLiteral("Enviar un correo a los visitantes seleccionados"));
-    } else if (sel.size() == 1) {
-        pon("Detalle...", m_derechos[DerDetalle]);
-        pon("Enviar correo", m_derechos[DerCorreo]);
-        pon("Eliminar", m_derechos[DerEliminar]);
-        for (const char* t : {"Copiar", "Buscar...", "Seleccionar", "Guardar como"})
-            pon(t, true);
-        Accion(QStringLiteral("Enviar correo"))
-            ->setToolTip(QStringLiteral("Enviar un correo al visitante seleccionado"));
-    } else {
-        for (const char* t : {"Enviar correo", "Detalle...", "Copiar", "Eliminar"})
-            pon(t, false);
-        pon("Buscar...", true);
-        pon("Seleccionar", true);
-        pon("Guardar como", false);
-    }
+    const int actual = Rejilla()->selectionModel()->currentIndex().row();
+    const ListRights derechos{m_derechos[DerDetalle], m_derechos[DerEliminar],
+                              m_derechos[DerCorreo]};
+    m_marco.enable(
+        EnabledListActions(derechos, static_cast<int>(m_filas.size()), static_cast<int>(sel.size()),
+                           actual >= 0 && !sel.contains(actual)),
+        QStringLiteral("Enviar un correo a los visitantes seleccionados"),
+        QStringLiteral("Enviar un correo al visitante seleccionado"));
     const bool uno = sel.size() == 1 && sel[0] < static_cast<int>(m_filas.size());
-    pon("Grabar en Varo",
-        uno && !m_filas[static_cast<std::size_t>(sel[0])].grabado() && m_derechos[DerGrabar]);
+    if (QAction* grabar = Accion(QStringLiteral("Grabar en Varo")))
+        grabar->setEnabled(uno && !m_filas[static_cast<std::size_t>(sel[0])].grabado() &&
+                           m_derechos[DerGrabar]);
 }
 
 void TfmeVisitantes::keyPressEvent(QKeyEvent* e) {
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (ctrl && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && !m_filas.empty()) {
-        Selecciona({e->key() == Qt::Key_Home ? 0 : static_cast<int>(m_filas.size()) - 1});
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-        Accion(QStringLiteral("Detalle..."))->isEnabled()) {
-        Detalle();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    const bool usada = m_marco.handleKey(
+        *e, static_cast<int>(m_filas.size()), [this](int fila) { Selecciona({fila}); },
+        [this] { Detalle(); });
+    if (!usada)
+        QWidget::keyPressEvent(e);
 }
 
 void TfmeVisitantes::Detalle() {
@@ -313,7 +219,7 @@ void TfmeVisitantes::Detalle() {
         abreDetallePorOmision(clave);
     llenaRejilla();
     ClaveEncontrada(clave);
-    m_rejilla->setFocus();
+    Rejilla()->setFocus();
 }
 
 void TfmeVisitantes::abreDetallePorOmision(const QString& visitante) {
@@ -334,7 +240,7 @@ void TfmeVisitantes::Eliminar() {
     if (!m_datos)
         return;
     QList<QPair<QString, QString>> lista;
-    for (const QModelIndex& i : m_rejilla->selectionModel()->selectedRows()) {
+    for (const QModelIndex& i : Rejilla()->selectionModel()->selectedRows()) {
         if (i.row() >= static_cast<int>(m_filas.size()))
             continue;
         const FilaVisitante& f = m_filas[static_cast<std::size_t>(i.row())];
@@ -382,23 +288,14 @@ void TfmeVisitantes::Correo() {
 }
 
 void TfmeVisitantes::Copiar() {
-    QStringList lineas;
-    for (int f : Seleccionadas()) {
-        QStringList celdas;
-        for (int c = 0; c < NumColumnas; ++c)
-            if (!m_rejilla->isColumnHidden(c))
-                celdas << textoCelda(m_filas[static_cast<std::size_t>(f)], c);
-        lineas << celdas.join(u'\t');
-    }
-    QApplication::clipboard()->setText(lineas.join(u'\n'));
+    QApplication::clipboard()->setText(m_marco.selectionText([this](int fila, int c) {
+        return textoCelda(m_filas[static_cast<std::size_t>(fila)], c);
+    }));
 }
 
 void TfmeVisitantes::GuardarTexto() {
-    QList<int> columnas;
-    for (int c = 0; c < NumColumnas; ++c)
-        if (!m_rejilla->isColumnHidden(c))
-            columnas << c;
-    ExportaRejillaConDialogo(this, *m_modelo, columnas, QStringLiteral("Visitantes"));
+    ExportaRejillaConDialogo(this, *Modelo(), m_marco.visibleColumns(),
+                             QStringLiteral("Visitantes"));
 }
 
 void TfmeVisitantes::Buscar() {
@@ -415,7 +312,7 @@ void TfmeVisitantes::Buscar() {
 }
 
 void TfmeVisitantes::Restaurar() {
-    m_rejilla->horizontalHeader()->reset();
+    Rejilla()->horizontalHeader()->reset();
     llenaRejilla();
     HabilitaAcciones();
 }

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "pedidos/FePedidos.h"
+#include "rejilla/GridFrame.h"
 #include "visitantes/VisitantesData.h"
 
 class QAction;
 class QMenu;
 class QStandardItemModel;
 class QTableView;
-class QToolBar;
 
 namespace sa::storeadmin {
 
@@ -69,9 +69,9 @@ public:
     // WM_CLAVE_ENCONTRADA: selects the visitor of the key ("%-5.5s").
     void ClaveEncontrada(const QString& clave);
 
-    QMenu* Menu() const { return m_menu; }
-    QTableView* Rejilla() const { return m_rejilla; }
-    QStandardItemModel* Modelo() const { return m_modelo; }
+    QMenu* Menu() const { return m_marco.menu(); }
+    QTableView* Rejilla() const { return m_marco.grid(); }
+    QStandardItemModel* Modelo() const { return m_marco.model(); }
     const std::vector<FilaVisitante>& Filas() const { return m_filas; }
     VisitantesData* Datos() const { return m_datos.get(); }
     QAction* Accion(const QString& texto) const;
@@ -95,8 +95,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QAction* accion(const char* texto, void (TfmeVisitantes::*metodo)(),
-                    const char* atajo = nullptr);
     void llenaRejilla();
     QString textoCelda(const FilaVisitante& f, int columna) const;
     void abreDetallePorOmision(const QString& visitante);
@@ -107,11 +105,7 @@ private:
     int m_tienda = -1;
     QList<bool> m_derechos;
     std::vector<FilaVisitante> m_filas;
-    QToolBar* m_barra = nullptr;
-    QTableView* m_rejilla = nullptr;
-    QStandardItemModel* m_modelo = nullptr;
-    QMenu* m_menu = nullptr;
-    std::vector<QAction*> m_acciones;
+    GridFrame m_marco;
 };
 
 }  // namespace sa::storeadmin

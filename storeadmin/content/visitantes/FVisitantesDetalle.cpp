@@ -5,6 +5,7 @@
 #include "messages/MessageService.h"
 #include "posteo/GrabaVisitantes.h"
 #include "ui/Help.h"
+#include "visitantes/AccessWindowParts.h"
 #include "visitantes/EdicionVisitante.h"
 #include "visitantes/VisitantesData.h"
 #include "winipc/WindowMessages.h"
@@ -12,7 +13,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,20 +31,6 @@ namespace {
 QLineEdit* soloLectura(QWidget* padre) {
     auto* e = new QLineEdit(padre);
     e->setReadOnly(true);
-    return e;
-}
-
-// A web box: at most 16 characters, the refused characters dropped as typed.
-QLineEdit* cajaWeb(QWidget* padre, bool oculta) {
-    auto* e = new QLineEdit(padre);
-    e->setMaxLength(accesoweb::kLargoMaximo);
-    if (oculta)
-        e->setEchoMode(QLineEdit::Password);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString limpio = SinRechazados(t);
-        if (limpio != t)
-            e->setText(limpio);
-    });
     return e;
 }
 
@@ -107,11 +93,11 @@ TfrmVisitantesDetalle::TfrmVisitantesDetalle(VisitantesData& datos, const QStrin
     m_correo = new QLineEdit(web);
     m_correo->setMaxLength(255);
     fw->addRow(QStringLiteral("Correo electrónico:"), m_correo);
-    m_acceso = cajaWeb(web, false);
+    m_acceso = CajaWeb(web, false);
     fw->addRow(QStringLiteral("Clave de acceso:"), m_acceso);
-    m_contrasena = cajaWeb(web, true);
+    m_contrasena = CajaWeb(web, true);
     fw->addRow(QStringLiteral("C&ontraseña:"), m_contrasena);
-    m_repetir = cajaWeb(web, true);
+    m_repetir = CajaWeb(web, true);
     fw->addRow(QStringLiteral("R&epetir contraseña:"), m_repetir);
     m_paginas->addTab(web, QStringLiteral("Tienda virtual"));
 
@@ -119,31 +105,17 @@ TfrmVisitantesDetalle::TfrmVisitantesDetalle(VisitantesData& datos, const QStrin
     new QVBoxLayout(pedidosPagina);
     m_paginas->addTab(pedidosPagina, QStringLiteral("Pedidos"));
 
-    auto* botones = new QHBoxLayout;
-    for (const char* t : {"|<", "<", ">", ">|"}) {
-        auto* b = new QPushButton(QLatin1String(t), this);
-        b->setAutoDefault(false);
-        botones->addWidget(b);
-        m_navegador << b;
-    }
-    botones->addStretch(1);
-    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    m_aplicar = new QPushButton(QStringLiteral("A&plicar"), this);
-    auto* ayuda = new QPushButton(QStringLiteral("A&yuda"), this);
-    for (QPushButton* b : {m_aceptar, m_cancelar, m_aplicar, ayuda}) {
-        b->setAutoDefault(false);
-        botones->addWidget(b);
-    }
-    m_aceptar->setDefault(true);
-    capa->addLayout(botones);
+    const BotonesDetalle botones = HazBotonesDetalle(*this, kAyuda);
+    m_navegador = botones.navegador;
+    m_aceptar = botones.aceptar;
+    m_cancelar = botones.cancelar;
+    m_aplicar = botones.aplicar;
+    capa->addLayout(botones.capa);
 
     for (int i = 0; i < m_navegador.size(); ++i)
         connect(m_navegador[i], &QPushButton::clicked, this, [this, i] { Navega(i); });
     connect(m_aceptar, &QPushButton::clicked, this, [this] { Acepta(false); });
     connect(m_aplicar, &QPushButton::clicked, this, [this] { Acepta(true); });
-    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::MuestraAyuda(kAyuda); });
     connect(m_grabar, &QPushButton::clicked, this, [this] { Graba(); });
     connect(m_zonas, &QPushButton::clicked, this, [this] {
         TfrmDialogoZonas dialogo(m_datos.Tienda(), TfrmDialogoZonas::Origen::Visitante, this);
@@ -200,8 +172,7 @@ void TfrmVisitantesDetalle::muestra() {
     m_correo->setText(e.Campo("EMAIL"));
     m_acceso->setText(e.Campo("CVE_ACCESO"));
     // Never the stored password: the placeholder stands for it.
-    m_contrasena->setText(QString::fromLatin1(accesoweb::kMarcador));
-    m_repetir->setText(QString::fromLatin1(accesoweb::kMarcador));
+    PonMarcador(m_contrasena, m_repetir);
     m_tocado = false;
     m_aplicar->setEnabled(false);
     editabilidad();
@@ -224,45 +195,19 @@ void TfrmVisitantesDetalle::editabilidad() {
 void TfrmVisitantesDetalle::muestraPedidos() {
     if (m_pedidos || !m_fuentePedidos)
         return;
-    m_pedidos = new TfmePedidos(m_fuentePedidos, m_paginas->widget(2));
-    m_paginas->widget(2)->layout()->addWidget(m_pedidos);
-    m_pedidos->AsignaModo(ModoPedidos::Visitante);
-    m_pedidos->AsignaClave(m_edicion->Clave());
-    m_pedidos->AsignaDerechos(m_derechosPedidos);
-    m_pedidos->IniciarPedidos(m_datos.NumTienda());
+    AbrePedidos(m_pedidos, m_paginas->widget(2), m_fuentePedidos, ModoPedidos::Visitante,
+                m_edicion->Clave(), m_derechosPedidos, m_datos.NumTienda());
 }
 
 DatosAcceso TfrmVisitantesDetalle::datos() const {
-    DatosAcceso d;
-    d.clave = m_acceso->text();
-    d.contrasena = m_contrasena->text();
-    d.confirmacion = m_repetir->text();
-    d.correo = m_correo->text();
-    return d;
+    return LeeCajasWeb(m_acceso, m_contrasena, m_repetir, m_correo);
 }
 
 void TfrmVisitantesDetalle::enfocaFalla(FallaAcceso falla) {
-    switch (falla) {
-        case FallaAcceso::Ninguna:
-            return;
-        case FallaAcceso::ClaveCorta:
-        case FallaAcceso::ClaveEnUso:
-            m_paginas->setCurrentIndex(1);
-            m_acceso->setFocus();
-            m_acceso->selectAll();
-            return;
-        case FallaAcceso::ContrasenaCorta:
-        case FallaAcceso::ContrasenaIgualClave:
-        case FallaAcceso::NoCoinciden:
-            m_paginas->setCurrentIndex(1);
-            m_contrasena->setFocus();
-            m_contrasena->selectAll();
-            return;
-        case FallaAcceso::CorreoInvalido:
-            m_paginas->setCurrentIndex(1);
-            m_correo->setFocus();
-            return;
-    }
+    // The web boxes are on the second page.
+    if (falla != FallaAcceso::Ninguna)
+        m_paginas->setCurrentIndex(1);
+    EnfocaFalla(falla, m_acceso, m_contrasena, m_correo);
 }
 
 bool TfrmVisitantesDetalle::Acepta(bool aplicar) {
@@ -275,14 +220,7 @@ bool TfrmVisitantesDetalle::Acepta(bool aplicar) {
     m_cancelar->setEnabled(false);
     const DatosAcceso d = datos();
     // Acepta shows the check's box; the window then points at the box to mend.
-    const FallaAcceso previa = [&] {
-        DatosAcceso x = d;
-        x.claveGuardada = m_edicion->Campo("CVE_ACCESO");
-        return ChecaAcceso(x, [&](const QString& clave) {
-            return ClaveAccesoEnUso(m_datos.Tienda(), clave, Persona::Visitante,
-                                    m_edicion->Clave());
-        });
-    }();
+    const FallaAcceso previa = m_edicion->Falla(d);
     const bool bien = m_edicion->Acepta(d, m_vendedor->currentText());
     m_aceptar->setEnabled(true);
     m_cancelar->setEnabled(true);
@@ -291,8 +229,7 @@ bool TfrmVisitantesDetalle::Acepta(bool aplicar) {
         return false;
     }
     m_llenando = true;
-    m_contrasena->setText(QString::fromLatin1(accesoweb::kMarcador));
-    m_repetir->setText(QString::fromLatin1(accesoweb::kMarcador));
+    PonMarcador(m_contrasena, m_repetir);
     m_llenando = false;
     m_tocado = false;
     m_aplicar->setEnabled(false);
