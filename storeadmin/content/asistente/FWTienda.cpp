@@ -285,6 +285,8 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
 
     llenaListas();
     muestraPagina(0);
+    // Every page at its full height (the address page with the ERP block is the tallest).
+    setMinimumSize(sizeHint().expandedTo(QSize(560, 0)));
 }
 
 TfrmWNuevaTienda::~TfrmWNuevaTienda() = default;
