@@ -32,51 +32,6 @@ bool hayFila(Database& db, const QString& sql, const QVariantList& valores) {
 
 }  // namespace
 
-bool CaracterRechazadoCliente(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 32 && u <= 43) || u == 47 || u == 63 || u == 64 || u == 92 || u == 161 || u == 191;
-}
-
-FallaAccesoCliente ChecaAccesoCliente(const AccesoCliente& a,
-                                      const std::function<bool(const QString&)>& claveEnUso) {
-    const qsizetype largo = a.clave.size();
-    if (largo >= 1 && largo <= 3)
-        return FallaAccesoCliente::ClaveCorta;
-    // Keys already stored stay as they are; only a new or changed one must be free.
-    if (a.clave != a.claveGuardada && claveEnUso && claveEnUso(a.clave))
-        return FallaAccesoCliente::ClaveEnUso;
-    if (!a.clave.isEmpty() && a.contrasena.size() <= 3 && a.confirmacion.size() <= 3)
-        return FallaAccesoCliente::ContrasenaCorta;
-    if (!a.contrasena.isEmpty() && a.contrasena == a.clave)
-        return FallaAccesoCliente::ContrasenaIgualClave;
-    if (a.contrasena != a.confirmacion)
-        return FallaAccesoCliente::NoCoinciden;
-    if (!a.correo.isEmpty() && !a.correo.contains(u'@'))
-        return FallaAccesoCliente::CorreoInvalido;
-    return FallaAccesoCliente::Ninguna;
-}
-
-QString TextoFallaCliente(FallaAccesoCliente falla) {
-    using namespace clientes;
-    switch (falla) {
-        case FallaAccesoCliente::Ninguna:
-            return {};
-        case FallaAccesoCliente::ClaveCorta:
-            return QString::fromUtf8(kClaveCorta);
-        case FallaAccesoCliente::ClaveEnUso:
-            return QString::fromUtf8(kClaveEnUso);
-        case FallaAccesoCliente::ContrasenaCorta:
-            return QString::fromUtf8(kContrasenaCorta);
-        case FallaAccesoCliente::ContrasenaIgualClave:
-            return QString::fromUtf8(kContrasenaIgualClave);
-        case FallaAccesoCliente::NoCoinciden:
-            return QString::fromUtf8(kNoCoinciden);
-        case FallaAccesoCliente::CorreoInvalido:
-            return QString::fromUtf8(kCorreoInvalido);
-    }
-    return {};
-}
-
 QString ZonaCalculadaCliente(const std::function<QString(const QString&)>& textoZona, int niveles,
                              const QString claves[3]) {
     QString zona;
@@ -92,18 +47,6 @@ QString ZonaCalculadaCliente(const std::function<QString(const QString&)>& texto
         primero = false;
     }
     return zona;
-}
-
-void ReintentaCliente(const std::function<void()>& accion, int intentos, const QString& mensaje) {
-    for (int i = 1;; ++i) {
-        try {
-            accion();
-            return;
-        } catch (const sa::tabledb::Error& e) {
-            if (i >= intentos)
-                throw sa::UserError(mensaje.toStdString(), std::nullopt, e.what());
-        }
-    }
 }
 
 ClientesData::ClientesData(Database& registro, Database& tienda, int numTienda)
@@ -204,8 +147,6 @@ bool ClientesData::TieneVisitante(const QString& cliente) {
 }
 
 void ClientesData::EliminaUno(const QString& cliente) {
-    const QString noSePudo = QStringLiteral(
-        "No se pudo borrar, el registro se encuentra bloqueado por otro usuario en la red.");
     Table fonetica(m_tienda, QStringLiteral("CLIEFON"));
     fonetica.open();
     fonetica.setFilter(Condition::equal(QStringLiteral("CVE_CLIENTE"), cliente));
@@ -216,10 +157,10 @@ void ClientesData::EliminaUno(const QString& cliente) {
 
     sa::tabledb::Transaction transaccion(m_tienda);
     while (fonetica.first())
-        ReintentaCliente([&] { fonetica.deleteRecord(); }, m_intentosBorrar, noSePudo);
+        Reintenta([&] { fonetica.deleteRecord(); }, m_intentosBorrar, accesoweb::kNoSePudoBorrar);
     if (!tabla.findKey({cliente}))
         return;  // gone meanwhile: nothing to delete, nothing to log
-    ReintentaCliente([&] { tabla.deleteRecord(); }, m_intentosBorrar, noSePudo);
+    Reintenta([&] { tabla.deleteRecord(); }, m_intentosBorrar, accesoweb::kNoSePudoBorrar);
     bitacora.RegistraCliente(cliente, changelog::Movimiento::Baja);
     transaccion.commit();
 }
@@ -286,23 +227,7 @@ QString ClientesData::CuerpoCorreo() {
 }
 
 bool ClientesData::ClaveEnUso(const QString& clave, const QString& cliente) {
-    if (clave.trimmed().isEmpty())
-        return false;
-    if (hayFila(m_tienda,
-                QStringLiteral(
-                    "SELECT COUNT(*) FROM VISITANTES WHERE CVE_ACCESO=?1 COLLATE TDB_NOCASE"),
-                {clave}))
-        return true;
-    if (hayFila(m_tienda,
-                QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE CVE_ACCESO=?1 COLLATE "
-                               "TDB_NOCASE AND CVE_CLIENTE<>?2"),
-                {clave, cliente}))
-        return true;
-    return m_tienda.tableExists(QStringLiteral("VENDEDORES")) &&
-           hayFila(m_tienda,
-                   QStringLiteral(
-                       "SELECT COUNT(*) FROM VENDEDORES WHERE CVE_ACCESO=?1 COLLATE TDB_NOCASE"),
-                   {clave});
+    return ClaveAccesoEnUso(m_tienda, clave, Persona::Cliente, cliente);
 }
 
 }  // namespace sa::storeadmin

@@ -22,6 +22,8 @@
 // among customers, visitors and sellers without regard to case; only a new or
 // changed key is checked, so keys already stored are left as they are.
 
+#include "accesoweb/AccesoWeb.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -41,24 +43,19 @@ namespace sa::storeadmin {
 namespace clientes {
 // The ERP's counter-sale customer: it never gets web access.
 inline constexpr const char* kMostrador = "MOSTR";
-// What the password boxes show instead of a stored password.
-inline constexpr const char* kMarcador = "**********";
-inline constexpr int kLargoClave = 16;
-inline constexpr int kIntentosGrabar = 99;
-inline constexpr int kIntentosBorrar = 100;
-
-inline constexpr const char* kClaveCorta = "La clave debe ser mayor a tres caracteres.";
-inline constexpr const char* kClaveEnUso =
-    "La clave de acceso a la tienda virtual que escribió ya está en uso.";
-inline constexpr const char* kContrasenaCorta =
-    "Por favor, escriba una contraseña mayor a tres caracteres.";
-inline constexpr const char* kContrasenaIgualClave =
-    "La clave de acceso y la contraseña deben ser diferentes.";
-inline constexpr const char* kNoCoinciden = "Las contraseñas no coinciden.";
-inline constexpr const char* kCorreoInvalido =
-    "Favor de verificar la dirección de correo electrónico";
-inline constexpr const char* kNoSePudoGrabar =
-    "No se pudo grabar, el registro se encuentra bloqueado por otro usuario en la red.";
+// The web-access texts and limits the customers window shares with the visitors and
+// sellers windows.
+using accesoweb::kClaveCorta;
+using accesoweb::kClaveEnUso;
+using accesoweb::kContrasenaCorta;
+using accesoweb::kCorreoInvalido;
+using accesoweb::kIntentosBorrar;
+using accesoweb::kIntentosGrabar;
+using accesoweb::kMarcador;
+using accesoweb::kNoCoinciden;
+using accesoweb::kNoSePudoGrabar;
+inline constexpr int kLargoClave = accesoweb::kLargoMaximo;
+inline constexpr const char* kContrasenaIgualClave = accesoweb::kIgualesVendedor;
 inline constexpr const char* kNoSePudoAbrir =
     "No se pudo abrir el registro del cliente debido a que\n\rse encuentra bloqueado por otro "
     "usuario en la red.";
@@ -77,37 +74,6 @@ inline constexpr const char* kSinCorreoVarios =
 inline constexpr const char* kCorreoSinSeleccion = "Advertencia: No hay cliente seleccionado.";
 }  // namespace clientes
 
-// A character the access key and password boxes refuse as typed: blank,
-// ! " # $ % & ' ( ) * + / ? @ \ and the inverted marks.
-bool CaracterRechazadoCliente(QChar c);
-
-enum class FallaAccesoCliente {
-    Ninguna,
-    ClaveCorta,
-    ClaveEnUso,
-    ContrasenaCorta,
-    ContrasenaIgualClave,
-    NoCoinciden,
-    CorreoInvalido,
-};
-
-// The web boxes of the detail window and the key stored in the row.
-struct AccesoCliente {
-    QString clave;
-    QString claveGuardada;
-    QString contrasena;
-    QString confirmacion;
-    QString correo;
-};
-
-// The web-access check in the window's order: key of 1 to 3 characters, key in use
-// (asked only for a new or changed key), both passwords of 3 characters or fewer with
-// a key, password equal to the key, password and confirmation different, e-mail
-// without "@".
-FallaAccesoCliente ChecaAccesoCliente(const AccesoCliente& acceso,
-                                      const std::function<bool(const QString&)>& claveEnUso);
-QString TextoFallaCliente(FallaAccesoCliente falla);
-
 // One row of the customers grid.
 struct FilaCliente {
     QString clave;  // CVE_CLIENTE as stored (right-aligned)
@@ -123,10 +89,6 @@ struct FilaCliente {
 // `niveles` that `textos` (CVE_ZONA -> TEXTO) has, joined with "-".
 QString ZonaCalculadaCliente(const std::function<QString(const QString&)>& texto, int niveles,
                              const QString claves[3]);
-
-// Runs `accion` up to `intentos` times while the table database reports an error; after
-// the last failure throws sa::UserError(mensaje).
-void ReintentaCliente(const std::function<void()>& accion, int intentos, const QString& mensaje);
 
 class ClientesData {
 public:

@@ -144,8 +144,7 @@ EdicionCliente DetalleCliente::EdicionInicial() {
 }
 
 void DetalleCliente::grabaConReintento() {
-    ReintentaCliente([this] { m_clientes->post(); }, m_datos.IntentosGrabar(),
-                     QString::fromUtf8(clientes::kNoSePudoGrabar));
+    Reintenta([this] { m_clientes->post(); }, m_datos.IntentosGrabar(), clientes::kNoSePudoGrabar);
 }
 
 ResultadoCheca DetalleCliente::Checa(const EdicionCliente& e, bool intacto) {
@@ -173,30 +172,30 @@ ResultadoCheca DetalleCliente::Checa(const EdicionCliente& e, bool intacto) {
         grabaConReintento();
 
         if (!intacto) {
-            AccesoCliente acceso{mostrador ? claveGuardada : e.claveAcceso, claveGuardada,
-                                 e.contrasena, e.confirmacion, e.correo};
+            DatosAcceso acceso{mostrador ? claveGuardada : e.claveAcceso, claveGuardada,
+                               e.contrasena, e.confirmacion, e.correo};
             if (mostrador)
                 acceso.contrasena = acceso.confirmacion = QString();
             const QString propia = texto(t, "CVE_CLIENTE");
-            const FallaAccesoCliente falla = ChecaAccesoCliente(
+            const FallaAcceso falla = ChecaAcceso(
                 acceso, [&](const QString& clave) { return m_datos.ClaveEnUso(clave, propia); });
-            if (falla != FallaAccesoCliente::Ninguna) {
+            if (falla != FallaAcceso::Ninguna) {
                 r.fallo = true;
-                r.claveEnUso = falla == FallaAccesoCliente::ClaveEnUso;
+                r.claveEnUso = falla == FallaAcceso::ClaveEnUso;
                 switch (falla) {
-                    case FallaAccesoCliente::ClaveCorta:
-                    case FallaAccesoCliente::ClaveEnUso:
+                    case FallaAcceso::ClaveCorta:
+                    case FallaAcceso::ClaveEnUso:
                         r.foco = FocoCliente::Clave;
-                        informa(falla == FallaAccesoCliente::ClaveCorta ? clientes::kClaveCorta
-                                                                        : clientes::kClaveEnUso);
+                        informa(falla == FallaAcceso::ClaveCorta ? clientes::kClaveCorta
+                                                                 : clientes::kClaveEnUso);
                         break;
-                    case FallaAccesoCliente::CorreoInvalido:
+                    case FallaAcceso::CorreoInvalido:
                         r.foco = FocoCliente::Correo;
-                        ui::showWarning(TextoFallaCliente(falla));
+                        ui::showWarning(TextoFalla(falla, Persona::Cliente));
                         break;
                     default:
                         r.foco = FocoCliente::Contrasena;
-                        ui::showInformation(TextoFallaCliente(falla));
+                        ui::showInformation(TextoFalla(falla, Persona::Cliente));
                         break;
                 }
                 return r;
@@ -233,11 +232,11 @@ bool DetalleCliente::Acepta(const EdicionCliente& e, bool intacto, ResultadoChec
         return false;
     Table& log = m_bitacora->tblCliente();
     try {
-        ReintentaCliente(
+        Reintenta(
             [&] {
                 m_datos.Tienda().applyUpdates({m_clientes.get(), &log});
             },
-            m_datos.IntentosGrabar(), QString::fromUtf8(clientes::kNoSePudoGrabar));
+            m_datos.IntentosGrabar(), clientes::kNoSePudoGrabar);
     } catch (const sa::UserError& error) {
         ui::showError(QString::fromUtf8(error.what()));
         return false;

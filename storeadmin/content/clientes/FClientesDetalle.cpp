@@ -51,7 +51,7 @@ QString importe(double valor) {
 void filtraCaja(QLineEdit* caja) {
     QString limpio;
     for (const QChar c : caja->text())
-        if (!CaracterRechazadoCliente(c))
+        if (!CaracterRechazado(c))
             limpio += c;
     if (limpio != caja->text())
         caja->setText(limpio);

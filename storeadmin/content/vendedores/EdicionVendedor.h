@@ -8,7 +8,7 @@
 // the same transaction, only when a stored field changed. An untouched window passes
 // the check without writing.
 
-#include "visitantes/AccesoWeb.h"
+#include "accesoweb/AccesoWeb.h"
 #include "visitantes/WebAccessRow.h"
 
 #include <QString>

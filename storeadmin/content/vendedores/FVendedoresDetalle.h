@@ -13,8 +13,8 @@
 
 #include <memory>
 
+#include "accesoweb/AccesoWeb.h"
 #include "pedidos/FePedidos.h"
-#include "visitantes/AccesoWeb.h"
 
 class QCheckBox;
 class QLineEdit;

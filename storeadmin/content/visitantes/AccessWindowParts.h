@@ -8,8 +8,8 @@
 // window connects the navigation and Accept / Apply to its own work; Cancel rejects
 // and Help opens the window's help page.
 
+#include "accesoweb/AccesoWeb.h"
 #include "pedidos/FePedidos.h"
-#include "visitantes/AccesoWeb.h"
 
 #include <QList>
 

@@ -12,7 +12,7 @@
 // it with the placeholder, and the check writes CONTRASENA only when something was
 // typed; the access key, the e-mail and the seller are written in any case.
 
-#include "visitantes/AccesoWeb.h"
+#include "accesoweb/AccesoWeb.h"
 #include "visitantes/WebAccessRow.h"
 
 #include <QSet>

@@ -14,8 +14,8 @@
 
 #include <memory>
 
+#include "accesoweb/AccesoWeb.h"
 #include "pedidos/FePedidos.h"
-#include "visitantes/AccesoWeb.h"
 
 class QComboBox;
 class QLabel;

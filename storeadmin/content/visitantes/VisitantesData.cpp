@@ -1,11 +1,11 @@
 #include "visitantes/VisitantesData.h"
 
+#include "accesoweb/AccesoWeb.h"
 #include "changelog/MBitacora.h"
 #include "messages/MessageService.h"
 #include "posteo/DatosTienda.h"
 #include "posteo/GrabaVisitantes.h"
 #include "tabledb/TableDb.h"
-#include "visitantes/AccesoWeb.h"
 
 namespace sa::storeadmin {
 

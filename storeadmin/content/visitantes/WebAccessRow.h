@@ -11,7 +11,7 @@
 // with the window's lock text (sa::UserError). The destructor drops what was not
 // applied.
 
-#include "visitantes/AccesoWeb.h"
+#include "accesoweb/AccesoWeb.h"
 
 #include <QString>
 

@@ -12,9 +12,9 @@ namespace {
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
 using sa::ui::Answer;
-using F = FallaAccesoCliente;
+using F = FallaAcceso;
 
-TEST(AccesoCliente, ChecksInTheWindowsOrder) {
+TEST(DatosAcceso, ChecksInTheWindowsOrder) {
     const auto enUso = [](const QString& clave) {
         return clave.compare(u"usada", Qt::CaseInsensitive) == 0;
     };
@@ -45,20 +45,20 @@ TEST(AccesoCliente, ChecksInTheWindowsOrder) {
         {"", "", "", "", "mal", F::CorreoInvalido},
     };
     for (const auto& c : casos) {
-        const AccesoCliente a{QString::fromUtf8(c.clave), QString::fromUtf8(c.guardada),
-                              QString::fromUtf8(c.contrasena), QString::fromUtf8(c.confirmacion),
-                              QString::fromUtf8(c.correo)};
-        EXPECT_EQ(ChecaAccesoCliente(a, enUso), c.falla)
+        const DatosAcceso a{QString::fromUtf8(c.clave), QString::fromUtf8(c.guardada),
+                            QString::fromUtf8(c.contrasena), QString::fromUtf8(c.confirmacion),
+                            QString::fromUtf8(c.correo)};
+        EXPECT_EQ(ChecaAcceso(a, enUso), c.falla)
             << c.clave << " / " << c.guardada << " / " << c.contrasena << " / " << c.confirmacion;
     }
 }
 
-TEST(AccesoCliente, RefusedCharactersAreThoseOfTheBoxes) {
+TEST(DatosAcceso, RefusedCharactersAreThoseOfTheBoxes) {
     for (const char16_t c : {u' ', u'!', u'"', u'#', u'$', u'%', u'&', u'\'', u'(', u')', u'*',
                              u'+', u'/', u'?', u'@', u'\\', u'¡', u'¿'})
-        EXPECT_TRUE(CaracterRechazadoCliente(QChar(c))) << char(c);
+        EXPECT_TRUE(CaracterRechazado(QChar(c))) << char(c);
     for (const char16_t c : {u'a', u'Z', u'0', u'-', u'_', u'.', u',', u'ñ'})
-        EXPECT_FALSE(CaracterRechazadoCliente(QChar(c))) << char(c);
+        EXPECT_FALSE(CaracterRechazado(QChar(c))) << char(c);
 }
 
 class ClientesDataTest : public ::testing::Test {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Escenario.h"
+#include "accesoweb/AccesoWeb.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
-#include "visitantes/AccesoWeb.h"
 
 using namespace sa::storeadmin;
 using namespace sa::tabledb;

@@ -1,7 +1,7 @@
 #pragma once
-// The web-store access of a person (visitor, seller): the rules its detail window
-// checks before the access key, the password and the e-mail are written, shared by
-// the visitors and the sellers windows.
+// The web-store access of a person (customer, visitor, seller): the rules its detail
+// window checks before the access key, the password and the e-mail are written, shared
+// by the customers, visitors and sellers windows.
 //
 // Passwords. The web store reads the password in clear from the transmitted row, so
 // the table keeps it as typed; but it never leaves the table towards the screen: the
@@ -83,7 +83,7 @@ struct DatosAcceso {
 // equal to the key, password and confirmation different, e-mail without "@".
 FallaAcceso ChecaAcceso(const DatosAcceso& datos,
                         const std::function<bool(const QString& clave)>& claveEnUso);
-// The box text of a failure, for the visitors or the sellers window.
+// The box text of a failure, for the customers, visitors or sellers window.
 QString TextoFalla(FallaAcceso falla, Persona quien);
 
 // True when another visitor, customer or seller than (quien, propia) has `clave` as
@@ -93,7 +93,7 @@ bool ClaveAccesoEnUso(sa::tabledb::Database& tienda, const QString& clave, Perso
                       const QString& propia);
 
 // Runs `accion` up to `intentos` times while the engine reports an error; after the
-// last failure throws sa::UserError(mensaje).
+// last failure throws sa::UserError(mensaje), with the engine's text as its detail.
 void Reintenta(const std::function<void()>& accion, int intentos, const char* mensaje);
 
 }  // namespace sa::storeadmin

@@ -1,4 +1,4 @@
-#include "visitantes/AccesoWeb.h"
+#include "accesoweb/AccesoWeb.h"
 
 #include "error/Error.h"
 #include "tabledb/TableDb.h"
@@ -72,6 +72,9 @@ namespace {
 // `clave` as CVE_ACCESO, without regard to case.
 bool enTabla(sa::tabledb::Database& tienda, const char* tabla, const char* campoClave,
              const QString& clave, const QString* propia) {
+    // A store made before sellers had web access has no sellers table.
+    if (!tienda.tableExists(QLatin1String(tabla)))
+        return false;
     Table t(tienda, QLatin1String(tabla));
     t.open();
     Condition c = Condition::equal(QStringLiteral("CVE_ACCESO"), clave);
@@ -102,9 +105,9 @@ void Reintenta(const std::function<void()>& accion, int intentos, const char* me
         try {
             accion();
             return;
-        } catch (const sa::tabledb::Error&) {
+        } catch (const sa::tabledb::Error& e) {
             if (i >= intentos)
-                throw sa::UserError(mensaje);
+                throw sa::UserError(mensaje, std::nullopt, e.what());
         }
     }
 }
