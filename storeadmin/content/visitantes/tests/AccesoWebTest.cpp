@@ -135,4 +135,20 @@ TEST(AccesoWeb, AKeyIsInUseWithoutRegardToCaseAcrossVisitorsCustomersAndSellers)
             << k.clave << " / " << k.propia;
 }
 
+TEST(AccesoWeb, AStoreWithoutASellersTableChecksTheOtherTwo) {
+    sa::test::TempDir dir("acceso");
+    posteo_test::Carpetas c{dir.path()};
+    posteo_test::creaEscenario(c);
+    Session s(QStringLiteral("Prueba"));
+    Database tienda(s, c.q(c.tienda()));
+    posteo_test::cambia(tienda, "CLIENTES", {QStringLiteral("    1")},
+                        {{"CVE_ACCESO", QStringLiteral("Cliente1")}});
+    // Stores made before sellers had web access have no sellers table.
+    tienda.dropTable(QStringLiteral("VENDEDORES"));
+    EXPECT_TRUE(ClaveAccesoEnUso(tienda, QStringLiteral("cliente1"), Persona::Visitante,
+                                 QStringLiteral("37")));
+    EXPECT_FALSE(ClaveAccesoEnUso(tienda, QStringLiteral("nadie"), Persona::Cliente,
+                                  QStringLiteral("    1")));
+}
+
 }  // namespace
