@@ -16,6 +16,9 @@ packages=(
     breeze-icon-theme qt6-svg-dev
     # Spreadsheet export of the grids.
     libxlsxwriter-dev
+    # Old-format (Paradox) tables read by the migration, and the PDF text of reports
+    # checked by the tests.
+    pxlib-dev poppler-utils
 )
 
 missing=()
