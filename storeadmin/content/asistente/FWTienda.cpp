@@ -3,6 +3,7 @@
 #include "asistente/FAvanceWTienda.h"
 #include "asistente/FContrasena.h"
 #include "asistente/FCriteriosBusqueda.h"
+#include "asistente/FQuienesSomos.h"
 #include "asistente/FiltroTeclas.h"
 #include "catalogo/CatalogueData.h"
 #include "creacion/Plantillas.h"
@@ -14,20 +15,36 @@
 #include "principal/MPrincipal.h"
 #include "settings/StoreAdminIni.h"
 #include "tabledb/TableDb.h"
+#include "tareas/DialogosTienda.h"
+#include "tareas/FmeDecidirTarea.h"
+#include "tareas/FmeVerTienda.h"
+#include "textos/TextosInformativos.h"
 #include "ui/Help.h"
+#include "utils/Recursos.h"
+#include "windowutils/WindowUtils.h"
+#include "winqt/QtPaths.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -39,6 +56,14 @@ namespace sa::storeadmin {
 namespace {
 
 constexpr int kMexico = 484;
+constexpr int kAnchoImagen = 160;
+constexpr int kAltoImagen = 320;
+constexpr int kAnchoVista = 240;
+constexpr int kAltoVista = 150;
+constexpr int kAnchoAsistente = 760;
+// Page 5 has no picture of its own: it keeps page 4's.
+const char* const kImagenes[kPaginasAsistente] = {"JPG_WZBIENVENIDA", "JPG_WZPASO2", "JPG_WZPASO3",
+                                                  "JPG_WZPASO4",      "JPG_WZFINAL", nullptr};
 constexpr int kOtroPais = 1000;
 constexpr int kOtroEstado = 33;
 constexpr int kDistritoFederal = 9;
@@ -52,6 +77,7 @@ const char* const kDescripciones[kPaginasAsistente] = {
     "Esta información es necesaria para que su tienda virtual sea conocida en Tradevo",
     "Aquí podrá elegir el estilo y/o diseño de su tienda virtual",
     "Cada una de las tareas presentadas en esta sección, podrán realizarse posteriormente",
+    "",
 };
 
 QLineEdit* edit(QWidget* padre, const char* nombre, int largo) {
@@ -87,40 +113,77 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     setObjectName(QStringLiteral("frmWNuevaTienda"));
     setWindowTitle(QStringLiteral("Nueva tienda"));
     setModal(true);
-    auto* capa = new QVBoxLayout(this);
-    auto* cabecera = new QHBoxLayout;
-    m_describe = new QLabel(this);
+    m_muestraDialogo = [](QDialog& d) {
+        CentraSobreVentana(d, d.parentWidget());
+        return d.exec();
+    };
+    auto* raiz = new QHBoxLayout(this);
+    // The step's picture with its description over it, in white.
+    m_imagen = new QLabel(this);
+    m_imagen->setObjectName(QStringLiteral("Image1"));
+    // As tall as the dialog: the picture at the top, below it the colour of its
+    // bottom edge, the description over the lower part.
+    m_imagen->setFixedWidth(kAnchoImagen);
+    m_imagen->setMinimumHeight(kAltoImagen);
+    m_imagen->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_imagen->setAutoFillBackground(true);
+    auto* sobreImagen = new QVBoxLayout(m_imagen);
+    sobreImagen->setContentsMargins(10, 10, 10, 10);
+    sobreImagen->addStretch();
+    m_describe = new QLabel(m_imagen);
     m_describe->setObjectName(QStringLiteral("lblDescribePaso"));
     m_describe->setWordWrap(true);
+    m_describe->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    sobreImagen->addWidget(m_describe);
+    raiz->addWidget(m_imagen);
+
+    auto* capa = new QVBoxLayout;
+    raiz->addLayout(capa, 1);
+    auto* cabecera = new QHBoxLayout;
     m_paso = new QLabel(this);
     m_paso->setObjectName(QStringLiteral("lblPaso"));
     m_barra = new QProgressBar(this);
     m_barra->setObjectName(QStringLiteral("ProgressBar1"));
     m_barra->setRange(0, 4);
     m_barra->setTextVisible(false);
-    cabecera->addWidget(m_describe, 1);
+    m_barra->setMaximumHeight(14);
     cabecera->addWidget(m_paso);
-    cabecera->addWidget(m_barra);
+    cabecera->addWidget(m_barra, 1);
     capa->addLayout(cabecera);
     m_paginas = new QStackedWidget(this);
     m_paginas->setObjectName(QStringLiteral("nbkWizCatProd"));
     capa->addWidget(m_paginas, 1);
+    // Each page scrolls inside its own area: on a low screen the dialog keeps its
+    // buttons in view and the page's rows keep their height.
+    auto pagina = [this](const char* nombre) {
+        auto* area = new QScrollArea(m_paginas);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* hoja = new QWidget;
+        hoja->setObjectName(QString::fromLatin1(nombre));
+        area->setWidget(hoja);
+        m_paginas->addWidget(area);
+        return hoja;
+    };
 
     // Page 0.
-    auto* bienvenida = new QWidget(m_paginas);
-    bienvenida->setObjectName(QStringLiteral("tshTiendaXAsociado"));
+    auto* bienvenida = pagina("tshTiendaXAsociado");
     auto* cb = new QVBoxLayout(bienvenida);
+    auto* titulo = new QLabel(QStringLiteral("<h2>Nueva tienda</h2>"), bienvenida);
+    cb->addWidget(titulo);
     auto* texto = new QLabel(QStringLiteral("Este asistente le ayudará a crear su tienda virtual."),
                              bienvenida);
     texto->setObjectName(QStringLiteral("Label1"));
+    texto->setWordWrap(true);
     cb->addWidget(texto);
     cb->addStretch();
-    m_paginas->addWidget(bienvenida);
 
-    // Page 1.
-    auto* direccion = new QWidget(m_paginas);
-    direccion->setObjectName(QStringLiteral("tshDireccionTienda"));
-    auto* f1 = new QFormLayout(direccion);
+    // Page 1: the address two fields a row, then the ERP block.
+    auto* direccion = pagina("tshDireccionTienda");
+    auto* c1 = new QVBoxLayout(direccion);
+    auto* f1 = new QGridLayout;
+    c1->addLayout(f1);
     m_responsable = edit(direccion, "edtResponsable", 90);
     m_direccion = edit(direccion, "edtDireccion", 90);
     m_poblacion = edit(direccion, "edtPoblacion", 30);
@@ -138,29 +201,48 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     m_pais->setObjectName(QStringLiteral("cmbCvePais"));
     m_estado = new QComboBox(direccion);
     m_estado->setObjectName(QStringLiteral("dblckcmbCveEstado"));
-    m_bloque = new TBloqueEmpresaVaro(TBloqueEmpresaVaro::Forma::Asistente, direccion);
-    f1->addRow(QStringLiteral("Responsable:"), m_responsable);
-    f1->addRow(QStringLiteral("Dirección:"), m_direccion);
-    f1->addRow(QStringLiteral("Población:"), m_poblacion);
-    f1->addRow(QStringLiteral("Código postal:"), m_codigoPostal);
-    f1->addRow(QStringLiteral("Teléfonos:"), m_telefonos);
-    f1->addRow(QStringLiteral("Fax:"), m_fax);
-    f1->addRow(QStringLiteral("País:"), m_pais);
-    f1->addRow(QStringLiteral("Estado:"), m_estado);
-    f1->addRow(QStringLiteral("Otro estado:"), m_otroEstado);
-    f1->addRow(QStringLiteral("RFC:"), m_rfc);
-    f1->addRow(m_bloque);
-    m_paginas->addWidget(direccion);
+    for (QComboBox* c : {m_pais, m_estado})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto fila = [&](int renglon, const char* etiqueta1, QWidget* campo1, const char* etiqueta2,
+                    QWidget* campo2) {
+        f1->addWidget(new QLabel(QString::fromUtf8(etiqueta1), direccion), renglon, 0);
+        if (!campo2) {
+            f1->addWidget(campo1, renglon, 1, 1, 3);
+            return;
+        }
+        f1->addWidget(campo1, renglon, 1);
+        f1->addWidget(new QLabel(QString::fromUtf8(etiqueta2), direccion), renglon, 2);
+        f1->addWidget(campo2, renglon, 3);
+    };
+    fila(0, "Responsable:", m_responsable, nullptr, nullptr);
+    fila(1, "Dirección:", m_direccion, nullptr, nullptr);
+    fila(2, "Población:", m_poblacion, "C.P.:", m_codigoPostal);
+    fila(3, "Teléfonos:", m_telefonos, "Fax:", m_fax);
+    fila(4, "País:", m_pais, "Estado:", m_estado);
+    fila(5, "Otro estado:", m_otroEstado, "RFC:", m_rfc);
+    f1->setColumnStretch(1, 1);
+    f1->setColumnStretch(3, 1);
+    auto* grupoVaro = new QGroupBox(QStringLiteral("Datos de Tolvane-Varo"), direccion);
+    auto* cv = new QVBoxLayout(grupoVaro);
+    m_bloque = new TBloqueEmpresaVaro(TBloqueEmpresaVaro::Forma::Asistente, grupoVaro);
+    cv->addWidget(m_bloque);
+    c1->addWidget(grupoVaro);
+    c1->addStretch();
 
     // Page 2.
-    auto* tipo = new QWidget(m_paginas);
-    tipo->setObjectName(QStringLiteral("tshTipoTienda"));
-    auto* f2 = new QFormLayout(tipo);
+    auto* tipo = pagina("tshTipoTienda");
+    auto* c2 = new QVBoxLayout(tipo);
+    auto* f2 = new QFormLayout;
+    c2->addLayout(f2);
+    c2->addStretch();
     m_tienda = edit(tipo, "edtTienda", 80);
     m_descripcion = new QPlainTextEdit(tipo);
     m_descripcion->setObjectName(QStringLiteral("mmoDescripLargaTienda"));
+    m_descripcion->setFixedHeight(std::max(m_descripcion->minimumSizeHint().height(),
+                                           m_descripcion->fontMetrics().lineSpacing() * 3 + 12));
     m_giro = new QComboBox(tipo);
     m_giro->setObjectName(QStringLiteral("cmbCveGiro"));
+    m_giro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_otroGiro = edit(tipo, "edtOtroGiro", 20);
     m_otroGiro->setEnabled(false);
     m_afiliado = edit(tipo, "edtClaveAsociado", 30);
@@ -176,32 +258,86 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     f2->addRow(QStringLiteral("Nombre de la tienda:"), m_tienda);
     f2->addRow(QStringLiteral("Descripción:"), m_descripcion);
     f2->addRow(QStringLiteral("Giro:"), m_giro);
-    f2->addRow(QStringLiteral("Otro"), m_otroGiro);
-    f2->addRow(QStringLiteral("Clave de afiliado:"), m_afiliado);
+    m_etiquetaOtroGiro = new QLabel(QStringLiteral("Otro"), tipo);
+    m_etiquetaOtroGiro->setBuddy(m_otroGiro);
+    f2->addRow(m_etiquetaOtroGiro, m_otroGiro);
+    // The store's address: "http://<server>/" then the affiliate key, then "/".
+    m_dirElectronica = new QLabel(tipo);
+    m_dirElectronica->setObjectName(QStringLiteral("lblDirElecIdTiendaVirtual"));
+    m_diagonal = new QLabel(QStringLiteral("/"), tipo);
+    auto* direccionWeb = new QHBoxLayout;
+    direccionWeb->setSpacing(8);
+    direccionWeb->addWidget(m_dirElectronica);
+    direccionWeb->addWidget(m_afiliado, 1);
+    direccionWeb->addWidget(m_diagonal);
+    m_etiquetaAfiliado = new QLabel(QStringLiteral("Clave de afiliado:"), tipo);
+    m_etiquetaAfiliado->setBuddy(m_afiliado);
+    f2->addRow(m_etiquetaAfiliado, direccionWeb);
     f2->addRow(QStringLiteral("Correo electrónico:"), m_correo);
     auto* botones2 = new QHBoxLayout;
     botones2->addWidget(criterios);
     botones2->addWidget(contrasena);
+    botones2->addStretch();
     f2->addRow(botones2);
-    m_paginas->addWidget(tipo);
 
     // Page 3.
-    auto* presentacion = new QWidget(m_paginas);
-    presentacion->setObjectName(QStringLiteral("tshPresentacionEnWEB"));
-    auto* f3 = new QFormLayout(presentacion);
+    auto* presentacion = pagina("tshPresentacionEnWEB");
+    auto* f3 = new QGridLayout(presentacion);
     m_plantilla = new QComboBox(presentacion);
     m_plantilla->setObjectName(QStringLiteral("cmbEstiloPlantilla"));
+    m_vistaPlantilla = new QLabel(presentacion);
+    m_vistaPlantilla->setObjectName(QStringLiteral("imgPlantilla"));
+    m_vistaPlantilla->setFixedSize(kAnchoVista, kAltoVista);
+    m_vistaPlantilla->setAlignment(Qt::AlignCenter);
+    m_vistaPlantilla->setFrameShape(QFrame::StyledPanel);
+    auto* logotipo = new QPushButton(QStringLiteral("&Logotipo..."), presentacion);
+    logotipo->setObjectName(QStringLiteral("btnLogotipo"));
+    logotipo->setToolTip(
+        QStringLiteral("Imagen distintiva de su tienda virtual.\r\nEsta opción "
+                       "puede realizarse más tarde\r\ndesde el módulo de "
+                       "configuración."));
+    auto* quienesSomos = new QPushButton(QStringLiteral("&Información..."), presentacion);
+    quienesSomos->setObjectName(QStringLiteral("btnQuienesSomos"));
+    quienesSomos->setToolTip(
+        QStringLiteral("Textos informativos mediante los cuales\r\nse da a conocer su tienda "
+                       "virtual.\r\nEsta opción puede realizarse más tarde\r\ndesde el módulo "
+                       "de configuración."));
     m_monedas = new QComboBox(presentacion);
     m_monedas->setObjectName(QStringLiteral("cmbMonedas"));
-    f3->addRow(QStringLiteral("Estilo:"), m_plantilla);
-    f3->addRow(QStringLiteral("Moneda:"), m_monedas);
-    m_paginas->addWidget(presentacion);
+    auto* etiquetaEstilo = new QLabel(QStringLiteral("&Estilo:"), presentacion);
+    etiquetaEstilo->setBuddy(m_plantilla);
+    auto* etiquetaMoneda = new QLabel(QStringLiteral("&Moneda:"), presentacion);
+    etiquetaMoneda->setBuddy(m_monedas);
+    f3->addWidget(etiquetaEstilo, 0, 0);
+    f3->addWidget(m_plantilla, 0, 1);
+    f3->addWidget(m_vistaPlantilla, 1, 1, Qt::AlignLeft);
+    auto* botones3 = new QVBoxLayout;
+    botones3->addWidget(logotipo);
+    botones3->addWidget(quienesSomos);
+    botones3->addStretch();
+    f3->addLayout(botones3, 1, 2);
+    f3->addWidget(etiquetaMoneda, 2, 0);
+    f3->addWidget(m_monedas, 2, 1);
+    f3->setColumnStretch(1, 1);
+    f3->setRowStretch(3, 1);
 
-    // Page 4.
-    auto* tareas = new QWidget(m_paginas);
-    tareas->setObjectName(QStringLiteral("tshDecidirTarea"));
-    new QVBoxLayout(tareas);
-    m_paginas->addWidget(tareas);
+    // Page 4: the tasks; page 5: the store on the web.
+    auto* tareas = pagina("tshDecidirTarea");
+    auto* c4 = new QVBoxLayout(tareas);
+    m_tareas = new TfmeDecidirTarea(m_principal, tareas);
+    c4->addWidget(m_tareas);
+    c4->addStretch();
+    m_tareas->Tareas().AlHabilitarCancelar = [this](bool habilitado) {
+        m_cancelar->setEnabled(habilitado);
+    };
+    m_tareas->Tareas().AlPublicar = [this](const TiendaEnInternet& tienda) {
+        MuestraTiendaEnInternet(tienda);
+    };
+    auto* verTienda = pagina("tshVerTienda");
+    auto* c5 = new QVBoxLayout(verTienda);
+    m_verTienda = new TfmeVerTienda(verTienda);
+    c5->addWidget(m_verTienda);
+    c5->addStretch();
 
     auto* botones = new QHBoxLayout;
     botones->addStretch();
@@ -217,6 +353,8 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     for (QPushButton* b : {m_anterior, m_siguiente, ayuda, m_cancelar})
         botones->addWidget(b);
     capa->addLayout(botones);
+    connect(logotipo, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnLogotipoClick);
+    connect(quienesSomos, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnQuienesSomosClick);
 
     connect(m_anterior, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnAnteriorClick);
     connect(m_siguiente, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnSiguienteClick);
@@ -263,6 +401,7 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
         if (otro)
             m_otroGiro->clear();
         m_otroGiro->setEnabled(otro);
+        m_etiquetaOtroGiro->setText(otro ? QStringLiteral("&Otro") : QStringLiteral("Otro"));
     });
     connect(criterios, &QPushButton::clicked, this, [this] {
         TfrmCriteriosBusqueda d(this);
@@ -283,10 +422,28 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
         }
     });
 
+    // A creation that died with its process leaves no half store behind.
+    TCreacionTienda::RecuperaInterrumpidas(m_principal);
     llenaListas();
+    connect(m_plantilla, &QComboBox::currentIndexChanged, this,
+            &TfrmWNuevaTienda::cmbEstiloPlantillaChange);
+    if (m_plantilla->count() > 0) {
+        m_plantilla->setCurrentIndex(0);
+        cmbEstiloPlantillaChange();
+    }
     muestraPagina(0);
-    // Every page at its full height (the address page with the ERP block is the tallest).
-    setMinimumSize(sizeHint().expandedTo(QSize(560, 0)));
+    // Sized once here, so that centring on the main window keeps this size: the
+    // picture's height, or the tallest page's when the screen has room for it; a
+    // lower screen scrolls the page instead of squeezing its rows.
+    int alto = kAltoImagen;
+    for (int i = 0; i < m_paginas->count(); ++i) {
+        auto* area = static_cast<QScrollArea*>(m_paginas->widget(i));
+        alto = std::max(alto, area->widget()->sizeHint().height());
+    }
+    alto += m_siguiente->sizeHint().height() + m_barra->sizeHint().height() + 40;
+    if (const QScreen* pantalla = screen())
+        alto = std::min(alto, pantalla->availableGeometry().height() * 9 / 10);
+    resize(std::max(kAnchoAsistente, sizeHint().width()), alto);
 }
 
 TfrmWNuevaTienda::~TfrmWNuevaTienda() = default;
@@ -317,15 +474,56 @@ int TfrmWNuevaTienda::Pagina() const {
 void TfrmWNuevaTienda::muestraPagina(int pagina) {
     m_paginas->setCurrentIndex(pagina);
     m_describe->setText(QString::fromUtf8(kDescripciones[pagina]));
-    m_barra->setVisible(pagina > 0);
-    m_barra->setValue(pagina);
-    m_paso->setText(pagina > 0 ? QStringLiteral("Paso %1/4").arg(pagina) : QString());
+    const TRecursosDLL* recursos = kImagenes[pagina] ? Recursos() : nullptr;
+    if (recursos) {
+        try {
+            recursos->AsignaJPEG(QString::fromLatin1(kImagenes[pagina]), *m_imagen);
+            const QImage imagen = m_imagen->pixmap().toImage();
+            if (!imagen.isNull()) {
+                QPalette paleta = m_imagen->palette();
+                paleta.setColor(QPalette::Window, imagen.pixelColor(0, imagen.height() - 1));
+                m_imagen->setPalette(paleta);
+            }
+        } catch (const RecursosError&) {
+            // The page works without its picture.
+        }
+    }
+    m_barra->setVisible(pagina > 0 && pagina < 5);
+    m_barra->setValue(std::min(pagina, 4));
+    m_paso->setText(pagina > 0 && pagina < 5 ? QStringLiteral("Paso %1/4").arg(pagina) : QString());
     m_anterior->setEnabled(pagina > 0 && pagina < 4);
     m_siguiente->setEnabled(pagina < 4);
     m_siguiente->setText(pagina == 3 ? QStringLiteral("C&rear tienda")
                                      : QStringLiteral("&Siguiente >>"));
-    if (pagina == 4)
+    m_siguiente->setToolTip(pagina == 3 ? QStringLiteral("Crear tienda virtual localmente")
+                                        : QString());
+    if (pagina == 2) {
+        // tshTipoTiendaShow: the store's address on the transmission server.
+        const QString servidor = StoreAdminIni(m_principal.CarpetaPrograma()).Servidor();
+        m_dirElectronica->setText(QStringLiteral("http://") + servidor + QLatin1Char('/'));
+        m_etiquetaAfiliado->setToolTip(
+            QStringLiteral("Ejemplo: con la clave de afiliado \"mitienda\" su tienda se verá "
+                           "en http://") +
+            servidor + QStringLiteral("/mitienda/"));
+    }
+    if (pagina >= 4) {
         m_cancelar->setText(QStringLiteral("&Finalizar"));
+        m_cancelar->setEnabled(true);
+    }
+    if (pagina == 4) {
+        // tshDecidirTareaShow: the tasks work on the store just created, reading the
+        // ERP through the wizard's connection.
+        if (DialogosTienda* dialogos = m_tareas->Dialogos())
+            dialogos->PonInterfaz(m_interfaz);
+        m_tareas->Inicia(m_creada);
+        m_describe->setText(m_tareas->Descripcion());
+    }
+}
+
+void TfrmWNuevaTienda::MuestraTiendaEnInternet(const TiendaEnInternet& tienda) {
+    m_verTienda->Muestra(tienda);
+    m_anteriores[5] = Pagina();
+    muestraPagina(5);
 }
 
 void TfrmWNuevaTienda::btnAnteriorClick() {
@@ -348,6 +546,24 @@ void TfrmWNuevaTienda::btnAyudaClick() {
 
 void TfrmWNuevaTienda::keyPressEvent(QKeyEvent* evento) {
     if (evento->key() == Qt::Key_F1) {
+        // FormHelp: the page's topic at the part of the focused button.
+        static const std::pair<const char*, const char*> kAnclas[] = {
+            {"btnEstablecerEnvios", "Tienda___Impuestos_y_Envios"},
+            {"btnQuienesSomos", "BotonTextos"},
+            {"btnCriteriosBusqueda", "Boton_Criterios_de_Busqueda"},
+            {"btnLogotipo", "Boton_logotipo"},
+            {"btnContrasen", "Contraseña"},
+        };
+        const QWidget* foco = focusWidget();
+        const QString nombre = foco ? foco->objectName() : QString();
+        for (const auto& [control, ancla] : kAnclas) {
+            if (nombre == QLatin1String(control)) {
+                const int tema = nombre == QLatin1String("btnContrasen") ? kAyudaPaginas[2]
+                                                                         : kAyudaPaginas[Pagina()];
+                ui::showWindowHelp(tema, QString::fromUtf8(ancla));
+                return;
+            }
+        }
         btnAyudaClick();
         return;
     }
@@ -369,6 +585,7 @@ void TfrmWNuevaTienda::btnSiguienteClick() {
                 sigue = siguientePagina3();
                 break;
             case 4:
+            case 5:
                 return;
             default:
                 cargaRegistro();
@@ -553,9 +770,9 @@ DatosNuevaTienda TfrmWNuevaTienda::datos() const {
     d.fax = m_fax->text();
     d.busqXProd = m_busqXProd;
     d.busqXGiro = m_busqXGiro;
-    d.logotipo = QStringLiteral("LOGOTIPO.JPG");
-    d.ancho = 230;
-    d.alto = 55;
+    d.logotipo = m_logotipo.nombre;
+    d.ancho = m_logotipo.ancho;
+    d.alto = m_logotipo.alto;
     if (m_pais->currentIndex() >= 0)
         d.cvePais = m_pais->currentData().toInt();
     d.otroPais = m_pais->currentText();
@@ -572,10 +789,70 @@ DatosNuevaTienda TfrmWNuevaTienda::datos() const {
     d.contrasena = m_contrasena;
     d.afiliado = m_afiliado->text();
     d.versionVaro = QString::fromStdString(m_bloque->VersionVaro());
-    d.plantilla = m_plantilla->currentIndex();
-    if (d.plantilla >= 0)
-        d.nombrePlantilla = m_plantillas[static_cast<std::size_t>(d.plantilla)];
+    // A template without its preview is not applied (its name stayed empty).
+    d.plantilla = m_nombrePlantilla.isEmpty() ? -1 : m_plantilla->currentIndex();
+    d.nombrePlantilla = m_nombrePlantilla;
     return d;
+}
+
+void TfrmWNuevaTienda::cmbEstiloPlantillaChange() {
+    m_textosCambiados = false;
+    m_nombrePlantilla.clear();
+    m_vistaPlantilla->clear();
+    const int i = m_plantilla->currentIndex();
+    if (i < 0)
+        return;
+    const QString nombre = m_plantillas[static_cast<std::size_t>(i)];
+    const QString carpeta =
+        QDir(m_principal.CarpetaPrograma()).filePath(QStringLiteral("Plantillas/") + nombre);
+    const QString vista =
+        sa::win::resolvedNoCase(QDir(carpeta).filePath(QStringLiteral("preliminar.gif")));
+    QPixmap imagen;
+    if (!QFileInfo::exists(vista) || !imagen.load(vista)) {
+        ui::showWarning(QStringLiteral("No se encontró la plantilla en el directorio de imágenes"));
+        return;
+    }
+    m_vistaPlantilla->setPixmap(imagen.scaled(m_vistaPlantilla->contentsRect().size(),
+                                              Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_estilo = LeeEstiloPlantilla(carpeta);
+    m_nombrePlantilla = nombre;
+    if (m_reservada.carpeta.isEmpty())
+        return;
+    try {
+        CopiaTextosQuienesSomos(carpeta, CarpetaTextosAsistente(m_reservada.carpeta), false);
+    } catch (const TiendaNuevaError& e) {
+        ui::showError(e.Mensaje());
+    } catch (const std::exception& e) {
+        ui::showError(ui::boxText(e));
+    }
+}
+
+void TfrmWNuevaTienda::btnLogotipoClick() {
+    if (m_reservada.carpeta.isEmpty())
+        return;
+    TfrmLogotipo dialogo(this);
+    dialogo.Prepara(m_reservada.carpeta, m_logotipo.nombre, m_estilo);
+    if (m_muestraDialogo(dialogo) != QDialog::Accepted)
+        return;
+    try {
+        m_logotipo = dialogo.Guarda(m_logotipo);
+    } catch (const sa::UserError& e) {
+        ui::showError(QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        ui::showError(ui::boxText(e));
+    }
+}
+
+void TfrmWNuevaTienda::btnQuienesSomosClick() {
+    if (m_reservada.carpeta.isEmpty())
+        return;
+    TfrmQuienesSomos dialogo(this);
+    dialogo.PonCarpetaTienda(m_reservada.carpeta);
+    if (m_muestraDialogo(dialogo) == QDialog::Accepted)
+        m_textosCambiados = true;
+    // Texts saved while choosing between them count even when the dialog was cancelled.
+    if (!m_textosCambiados)
+        m_textosCambiados = dialogo.TextosGuardados();
 }
 
 bool TfrmWNuevaTienda::puedeCerrar() {

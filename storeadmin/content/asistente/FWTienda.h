@@ -5,7 +5,19 @@
 // business kind, affiliate key and e-mail, and on the first pass reserves the store's
 // number and folder; page 3 takes the design template and the currency and creates the
 // store (TCreacionTienda, shown by TfrmAvanceWTienda), or, when it exists already,
-// saves the pages' data into its row again; page 4 ends the forward path.
+// saves the pages' data into its row again; page 4 offers the tasks that fill the new
+// store (TfmeDecidirTarea) and ends the forward path; page 5 (TfmeVerTienda) follows a
+// successful first transmission and shows where the store is on the web. Page 3 also
+// shows the chosen template's preview and opens the logo dialog (TfrmLogotipo) and the
+// informative-texts dialog (TfrmQuienesSomos): the logo is written into the reserved
+// folder's Imagenes and its name and size kept for the store row; the texts are edited
+// in the reserved folder's Plantillas/QuienesSomos, which the creation copies over the
+// template's; choosing another template copies its texts there again.
+//
+// Layout: the step's picture on the left with the step's description over it; on the
+// right the step label and progress bar, the page (each page scrolls inside its own
+// area when the screen is too low for it, so that no row is ever squeezed) and the
+// button row.
 //
 // Invariants: the store number and folder are reserved once and stay reserved until
 // the wizard closes; the store is created once (CreadaClave() goes from -1 to the
@@ -13,12 +25,15 @@
 // deletes the reserved folder; closing with one opens it again normally. Back follows
 // the page each page was reached from.
 
+#include "asistente/FLogotipo.h"
 #include "creacion/CreacionTienda.h"
+#include "creacion/Plantillas.h"
 #include "creacion/ReservaTienda.h"
 
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -26,6 +41,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 
@@ -33,10 +49,13 @@ namespace sa::storeadmin {
 
 class TBloqueEmpresaVaro;
 class TInterfaz;
+class TfmeDecidirTarea;
+class TfmeVerTienda;
+struct TiendaEnInternet;
 
-inline constexpr int kPaginasAsistente = 5;
+inline constexpr int kPaginasAsistente = 6;
 // Help page of each page.
-inline constexpr int kAyudaPaginas[kPaginasAsistente] = {70, 100, 104, 101, 102};
+inline constexpr int kAyudaPaginas[kPaginasAsistente] = {70, 100, 104, 101, 102, 103};
 inline constexpr const char* kCreacionDetenida = "Creación de tienda detenida";
 inline constexpr const char* kSinEmpresaVaro =
     "Probablemente el directorio de trabajo no contiene los archivos de la "
@@ -64,6 +83,25 @@ public:
                                                  const QString& dirBdVaro)>;
     void PonConectaVaro(ConectaVaro conecta) { m_conectaVaro = std::move(conecta); }
     TBloqueEmpresaVaro* Bloque() const { return m_bloque; }
+
+    // Page 3's dialogs: the logo and the informative texts.
+    void btnLogotipoClick();
+    void btnQuienesSomosClick();
+    // cmbEstiloPlantillaChange: shows the template's preview and, once the store folder
+    // is reserved, copies its informative texts into it.
+    void cmbEstiloPlantillaChange();
+    const LogotipoTienda& Logotipo() const { return m_logotipo; }
+    const EstiloPlantilla& Estilo() const { return m_estilo; }
+    // The chosen template's folder name; empty when its preview is missing.
+    const QString& NombrePlantilla() const { return m_nombrePlantilla; }
+    bool TextosCambiados() const { return m_textosCambiados; }
+    // Page 4's tasks (they work on the created store) and page 5, reached when the
+    // first transmission succeeded.
+    TfmeDecidirTarea* Tareas() const { return m_tareas; }
+    void MuestraTiendaEnInternet(const TiendaEnInternet& tienda);
+    // Runs a dialog of the wizard modally and answers its result (tests replace it).
+    using MuestraDialogo = std::function<int(QDialog&)>;
+    void PonMuestraDialogo(MuestraDialogo muestra) { m_muestraDialogo = std::move(muestra); }
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -103,10 +141,17 @@ private:
               *m_correo = nullptr;
     QPlainTextEdit* m_descripcion = nullptr;
     QComboBox* m_giro = nullptr;
+    QLabel *m_etiquetaOtroGiro = nullptr, *m_etiquetaAfiliado = nullptr,
+           *m_dirElectronica = nullptr, *m_diagonal = nullptr;
     // Page 3.
     QComboBox *m_plantilla = nullptr, *m_monedas = nullptr;
+    QLabel* m_vistaPlantilla = nullptr;
+    QLabel* m_imagen = nullptr;
+    // Pages 4 and 5.
+    TfmeDecidirTarea* m_tareas = nullptr;
+    TfmeVerTienda* m_verTienda = nullptr;
 
-    std::array<int, kPaginasAsistente> m_anteriores{0, 1, 2, 3, 4};
+    std::array<int, kPaginasAsistente> m_anteriores{0, 1, 2, 3, 4, 5};
     TiendaReservada m_reservada;
     int m_creada = -1;
     bool m_cancelada = false;
@@ -115,6 +160,11 @@ private:
     bool m_busqXProd = true, m_busqXGiro = true;
     QString m_contrasena;
     std::vector<QString> m_plantillas;
+    QString m_nombrePlantilla;
+    EstiloPlantilla m_estilo;
+    LogotipoTienda m_logotipo;
+    bool m_textosCambiados = false;
+    MuestraDialogo m_muestraDialogo;
     ConectaVaro m_conectaVaro;
     std::unique_ptr<TInterfaz> m_interfazPropia;
     TInterfaz* m_interfaz = nullptr;

@@ -2,6 +2,7 @@
 
 #include "changelog/MBitacora.h"
 #include "contrasena/CodificaContrasena.h"
+#include "creacion/MarcaCreacion.h"
 #include "creacion/Plantillas.h"
 #include "interfaz/Interfaz.h"
 #include "mapeo/Varo25.h"
@@ -104,8 +105,13 @@ void TCreacionTienda::CreaTiendaLocal(const DatosNuevaTienda& datos) {
     const QString carpeta = sinBarra(datos.carpeta);
     if (datos.numero < 0 || carpeta.isEmpty())
         throw PrincipalError(QStringLiteral("No se reservó el número de la tienda."));
+    // A creation of this store that a dead process left half done is undone first.
+    MarcaCreacion marca(carpeta);
+    if (marca.Interrumpida())
+        deshace(datos.numero, carpeta, marca.Previos(), true, &marca);
     // What the wizard put into the store folder before; everything else is ours.
     const QStringList previos = contenido(carpeta);
+    marca.Inicia(previos);
     bool filaEscrita = false;
     try {
         paso(1, [&] {
@@ -113,12 +119,38 @@ void TCreacionTienda::CreaTiendaLocal(const DatosNuevaTienda& datos) {
             filaEscrita = true;
         });
         pasos(datos);
+        marca.Termina();
     } catch (...) {
         sueltaBitacora();
-        deshace(datos.numero, carpeta, previos, filaEscrita);
+        deshace(datos.numero, carpeta, previos, filaEscrita, &marca);
         throw;
     }
     sueltaBitacora();
+    // Only once the store is complete do the wizard's texts leave their working folder:
+    // until then an undo, here or after a crash, finds them where they were.
+    m_principal.BorraDirectorio(QDir(carpeta).filePath(QStringLiteral("Plantillas/QuienesSomos")));
+}
+
+void TCreacionTienda::RecuperaInterrumpidas(TdtmPrincipal& principal) {
+    const QDir tiendas(principal.CarpetaRegistro());
+    const QStringList carpetas = tiendas.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& nombre : carpetas) {
+        const QString carpeta = tiendas.filePath(nombre);
+        try {
+            MarcaCreacion marca(carpeta);
+            if (!marca.Interrumpida())
+                continue;
+            bool ok = false;
+            const int numero = nombre.mid(QStringLiteral("Tienda").size()).toInt(&ok);
+            TCreacionTienda creacion(principal, {});
+            creacion.deshace(ok ? numero : -1, carpeta, marca.Previos(), ok, &marca);
+            // The wizard that reserved the folder is gone: as its closing would have.
+            principal.BorraDirectorio(carpeta);
+        } catch (const std::exception&) {
+            // Left for the next time: a folder that cannot be cleaned now is not in
+            // anyone's way (the next reservation skips it).
+        }
+    }
 }
 
 void TCreacionTienda::sueltaBitacora() {
@@ -466,12 +498,19 @@ void TCreacionTienda::copiaTextos(const QString& carpeta) {
     const QString textos = QDir(plantillas).filePath(QStringLiteral("QuienesSomos"));
     if (!QFileInfo(textos).isDir())
         return;
-    m_principal.CopiaDirectorio(textos, plantillas);
-    m_principal.BorraDirectorio(textos);
+    // Copied file by file: Plantillas/QuienesSomos is the source and must not be copied
+    // into itself; the folder itself goes when the whole store exists.
+    const QStringList archivos = QDir(textos).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& archivo : archivos) {
+        const QString destino = QDir(plantillas).filePath(archivo);
+        QFile::remove(destino);
+        if (!QFile::copy(QDir(textos).filePath(archivo), destino))
+            throw PrincipalError(QStringLiteral("No se pudo copiar ") + archivo);
+    }
 }
 
 void TCreacionTienda::deshace(int numero, const QString& carpeta, const QStringList& previos,
-                              bool filaEscrita) {
+                              bool filaEscrita, MarcaCreacion* marca) {
     // Each undo goes on when another fails: the aim is to leave as little as possible.
     try {
         m_principal.AbreTienda(-1);
@@ -487,18 +526,32 @@ void TCreacionTienda::deshace(int numero, const QString& carpeta, const QStringL
     }
     const QSet<QString> antes(previos.begin(), previos.end());
     QStringList nuevos = contenido(carpeta);
-    // Deepest first, so a folder is empty when its turn comes.
+    // Deepest first, so a folder is empty when its turn comes. The mark goes last: a
+    // crash during the undo leaves it for the next one.
     std::sort(nuevos.begin(), nuevos.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& ruta : nuevos) {
-        if (antes.contains(ruta))
-            continue;
+    const QString raiz = sinBarra(carpeta);
+    auto borra = [](const QString& ruta) {
         const QFileInfo info(ruta);
         if (info.isDir() && !info.isSymLink())
             QDir().rmdir(ruta);
         else
             QFile::remove(ruta);
+    };
+    for (const QString& ruta : nuevos) {
+        if (antes.contains(ruta) || ruta == raiz || MarcaCreacion::EsMarca(ruta))
+            continue;
+        borra(ruta);
     }
+    if (marca) {
+        try {
+            marca->Termina();
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    if (!antes.contains(raiz))
+        borra(raiz);
 }
 
 bool TCreacionTienda::ActualizaTienda(const DatosNuevaTienda& d) {

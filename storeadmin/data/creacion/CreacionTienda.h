@@ -14,7 +14,10 @@
 // failure closes the store, deletes its TIENDAS row, and deletes every file and folder
 // the creation added under the store folder (what the wizard put there before, such as
 // the informative texts, stays), then throws the failure on; a second creation with
-// the same number then starts from the same state as the first. Unreadable or empty
+// the same number then starts from the same state as the first. A process that dies
+// during a creation leaves the creation's mark (MarcaCreacion.h); the next creation of
+// that store, or RecuperaInterrumpidas, undoes it the same way. The wizard's working
+// texts folder is removed only once the store is complete. Unreadable or empty
 // ERP catalogues are not failures: they only warn.
 //
 // The change-log entries go through the module's own change-log writer, bound to the
@@ -35,6 +38,7 @@ class TdtmBitacora;
 
 namespace sa::storeadmin {
 
+class MarcaCreacion;
 class TdtmPrincipal;
 class TInterfaz;
 
@@ -89,6 +93,10 @@ public:
     // CreaTiendaLocal. Throws what stopped it, after undoing everything (see above);
     // the store stays open under CreandoTienda when it succeeds.
     void CreaTiendaLocal(const DatosNuevaTienda& datos);
+    // Undoes every creation under <program folder>/Tiendas whose process died before it
+    // ended (MarcaCreacion) and deletes its folder, as the closing of its wizard would
+    // have: no half store stays in the registry. Creations still running are left alone.
+    static void RecuperaInterrumpidas(TdtmPrincipal& principal);
     // Page 3's Next after the store exists: rewrites the address data and the
     // creation date. False when the registry has no such store.
     bool ActualizaTienda(const DatosNuevaTienda& datos);
@@ -115,7 +123,8 @@ private:
     // cannot be read.
     bool leeCatalogo(short entidad, const std::function<void(const char*)>& cadaRegistro,
                      const char* aviso);
-    void deshace(int numero, const QString& carpeta, const QStringList& previos, bool filaEscrita);
+    void deshace(int numero, const QString& carpeta, const QStringList& previos, bool filaEscrita,
+                 MarcaCreacion* marca);
 
     TdtmPrincipal& m_principal;
     // The change log of the new store, bound while the creation runs.

@@ -1,17 +1,27 @@
 // The wizard's dialogs under the offscreen platform: the progress of a creation and
-// its result, the password dialog's OK rule and key filters, the search criteria.
+// its result, the password dialog's OK rule and key filters, the search criteria, the
+// logo and the informative texts.
 #include "asistente/FAvanceWTienda.h"
 #include "asistente/FContrasena.h"
 #include "asistente/FCriteriosBusqueda.h"
+#include "asistente/FLogotipo.h"
+#include "asistente/FQuienesSomos.h"
+#include "imagenes/FmeMostradorImagen.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "testsupport/TestSupport.h"
+#include "textos/FmeQuienesSomos.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -121,4 +131,48 @@ TEST(CriteriosBusqueda, BothFlagsStartTickedAndAnswerWhatIsShown) {
     EXPECT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("chkBuscaXProducto"))->isChecked());
     EXPECT_FALSE(d.BuscaXProducto());
     EXPECT_TRUE(d.BuscaXGiro());
+}
+
+TEST(Logotipo, AMissingLogoWarnsAndTheDialogStillTakesAPicture) {
+    sa::ui::ScriptedMessages cajas;
+    sa::test::TempDir dir("logo");
+    const std::filesystem::path tienda = dir / "Tienda4";
+    std::filesystem::create_directories(tienda / "Imagenes");
+    TfrmLogotipo d;
+    d.Prepara(QString::fromStdString(tienda.string()), QString(), EstiloPlantilla{});
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("No existe el archivo correspondiente a la imagen."));
+    EXPECT_EQ(d.fmeImagen1()->Nombre(), QStringLiteral("LOGOTIPO.JPG"));
+    // Without a picture the wizard keeps what it had.
+    const LogotipoTienda antes;
+    EXPECT_EQ(d.Guarda(antes), antes);
+
+    const std::filesystem::path archivo = dir / "nuevo.png";
+    QImage imagen(90, 30, QImage::Format_RGB32);
+    imagen.fill(Qt::red);
+    ASSERT_TRUE(imagen.save(QString::fromStdString(archivo.string())));
+    ASSERT_TRUE(d.fmeImagen1()->MuestraArchivo(QString::fromStdString(archivo.string()), false));
+    const LogotipoTienda logo = d.Guarda(antes);
+    EXPECT_EQ(logo.ancho, 90);
+    EXPECT_EQ(logo.alto, 30);
+    EXPECT_TRUE(std::filesystem::exists(tienda / "Imagenes" / logo.nombre.toStdString()));
+}
+
+TEST(QuienesSomos, CancelAfterATextWasSavedStillReportsTheSavedTexts) {
+    sa::ui::ScriptedMessages cajas;
+    cajas.answer(sa::ui::Answer::Yes);
+    sa::test::TempDir dir("textos");
+    const QString tienda = QString::fromStdString((dir / "Tienda4").string());
+    TfrmQuienesSomos d;
+    d.PonCarpetaTienda(tienda);
+    d.show();
+    TfmeQuienesSomos* marco = d.fmeQuienesSomos1();
+    EXPECT_EQ(marco->Indice(), 0);
+    marco->Memo()->setPlainText(QStringLiteral("Gracias"));
+    marco->Selecciona(1);  // saved on the question
+    d.reject();
+    EXPECT_TRUE(d.TextosGuardados());
+    EXPECT_EQ(sa::test::readFile(dir / "Tienda4/Plantillas/QuienesSomos/ConfirmTexto.html"),
+              "Gracias\r\n");
 }

@@ -1,22 +1,35 @@
 // The new-store wizard under offscreen on an installation with a fixture ERP company:
 // the forward path with its checks, the store created once, the folder reserved once,
 // and what closing does with and without a created store.
+#include "asistente/FLogotipo.h"
+#include "asistente/FQuienesSomos.h"
 #include "asistente/FWTienda.h"
 #include "changelog/MBitacora.h"
 #include "empresaerp/BloqueEmpresaVaro.h"
 #include "erpfixture/ErpFixture.h"
+#include "imagenes/FmeMostradorImagen.h"
 #include "interfaz/Interfaz.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
 #include "principal/MPrincipal.h"
 #include "tabledb/TableDb.h"
+#include "tareas/FmeDecidirTarea.h"
 #include "testsupport/TestSupport.h"
+#include "textos/FmeQuienesSomos.h"
 #include "ui/Help.h"
 #include "ui/testing/RecordingHelp.h"
+#include "windowutils/WindowUtils.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +42,14 @@ namespace {
 QString q(const fs::path& p) {
     return QString::fromStdString(p.string());
 }
+
+// A GIF of one pixel, byte by byte: header, screen of 1x1 with a two-colour table,
+// the transparency extension, the image descriptor, the LZW data and the trailer.
+const char kGif1x1[] =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+    "\x21\xf9\x04\x01\x00\x00\x00\x00"
+    "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+    "\x02\x02\x44\x01\x00\x3b";
 
 const char* const kPila[] = {"libErpFiles.so", "libErpBase.so",      "libErpProc.so",
                              "libErpEnv.so",   "libErpLibShared.so", "libErpLink.so"};
@@ -73,6 +94,17 @@ struct Asistente : ::testing::Test {
         // The fixture's program folder has this build's ERP libraries already.
         w->Bloque()->PonActualizaDlls({});
         return w;
+    }
+    // A design template in the installation; without a preview when `gif` is false.
+    void plantilla(const std::string& nombre, bool gif, const std::string& texto) {
+        const fs::path d = bin / "Plantillas" / nombre;
+        fs::create_directories(d);
+        sa::test::writeFile(d / "estilo.ini", "[Estilo]\r\nDescripcion=" + nombre +
+                                                  "\r\n[Proporciones]\r\nLogo=2.5\r\n"
+                                                  "AltoLogo=40\r\nAnchoLogo=100\r\n");
+        if (gif)
+            sa::test::writeFile(d / "preliminar.gif", std::string(kGif1x1, sizeof kGif1x1 - 1));
+        sa::test::writeFile(d / "EsqQSomos.html", texto);
     }
     template <class T>
     T* hijo(QWidget& w, const char* nombre) {
@@ -143,6 +175,16 @@ TEST_F(Asistente, TheForwardPathChecksEachPageCreatesTheStoreOnceAndReopensItOnC
     EXPECT_EQ(w->CreadaClave(), reservada.numero);
     EXPECT_FALSE(hijo<QPushButton>(*w, "btnAnterior")->isEnabled());
     EXPECT_EQ(hijo<QPushButton>(*w, "btnCancelar")->text(), QStringLiteral("&Finalizar"));
+    // The tasks work on the new store; a successful first transmission shows page 5.
+    ASSERT_NE(w->Tareas(), nullptr);
+    EXPECT_EQ(w->Tareas()->Tareas().Tienda(), reservada.numero);
+    w->Tareas()->Tareas().AlPublicar({QStringLiteral("Ferretería del Centro"),
+                                      QStringLiteral("http://tienda.example/ferre"),
+                                      QStringLiteral("http://tienda.example/admin")});
+    EXPECT_EQ(w->Pagina(), 5);
+    EXPECT_FALSE(hijo<QPushButton>(*w, "btnAnterior")->isEnabled());
+    EXPECT_FALSE(hijo<QPushButton>(*w, "btnSiguiente")->isEnabled());
+    EXPECT_TRUE(hijo<QPushButton>(*w, "btnCancelar")->isEnabled());
     w->close();
     EXPECT_FALSE(w->Cancelada());
     EXPECT_FALSE(principal->CreandoTienda);
@@ -177,7 +219,17 @@ TEST_F(Asistente, HelpOpensThePageOfTheStepShown) {
     boton->click();
     hastaPagina3(*w);
     boton->click();
-    EXPECT_EQ(ayuda.pages(), (QStringList{"70.htm", "101.htm"}));
+    // F1 opens the page at the part of the focused button.
+    w->show();
+    for (const char* nombre : {"btnLogotipo", "btnQuienesSomos"}) {
+        hijo<QPushButton>(*w, nombre)->setFocus();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(hijo<QPushButton>(*w, nombre), &f1);
+    }
+    EXPECT_EQ(ayuda.pages(),
+              (QStringList{"70.htm", "101.htm", "101.htm#Boton_logotipo", "101.htm#BotonTextos"}));
+    cajas.answer(sa::ui::Answer::Yes);
+    w->close();
     sa::ui::setHelpProgramFolder(QString());
 }
 
@@ -239,4 +291,120 @@ TEST_F(Asistente, PageOneOffersTheDataTypedLast) {
     EXPECT_EQ(hijo<QComboBox>(*w, "dblckcmbCveEstado")->currentData().toInt(), 21);
     EXPECT_EQ(hijo<QComboBox>(*w, "cmbCvePais")->currentData().toInt(), 484);
     EXPECT_TRUE(w->Bloque()->DirExeVaro().startsWith(q(erp)));
+}
+
+TEST_F(Asistente, ATemplateShowsItsPreviewAndOnceTheFolderIsReservedCopiesItsTexts) {
+    plantilla("Azul", true, "Azul\r\n");
+    plantilla("Roja", false, "Roja\r\n");
+    auto w = asistente();
+    auto* lista = hijo<QComboBox>(*w, "cmbEstiloPlantilla");
+    auto* vista = hijo<QLabel>(*w, "imgPlantilla");
+    ASSERT_EQ(lista->count(), 2);
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Roja")));
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("No se encontró la plantilla en el directorio de imágenes"));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Precaución"));
+    EXPECT_TRUE(w->NombrePlantilla().isEmpty());
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Azul")));
+    EXPECT_EQ(w->NombrePlantilla(), QStringLiteral("Azul"));
+    EXPECT_FALSE(vista->pixmap().isNull());
+    EXPECT_EQ(w->Estilo().alto, 40);
+    EXPECT_EQ(w->Estilo().ancho, 100);
+    EXPECT_DOUBLE_EQ(w->Estilo().proporcion, 2.5);
+
+    hastaPagina3(*w);
+    const fs::path textos =
+        fs::path(w->Reservada().carpeta.toStdString()) / "Plantillas/QuienesSomos/EsqQSomos.html";
+    EXPECT_EQ(sa::test::readFile(textos), "Azul\r\n");
+    sa::test::writeFile(textos, "editado\r\n");
+    // Choosing the template again brings its texts back.
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Roja")));
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Azul")));
+    EXPECT_EQ(sa::test::readFile(textos), "Azul\r\n");
+    EXPECT_FALSE(w->TextosCambiados());
+}
+
+// The logo and the informative texts chosen on page 3 are what the created store has.
+TEST_F(Asistente, TheLogoAndTextsChosenOnPageThreeReachTheCreatedStore) {
+    plantilla("Azul", true, "Azul\r\n");
+    const fs::path logo = inst / "mi logo.png";
+    QImage imagen(120, 40, QImage::Format_RGB32);
+    imagen.fill(Qt::darkBlue);
+    ASSERT_TRUE(imagen.save(q(logo)));
+    auto w = asistente();
+    w->PonMuestraDialogo([&](QDialog& d) {
+        if (auto* l = dynamic_cast<TfrmLogotipo*>(&d)) {
+            EXPECT_EQ(l->windowTitle(), QStringLiteral("Logotipo de la tienda virtual"));
+            l->fmeImagen1()->MuestraArchivo(q(logo), false);
+            return static_cast<int>(QDialog::Accepted);
+        }
+        auto* t = dynamic_cast<TfrmQuienesSomos*>(&d);
+        EXPECT_NE(t, nullptr);
+        if (!t)
+            return static_cast<int>(QDialog::Rejected);
+        t->show();
+        TfmeQuienesSomos* marco = t->fmeQuienesSomos1();
+        EXPECT_EQ(marco->Indice(), 0);
+        marco->Selecciona(5);
+        EXPECT_EQ(marco->Memo()->toPlainText(), QStringLiteral("Azul"));
+        marco->Memo()->setPlainText(QStringLiteral("Somos una ferretería"));
+        t->accept();
+        return t->result();
+    });
+    hastaPagina3(*w);
+    const fs::path carpeta = w->Reservada().carpeta.toStdString();
+    w->btnLogotipoClick();
+    EXPECT_EQ(w->Logotipo().ancho, 120);
+    EXPECT_EQ(w->Logotipo().alto, 40);
+    EXPECT_TRUE(fs::exists(carpeta / "Imagenes" / w->Logotipo().nombre.toStdString()))
+        << w->Logotipo().nombre.toStdString();
+    w->btnQuienesSomosClick();
+    EXPECT_TRUE(w->TextosCambiados());
+    EXPECT_EQ(sa::test::readFile(carpeta / "Plantillas/QuienesSomos/EsqQSomos.html"),
+              "Somos una ferreter&iacute;a\r\n");
+
+    w->btnSiguienteClick();
+    ASSERT_EQ(w->Pagina(), 4) << cajas.last().text.toStdString();
+    ASSERT_TRUE(principal->BuscaTienda(w->CreadaClave()));
+    auto& t = principal->tblTienda();
+    EXPECT_EQ(t.field(QStringLiteral("LOGOTIPO")).asString(), w->Logotipo().nombre);
+    EXPECT_EQ(t.field(QStringLiteral("ANCHO")).asInteger(), 120);
+    EXPECT_EQ(t.field(QStringLiteral("ALTO")).asInteger(), 40);
+    EXPECT_EQ(t.field(QStringLiteral("CVE_PLANTILLA")).asString().trimmed(),
+              QStringLiteral("Azul"));
+    EXPECT_EQ(sa::test::readFile(carpeta / "Plantillas/EsqQSomos.html"),
+              "Somos una ferreter&iacute;a\r\n");
+    EXPECT_FALSE(fs::exists(carpeta / "Plantillas/QuienesSomos"));
+}
+
+// Every page has room for all its rows: a page taller than the dialog scrolls instead
+// of squeezing its rows, and the buttons stay below the page.
+TEST_F(Asistente, EveryPageKeepsItsRowsAtTheirHeightAndTheButtonsBelowIt) {
+    auto w = asistente();
+    // Centred as the main window shows it, on a screen lower than the tallest page.
+    CentraSobreVentana(*w, nullptr);
+    w->show();
+    auto* paginas = hijo<QStackedWidget>(*w, "nbkWizCatProd");
+    auto* siguiente = hijo<QPushButton>(*w, "btnSiguiente");
+    const char* const nombres[] = {"tshTiendaXAsociado",   "tshDireccionTienda", "tshTipoTienda",
+                                   "tshPresentacionEnWEB", "tshDecidirTarea",    "tshVerTienda"};
+    for (int i = 0; i < 6; ++i) {
+        const char* nombre = nombres[i];
+        SCOPED_TRACE(nombre);
+        paginas->setCurrentIndex(i);
+        QCoreApplication::sendPostedEvents();
+        QWidget* hoja = hijo<QWidget>(*w, nombre);
+        ASSERT_NE(hoja, nullptr);
+        EXPECT_GE(hoja->height(), hoja->minimumSizeHint().height());
+        for (QWidget* campo : hoja->findChildren<QWidget*>()) {
+            if (!campo->isVisibleTo(hoja) || qobject_cast<QLabel*>(campo))
+                continue;
+            EXPECT_GE(campo->height(), campo->minimumSizeHint().height())
+                << campo->objectName().toStdString();
+        }
+    }
+    const QPoint abajo = paginas->mapTo(w.get(), QPoint(0, paginas->height()));
+    EXPECT_LE(abajo.y(), siguiente->mapTo(w.get(), QPoint(0, 0)).y());
+    cajas.answer(sa::ui::Answer::Yes);
+    w->close();
 }

@@ -11,6 +11,7 @@
 #include "mkinstall/Installation.h"
 #include "principal/MPrincipal.h"
 #include "tabledb/TableDb.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestSupport.h"
 #include "win/IniFile.h"
 
@@ -138,6 +139,34 @@ struct Creacion : ::testing::Test {
         return d;
     }
     bool existeFila(int n) { return principal->BuscaTienda(n); }
+
+    // A reserved store folder as the wizard leaves it: the images and an edited text.
+    void reservaCarpeta(int n) {
+        fs::create_directories(carpeta(n) / "Imagenes");
+        fs::create_directories(carpeta(n) / "Plantillas/QuienesSomos");
+        sa::test::writeFile(carpeta(n) / "Plantillas/QuienesSomos/EsqQSomos.html", "Somos\r\n");
+    }
+    // The creation of store `n` in a process of its own, killed just before step
+    // `paso`; false when it did not reach that step.
+    bool creaYMata(int n, int paso) {
+        sa::test::ChildProcess p(SA_CREACION_PASO, {bin.string(), erp.string(), datos.string(),
+                                                    std::to_string(n), std::to_string(paso)});
+        for (;;) {
+            const std::optional<std::string> linea = p.readLine(std::chrono::seconds(60));
+            if (!linea) {
+                ADD_FAILURE() << "no answer from the creation";
+                return false;
+            }
+            if (*linea == "PUNTO") {
+                p.kill9();
+                return true;
+            }
+            if (linea->rfind("FIN", 0) == 0 || linea->rfind("ERROR", 0) == 0) {
+                ADD_FAILURE() << *linea;
+                return false;
+            }
+        }
+    }
 };
 
 }  // namespace
@@ -319,4 +348,66 @@ TEST_F(Creacion, TheCurrencyListHoldsTheFirstCurrencyOnlyWithoutMultiCurrency) {
     EXPECT_TRUE(todas[0].startsWith(QStringLiteral("1.- "))) << todas[0].toStdString();
     EXPECT_EQ(ListaMonedasVaro(*interfaz, false), QStringList{todas[0]});
     EXPECT_EQ(cajas.count(), 0u);
+}
+
+// A process killed before each step leaves its mark; the next creation of the same
+// store undoes what it left and creates the whole store, with the wizard's texts.
+TEST_F(Creacion, AProcessKilledAtAnyStepIsUndoneByTheRetryWhichCreatesTheWholeStore) {
+    conectaErp();
+    for (int paso = 1; paso <= kPasosCreacion; ++paso) {
+        SCOPED_TRACE(paso);
+        const int n = 30 + paso;
+        reservaCarpeta(n);
+        ASSERT_TRUE(creaYMata(n, paso));
+        EXPECT_TRUE(fs::exists(carpeta(n) / ".creacion"));
+
+        auto c = creacion();
+        avance.clear();
+        c.CreaTiendaLocal(datosDe(n));
+        EXPECT_EQ(avance.size(), static_cast<std::size_t>(kPasosCreacion));
+        ASSERT_TRUE(existeFila(n));
+        Database& bd = *principal->BDStoreAdminTiendas();
+        EXPECT_EQ(filas(bd, "TPAGOS"), 6);
+        EXPECT_EQ(filas(bd, "CATEGORIAS"), 2);
+        EXPECT_EQ(filas(bd, "ZONAS"), 1);
+        EXPECT_EQ(sa::test::readFile(carpeta(n) / "Plantillas/EsqQSomos.html"), "Somos\r\n");
+        EXPECT_FALSE(fs::exists(carpeta(n) / "Plantillas/QuienesSomos"));
+        EXPECT_FALSE(fs::exists(carpeta(n) / ".creacion"));
+        EXPECT_FALSE(fs::exists(carpeta(n) / ".creacion.lock"));
+        principal->AbreTienda(-1);
+        principal->CreandoTienda = false;
+    }
+}
+
+// When no one retries (the wizard died with the process), the next wizard's start
+// removes the half store: no registry row, no folder; a finished store is left alone.
+TEST_F(Creacion, AProcessKilledAtAnyStepLeavesNothingOnceInterruptedCreationsAreRecovered) {
+    auto c = creacion();
+    c.CreaTiendaLocal(datosDe(1));
+    principal->AbreTienda(-1);
+    principal->CreandoTienda = false;
+    for (int paso = 1; paso <= kPasosCreacion; ++paso) {
+        SCOPED_TRACE(paso);
+        const int n = 50 + paso;
+        reservaCarpeta(n);
+        ASSERT_TRUE(creaYMata(n, paso));
+        TCreacionTienda::RecuperaInterrumpidas(*principal);
+        EXPECT_FALSE(existeFila(n));
+        EXPECT_FALSE(fs::exists(carpeta(n)));
+    }
+    EXPECT_TRUE(existeFila(1));
+    EXPECT_TRUE(fs::exists(carpeta(1) / "Tienda.ini"));
+}
+
+// A creation still running (its process alive) is not taken for an interrupted one.
+TEST_F(Creacion, ACreationStillRunningIsLeftAlone) {
+    reservaCarpeta(70);
+    sa::test::ChildProcess p(SA_CREACION_PASO,
+                             {bin.string(), erp.string(), datos.string(), "70", "5"});
+    ASSERT_EQ(p.readLine(std::chrono::seconds(60)), std::optional<std::string>("PUNTO"));
+    TCreacionTienda::RecuperaInterrumpidas(*principal);
+    EXPECT_TRUE(existeFila(70));
+    EXPECT_TRUE(fs::exists(carpeta(70) / ".creacion"));
+    EXPECT_TRUE(fs::exists(carpeta(70) / "Plantillas/QuienesSomos/EsqQSomos.html"));
+    p.kill9();
 }
