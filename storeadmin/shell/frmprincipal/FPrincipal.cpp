@@ -15,6 +15,7 @@
 #include "ui/IniOut.h"
 #include "ui/NetGradient.h"
 #include "ui/VclText.h"
+#include "usuarios/OpcionesEntorno.h"
 #include "utils/Recursos.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -189,6 +191,7 @@ TfrmPrincipal::TfrmPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma,
         capaPagina->setContentsMargins(0, 0, 0, 0);
         m_paginas->addWidget(pagina);
         m_pestanas[i] = pagina;
+        pagina->installEventFilter(this);
     }
     capa->addWidget(m_paginas, 1);
     // Keeps the title band at the top while the page control is hidden.
@@ -638,6 +641,87 @@ void TfrmPrincipal::actualizaImportar() {
         item->setVisible(c.Estado(A::Importar).visible);
         item->setEnabled(false);
     }
+}
+
+namespace {
+
+// The module frame whose bar each page of the options dialog shapes.
+std::optional<Module> moduloDe(ModuloEntorno modulo) {
+    switch (modulo) {
+        case ModuloEntorno::General:
+            break;
+        case ModuloEntorno::Pedidos:
+            return Module::Pedidos;
+        case ModuloEntorno::Inventario:
+            return Module::Inventarios;
+        case ModuloEntorno::Clientes:
+            return Module::Clientes;
+        case ModuloEntorno::Vendedores:
+            return Module::Vendedores;
+        case ModuloEntorno::Visitantes:
+            return Module::Visitantes;
+        case ModuloEntorno::Zonas:
+            return Module::Envios;
+    }
+    return std::nullopt;
+}
+
+constexpr ModuloEntorno kModulosEntorno[] = {ModuloEntorno::Pedidos,    ModuloEntorno::Inventario,
+                                             ModuloEntorno::Clientes,   ModuloEntorno::Vendedores,
+                                             ModuloEntorno::Visitantes, ModuloEntorno::Zonas};
+
+}  // namespace
+
+QToolBar* TfrmPrincipal::BarraEntorno(ModuloEntorno modulo) {
+    const std::optional<Module> m = moduloDe(modulo);
+    if (!m)
+        return m_barra;
+    StoreModule* marco = m_controlador->Marco(*m);
+    QWidget* widget = marco ? marco->Marco() : nullptr;
+    return widget ? widget->findChild<QToolBar*>() : nullptr;
+}
+
+QTableView* TfrmPrincipal::ListaPedidos() {
+    auto* pedidos = dynamic_cast<OrdersFrame*>(m_controlador->Marco(Module::Pedidos));
+    return pedidos ? pedidos->Rejilla() : nullptr;
+}
+
+void TfrmPrincipal::AplicaBarraEntorno(ModuloEntorno modulo, const OpcionesBarra& opciones,
+                                       bool iconos) {
+    if (modulo != ModuloEntorno::General) {
+        EntornoVentana::AplicaBarraEntorno(modulo, opciones, iconos);
+        return;
+    }
+    // Through the fields that IniOut1 keeps, so that its Save stores what is shown.
+    m_barra->setVisible(opciones.visible);
+    m_barraLista = opciones.texto != static_cast<int>(TextoBarra::Etiquetas);
+    m_barraTextos = opciones.texto != static_cast<int>(TextoBarra::SinEtiquetas);
+    ajustaBarra();
+    if (iconos) {
+        m_altoImagenN = m_anchoImagenN = m_altoImagenR = m_anchoImagenR = opciones.TamanoIcono();
+        cargaImagenes();
+    }
+}
+
+void TfrmPrincipal::GuardaEntorno() {
+    m_iniOut->Save();
+}
+
+bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event) {
+    // A module's page shown: its frame (made on first use) shows the stored options.
+    if (event->type() == QEvent::Show) {
+        for (ModuloEntorno m : kModulosEntorno) {
+            const std::optional<Module> modulo = moduloDe(m);
+            if (watched != m_pestanas[static_cast<std::size_t>(Descripcion(*modulo).pagina)])
+                continue;
+            if (QToolBar* barra = BarraEntorno(m))
+                AplicaOpcionesBarra(*barra, LeeOpcionesBarra(m), HayImagenes());
+            if (m == ModuloEntorno::Pedidos)
+                if (QTableView* lista = ListaPedidos())
+                    AplicaFuentesEstado(*lista, LeeFuentesEstado());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace sa::storeadmin

@@ -20,7 +20,9 @@
 // captions, visibility, button sizes, picture sizes) are kept per user in the
 // registry through IniOut1: under "Software\Tolvane\StoreAdmin\Principal" and
 // "...\General\TBar", read when the window is made and written when it goes, unless
-// it is minimized then. F1 anywhere in the program opens the help of the focused
+// it is minimized then. The environment options (usuarios/FOpciones.h) change the tool
+// bar through those settings, and the module frames' bars by the options stored per
+// module. F1 anywhere in the program opens the help of the focused
 // widget's context (ApplicationHelp.h); the window's own context is its active
 // module's.
 //
@@ -31,6 +33,7 @@
 // module's MainWindowLink (through the controller).
 
 #include "frmprincipal/MainWindowController.h"
+#include "usuarios/FOpciones.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -54,7 +57,7 @@ namespace sa::storeadmin {
 class ApplicationHelp;
 class FormServices;
 
-class TfrmPrincipal : public QMainWindow, public MainWindowLink {
+class TfrmPrincipal : public QMainWindow, public MainWindowLink, public EntornoVentana {
 public:
     TfrmPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma, QWidget* parent = nullptr);
     ~TfrmPrincipal() override;
@@ -64,6 +67,18 @@ public:
                               std::int64_t lParam) override;
     void PublicaMensaje(std::uint32_t mensaje, std::uint64_t wParam, std::int64_t lParam) override;
     void PonTitulo(const QString& titulo) override;
+
+    // EntornoVentana: the environment options on the tool bar (through its stored
+    // settings IniOut1) and on the module frames' bars; a frame's page applies the
+    // stored options to its bar each time it is shown.
+    QToolBar* BarraEntorno(ModuloEntorno modulo) override;
+    QTableView* ListaPedidos() override;
+    void AplicaBarraEntorno(ModuloEntorno modulo, const OpcionesBarra& opciones,
+                            bool iconos) override;
+    // What IniOut1 keeps of the tool bar is stored with the options; bringing the
+    // stored options back (EntornoVentana::RecargaEntorno) leaves the window's layout
+    // alone.
+    void GuardaEntorno() override;
 
     // The window's message handler (window 1 of the process's endpoint).
     std::int64_t Mensaje(const sa::win::Message& mensaje);
@@ -86,6 +101,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void creaAcciones();

@@ -1,0 +1,272 @@
+// The users administration's windows under offscreen: the editor's classification
+// defaults and dependent items, add and modify through the editor, the list's
+// refusals and delete, and the password change verified against the stored hash.
+
+#include "usuarios/FAdmonUsuaModif.h"
+#include "usuarios/FAdmonUsuario.h"
+#include "usuarios/FUsuarioContrasena.h"
+
+#include "RegistroPrueba.h"
+#include "contrasena/HashContrasena.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "ui/testing/QtPrinters.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace sa::storeadmin;
+using namespace sa::storeadmin::usuarios;
+using namespace sa::storeadmin::usuarios::prueba;
+
+namespace {
+
+QSet<int> todas() {
+    const QList<int> p = PosicionesMarcables();
+    return QSet<int>(p.begin(), p.end());
+}
+
+class VentanasUsuarios : public ::testing::Test {
+protected:
+    void SetUp() override {
+        r.agrega({"000", "ADMINISTRADOR", "A", "KESTO4", "KESTO4", true, QString(180, u'V'), -1});
+        r.agrega({"001", "JEFE", "S", "SUPER", "ACTUAL", true,
+                  CadenaPerfil(Clasificacion::Supervisor, todas()), 3});
+        r.agrega({"002", "VENDEDOR", "V", "VENDE", "V1", false,
+                  CadenaPerfil(Clasificacion::Otro, {20, 21, 46}), 3});
+    }
+    AdmonUsuarios admon(const QString& operador = QStringLiteral("000")) {
+        return AdmonUsuarios(r.usuarios(), 3, LeeOperador(r.usuarios(), operador));
+    }
+    bool perfilVisible(TAdmonUsuaModif& e) {
+        return e.Paginas()->isTabVisible(e.Paginas()->indexOf(e.Paginas()->widget(1)));
+    }
+    Registro r;
+    sa::ui::ScriptedMessages cajas;
+};
+
+}  // namespace
+
+TEST_F(VentanasUsuarios, ChoosingAClassificationPutsItsDefaultsIntoTheLists) {
+    AdmonUsuarios a = admon();
+    TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Alta);
+    EXPECT_EQ(e.edtNumero()->text(), QStringLiteral("003"));
+    EXPECT_TRUE(e.chkActivo()->isChecked());
+    const struct {
+        int indice;
+        QSet<int> marcas;
+        bool perfil;
+    } casos[] = {
+        {1, MarcasPorOmision(Clasificacion::Vendedor), true},
+        {2, todas(), true},
+        {3, {}, true},
+        {0, {}, false},
+    };
+    for (const auto& c : casos) {
+        e.cmbClasificacion()->setCurrentIndex(c.indice);
+        EXPECT_EQ(perfilVisible(e), c.perfil) << c.indice;
+        if (c.perfil) {
+            EXPECT_EQ(e.Marcas(), c.marcas) << c.indice;
+        }
+    }
+}
+
+TEST_F(VentanasUsuarios, UncheckingSincronizarUnchecksAndDisablesConfigurar) {
+    AdmonUsuarios a = admon();
+    TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Alta);
+    e.cmbClasificacion()->setCurrentIndex(2);
+    for (auto [gobierna, depende] : {std::pair{20, 21}, std::pair{22, 23}}) {
+        ASSERT_EQ(e.Item(depende)->checkState(), Qt::Checked);
+        e.Item(gobierna)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(e.Item(depende)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(e.Item(depende)->flags() & Qt::ItemIsEnabled);
+        e.Item(gobierna)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(e.Item(depende)->flags() & Qt::ItemIsEnabled);
+        EXPECT_EQ(e.Item(depende)->checkState(), Qt::Unchecked);
+    }
+}
+
+TEST_F(VentanasUsuarios, AddingStaysOpenForTheNextUser) {
+    AdmonUsuarios a = admon();
+    TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Alta);
+    e.show();
+    e.edtNombre()->setText(QStringLiteral("NUEVO USUARIO"));
+    e.edtClave()->setText(QStringLiteral("nuevo"));
+    e.edtContrasena()->setText(QStringLiteral("CLAVE"));
+    e.cmbClasificacion()->setCurrentIndex(1);
+    e.btnAceptar()->click();
+    EXPECT_EQ(cajas.count(), 0u);
+    EXPECT_EQ(e.Agregados(), 1);
+    EXPECT_EQ(r.valor("003", "CLAVEACCESO").toString(), QStringLiteral("NUEVO"));
+    EXPECT_EQ(r.valor("003", "PERFIL").toString().leftJustified(180),
+              CadenaPerfil(Clasificacion::Vendedor, MarcasPorOmision(Clasificacion::Vendedor)));
+    EXPECT_TRUE(VerificaContrasena("CLAVE", r.valor("003", "CONTRASENA").toString()));
+    EXPECT_EQ(e.edtNumero()->text(), QStringLiteral("004"));
+    EXPECT_TRUE(e.edtNombre()->text().isEmpty());
+    EXPECT_TRUE(e.edtContrasena()->text().isEmpty());
+    EXPECT_EQ(e.cmbClasificacion()->currentIndex(), -1);
+    EXPECT_TRUE(e.isVisible());
+    // The same key again, whatever its case, is refused and focused.
+    e.edtNombre()->setText(QStringLiteral("OTRO"));
+    e.edtClave()->setText(QStringLiteral("NUEVO"));
+    e.edtContrasena()->setText(QStringLiteral("X"));
+    e.cmbClasificacion()->setCurrentIndex(3);
+    e.btnAceptar()->click();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, textos::ClaveRepetida);
+    EXPECT_EQ(e.focusWidget(), e.edtClave());
+    EXPECT_EQ(e.Agregados(), 1);
+}
+
+TEST_F(VentanasUsuarios, KeysAndPasswordsTakeNoRefusedCharacterAndTurnUpperCase) {
+    AdmonUsuarios a = admon();
+    TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Alta);
+    e.edtClave()->setText(QStringLiteral("abc"));
+    EXPECT_EQ(e.edtClave()->text(), QStringLiteral("ABC"));
+    e.edtClave()->insert(QStringLiteral("?"));
+    e.edtClave()->insert(QStringLiteral(" "));
+    e.edtClave()->insert(QStringLiteral("-x"));
+    EXPECT_EQ(e.edtClave()->text(), QStringLiteral("ABC-X"));
+    EXPECT_EQ(e.edtContrasena()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(VentanasUsuarios, ModifyingLoadsTheUserWithoutDefaultsOrPassword) {
+    AdmonUsuarios a = admon();
+    TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Modifica, QStringLiteral("002"));
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("Modificar datos del usuario"));
+    EXPECT_EQ(e.edtNombre()->text(), QStringLiteral("VENDEDOR"));
+    EXPECT_EQ(e.cmbClasificacion()->currentIndex(), 1);
+    EXPECT_FALSE(e.chkActivo()->isChecked());
+    EXPECT_TRUE(e.edtContrasena()->text().isEmpty());
+    // The stored marks, not the seller's defaults.
+    EXPECT_EQ(e.Marcas(), (QSet<int>{20, 21, 46}));
+    e.Item(20)->setCheckState(Qt::Unchecked);
+    e.show();
+    e.btnAceptar()->click();
+    EXPECT_EQ(cajas.count(), 0u);
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    const QString perfil = r.valor("002", "PERFIL").toString();
+    EXPECT_EQ(perfil.at(20), u'F');
+    EXPECT_EQ(perfil.at(21), u'F');
+    EXPECT_EQ(perfil.at(46), u'V');
+    EXPECT_TRUE(VerificaContrasena("V1", r.valor("002", "CONTRASENA").toString()));
+}
+
+TEST_F(VentanasUsuarios, User000KeepsItsClassificationAndStateDisabled) {
+    AdmonUsuarios a = admon();
+    TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Modifica, QStringLiteral("000"));
+    EXPECT_FALSE(e.cmbClasificacion()->isEnabled());
+    EXPECT_FALSE(e.chkActivo()->isEnabled());
+    EXPECT_FALSE(perfilVisible(e));
+}
+
+TEST_F(VentanasUsuarios, ASupervisorPromotingHimselfIsRefusedByTheEditor) {
+    AdmonUsuarios a = admon(QStringLiteral("001"));
+    TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Modifica, QStringLiteral("001"));
+    e.show();
+    e.cmbClasificacion()->setCurrentIndex(0);
+    e.btnAceptar()->click();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, textos::SoloAdministrador);
+    EXPECT_EQ(r.valor("001", "TIPO").toString(), QStringLiteral("S"));
+    EXPECT_NE(e.result(), QDialog::Accepted);
+}
+
+TEST_F(VentanasUsuarios, TheListShowsMasksAndCountsAndRefusesWithoutSelection) {
+    TAdmonUsuario lista(r.usuarios(), 3, LeeOperador(r.usuarios(), QStringLiteral("000")));
+    EXPECT_EQ(lista.Modelo()->rowCount(), 3);
+    EXPECT_EQ(lista.lblCuenta()->text(), QStringLiteral("Usuarios=3"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lista.Modelo()->item(i, 5)->text(), FilaUsuario::ContrasenaCalculada());
+    }
+    EXPECT_EQ(lista.Modelo()->item(2, 3)->text(), QStringLiteral("Suspendido"));
+    lista.grdUsuarios()->clearSelection();
+    lista.actModifica()->trigger();
+    lista.actElimina()->trigger();
+    ASSERT_EQ(cajas.count(), 2u);
+    for (const auto& caja : cajas.boxes()) {
+        EXPECT_EQ(caja.text, QStringLiteral("No ha seleccionado ningún usuario."));
+        EXPECT_EQ(caja.caption, sa::ui::captions::Error);
+    }
+}
+
+TEST_F(VentanasUsuarios, TheListDeletesAfterTheQuestionButNeverUser000) {
+    TAdmonUsuario lista(r.usuarios(), 3, LeeOperador(r.usuarios(), QStringLiteral("000")));
+    lista.SeleccionaUsuario(QStringLiteral("000"));
+    lista.actElimina()->trigger();
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No se puede borrar el usuario número 000."));
+    EXPECT_EQ(cajas.last().caption, sa::ui::captions::Information);
+    lista.SeleccionaUsuario(QStringLiteral("002"));
+    cajas.answer(sa::ui::Answer::No,
+                 QStringLiteral("¿Esta seguro que desea borrar al usuario VENDEDOR?"));
+    lista.actElimina()->trigger();
+    EXPECT_EQ(lista.Modelo()->rowCount(), 3);
+    cajas.answer(sa::ui::Answer::Yes, QStringLiteral("VENDEDOR"));
+    lista.actElimina()->trigger();
+    EXPECT_EQ(lista.Modelo()->rowCount(), 2);
+    EXPECT_FALSE(r.valor("002", "USUARIO").isValid());
+}
+
+TEST_F(VentanasUsuarios, TheListRereadsAfterTheEditor) {
+    TAdmonUsuario lista(r.usuarios(), 3, LeeOperador(r.usuarios(), QStringLiteral("000")));
+    lista.EjecutaEditor = [](QDialog& d) {
+        auto& e = static_cast<TAdmonUsuaModif&>(d);
+        e.edtNombre()->setText(QStringLiteral("TERCERO"));
+        e.edtClave()->setText(QStringLiteral("TERCERO"));
+        e.edtContrasena()->setText(QStringLiteral("T"));
+        e.cmbClasificacion()->setCurrentIndex(3);
+        e.btnAceptar()->click();
+    };
+    lista.actNuevo()->trigger();
+    EXPECT_EQ(lista.Modelo()->rowCount(), 4);
+    EXPECT_EQ(lista.lblCuenta()->text(), QStringLiteral("Usuarios=4"));
+}
+
+TEST_F(VentanasUsuarios, ThePasswordChangeIsVerifiedAgainstTheHash) {
+    TUsuarioContrasena d(r.usuarios(), QStringLiteral("001"));
+    d.show();
+    EXPECT_EQ(d.lblUsuario()->text(), QStringLiteral("Usuario: SUPER"));
+    for (QLineEdit* e : {d.edtActual(), d.edtNueva(), d.edtConfirmacion()})
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+    d.edtActual()->setText(QStringLiteral("MALA"));
+    d.edtNueva()->setText(QStringLiteral("NUEVA"));
+    d.edtConfirmacion()->setText(QStringLiteral("NUEVA"));
+    d.btnAceptar()->click();
+    EXPECT_EQ(cajas.last().text, QStringLiteral("La contraseña ingresada es incorrecta."));
+    EXPECT_EQ(d.focusWidget(), d.edtActual());
+    EXPECT_TRUE(d.isVisible());
+    d.edtActual()->setText(QStringLiteral("ACTUAL"));
+    d.btnAceptar()->click();
+    EXPECT_EQ(cajas.last().text, QStringLiteral("La contraseña ha sido actualizada."));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(VerificaContrasena("NUEVA", r.valor("001", "CONTRASENA").toString()));
+}
+
+TEST_F(VentanasUsuarios, APasswordChangeForAMissingUserSaysSo) {
+    TUsuarioContrasena d(r.usuarios(), QStringLiteral("099"));
+    d.show();
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No se pudo localizar al usuario."));
+    EXPECT_FALSE(d.btnAceptar()->isEnabled());
+}
+
+TEST_F(VentanasUsuarios, ANewUserPastNumber999DisablesAceptar) {
+    r.agrega(
+        {"999", "ULTIMO", "O", "ULTIMO", "U1", true, CadenaPerfil(Clasificacion::Otro, {}), 3});
+    AdmonUsuarios a = admon();
+    TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Alta);
+    EXPECT_EQ(e.edtNumero()->text(), QStringLiteral("1000"));
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, textos::NumeroExcedido);
+    EXPECT_EQ(cajas.last().caption, sa::ui::captions::Error);
+    EXPECT_FALSE(e.btnAceptar()->isEnabled());
+}
