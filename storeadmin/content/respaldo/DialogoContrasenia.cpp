@@ -1,0 +1,86 @@
+#include "respaldo/DialogoContrasenia.h"
+
+#include "messages/MessageService.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sa::storeadmin {
+
+namespace {
+
+QLineEdit* campoContrasenia(QWidget* parent) {
+    auto* campo = new QLineEdit(parent);
+    campo->setEchoMode(QLineEdit::Password);
+    campo->setMaxLength(kLargoContrasenia);
+    campo->setMinimumWidth(160);
+    return campo;
+}
+
+QLabel* etiqueta(const QString& texto, QLineEdit* campo, QWidget* parent) {
+    auto* label = new QLabel(texto, parent);
+    label->setBuddy(campo);
+    return label;
+}
+
+}  // namespace
+
+TfrmDialogoContrasenia::TfrmDialogoContrasenia(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDialogoContrasenia"));
+    setWindowTitle(QStringLiteral("Contraseña de respaldo"));
+    m_contrasenia = campoContrasenia(this);
+    m_confirmacion = campoContrasenia(this);
+    auto* form = new QFormLayout;
+    form->addRow(etiqueta(QStringLiteral("&Introduce contraseña:"), m_contrasenia, this),
+                 m_contrasenia);
+    form->addRow(etiqueta(QStringLiteral("C&onfirma contraseña:"), m_confirmacion, this),
+                 m_confirmacion);
+    auto* botones = new QDialogButtonBox(this);
+    m_aceptar = botones->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
+    m_cancelar = botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    m_aceptar->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(botones);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(m_aceptar, &QPushButton::clicked, this, [this] { aceptar(); });
+    connect(m_cancelar, &QPushButton::clicked, this, [this] { cancelar(); });
+    connect(m_contrasenia, &QLineEdit::textChanged, this, [this] { actualiza(); });
+    connect(m_confirmacion, &QLineEdit::textChanged, this, [this] { actualiza(); });
+    actualiza();
+}
+
+QString TfrmDialogoContrasenia::Contrasenia() const {
+    return m_contrasenia->text();
+}
+
+void TfrmDialogoContrasenia::actualiza() {
+    m_aceptar->setEnabled(m_contrasenia->text() == m_confirmacion->text());
+}
+
+void TfrmDialogoContrasenia::aceptar() {
+    if (m_contrasenia->text() != m_confirmacion->text()) {
+        ui::showWarning(QStringLiteral("Advertencia: Confirmación de la contraseña incorrecta."));
+        m_confirmacion->clear();
+        m_confirmacion->setFocus();
+        return;
+    }
+    if (m_contrasenia->text().isEmpty()) {
+        ui::showWarning(QStringLiteral("Advertencia: Contraseña inválida o vacía."));
+        m_contrasenia->setFocus();
+        return;
+    }
+    accept();
+}
+
+void TfrmDialogoContrasenia::cancelar() {
+    m_contrasenia->clear();
+    m_confirmacion->clear();
+    reject();
+}
+
+}  // namespace sa::storeadmin

@@ -1,0 +1,56 @@
+#pragma once
+// TfrmOpcionRespaldo "Respaldando archivos..." (help topic 121): the window a backup
+// shows while it writes the archive. A progress meter, a message label naming the
+// member being stored, the button "Cerrar" (disabled while the work runs) and the
+// group " Detalles del respaldo de la tienda  " with a read-only memo, seen only when
+// some file could not be stored (the window then grows to 235 pixels). Closing the
+// window while the work runs asks the work to stop.
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace sa::storeadmin {
+
+inline constexpr int kAyudaRespaldo = 121;
+
+class TfrmOpcionRespaldo : public QDialog {
+public:
+    explicit TfrmOpcionRespaldo(QWidget* parent = nullptr);
+
+    // The work starts: "Respaldando archivos...", meter at 0, "Cerrar" disabled.
+    void Inicia();
+    // One step of the work; false when the window was closed meanwhile (stop).
+    bool Avance(const QString& miembro, int porcentaje);
+    // A file left out of the archive.
+    void AgregaFalla(const QString& archivo);
+    // The work ended: meter hidden, "La creación del respaldo ha finalizado.",
+    // "Cerrar" enabled and focused; grown when some file failed.
+    void Termina();
+
+    QProgressBar* pbRespaldo() const { return m_medidor; }
+    QLabel* lblMensaje() const { return m_mensaje; }
+    QPushButton* btnCerrar() const { return m_cerrar; }
+    QGroupBox* gbDetalles() const { return m_detalles; }
+    QPlainTextEdit* mmDetalles() const { return m_memo; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QProgressBar* m_medidor;
+    QLabel* m_mensaje;
+    QPushButton* m_cerrar;
+    QGroupBox* m_detalles;
+    QPlainTextEdit* m_memo;
+    bool m_trabajando = false;
+    bool m_detener = false;
+    bool m_fallas = false;
+};
+
+}  // namespace sa::storeadmin

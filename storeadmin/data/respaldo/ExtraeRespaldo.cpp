@@ -1,0 +1,356 @@
+#include "respaldo/Respaldo.h"
+
+#include "respaldo/ZipRespaldo.h"
+#include "tabledb/LockService.h"
+#include "tabledb/Sqlite.h"
+#include "tabledb/TableDb.h"
+#include "win/UniqueFd.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace sa::storeadmin {
+
+using namespace respaldo_detail;
+
+namespace {
+
+const QString kCargar = QStringLiteral("Error al cargar el respaldo.");
+
+BackupError failed(const QString& text, const QString& what) {
+    return BackupError(BackupFailure::Failed, text,
+                       what + QStringLiteral(": ") + QString::fromUtf8(std::strerror(errno)));
+}
+
+// Opens a member with the archive's password; a wrong one (a later member under
+// another password) ends the work as a wrong password.
+ZipFileHandle openMember(zip_t* archive, const Member& m) {
+    ZipFileHandle file(zip_fopen_index(archive, m.index, 0));
+    if (!file) {
+        const int code = zip_error_code_zip(zip_get_error(archive));
+        if (code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD)
+            throw BackupError(BackupFailure::WrongPassword,
+                              QStringLiteral("Contraseña incorrecto."));
+        throw BackupError(
+            BackupFailure::Invalid, kCargar,
+            QString::fromStdString(m.path) + QStringLiteral(": ") + zipErrorText(code));
+    }
+    return file;
+}
+
+// Reads a member through to its end, so that libzip checks its CRC, and hands each
+// block to `sink`; the whole must have the size the directory gives.
+template <typename Sink>
+void readMember(zip_t* archive, const Member& m, Sink&& sink) {
+    ZipFileHandle file = openMember(archive, m);
+    std::vector<char> buffer(1 << 20);
+    zip_uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
+        if (n < 0)
+            throw BackupError(BackupFailure::Invalid, kCargar,
+                              QString::fromStdString(m.path) + QStringLiteral(": ") +
+                                  QString::fromUtf8(zip_file_strerror(file.get())));
+        if (n == 0)
+            break;
+        sink(buffer.data(), static_cast<std::size_t>(n));
+        total += static_cast<zip_uint64_t>(n);
+    }
+    if (total != m.size)
+        throw BackupError(BackupFailure::Invalid, kCargar,
+                          QString::fromStdString(m.path) + QStringLiteral(" is cut short"));
+}
+
+QByteArray readWhole(zip_t* archive, const Member& m) {
+    QByteArray bytes;
+    readMember(archive, m, [&](const char* data, std::size_t n) {
+        bytes.append(data, static_cast<qsizetype>(n));
+    });
+    return bytes;
+}
+
+void writeFileAtomically(const QString& file, const QByteArray& bytes, const QString& text) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw BackupError(BackupFailure::Failed, text,
+                          file + QStringLiteral(": ") + out.errorString());
+}
+
+// Every database of the extracted tree must pass SQLite's quick check.
+void verifyDatabase(const fs::path& file) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, &sqlite3_close);
+    if (rc == SQLITE_OK)
+        tabledb::detail::registerCollations(db);  // the indexes name the layer's collation
+    sqlite3_stmt* stmt = nullptr;
+    bool ok = rc == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
+              sqlite3_step(stmt) == SQLITE_ROW &&
+              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok") == 0;
+    const QString why =
+        QString::fromUtf8(stmt != nullptr && sqlite3_column_text(stmt, 0) != nullptr
+                              ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                              : sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (!ok)
+        throw BackupError(
+            BackupFailure::Invalid, kCargar,
+            QFile::decodeName(file.c_str()) + QStringLiteral(" fails its check: ") + why);
+}
+
+// The folder the archive is extracted into, beside the target; removed again unless
+// it was exchanged with the target (and then it holds the old contents, removed too).
+class Staging {
+public:
+    explicit Staging(const fs::path& target) {
+        const fs::path parent = target.parent_path();
+        std::string prefix(1, '.');  // appended piece by piece: GCC 12 misreads "." + s
+        prefix += target.filename().string();
+        prefix += ".restaurando-";
+        // What a restore stopped by force left behind; nobody else writes there, since
+        // restoring a store needs its control flag.
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(parent, ec))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                fs::remove_all(entry.path(), ec);
+        std::string pattern = (parent / (prefix + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw failed(QStringLiteral("La restauración no pudo completarse."),
+                         QFile::decodeName(parent.c_str()));
+        m_path = pattern;
+    }
+    ~Staging() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+void writeMemberFile(zip_t* archive, const Member& m, const fs::path& file,
+                     const std::function<void(std::size_t)>& advance) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const mode_t mode = m.mode != 0 ? static_cast<mode_t>(m.mode | 0600) : 0664;
+    sa::win::UniqueFd fd(
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.get() < 0)
+        throw failed(QStringLiteral("La restauración no pudo completarse."),
+                     QFile::decodeName(file.c_str()));
+    readMember(archive, m, [&](const char* data, std::size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd.get(), data, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                throw failed(QStringLiteral("La restauración no pudo completarse."),
+                             QFile::decodeName(file.c_str()));
+            data += w;
+            n -= static_cast<std::size_t>(w);
+            advance(static_cast<std::size_t>(w));
+        }
+    });
+    if (m.mode != 0)
+        ::fchmod(fd.get(), static_cast<mode_t>(m.mode | 0600));
+    if (::fdatasync(fd.get()) != 0 || fd.close() != 0)
+        throw failed(QStringLiteral("La restauración no pudo completarse."),
+                     QFile::decodeName(file.c_str()));
+}
+
+void syncFolder(const fs::path& folder) {
+    const sa::win::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+}  // namespace
+
+RegistryCopy IdentificaRespaldo(const QString& archive, const QString& workFolder,
+                                const PasswordSource& password) {
+    ZipHandle z = openArchive(archive);
+    const std::vector<Member> members = checkedMembers(z.get(), archive);
+    const Member* registry = registryMember(members);
+    if (registry == nullptr)
+        throw BackupError(BackupFailure::Invalid, QStringLiteral("El respaldo no es válido."));
+    if (!QDir().mkpath(workFolder))
+        throw BackupError(BackupFailure::Failed,
+                          QStringLiteral("No se pudo crear el directorio temporal."), workFolder);
+    settlePassword(z.get(), {*registry}, password);
+    const QByteArray bytes = readWhole(z.get(), *registry);
+    RegistryCopy copy;
+    copy.file = QDir(workFolder).filePath(QStringLiteral("tiendas.dat"));
+    writeFileAtomically(
+        copy.file, bytes,
+        QStringLiteral("No se puede crear ") +
+            QDir::toNativeSeparators(QDir(workFolder).filePath(QStringLiteral("Tiendas.dat"))));
+    try {
+        tabledb::Session session(QStringLiteral("Reinstalar"));
+        tabledb::Database db = tabledb::Database::openFile(session, copy.file);
+        tabledb::Table tiendas(db, QStringLiteral("TIENDAS"));
+        tiendas.open();
+        for (bool more = tiendas.first(); more && !tiendas.eof(); more = tiendas.next()) {
+            if (!(tiendas.field(QStringLiteral("TRADUCIDO")).asString() > QStringLiteral("0")))
+                continue;
+            copy.key = static_cast<int>(tiendas.field(QStringLiteral("CVE_TIENDA")).asInteger());
+            copy.name = tiendas.field(QStringLiteral("NOMBRE_TIENDA")).asString();
+            copy.empty = false;
+            break;
+        }
+    } catch (const sa::Error& e) {
+        throw BackupError(BackupFailure::Invalid, QStringLiteral("El respaldo no es válido."),
+                          QString::fromUtf8(e.what()));
+    }
+    return copy;
+}
+
+RestoreReport ExtraeRespaldo(tabledb::Session& session, const RestoreRequest& request,
+                             const PasswordSource& password, const BackupProgress& progress) {
+    (void)session;  // the restore opens no database: the target must be closed everywhere
+    RestoreReport report;
+    const fs::path target =
+        fs::absolute(QFile::encodeName(QDir::cleanPath(request.targetFolder)).toStdString());
+    const QString targetText = QFile::decodeName(target.c_str());
+    std::error_code ec;
+    const bool exists = fs::exists(fs::symlink_status(target, ec));
+    if (exists && (fs::is_symlink(fs::symlink_status(target, ec)) || !fs::is_directory(target, ec)))
+        throw BackupError(BackupFailure::Failed,
+                          QStringLiteral("La restauración no pudo completarse."),
+                          targetText + QStringLiteral(" is no folder"));
+    const auto inUse = [&] {
+        if (exists && tabledb::InUseMarker::isInUse(targetText))
+            throw BackupError(BackupFailure::InUse, QStringLiteral("La tienda está en uso."),
+                              targetText);
+    };
+    inUse();
+
+    // Everything is checked before anything is written.
+    ZipHandle z = openArchive(request.archive);
+    const std::vector<Member> members = checkedMembers(z.get(), request.archive);
+    settlePassword(z.get(), members, password);
+    const Member* registry = registryMember(members);
+
+    Staging staging(target);
+    double total = 1;
+    for (const Member& m : members)
+        total += static_cast<double>(m.size);
+    double done = 0;
+    QByteArray registryBytes;
+    for (const Member& m : members) {
+        const QString name = QString::fromStdString(m.path);
+        if (progress && !progress(name, static_cast<int>(done * 100 / total)))
+            throw BackupError(BackupFailure::Cancelled,
+                              QStringLiteral("La restauración no pudo completarse."));
+        if (&m == registry) {
+            registryBytes = readWhole(z.get(), m);
+            done += static_cast<double>(m.size);
+            continue;
+        }
+        const fs::path file = staging.path() / m.path;
+        if (m.directory) {
+            fs::create_directories(file, ec);
+            if (ec)
+                throw BackupError(BackupFailure::Failed,
+                                  QStringLiteral("La restauración no pudo completarse."),
+                                  QString::fromStdString(ec.message()));
+            continue;
+        }
+        std::size_t sinceReport = 0;
+        writeMemberFile(z.get(), m, file, [&](std::size_t n) {
+            done += static_cast<double>(n);
+            sinceReport += n;
+            if (sinceReport >= (8u << 20) && progress) {
+                sinceReport = 0;
+                if (!progress(name, static_cast<int>(done * 100 / total)))
+                    throw BackupError(BackupFailure::Cancelled,
+                                      QStringLiteral("La restauración no pudo completarse."));
+            }
+        });
+        report.extracted << name;
+        if (file.filename() == tabledb::Database::kFileName)
+            verifyDatabase(file);
+    }
+    // Folders of the tree are synced, so that after the exchange the files are there.
+    for (auto it = fs::recursive_directory_iterator(staging.path(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_directory() && !it->is_symlink())
+            syncFolder(it->path());
+    syncFolder(staging.path());
+
+    // The new folder takes the target's permissions (a store folder is shared by
+    // the stations' group, setgid) before it takes its place.
+    struct stat st;
+    if (exists && ::stat(target.c_str(), &st) == 0) {
+        ::chmod(staging.path().c_str(), st.st_mode & 07777);
+        if (::chown(staging.path().c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Another group cannot be given: the folder keeps ours.
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode_t mode = 0777 & ~mask;
+        if (::stat(target.parent_path().c_str(), &st) == 0 && (st.st_mode & S_ISGID))
+            mode |= S_ISGID;
+        ::chmod(staging.path().c_str(), mode);
+    }
+
+    if (progress && !progress(QString(), 100))
+        throw BackupError(BackupFailure::Cancelled,
+                          QStringLiteral("La restauración no pudo completarse."));
+    inUse();
+    if (exists) {
+        if (::renameat2(AT_FDCWD, staging.path().c_str(), AT_FDCWD, target.c_str(),
+                        RENAME_EXCHANGE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS)
+                throw failed(QStringLiteral("La restauración no pudo completarse."), targetText);
+            // A file system without the exchange (some network shares): the old folder
+            // steps aside for the new one and comes back if the new one cannot enter.
+            const fs::path aside = staging.path().string() + ".old";
+            if (::rename(target.c_str(), aside.c_str()) != 0)
+                throw failed(QStringLiteral("La restauración no pudo completarse."), targetText);
+            if (::rename(staging.path().c_str(), target.c_str()) != 0) {
+                const int error = errno;
+                ::rename(aside.c_str(), target.c_str());
+                errno = error;
+                throw failed(QStringLiteral("La restauración no pudo completarse."), targetText);
+            }
+            fs::rename(aside, staging.path(), ec);
+        }
+        // The staging folder now holds the old contents; the Staging object removes them.
+    } else if (::rename(staging.path().c_str(), target.c_str()) != 0) {
+        throw failed(QStringLiteral("La restauración no pudo completarse."), targetText);
+    }
+    syncFolder(target.parent_path());
+
+    if (!request.registryCopyFolder.isEmpty() && registry != nullptr) {
+        if (!QDir().mkpath(request.registryCopyFolder))
+            throw BackupError(BackupFailure::Failed,
+                              QStringLiteral("No se pudo crear el directorio temporal."),
+                              request.registryCopyFolder);
+        report.registryCopy =
+            QDir(request.registryCopyFolder).filePath(QStringLiteral("tiendas.dat"));
+        writeFileAtomically(report.registryCopy, registryBytes,
+                            QStringLiteral("No se puede crear ") + report.registryCopy);
+    }
+    return report;
+}
+
+}  // namespace sa::storeadmin

@@ -1,0 +1,170 @@
+#include "respaldo/ZipRespaldo.h"
+
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace sa::storeadmin::respaldo_detail {
+namespace {
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+BackupError invalid(const QString& archive, const QString& why) {
+    return BackupError(BackupFailure::Invalid, QStringLiteral("Error al cargar el respaldo."),
+                       archive + QStringLiteral(": ") + why);
+}
+
+}  // namespace
+
+QString zipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+bool isLeftOut(const std::string& relative) {
+    const auto slash = relative.rfind('/');
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    const std::string big = upper(name);
+    if (endsWith(big, ".LCK") || endsWith(big, ".NET") || endsWith(big, ".ZIP"))
+        return true;
+    // The lock sidecar and SQLite's own files belong to the live database only.
+    if (name == "tablas.locks" || endsWith(name, "-journal") || endsWith(name, "-wal") ||
+        endsWith(name, "-shm"))
+        return true;
+    // The registry copy of the archive replaces a file of that name at the top.
+    return slash == std::string::npos && big == upper(kMiembroRegistro);
+}
+
+ZipHandle openArchive(const QString& archive) {
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (z == nullptr)
+        throw invalid(archive, zipErrorText(code));
+    return ZipHandle(z);
+}
+
+std::vector<Member> checkedMembers(zip_t* archive, const QString& name) {
+    std::vector<Member> members;
+    std::set<std::string> seen;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            throw invalid(name, QStringLiteral("unreadable entry %1").arg(i));
+        std::string raw = st.name;
+        const QString shown = QString::fromUtf8(raw.c_str());
+        if (raw.empty())
+            throw invalid(name, QStringLiteral("empty member name"));
+        std::replace(raw.begin(), raw.end(), '\\', '/');
+        if (raw.front() == '/' || (raw.size() >= 2 && raw[1] == ':'))
+            throw invalid(name, QStringLiteral("absolute member ") + shown);
+        Member m;
+        m.index = index;
+        m.directory = raw.back() == '/';
+        std::string path;
+        std::size_t start = 0;
+        while (start <= raw.size()) {
+            auto end = raw.find('/', start);
+            if (end == std::string::npos)
+                end = raw.size();
+            const std::string part = raw.substr(start, end - start);
+            if (part == "..")
+                throw invalid(name, QStringLiteral("member outside the folder ") + shown);
+            if (!part.empty() && part != ".")
+                path += (path.empty() ? "" : "/") + part;
+            start = end + 1;
+        }
+        if (path.empty()) {
+            if (m.directory)
+                continue;  // "./" says nothing
+            throw invalid(name, QStringLiteral("member without a name ") + shown);
+        }
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX) {
+            const unsigned mode = attributes >> 16;
+            const unsigned type = mode & S_IFMT;
+            if (type == S_IFLNK)
+                throw invalid(name, QStringLiteral("link member ") + shown);
+            if (type != 0 && type != S_IFREG && type != S_IFDIR)
+                throw invalid(name, QStringLiteral("special file member ") + shown);
+            if (type == S_IFDIR)
+                m.directory = true;
+            m.mode = mode & 0777;
+        }
+        if (!seen.insert(path).second)
+            throw invalid(name, QStringLiteral("member twice ") + shown);
+        m.path = path;
+        m.encrypted =
+            (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        m.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        members.push_back(std::move(m));
+    }
+    // A file may not stand where another member needs a folder.
+    for (const Member& m : members) {
+        if (m.directory)
+            continue;
+        const auto it = seen.lower_bound(m.path + "/");
+        if (it != seen.end() && it->compare(0, m.path.size() + 1, m.path + "/") == 0)
+            throw invalid(name, QStringLiteral("member both file and folder ") +
+                                    QString::fromStdString(m.path));
+    }
+    return members;
+}
+
+const Member* registryMember(const std::vector<Member>& members) {
+    const std::string wanted = upper(kMiembroRegistro);
+    for (const Member& m : members)
+        if (!m.directory && upper(m.path) == wanted)
+            return &m;
+    return nullptr;
+}
+
+void settlePassword(zip_t* archive, const std::vector<Member>& members,
+                    const PasswordSource& source) {
+    const auto first = std::find_if(members.begin(), members.end(),
+                                    [](const Member& m) { return m.encrypted && !m.directory; });
+    if (first == members.end())
+        return;
+    for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
+        const std::optional<QString> password = source ? source(attempt) : std::nullopt;
+        if (!password)
+            throw BackupError(
+                BackupFailure::NoPassword,
+                QStringLiteral("Es necesario introducir la contraseña para extraer el respaldo."));
+        const QByteArray bytes = password->toUtf8();
+        ZipFileHandle file(zip_fopen_index_encrypted(archive, first->index, 0, bytes.constData()));
+        if (file) {
+            zip_set_default_password(archive, bytes.constData());
+            return;
+        }
+        const int code = zip_error_code_zip(zip_get_error(archive));
+        zip_error_clear(archive);
+        if (code != ZIP_ER_WRONGPASSWD)
+            throw BackupError(BackupFailure::Invalid,
+                              QStringLiteral("Error al cargar el respaldo."), zipErrorText(code));
+    }
+    throw BackupError(BackupFailure::WrongPassword, QStringLiteral("Contraseña incorrecto."));
+}
+
+}  // namespace sa::storeadmin::respaldo_detail

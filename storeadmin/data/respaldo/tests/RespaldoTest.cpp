@@ -1,0 +1,457 @@
+// Backups of a store into ZIP archives, their restore into store folders and the
+// registration of restored stores, on a registry and stores built from the shipped
+// dictionary.
+#include "dbcreate/BaseDatos.h"
+#include "mkinstall/RegistryStep.h"
+#include "respaldo/Respaldo.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace sa::storeadmin;
+using namespace sa::tabledb;
+using sa::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+void writeText(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The rows of a table as text, in primary-key order.
+QStringList rowsOf(Session& session, const fs::path& folder, const QString& table) {
+    Database db(session, q(folder));
+    Table t(db, table);
+    t.open();
+    QStringList rows;
+    for (bool more = t.first(); more && !t.eof(); more = t.next()) {
+        QStringList values;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            values << t.field(i).asString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A registry with two stores; store 1 has rows in a table of its own, a
+// transmission folder, a picture, an earlier backup and leftovers that a backup
+// leaves out.
+struct Backups : ::testing::Test {
+    TempDir dir{"respaldo"};
+    fs::path registro = dir / "Tiendas";
+    fs::path tienda1 = dir / "Tiendas/Tienda1";
+    fs::path tienda2 = dir / "Tiendas/Tienda2";
+    fs::path trabajo = dir / "trabajo";
+    std::unique_ptr<Session> sesion;
+    std::unique_ptr<Database> bdRegistro;
+
+    void SetUp() override {
+        fs::create_directories(registro);
+        sa::install::buildRegistryDatabase(sa::install::defaultDataDir(), registro);
+        for (const fs::path& t : {tienda1, tienda2}) {
+            fs::create_directories(t / "Envio");
+            sa::dbcreate::createDatabaseOf(q(registro), QStringLiteral("Ventas15Tiendas"), q(t));
+            sa::dbcreate::createDatabaseOf(q(registro), QStringLiteral("WEBEnviar"),
+                                           q(t / "Envio"));
+        }
+        sesion = std::make_unique<Session>(QStringLiteral("Sesion15Tiendas"));
+        bdRegistro = std::make_unique<Database>(*sesion, q(registro));
+        registra(1, QStringLiteral("Primera"), tienda1);
+        registra(2, QStringLiteral("Segunda"), tienda2);
+        {
+            Database db(*sesion, q(tienda1));
+            TableDef def;
+            def.name = QStringLiteral("PRUEBA");
+            def.fields = {{QStringLiteral("CLAVE"), FieldType::Integer, 0},
+                          {QStringLiteral("TEXTO"), FieldType::String, 40}};
+            IndexOptions primaria;
+            primaria.primary = true;
+            def.indexes = {{QString(), {QStringLiteral("CLAVE")}, primaria}};
+            db.createTable(def);
+            Table t(db, def.name);
+            t.open();
+            for (int i = 1; i <= 50; ++i) {
+                t.append();
+                t.setValue(QStringLiteral("CLAVE"), i);
+                t.setValue(QStringLiteral("TEXTO"), QStringLiteral("fila %1 ñ").arg(i));
+                t.post();
+            }
+        }
+        writeText(tienda1 / "Imagenes/logo.gif", std::string(5000, 'x'));
+        writeText(tienda1 / "Respaldo/Tienda_1_viejo.zip", "not a zip");
+        writeText(tienda1 / "PARADOX.LCK", "lock");
+        writeText(tienda1 / "pdoxusrs.net", "net");
+        writeText(tienda1 / "TIENDAS.DAT", "left from an earlier restore");
+    }
+
+    void registra(int clave, const QString& nombre, const fs::path& carpeta) {
+        Table t(*bdRegistro, QStringLiteral("TIENDAS"));
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("CVE_TIENDA"), clave);
+        t.setValue(QStringLiteral("NOMBRE_TIENDA"), nombre);
+        t.setValue(QStringLiteral("DIR_LOCAL"), q(carpeta));
+        t.setValue(QStringLiteral("TRADUCIDO"), QStringLiteral("1"));
+        t.setValue(QStringLiteral("CONTRASENA"), QStringLiteral("secreto%1").arg(clave));
+        t.setValue(QStringLiteral("PUERTO"), 11001);
+        t.setValue(QStringLiteral("CVE_ASOCIADO"), clave == 1 ? QString() : QStringLiteral("AF2"));
+        t.post();
+    }
+
+    QString respalda(const QString& contrasena = QString(), const BackupProgress& avance = {}) {
+        BackupRequest r;
+        r.storeFolder = q(tienda1);
+        r.storeKey = 1;
+        r.storeName = QStringLiteral("Primera");
+        r.archive = q(dir / "respaldo.zip");
+        r.password = contrasena;
+        r.date = QDate(2026, 12, 17);
+        BackupStore(*sesion, *bdRegistro, r, avance);
+        return r.archive;
+    }
+
+    QStringList registryRow(int clave) {
+        Table t(*bdRegistro, QStringLiteral("TIENDAS"));
+        t.open();
+        if (!t.findKey({clave}))
+            return {};
+        QStringList values;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            values << t.field(i).asString();
+        return values;
+    }
+};
+
+PasswordSource never() {
+    return [](int) -> std::optional<QString> { return std::nullopt; };
+}
+
+TEST(BackupNames, CommentAndFileNameFollowTheStoreAndTheDate) {
+    const QDate jueves(2026, 12, 17);
+    const QString comentario =
+        BackupComment(3, QStringLiteral("Centro"), QStringLiteral("/d/Tienda3"), jueves);
+    const QStringList lineas = comentario.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), 5);
+    EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("Fecha de respaldo : Jueves ")));
+    EXPECT_TRUE(lineas[0].endsWith(QStringLiteral(" , ")));
+    EXPECT_EQ(lineas[1], QStringLiteral("Respaldo de las tablas de : "));
+    EXPECT_EQ(lineas[2], QStringLiteral("Clave de Tienda = 3 , "));
+    EXPECT_EQ(lineas[3], QStringLiteral("Nombre de la Tienda = Centro , "));
+    EXPECT_EQ(lineas[4], QStringLiteral("Ruta de la Tienda = /d/Tienda3 ."));
+    EXPECT_TRUE(BackupComment(1, {}, {}, QDate(2026, 12, 20)).contains(QStringLiteral("Domingo")));
+
+    const QString nombre = DefaultBackupFileName(3, jueves);
+    EXPECT_TRUE(nombre.startsWith(QStringLiteral("Tienda_3_")));
+    EXPECT_TRUE(nombre.endsWith(QStringLiteral(".zip")));
+    EXPECT_FALSE(nombre.contains(QLatin1Char('/')));
+}
+
+TEST_F(Backups, ArchiveHoldsTheStoreFilesAndOnlyItsOwnRegistryRow) {
+    const QString archivo = respalda();
+    const BackupContents contenido = InspectBackup(archivo);
+    EXPECT_FALSE(contenido.encrypted);
+    EXPECT_TRUE(contenido.hasRegistryCopy);
+    EXPECT_TRUE(contenido.comment.contains(QStringLiteral("Clave de Tienda = 1 , ")));
+    QStringList miembros = contenido.members;
+    miembros.sort();
+    EXPECT_EQ(
+        miembros,
+        QStringList({QStringLiteral("Envio/tablas.sqlite"), QStringLiteral("Imagenes/logo.gif"),
+                     QStringLiteral("Tiendas.DAT"), QStringLiteral("tablas.sqlite")}));
+    EXPECT_EQ(BackupMemberCount(archivo), 4);
+
+    const RegistryCopy copia = IdentificaRespaldo(archivo, q(trabajo), never());
+    EXPECT_EQ(copia.key, 1);
+    EXPECT_EQ(copia.name, QStringLiteral("Primera"));
+    Session s(QStringLiteral("lector"));
+    Database db = Database::openFile(s, copia.file);
+    Table t(db, QStringLiteral("TIENDAS"));
+    t.open();
+    EXPECT_EQ(t.recordCount(), 1);
+    // No other store's row stays behind in the file's free pages either.
+    std::ifstream in(copia.file.toStdString(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("secreto2"), std::string::npos);
+    EXPECT_EQ(bytes.find("Segunda"), std::string::npos);
+}
+
+TEST_F(Backups, BackupRestoredIntoANewNumberGivesTheSameRows) {
+    const QStringList antes = rowsOf(*sesion, tienda1, QStringLiteral("PRUEBA"));
+    const QStringList envioAntes = Database(*sesion, q(tienda1 / "Envio")).tableNames();
+    const QString archivo = respalda();
+    const QStringList fila1 = registryRow(1);
+    const QStringList fila2 = registryRow(2);
+
+    const NewStore nueva = FreeStoreNumber(*bdRegistro, q(registro), 1);
+    EXPECT_EQ(nueva.key, 3);
+    EXPECT_TRUE(nueva.firstFolderTaken);
+    RestoreRequest r{archivo, nueva.folder, q(trabajo)};
+    const RestoreReport hecho = ExtraeRespaldo(*sesion, r, never());
+    const fs::path tienda3 = nueva.folder.toStdString();
+    EXPECT_EQ(rowsOf(*sesion, tienda3, QStringLiteral("PRUEBA")), antes);
+    EXPECT_EQ(Database(*sesion, q(tienda3 / "Envio")).tableNames(), envioAntes);
+    EXPECT_FALSE(envioAntes.isEmpty());
+    EXPECT_TRUE(fs::exists(tienda3 / "Imagenes/logo.gif"));
+    EXPECT_FALSE(fs::exists(tienda3 / "Tiendas.DAT"));
+    EXPECT_FALSE(fs::exists(tienda3 / "Respaldo"));
+    ASSERT_FALSE(hecho.registryCopy.isEmpty());
+
+    const Registration reg =
+        RegistraTiendaReinstalada(*bdRegistro, hecho.registryCopy, 3, nueva.folder);
+    EXPECT_TRUE(reg.registered);
+    EXPECT_TRUE(reg.missingAffiliateKey);
+    EXPECT_FALSE(QFile::exists(hecho.registryCopy));
+    const RegisteredStore tres = FindRegisteredStore(*bdRegistro, 3);
+    EXPECT_TRUE(tres.exists);
+    EXPECT_EQ(tres.folder, nueva.folder);
+    EXPECT_EQ(tres.name, QStringLiteral("Primera"));
+    EXPECT_EQ(registryRow(1), fila1);
+    EXPECT_EQ(registryRow(2), fila2);
+}
+
+TEST_F(Backups, RestoreOverAnotherStoreWritesOnlyThatStoresRow) {
+    const QString archivo = respalda();
+    const QStringList fila1 = registryRow(1);
+    RestoreRequest r{archivo, q(tienda2), q(trabajo)};
+    const RestoreReport hecho = ExtraeRespaldo(*sesion, r, never());
+    EXPECT_EQ(rowsOf(*sesion, tienda2, QStringLiteral("PRUEBA")).size(), 50);
+    const Registration reg =
+        RegistraTiendaReinstalada(*bdRegistro, hecho.registryCopy, 2, q(tienda2), true);
+    EXPECT_TRUE(reg.registered);
+    EXPECT_EQ(registryRow(1), fila1);
+    const RegisteredStore dos = FindRegisteredStore(*bdRegistro, 2);
+    EXPECT_EQ(dos.folder, q(tienda2));
+    EXPECT_EQ(dos.name, QStringLiteral("Primera"));
+    // Nothing of the swap stays beside the store.
+    for (const auto& e : fs::directory_iterator(registro))
+        EXPECT_EQ(e.path().filename().string().find(".restaurando"), std::string::npos);
+}
+
+// Hand-made archives that try to write outside the folder.
+struct UnsafeMember {
+    const char* name;
+    bool link;
+};
+
+void writeUnsafeZip(const fs::path& file, const UnsafeMember& bad) {
+    int code = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(z, nullptr);
+    static const char kTexto[] = "contenido";
+    for (const char* name : {"ok.txt", bad.name}) {
+        zip_source_t* s = zip_source_buffer(z, kTexto, sizeof kTexto - 1, 0);
+        const zip_int64_t i = zip_file_add(z, name, s, ZIP_FL_ENC_RAW);
+        ASSERT_GE(i, 0) << name;
+        if (bad.link && name == bad.name)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST_F(Backups, UnsafeMembersRefuseTheArchiveWithNothingWritten) {
+    const UnsafeMember casos[] = {
+        {"../fuera.txt", false},    {"/tmp/absoluto.txt", false}, {"a/../../fuera.txt", false},
+        {"C:/absoluto.txt", false}, {"..\\fuera.txt", false},     {"\\raiz.txt", false},
+        {"enlace", true},
+    };
+    const auto arbolAntes = sa::test::listTree(dir.path());
+    for (const UnsafeMember& caso : casos) {
+        SCOPED_TRACE(caso.name);
+        const fs::path zip = dir / "malo.zip";
+        writeUnsafeZip(zip, caso);
+        const auto antes = sa::test::listTree(dir.path());
+        for (const fs::path& destino : {tienda2, dir / "Tiendas/Tienda9"}) {
+            try {
+                ExtraeRespaldo(*sesion, RestoreRequest{q(zip), q(destino), q(trabajo)}, never());
+                ADD_FAILURE() << "extracted";
+            } catch (const BackupError& e) {
+                EXPECT_EQ(e.failure(), BackupFailure::Invalid);
+                EXPECT_EQ(e.text(), QStringLiteral("Error al cargar el respaldo."));
+            }
+            EXPECT_EQ(sa::test::listTree(dir.path()), antes);
+        }
+        EXPECT_THROW(IdentificaRespaldo(q(zip), q(trabajo), never()), BackupError);
+        fs::remove(zip);
+        EXPECT_FALSE(fs::exists(dir / "fuera.txt"));
+        EXPECT_FALSE(fs::exists("/tmp/absoluto.txt"));
+    }
+    EXPECT_EQ(sa::test::listTree(dir.path()), arbolAntes);
+}
+
+TEST_F(Backups, BackupWithoutRegistryCopyIsNotValidForReinstall) {
+    const fs::path zip = dir / "sin.zip";
+    writeUnsafeZip(zip, {"otro.txt", false});
+    try {
+        IdentificaRespaldo(q(zip), q(trabajo), never());
+        ADD_FAILURE();
+    } catch (const BackupError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("El respaldo no es válido."));
+    }
+}
+
+TEST_F(Backups, EncryptedBackupUsesAesAndAWrongPasswordIsAskedAgain) {
+    const QString archivo = respalda(QStringLiteral("clave1"));
+    EXPECT_TRUE(InspectBackup(archivo).encrypted);
+    {
+        int code = 0;
+        zip_t* z = zip_open(archivo.toStdString().c_str(), ZIP_RDONLY, &code);
+        ASSERT_NE(z, nullptr);
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+            EXPECT_EQ(st.encryption_method, ZIP_EM_AES_256) << st.name;
+        }
+        zip_discard(z);
+    }
+    QList<int> intentos;
+    const PasswordSource usuario = [&](int intento) -> std::optional<QString> {
+        intentos << intento;
+        return intento == 0 ? QStringLiteral("mala") : QStringLiteral("clave1");
+    };
+    RestoreReport hecho;
+    try {
+        hecho = ExtraeRespaldo(*sesion, RestoreRequest{archivo, q(tienda2), q(trabajo)}, usuario);
+    } catch (const BackupError& e) {
+        FAIL() << e.what() << " " << e.detail();
+    }
+    EXPECT_EQ(intentos, QList<int>({0, 1}));
+    EXPECT_EQ(rowsOf(*sesion, tienda2, QStringLiteral("PRUEBA")).size(), 50);
+    EXPECT_FALSE(hecho.registryCopy.isEmpty());
+}
+
+TEST_F(Backups, WrongPasswordsOrNoneLeaveTheStoreAsItWas) {
+    const QString archivo = respalda(QStringLiteral("clave1"));
+    const auto antes = sa::test::listTree(tienda2);
+    struct Caso {
+        PasswordSource fuente;
+        BackupFailure falla;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {[](int) -> std::optional<QString> { return QStringLiteral("mala"); },
+         BackupFailure::WrongPassword, "Contraseña incorrecto."},
+        {never(), BackupFailure::NoPassword,
+         "Es necesario introducir la contraseña para extraer el respaldo."},
+    };
+    for (const Caso& caso : casos) {
+        try {
+            ExtraeRespaldo(*sesion, RestoreRequest{archivo, q(tienda2), q(trabajo)}, caso.fuente);
+            ADD_FAILURE();
+        } catch (const BackupError& e) {
+            EXPECT_EQ(e.failure(), caso.falla);
+            EXPECT_EQ(e.text(), QString::fromUtf8(caso.texto));
+        }
+        EXPECT_EQ(sa::test::listTree(tienda2), antes);
+        EXPECT_THROW(IdentificaRespaldo(archivo, q(trabajo), caso.fuente), BackupError);
+    }
+}
+
+TEST_F(Backups, CancelledBackupLeavesTheEarlierArchive) {
+    writeText(dir / "respaldo.zip", "earlier");
+    int llamadas = 0;
+    try {
+        respalda(QString(), [&](const QString&, int) { return ++llamadas < 3; });
+        ADD_FAILURE();
+    } catch (const BackupError& e) {
+        EXPECT_EQ(e.failure(), BackupFailure::Cancelled);
+    }
+    std::ifstream in(dir / "respaldo.zip");
+    std::string texto;
+    in >> texto;
+    EXPECT_EQ(texto, "earlier");
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().rfind("respaldo.zip", 0) == 0,
+                  e.path().filename() == "respaldo.zip")
+            << e.path();
+}
+
+TEST_F(Backups, RestoreRefusedWhileTheStoreIsInUse) {
+    const QString archivo = respalda();
+    Session otra(QStringLiteral("otra"));
+    InUseMarker marca(otra, q(tienda2));
+    try {
+        ExtraeRespaldo(*sesion, RestoreRequest{archivo, q(tienda2), q(trabajo)}, never());
+        ADD_FAILURE();
+    } catch (const BackupError& e) {
+        EXPECT_EQ(e.failure(), BackupFailure::InUse);
+        EXPECT_EQ(e.text(), QStringLiteral("La tienda está en uso."));
+    }
+    EXPECT_FALSE(Database(*sesion, q(tienda2)).tableExists(QStringLiteral("PRUEBA")));
+}
+
+// A restore killed at each point it reports progress leaves the old store whole, and
+// the next restore goes through.
+TEST_F(Backups, RestoreKilledHalfWayLeavesTheOldStore) {
+    const QString archivo = respalda();
+    const auto antes = sa::test::listTree(tienda2);
+    int puntos = 0;
+    {
+        TempDir cuenta{"cuenta"};
+        ExtraeRespaldo(*sesion, RestoreRequest{archivo, q(cuenta / "x"), QString()}, never(),
+                       [&](const QString&, int) { return ++puntos, true; });
+    }
+    ASSERT_GE(puntos, 4);
+    for (int matarEn = 1; matarEn <= puntos; ++matarEn) {
+        SCOPED_TRACE(matarEn);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int n = 0;
+            try {
+                Session s(QStringLiteral("hijo"));
+                ExtraeRespaldo(s, RestoreRequest{archivo, q(tienda2), q(trabajo)}, never(),
+                               [&](const QString&, int) {
+                                   if (++n == matarEn)
+                                       ::kill(::getpid(), SIGKILL);
+                                   return true;
+                               });
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(sa::test::listTree(tienda2), antes);
+    }
+    ExtraeRespaldo(*sesion, RestoreRequest{archivo, q(tienda2), q(trabajo)}, never());
+    EXPECT_EQ(rowsOf(*sesion, tienda2, QStringLiteral("PRUEBA")).size(), 50);
+    for (const auto& e : fs::directory_iterator(registro))
+        EXPECT_EQ(e.path().filename().string().find(".restaurando"), std::string::npos);
+}
+
+TEST_F(Backups, FreeNumberSkipsTakenFoldersAndRegisteredStores) {
+    fs::create_directories(registro / "Tienda4");
+    registra(5, QStringLiteral("Quinta"), registro / "otra");
+    SetNextStoreNumber(*bdRegistro, 4);
+    EXPECT_EQ(NextStoreNumber(*bdRegistro), 4);
+    const NewStore n = FreeStoreNumber(*bdRegistro, q(registro), 4);
+    EXPECT_EQ(n.key, 6);
+    EXPECT_TRUE(n.firstFolderTaken);
+    EXPECT_TRUE(fs::is_directory(registro / "Tienda6"));
+    const NewStore m = FreeStoreNumber(*bdRegistro, q(registro), 7);
+    EXPECT_EQ(m.key, 7);
+    EXPECT_FALSE(m.firstFolderTaken);
+}
+
+}  // namespace
