@@ -1,0 +1,180 @@
+// The file control window under offscreen: stores, control, verification, options.
+#include "TiendaPrueba.h"
+
+#include "controlarchivos/FControlArchivos.h"
+#include "controlarchivos/FVerificacion.h"
+#include "winqt/RegistryKey.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace sa::storeadmin;
+using namespace sa::tabledb;
+using sa::ui::Answer;
+
+namespace {
+
+struct VentanaControlArchivos : TiendaPrueba {
+    std::unique_ptr<TfrmControlArchivos> ventana(int tiendaAbierta = -1) {
+        auto v = std::make_unique<TfrmControlArchivos>(*bdRegistro, q(dir.path()), tiendaAbierta);
+        v->show();
+        return v;
+    }
+    int tablasDelDiccionario() {
+        TControlArchivos c(*sesion, *bdRegistro);
+        return static_cast<int>(
+            c.Tablas(q(tienda), QStringLiteral("Ventas15Tiendas"), false).tablas.size());
+    }
+};
+
+}  // namespace
+
+TEST_F(VentanaControlArchivos,
+       AStoreOpenedForControlShowsItsTablesAndIsReleasedWhenTheWindowCloses) {
+    const int esperadas = tablasDelDiccionario();
+    auto v = ventana();
+    ASSERT_EQ(v->ListaTiendas()->count(), 1);
+    EXPECT_EQ(v->ListaTiendas()->item(0)->text(), QStringLiteral("1. Tienda Uno"));
+    EXPECT_EQ(v->Informacion(),
+              (QStringList{"Clave de Tienda: 1", "", "Usuarios activos en el sistema:"}));
+    EXPECT_FALSE(v->MuestraTablas());
+
+    v->AbrirTiendaExecute();
+    EXPECT_TRUE(v->MuestraTablas());
+    EXPECT_EQ(v->Controlada(), 0);
+    EXPECT_EQ(v->Banda(), QStringLiteral("1. Tienda Uno"));
+    EXPECT_EQ(v->ListaTablas()->count(), esperadas);
+    EXPECT_GT(v->ListaTransmision()->count(), 0);
+    EXPECT_EQ(v->Ruta(), q(tienda));
+    EXPECT_TRUE(bandera(1));
+    EXPECT_EQ(cajas.count(), 0u);
+
+    // The tabs decide which commands are enabled.
+    EXPECT_TRUE(v->Accion(QStringLiteral("Verificación física."))->isEnabled());
+    EXPECT_FALSE(v->Accion(QStringLiteral("Respaldar."))->isEnabled());
+    v->PaginasTablas()->setCurrentIndex(1);
+    EXPECT_TRUE(v->Accion(QStringLiteral("Respaldar."))->isEnabled());
+    EXPECT_FALSE(v->Accion(QStringLiteral("Verificación física."))->isEnabled());
+    v->PaginasTablas()->setCurrentIndex(2);
+    EXPECT_TRUE(v->Accion(QStringLiteral("Reconstruir"))->isEnabled());
+
+    v->accept();
+    EXPECT_FALSE(bandera(1));
+}
+
+TEST_F(VentanaControlArchivos, TheStoreThatStoreAdminHasOpenCannotBeControlled) {
+    auto v = ventana(1);
+    v->AbrirTiendaExecute();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("La tienda Tienda Uno\r\n actualmente está en uso. Cierre la tienda "
+                             "e inténtelo nuevamente."));
+    EXPECT_FALSE(v->MuestraTablas());
+    EXPECT_FALSE(bandera(1));
+}
+
+TEST_F(VentanaControlArchivos, ThePhysicalVerificationOfEveryTableRepairsTheDamagedOne) {
+    llenaLineas(20);
+    danaLineas();
+    auto v = ventana();
+    v->AbrirTiendaExecute();
+    ASSERT_TRUE(v->MuestraTablas());
+    QStringList detalles;
+    QString mensaje;
+    v->PonEjecutorVerificacion([&](TfrmVerificacion& f) {
+        f.show();
+        f.Ejecuta();
+        EXPECT_TRUE(f.BotonCerrar()->isVisible());
+        EXPECT_FALSE(f.BotonCancelar()->isVisible());
+        detalles = f.Detalles();
+        mensaje = f.Mensaje();
+        f.BotonCerrar()->click();
+    });
+    cajas.answer(Answer::YesToAll, QStringLiteral("La tabla LINEAS tiene errores."));
+    v->SeleccionarTodo();
+    v->VerificacionFisicaExecute();
+    EXPECT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(detalles.size(), v->ListaTablas()->count());
+    EXPECT_TRUE(detalles.contains(QStringLiteral("Reconstrucción de tabla LINEAS realizada.")));
+    EXPECT_EQ(mensaje, QStringLiteral("La verificación física de las tablas ha terminado."));
+    EXPECT_TRUE(v->ReparaAutomatico());
+    EXPECT_EQ(VerificacionFisica(*sesion, q(tienda), QStringLiteral("LINEAS")).estado,
+              ResultadoVerificacion::Estado::Sana);
+
+    // The option is kept for the user when the window closes.
+    v->accept();
+    EXPECT_EQ(
+        sa::win::RegistryKey(sa::win::RootKey::CurrentUser,
+                             QStringLiteral("Software\\Tolvane\\StoreAdmin\\Control_Archivos"))
+            .readBool(QStringLiteral("RepararAutomaticamente")),
+        true);
+}
+
+TEST_F(VentanaControlArchivos, TheLogicalVerificationOfOneSoundTableSaysSo) {
+    auto v = ventana();
+    v->AbrirTiendaExecute();
+    const auto items = v->ListaTablas()->findItems(QStringLiteral("LINEAS"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    v->ListaTablas()->setCurrentItem(items.front());
+    EXPECT_EQ(v->Detalle(QStringLiteral("Campos:")), QStringLiteral("2"));
+    QString mensaje;
+    v->PonEjecutorVerificacion([&](TfrmVerificacion& f) {
+        f.Ejecuta();
+        mensaje = f.Mensaje();
+        EXPECT_TRUE(f.Detalles().isEmpty());
+        EXPECT_EQ(f.Valor(0), 100);
+    });
+    v->VerificacionLogicaExecute();
+    EXPECT_EQ(mensaje, QStringLiteral("La verificación lógica de las tablas ha terminado."));
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(VentanaControlArchivos, TheVistasButtonGoesFromDetailsToLargeIcons) {
+    auto v = ventana();
+    v->VistasClick();  // small icons -> details
+    EXPECT_EQ(v->ListaTiendas()->viewMode(), QListView::ListMode);
+    v->VistasClick();  // details -> large icons
+    EXPECT_EQ(v->ListaTiendas()->viewMode(), QListView::IconMode);
+}
+
+TEST_F(VentanaControlArchivos, ABackupOfTheControlledStoreIsListedAndRestoredWithBothChecks) {
+    llenaLineas(12);
+    auto v = ventana();
+    v->AbrirTiendaExecute();
+    ASSERT_TRUE(v->MuestraTablas());
+    const QString archivo = q(tienda / "Respaldo" / "copia.zip");
+    sa::storeadmin::BackupDialogs dialogos;
+    dialogos.waitForClose = false;
+    dialogos.save = [&](QWidget*, const QString&, const QString&) { return archivo; };
+    dialogos.open = [&](QWidget*, const QString&) { return archivo; };
+    v->PonDialogosRespaldo(dialogos);
+    QStringList corridas;
+    v->PonEjecutorVerificacion([&](TfrmVerificacion& f) {
+        f.Ejecuta();
+        corridas << f.Mensaje();
+    });
+
+    v->PaginasTablas()->setCurrentIndex(1);
+    v->RespaldarExecute();
+    ASSERT_EQ(v->ListaRespaldos()->count(), 1);
+    EXPECT_EQ(v->ListaRespaldos()->item(0)->text(), QStringLiteral("copia.zip"));
+
+    {
+        Database db(*sesion, q(tienda));
+        db.emptyTable(QStringLiteral("LINEAS"));
+    }
+    cajas.clear();
+    cajas.answer(Answer::Yes);
+    v->RestaurarExecute();
+    EXPECT_EQ(corridas, (QStringList{"La verificación física de las tablas ha terminado.",
+                                     "La verificación lógica de las tablas ha terminado."}));
+    Database db(*sesion, q(tienda));
+    Table t(db, QStringLiteral("LINEAS"));
+    t.open();
+    EXPECT_EQ(t.recordCount(), 12);
+    EXPECT_TRUE(bandera(1));
+    EXPECT_TRUE(sa::storeadmin::TControlArchivos::TiendaEnUso(q(tienda)));
+    v->accept();
+    EXPECT_FALSE(bandera(1));
+}
