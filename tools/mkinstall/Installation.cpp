@@ -6,6 +6,7 @@
 #include "mkinstall/LauncherStep.h"
 #include "mkinstall/ModelStep.h"
 #include "mkinstall/RegistryStep.h"
+#include "mkinstall/ReportStep.h"
 #include "mkinstall/SettingsStep.h"
 #include "mkinstall/SharingStep.h"
 #include "mkinstall/ZoneSchemeStep.h"
@@ -150,6 +151,7 @@ Report buildInstallation(const Options& options) {
     installErpSync(o, report);
     installLauncher(o, report);
     installZoneSchemes(o, report);
+    installReports(o, report);
     shareFolders(o, report);
     return report;
 }

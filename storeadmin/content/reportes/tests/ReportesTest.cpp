@@ -1,0 +1,530 @@
+// User reports over a store of a test installation: the default reports printed to
+// PDF (their text read back with pdftotext), the preview window, the list and its
+// entry dialog, and the designer on its read-only connection.
+#include "TiendaPrueba.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "reportes/FEditorReportes.h"
+#include "reportes/FNueva.h"
+#include "reportes/FReporte.h"
+#include "reportes/Preview.h"
+#include "reportes/ReportPainter.h"
+#include "reportes/UserReports.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
+#include "ui/testing/RecordingHelp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+
+using namespace sa::storeadmin;
+using namespace sa::tabledb;
+using sa::storeadmin::prueba::q;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QDate kHoy(2026, 12, 17);
+
+// The text of a PDF file, or nothing when pdftotext is not installed.
+std::optional<QString> textoPdf(const QString& pdf) {
+    const QString programa = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (programa.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(programa, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// An installation with one store (number 1) holding lines, products, orders and
+// sellers.
+class UserReportWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Database db(sesion, tienda);
+        agrega(db, QStringLiteral("LINEAS"),
+               {{{"CLV_LIN", "HER"}, {"DESC_LIN", "Herramientas"}},
+                {{"CLV_LIN", "PIN"}, {"DESC_LIN", "Pinturas"}}});
+        agrega(db, QStringLiteral("PRODUCTOS"),
+               {{{"CVE_PRODUCTO", "MART01"},
+                 {"DESCRIP_CORT", "Martillo de uña"},
+                 {"CVE_LINEA", "HER"},
+                 {"EXISTENCIA", 12.0},
+                 {"PRECIO", 150.5},
+                 {"SUSPENDIDO", false}},
+                {{"CVE_PRODUCTO", "DESA02"},
+                 {"DESCRIP_CORT", "Desarmador plano"},
+                 {"CVE_LINEA", "HER"},
+                 {"EXISTENCIA", 0.0},
+                 {"PRECIO", 45.0},
+                 {"SUSPENDIDO", false}},
+                {{"CVE_PRODUCTO", "PINT03"},
+                 {"DESCRIP_CORT", "Pintura blanca 4L"},
+                 {"CVE_LINEA", "PIN"},
+                 {"EXISTENCIA", 7.5},
+                 {"PRECIO", 389.9},
+                 {"SUSPENDIDO", false}},
+                {{"CVE_PRODUCTO", "BROC04"},
+                 {"DESCRIP_CORT", "Broca suspendida"},
+                 {"CVE_LINEA", "HER"},
+                 {"EXISTENCIA", 3.0},
+                 {"PRECIO", 20.0},
+                 {"SUSPENDIDO", true}}});
+        agrega(db, QStringLiteral("PEDIDOS"),
+               {{{"CVE_PEDIDO", "000000001"},
+                 {"CVE_CLIENTE", "C01"},
+                 {"NOMBRE", "Ana López"},
+                 {"FECHA_ELAB", QDate(2026, 3, 1)},
+                 {"SUBTOTAL", 100.0},
+                 {"IVA", 16.0},
+                 {"TOTAL", 116.0}},
+                {{"CVE_PEDIDO", "000000002"},
+                 {"CVE_CLIENTE", "C02"},
+                 {"NOMBRE", "Bruno Díaz"},
+                 {"FECHA_ELAB", QDate(2026, 3, 2)},
+                 {"SUBTOTAL", 200.0},
+                 {"IVA", 32.0},
+                 {"TOTAL", 232.0}},
+                {{"CVE_PEDIDO", "000000003"},
+                 {"CVE_CLIENTE", "C01"},
+                 {"NOMBRE", "Ana López"},
+                 {"FECHA_ELAB", QDate(2026, 3, 5)},
+                 {"SUBTOTAL", 50.0},
+                 {"IVA", 8.0},
+                 {"TOTAL", 58.0}}});
+        agrega(db, QStringLiteral("VENDEDORES"),
+               {{{"CVE_VEND", "V01"},
+                 {"NOMBRE", "Carla Ruiz"},
+                 {"CORREO", "carla@ejemplo.mx"},
+                 {"SUSPENDIDO", false},
+                 {"CONTRASENA", "secreta1"}},
+                {{"CVE_VEND", "V02"},
+                 {"NOMBRE", "Diego Sol"},
+                 {"CORREO", "diego@ejemplo.mx"},
+                 {"SUSPENDIDO", true},
+                 {"CONTRASENA", "secreta2"}}});
+    }
+
+    void TearDown() override {
+        // Child windows go with their parents: each window is deleted once.
+        QList<QPointer<QWidget>> ventanas;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            ventanas << w;
+        for (const QPointer<QWidget>& w : ventanas)
+            delete w.data();
+    }
+
+    using Fila = std::vector<std::pair<const char*, QVariant>>;
+    static void agrega(Database& db, const QString& tabla, const std::vector<Fila>& filas) {
+        Table t(db, tabla);
+        t.open();
+        for (const Fila& fila : filas) {
+            t.append();
+            for (const auto& [campo, valor] : fila)
+                t.setValue(QString::fromLatin1(campo), valor);
+            t.post();
+        }
+    }
+
+    long long cuenta(const QString& tabla) {
+        Database db(sesion, tienda);
+        Query c(db, QStringLiteral("SELECT COUNT(*) AS N FROM ") + tabla);
+        c.open();
+        return c.field(0).asInteger();
+    }
+
+    QString reporte(const char* nombre) const { return q(inst.bin / "Reportes" / nombre); }
+    UserReports reportes() const {
+        return UserReports([this] { return tienda; });
+    }
+
+    prueba::Instalacion inst;
+    QString tienda = q(inst.agregaTiendaCompleta(1));
+    Session sesion{QStringLiteral("Fixture")};
+    sa::test::TempDir salida{"salida"};
+    sa::ui::ScriptedMessages cajas;
+};
+
+}  // namespace
+
+TEST_F(UserReportWindows, EachDefaultReportPrintsTheStoresData) {
+    const struct {
+        const char* archivo;
+        QStringList presentes;
+        QStringList ausentes;
+    } casos[] = {
+        {"Invent_filtro.QR2",
+         {"Inventario filtrado", "Línea: HER", "Herramientas", "Martillo de uña", "$150.50",
+          "Línea: PIN", "Pinturas", "Pintura blanca 4L", "$389.90", "Existencia de la línea",
+          "12.00", "7.50", "Existencia total", "19.50", "Fecha: 17/12/2026", "Página 1 de 1"},
+         {"Desarmador plano", "Broca suspendida"}},
+        {"Inventario.QR2",
+         {"Inventario", "Clave", "Descripción", "MART01", "DESA02", "PINT03", "BROC04",
+          "Broca suspendida", "Sí", "Productos y existencia", "22.50", "Página 1 de 1"},
+         {}},
+        {"Pedidos.QR2",
+         {"Pedidos", "000000001", "01/03/2026", "Ana López", "Bruno Díaz", "$116.00", "$232.00",
+          "Total de pedidos", "$350.00", "$56.00", "$406.00"},
+         {}},
+        {"PedXCliente.QR2",
+         {"Pedidos por cliente", "Cliente: C01", "Ana López", "Cliente: C02", "Bruno Díaz",
+          "Total del cliente", "$174.00", "$232.00", "Total general", "$406.00"},
+         {}},
+        {"Vendedores.QR2",
+         {"Vendedores", "V01", "Carla Ruiz", "carla@ejemplo.mx", "Diego Sol", "Sí", "No"},
+         {"secreta1", "secreta2"}},
+    };
+    for (const auto& c : casos) {
+        const QString pdf = q(salida / (std::string(c.archivo) + ".pdf"));
+        const ReportRun run = reportes().Ejecuta(reporte(c.archivo));
+        EXPECT_EQ(GuardaPdf(run, pdf, kHoy), 1) << c.archivo;
+        const std::optional<QString> texto = textoPdf(pdf);
+        if (!texto)
+            GTEST_SKIP()
+                << "pdftotext (poppler-utils) is not installed: the PDF text is not checked";
+        for (const QString& t : c.presentes)
+            EXPECT_TRUE(texto->contains(t)) << c.archivo << ": " << t.toStdString() << "\n"
+                                            << texto->toStdString();
+        for (const QString& t : c.ausentes)
+            EXPECT_FALSE(texto->contains(t)) << c.archivo << ": " << t.toStdString();
+    }
+}
+
+TEST_F(UserReportWindows, ALongReportRunsOverNumberedPages) {
+    Database db(sesion, tienda);
+    std::vector<Fila> filas;
+    for (int i = 0; i < 150; ++i)
+        filas.push_back({{"CVE_PRODUCTO", QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0'))},
+                         {"DESCRIP_CORT", QStringLiteral("Producto %1").arg(i)},
+                         {"EXISTENCIA", 1.0}});
+    agrega(db, QStringLiteral("PRODUCTOS"), filas);
+    const QString pdf = q(salida / "largo.pdf");
+    const int paginas = GuardaPdf(reportes().Ejecuta(reporte("Inventario.QR2")), pdf, kHoy);
+    EXPECT_GE(paginas, 3);
+    const std::optional<QString> texto = textoPdf(pdf);
+    if (!texto)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF text is not checked";
+    EXPECT_TRUE(texto->contains(QStringLiteral("Página %1 de %1").arg(paginas)));
+    EXPECT_TRUE(texto->contains(QStringLiteral("Z0149")));
+    // The captions head every page.
+    EXPECT_EQ(texto->count(QStringLiteral("Descripción")), paginas);
+    EXPECT_TRUE(texto->contains(QStringLiteral("172.50")));
+}
+
+TEST_F(UserReportWindows, AReportThatCannotBeRunIsAnErrorAndNoStoreIsNone) {
+    const QString malo = q(salida / "malo.QR2");
+    ReportDefinition d;
+    d.consulta = QStringLiteral("SELECT NADA FROM NINGUNA");
+    d.save(malo);
+    EXPECT_THROW(reportes().Ejecuta(malo), ReportQueryError);
+    EXPECT_THROW(reportes().Ejecuta(q(salida / "falta.QR2")), ReportFormatError);
+    EXPECT_THROW(UserReports([] { return QString(); }).Ejecuta(reporte("Inventario.QR2")),
+                 ReportQueryError);
+    EXPECT_FALSE(reportes().VistaPrevia(malo));
+    EXPECT_EQ(TVistaPrevia::Abierta(), nullptr);
+}
+
+TEST_F(UserReportWindows, ThePreviewShowsTheReportAndThenDropsItsMarkedLabels) {
+    ReportRun run = reportes().Ejecuta(reporte("Vendedores.QR2"));
+    ReportDefinition d = run.definicion();
+    d.etiquetas.append({QStringLiteral("tolvaneAviso"), Band::Summary, QStringLiteral("Marca")});
+    d.etiquetas.append({QStringLiteral("Tolvane"), Band::Summary, QStringLiteral("Se queda")});
+    ReportTable datos;
+    datos.columnas = {QStringLiteral("CVE_VEND"), QStringLiteral("NOMBRE"),
+                      QStringLiteral("CORREO"), QStringLiteral("SUSPENDIDO")};
+    datos.tipos = {FieldType::String, FieldType::String, FieldType::String, FieldType::Boolean};
+    datos.filas = {{QStringLiteral("V9"), QStringLiteral("Eva"), QVariant(), false}};
+    auto* vista = new TVistaPrevia(ReportRun(d, datos));
+    EXPECT_EQ(vista->objectName(), QStringLiteral("VistaPrevia"));
+    EXPECT_EQ(vista->windowTitle(), QStringLiteral("Vista previa"));
+    EXPECT_FALSE(vista->isModal());
+    EXPECT_EQ(vista->run().definicion().etiquetas.size(), d.etiquetas.size());
+    vista->show();
+    QApplication::processEvents();
+    EXPECT_EQ(TVistaPrevia::Abierta(), vista);
+    EXPECT_EQ(vista->Paginas(), 1);
+    EXPECT_EQ(vista->Vista()->pageCount(), 1);
+    EXPECT_EQ(vista->TextoZoom(), QStringLiteral("Zoom: 75%"));
+    EXPECT_EQ(vista->TextoPagina(), QStringLiteral("1 de 1"));
+    EXPECT_EQ(vista->TextoAvance(), QStringLiteral("100 % "));
+    QStringList nombres;
+    for (const ReportLabel& l : vista->run().definicion().etiquetas)
+        nombres << l.nombre;
+    EXPECT_FALSE(nombres.contains(QStringLiteral("tolvaneAviso")));
+    EXPECT_TRUE(nombres.contains(QStringLiteral("Tolvane")));
+    // What the window saves afterwards goes without the marked label.
+    const QString pdf = q(salida / "vista.pdf");
+    ASSERT_TRUE(vista->GuardaComoPdf(pdf));
+    if (const std::optional<QString> texto = textoPdf(pdf)) {
+        EXPECT_FALSE(texto->contains(QStringLiteral("Marca")));
+        EXPECT_TRUE(texto->contains(QStringLiteral("Se queda")));
+        EXPECT_TRUE(texto->contains(QStringLiteral("Eva")));
+    }
+    vista->close();
+    QApplication::processEvents();
+}
+
+TEST_F(UserReportWindows, PreviewingTwiceBringsTheOpenPreviewToTheFront) {
+    ASSERT_TRUE(reportes().VistaPrevia(reporte("Pedidos.QR2")));
+    TVistaPrevia* primera = TVistaPrevia::Abierta();
+    ASSERT_NE(primera, nullptr);
+    EXPECT_TRUE(primera->isVisible());
+    ASSERT_TRUE(reportes().VistaPrevia(reporte("Vendedores.QR2")));
+    int abiertas = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TVistaPrevia*>(w))
+            ++abiertas;
+    EXPECT_EQ(abiertas, 1);
+    EXPECT_EQ(TVistaPrevia::Abierta(), primera);
+    EXPECT_EQ(primera->run().definicion().titulo, QStringLiteral("Pedidos"));
+}
+
+TEST_F(UserReportWindows, TheDesignerRefusesAWriteAndLeavesTheStoreAsItWas) {
+    TfrmEditorReportes editor([this] { return tienda; });
+    for (const char* sql : {"DELETE FROM PRODUCTOS", "UPDATE PRODUCTOS SET PRECIO = 0",
+                            "WITH x AS (SELECT 1) DELETE FROM PRODUCTOS", "DROP TABLE PEDIDOS"}) {
+        cajas.clear();
+        editor.edtConsulta()->setPlainText(QString::fromLatin1(sql));
+        EXPECT_FALSE(editor.VistaPrevia()) << sql;
+        ASSERT_EQ(cajas.count(), 1u) << sql;
+        EXPECT_EQ(cajas.last().text, QStringLiteral("No es posible visualizar el reporte."));
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("PRODUCTOS")), 4);
+    EXPECT_EQ(cuenta(QStringLiteral("PEDIDOS")), 3);
+    EXPECT_EQ(TVistaPrevia::Abierta(), nullptr);
+}
+
+TEST_F(UserReportWindows, TheDesignerOffersNeitherUsersNorPasswords) {
+    TfrmEditorReportes editor([this] { return tienda; });
+    const QStringList tablas = editor.Tablas();
+    EXPECT_TRUE(tablas.contains(QStringLiteral("PRODUCTOS"), Qt::CaseInsensitive));
+    EXPECT_TRUE(tablas.contains(QStringLiteral("VENDEDORES"), Qt::CaseInsensitive));
+    EXPECT_FALSE(tablas.contains(QStringLiteral("Usuarios"), Qt::CaseInsensitive));
+    for (const QString& t : tablas) {
+        editor.SeleccionaTabla(t);
+        for (const QString& campo : editor.Campos())
+            EXPECT_FALSE(campo.contains(QStringLiteral("CONTRASENA"), Qt::CaseInsensitive))
+                << t.toStdString();
+    }
+    editor.SeleccionaTabla(QStringLiteral("VENDEDORES"));
+    EXPECT_TRUE(editor.Campos().contains(QStringLiteral("NOMBRE")));
+}
+
+TEST_F(UserReportWindows, TheDesignerBuildsAQueryFromItsColumnsAndPreviewsIt) {
+    TfrmEditorReportes editor([this] { return tienda; });
+    editor.SeleccionaTabla(QStringLiteral("PRODUCTOS"));
+    editor.AgregaColumna(QStringLiteral("CVE_PRODUCTO"));
+    editor.AgregaColumna(QStringLiteral("PRECIO"));
+    ReportDefinition d = editor.Definicion();
+    d.agrupacion.campo = QStringLiteral("CVE_LINEA");
+    d.etiquetas.append({QStringLiteral("tolvaneNota"), Band::Title, QStringLiteral("Nota")});
+    editor.Pon(d);
+    editor.GeneraConsulta();
+    EXPECT_EQ(
+        editor.edtConsulta()->toPlainText(),
+        QStringLiteral("SELECT \"CVE_LINEA\", \"CVE_PRODUCTO\", \"PRECIO\" FROM \"PRODUCTOS\" "
+                       "ORDER BY \"CVE_LINEA\""));
+    EXPECT_TRUE(editor.VistaPrevia());
+    EXPECT_EQ(cajas.count(), 0u);
+    ASSERT_NE(TVistaPrevia::Abierta(), nullptr);
+    EXPECT_EQ(TVistaPrevia::Abierta()->run().filas(), 4);
+    // The designer's preview is not modal: the marked label leaves the report edited.
+    EXPECT_TRUE(editor.Definicion().etiquetas.isEmpty());
+    // A second preview replaces the first, with the report as it is now.
+    TVistaPrevia* primera = TVistaPrevia::Abierta();
+    editor.edtConsulta()->setPlainText(QStringLiteral(
+        "SELECT CVE_LINEA, CVE_PRODUCTO, PRECIO FROM PRODUCTOS WHERE CVE_LINEA = 'HER'"));
+    EXPECT_TRUE(editor.VistaPrevia());
+    ASSERT_NE(TVistaPrevia::Abierta(), nullptr);
+    EXPECT_NE(TVistaPrevia::Abierta(), primera);
+    EXPECT_EQ(TVistaPrevia::Abierta()->run().filas(), 3);
+}
+
+TEST_F(UserReportWindows, TheDesignerSavesWhatItOpensAndRemembersTheFile) {
+    TfrmEditorReportes editor([this] { return tienda; });
+    EXPECT_EQ(editor.Extension(), QStringLiteral(".QR2"));
+    ASSERT_TRUE(editor.Abre(reporte("PedXCliente.QR2")));
+    const ReportDefinition original = ReportDefinition::load(reporte("PedXCliente.QR2"));
+    EXPECT_EQ(editor.Definicion(), original);
+    const QString copia = q(salida / "Copia.QR2");
+    ASSERT_TRUE(editor.GuardaEn(copia));
+    EXPECT_EQ(ReportDefinition::load(copia), original);
+    EXPECT_EQ(editor.Recientes(), (QStringList{copia, reporte("PedXCliente.QR2")}));
+    // A second designer reads the same settings.
+    TfrmEditorReportes otro([this] { return tienda; });
+    EXPECT_EQ(otro.Recientes().first(), copia);
+}
+
+TEST_F(UserReportWindows, TheEntryDialogWantsANameAndAPath) {
+    TfrmNueva dialogo(inst.carpetaPrograma());
+    EXPECT_EQ(dialogo.edtNombre()->maxLength(), 30);
+    dialogo.edtNombre()->setText(QStringLiteral("   "));
+    dialogo.edtRuta()->setText(QStringLiteral("/r.QR2"));
+    dialogo.Acepta();
+    EXPECT_NE(dialogo.result(), QDialog::Accepted);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("Es necesario proporcionar toda la información acerca del reporte"));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Advertencia"));
+    dialogo.edtNombre()->setText(QStringLiteral(" Ventas "));
+    dialogo.Pon({0, QStringLiteral(" Ventas "), QStringLiteral("/r.QR2"), true, false}, false);
+    dialogo.Acepta();
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    const UserReport r = dialogo.Valores();
+    EXPECT_EQ(r.nombre, QStringLiteral("Ventas"));
+    EXPECT_FALSE(dialogo.chkMenu()->isEnabled());
+    EXPECT_FALSE(r.enMenu);
+}
+
+TEST_F(UserReportWindows, TheListShowsTheReportsAndAddsWhatTheEntryDialogGives) {
+    TdtmPrincipal dtm(inst.carpetaPrograma());
+    ReportList(dtm.tblRepUsr())
+        .Agrega({0, QStringLiteral("Vendedores"), reporte("Vendedores.QR2"), true, false});
+    TfrmReporte lista(dtm);
+    ASSERT_EQ(lista.Modelo()->rowCount(), 1);
+    EXPECT_EQ(lista.Modelo()->horizontalHeaderItem(2)->text(), QStringLiteral("Ver en menú"));
+    EXPECT_EQ(lista.Modelo()->item(0, 0)->text(), QStringLiteral("Vendedores"));
+    EXPECT_EQ(lista.Modelo()->item(0, 1)->text(), QStringLiteral("No"));
+    EXPECT_EQ(lista.Modelo()->item(0, 2)->text(), QStringLiteral("Si"));
+    bool habilitado = false;
+    lista.PonEntrada([&](const UserReport&, bool menu) -> std::optional<UserReport> {
+        habilitado = menu;
+        return UserReport{0, QStringLiteral("Pedidos"), reporte("Pedidos.QR2"), true, true};
+    });
+    lista.actNuevoExecute();
+    EXPECT_TRUE(habilitado);
+    ASSERT_EQ(lista.Modelo()->rowCount(), 2);
+    EXPECT_EQ(lista.Modelo()->item(lista.Rejilla()->currentIndex().row(), 0)->text(),
+              QStringLiteral("Pedidos"));
+    // Without a store open the preview cannot run.
+    lista.tbtnPreviewClick();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No es posible visualizar el reporte."));
+}
+
+TEST_F(UserReportWindows, F1OpensTheDesignersHelp) {
+    sa::ui::setHelpProgramFolder(inst.carpetaPrograma());
+    sa::ui::RecordingHelp ayuda;
+    TVistaPrevia vista(reportes().Ejecuta(reporte("Vendedores.QR2")));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&vista, &f1);
+    TfrmEditorReportes editor([this] { return tienda; });
+    QApplication::sendEvent(&editor, &f1);
+    ASSERT_EQ(ayuda.shown().size(), 2);
+    EXPECT_EQ(ayuda.shown()[0].page, QStringLiteral("660.htm"));
+    EXPECT_EQ(ayuda.shown()[1].command, sa::ui::HelpCommand::TableOfContents);
+    for (const sa::ui::HelpTopic& t : ayuda.shown())
+        EXPECT_EQ(QFileInfo(t.compiledFile).fileName(), QStringLiteral("Editor.qch"));
+    EXPECT_EQ(cajas.count(), 0u);
+    sa::ui::setHelpProgramFolder(QString());
+}
+
+TEST_F(UserReportWindows, ThePreviewZoomsInStepsOfFiveWithinItsLimitsAndTurnsPagesByKey) {
+    Database db(sesion, tienda);
+    std::vector<Fila> filas;
+    for (int i = 0; i < 150; ++i)
+        filas.push_back({{"CVE_PRODUCTO", QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0'))}});
+    agrega(db, QStringLiteral("PRODUCTOS"), filas);
+    auto* vista = new TVistaPrevia(reportes().Ejecuta(reporte("Inventario.QR2")));
+    vista->show();
+    QApplication::processEvents();
+    ASSERT_GE(vista->Vista()->pageCount(), 3);
+    EXPECT_EQ(vista->Zoom(), 75);
+    auto tecla = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        // To the page view, which has the focus in the window.
+        QApplication::sendEvent(vista->Vista()->findChild<QGraphicsView*>(), &e);
+    };
+    const int paginas = vista->Vista()->pageCount();
+    tecla(Qt::Key_End);
+    EXPECT_EQ(vista->TextoPagina(), QStringLiteral("%1 de %1").arg(paginas));
+    tecla(Qt::Key_PageDown);
+    EXPECT_EQ(vista->Vista()->currentPage(), paginas);
+    tecla(Qt::Key_PageUp);
+    EXPECT_EQ(vista->Vista()->currentPage(), paginas - 1);
+    tecla(Qt::Key_Home);
+    EXPECT_EQ(vista->TextoPagina(), QStringLiteral("1 de %1").arg(paginas));
+    vista->Acerca();
+    EXPECT_EQ(vista->Zoom(), 80);
+    for (int i = 0; i < 30; ++i)
+        vista->Acerca();
+    EXPECT_EQ(vista->Zoom(), 150);  // 145 was below the limit: one more step
+    for (int i = 0; i < 40; ++i)
+        vista->Aleja();
+    EXPECT_EQ(vista->Zoom(), 25);
+    tecla(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(vista->Zoom(), 30);
+    // The zoom buttons take the same steps.
+    auto* acercar = vista->findChild<QAction*>(QStringLiteral("actAcercamiento"));
+    ASSERT_NE(acercar, nullptr);
+    EXPECT_EQ(acercar->toolTip(), QStringLiteral("Acercamiento (5%)"));
+    acercar->trigger();
+    EXPECT_EQ(vista->Zoom(), 35);
+    vista->findChild<QAction*>(QStringLiteral("actAlejamiento"))->trigger();
+    EXPECT_EQ(vista->Zoom(), 30);
+    auto* imprimir = vista->findChild<QAction*>(QStringLiteral("actImprimir"));
+    ASSERT_NE(imprimir, nullptr);
+    EXPECT_EQ(imprimir->toolTip(), QStringLiteral("Imprimir (Alt+I)"));
+    EXPECT_EQ(imprimir->shortcut(), QKeySequence(Qt::ALT | Qt::Key_I));
+    EXPECT_EQ(vista->findChild<QAction*>(QStringLiteral("actConfiguracion"))->shortcut(),
+              QKeySequence(Qt::ALT | Qt::Key_C));
+    tecla(Qt::Key_Minus, Qt::KeypadModifier);
+    tecla(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(vista->Zoom(), 25);
+    vista->close();
+}
+
+TEST_F(UserReportWindows, APreviewFromTheModalListTakesInputWhileTheListIsOpen) {
+    TdtmPrincipal dtm(inst.carpetaPrograma());
+    TdtmPrincipal* modulo = &dtm;
+    prueba::FakeMainWindow ventana(modulo);
+    dtm.PonVentanaPrincipal(&ventana);
+    dtm.AbreTienda(1);
+    ASSERT_EQ(dtm.TiendaActual(), 1);
+    ReportList(dtm.tblRepUsr())
+        .Agrega({0, QStringLiteral("Vendedores"), reporte("Vendedores.QR2"), true, true});
+    TfrmReporte lista(dtm);
+    lista.setWindowModality(Qt::ApplicationModal);
+    lista.show();
+    QApplication::processEvents();
+    lista.tbtnPreviewClick();
+    EXPECT_EQ(cajas.count(), 0u);
+    TVistaPrevia* vista = TVistaPrevia::Abierta();
+    ASSERT_NE(vista, nullptr);
+    EXPECT_EQ(vista->parentWidget(), &lista);
+    EXPECT_TRUE(vista->isWindow());
+    // A second preview brings the first to the front.
+    lista.tbtnPreviewClick();
+    EXPECT_EQ(TVistaPrevia::Abierta(), vista);
+    vista->close();
+    lista.close();
+    dtm.AbreTienda(-1);
+}
+
+TEST_F(UserReportWindows, TheDesignerReadsTheStoreOpenAtItsPreview) {
+    QString abierta;
+    TfrmEditorReportes editor([&abierta] { return abierta; });
+    EXPECT_TRUE(editor.Tablas().isEmpty());
+    editor.edtConsulta()->setPlainText(QStringLiteral("SELECT CVE_VEND FROM VENDEDORES"));
+    EXPECT_FALSE(editor.VistaPrevia());
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No es posible visualizar el reporte."));
+    abierta = tienda;
+    EXPECT_TRUE(editor.VistaPrevia());
+    ASSERT_NE(TVistaPrevia::Abierta(), nullptr);
+    EXPECT_EQ(TVistaPrevia::Abierta()->run().filas(), 2);
+}

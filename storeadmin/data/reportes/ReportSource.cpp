@@ -1,0 +1,210 @@
+#include "reportes/ReportSource.h"
+
+#include "tabledb/Query.h"
+
+#include <QDir>
+#include <QUuid>
+
+namespace sa::storeadmin {
+
+using sa::tabledb::FieldType;
+
+namespace {
+
+// The identifiers of an SQL text: bare words and quoted names ("x", [x], `x`);
+// string literals and comments are skipped.
+QStringList identificadores(const QString& sql) {
+    QStringList out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto hasta = [&](QChar fin) {
+        const qsizetype inicio = ++i;
+        while (i < n && sql[i] != fin)
+            ++i;
+        const QString palabra = sql.mid(inicio, i - inicio);
+        ++i;
+        return palabra;
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'') {
+            hasta(u'\'');
+        } else if (c == u'"') {
+            out << hasta(u'"');
+        } else if (c == u'[') {
+            out << hasta(u']');
+        } else if (c == u'`') {
+            out << hasta(u'`');
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype fin = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = fin < 0 ? n : fin + 2;
+        } else if (c.isLetterOrNumber() || c == u'_') {
+            const qsizetype inicio = i;
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_'))
+                ++i;
+            out << sql.mid(inicio, i - inicio);
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+QVariant valorReporte(sa::tabledb::Field f, FieldType tipo) {
+    if (f.isNull())
+        return {};
+    switch (tipo) {
+        case FieldType::Smallint:
+        case FieldType::Integer:
+        case FieldType::Word:
+        case FieldType::AutoInc:
+        case FieldType::Largeint:
+            return QVariant::fromValue<qint64>(f.asInteger());
+        case FieldType::Float:
+            return f.asFloat();
+        case FieldType::Currency:
+        case FieldType::BCD:
+            return f.asCurrency().toDouble();
+        case FieldType::Boolean:
+            return f.asBoolean();
+        case FieldType::Date:
+            return f.asDate();
+        case FieldType::DateTime:
+            return f.asDateTime();
+        case FieldType::String:
+        case FieldType::FixedChar:
+        case FieldType::WideString:
+        case FieldType::Memo:
+            return f.asString();
+        default:
+            break;
+    }
+    return f.value();
+}
+
+}  // namespace
+
+int ReportTable::columna(const QString& nombre) const {
+    for (int i = 0; i < columnas.size(); ++i)
+        if (columnas[i].compare(nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QStringList& ReportSource::TablasDesigner() {
+    static const QStringList tablas{
+        QStringLiteral("Productos"), QStringLiteral("Categorias"),    QStringLiteral("CatriaProd"),
+        QStringLiteral("CCRUZADAS"), QStringLiteral("Clientes"),      QStringLiteral("Conccxc"),
+        QStringLiteral("Envios"),    QStringLiteral("EsqImpuestos"),  QStringLiteral("Lineas"),
+        QStringLiteral("Monedas"),   QStringLiteral("Pagos"),         QStringLiteral("Partidas"),
+        QStringLiteral("PCRUZADOS"), QStringLiteral("Pedidos"),       QStringLiteral("POLITICAS"),
+        QStringLiteral("PRODUCTOS"), QStringLiteral("SUBCATEGORIAS"), QStringLiteral("TInfoPagos"),
+        QStringLiteral("Tpagos"),    QStringLiteral("VENDEDORES"),    QStringLiteral("VISITANTES"),
+        QStringLiteral("Zonadef"),   QStringLiteral("Zonas"),         QStringLiteral("Tiendas"),
+        QStringLiteral("Usuarios")};
+    return tablas;
+}
+
+bool ReportSource::TablaReservada(const QString& tabla) {
+    return tabla.trimmed().compare(QLatin1String("Usuarios"), Qt::CaseInsensitive) == 0;
+}
+
+bool ReportSource::CampoReservado(const QString& campo) {
+    return campo.contains(QLatin1String("CONTRASENA"), Qt::CaseInsensitive) ||
+           campo.contains(QLatin1String("CONTRASEÑA"), Qt::CaseInsensitive) ||
+           campo.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive);
+}
+
+QString ReportSource::EtiquetaCampo(const QString& campo) {
+    if (campo.compare(QLatin1String("IMP_TOT1"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("IEPS");
+    if (campo.compare(QLatin1String("IMP_TOT2"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("IVA");
+    return campo;
+}
+
+void ReportSource::VerificaConsulta(const QString& consulta) {
+    if (consulta.trimmed().isEmpty())
+        throw ReportQueryError("the report has no query");
+    const QStringList palabras = identificadores(consulta);
+    if (palabras.isEmpty() ||
+        (palabras[0].compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0 &&
+         palabras[0].compare(QLatin1String("WITH"), Qt::CaseInsensitive) != 0))
+        throw ReportQueryError("a report's query is a SELECT");
+    for (const QString& palabra : palabras) {
+        if (TablaReservada(palabra))
+            throw ReportQueryError("reports do not read the users table");
+        if (CampoReservado(palabra))
+            throw ReportQueryError("reports do not read password columns (" +
+                                   palabra.toStdString() + ")");
+    }
+}
+
+ReportSource::ReportSource(const QString& carpetaTienda)
+    : m_session(QStringLiteral("Reportes-") + QUuid::createUuid().toString(QUuid::Id128)),
+      m_db(sa::tabledb::Database::openFile(
+          m_session,
+          QDir(carpetaTienda).filePath(QString::fromLatin1(sa::tabledb::Database::kFileName)),
+          true)) {
+    sa::tabledb::Query(m_db, QStringLiteral("PRAGMA query_only = ON")).exec();
+}
+
+ReportSource::~ReportSource() = default;
+
+QStringList ReportSource::TablasDisponibles() const {
+    const QStringList existentes = m_db.tableNames();
+    QStringList out;
+    for (const QString& t : TablasDesigner()) {
+        if (TablaReservada(t))
+            continue;
+        for (const QString& e : existentes)
+            if (e.compare(t, Qt::CaseInsensitive) == 0 && !out.contains(e, Qt::CaseInsensitive))
+                out << e;
+    }
+    return out;
+}
+
+QList<OfferedField> ReportSource::CamposDisponibles(const QString& tabla) const {
+    QList<OfferedField> out;
+    if (TablaReservada(tabla) || !m_db.tableExists(tabla))
+        return out;
+    for (const sa::tabledb::FieldDef& f : m_db.tableDef(tabla).fields)
+        if (!CampoReservado(f.name))
+            out.append({f.name, EtiquetaCampo(f.name), f.type});
+    return out;
+}
+
+ReportTable ReportSource::Ejecuta(const QString& consulta) {
+    VerificaConsulta(consulta);
+    ReportTable t;
+    try {
+        sa::tabledb::Query q(m_db, consulta);
+        q.open();
+        const QStringList nombres = q.columnNames();
+        QList<int> visibles;
+        for (int i = 0; i < nombres.size(); ++i) {
+            if (CampoReservado(nombres[i]))
+                continue;
+            visibles << i;
+            t.columnas << nombres[i];
+            t.tipos << q.field(i).type();
+        }
+        for (bool hay = q.first(); hay; hay = q.next()) {
+            QVariantList fila;
+            fila.reserve(visibles.size());
+            for (int k = 0; k < visibles.size(); ++k)
+                fila << valorReporte(q.field(visibles[k]), t.tipos[k]);
+            t.filas << fila;
+        }
+    } catch (const ReportQueryError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ReportQueryError("the report's query failed", std::nullopt, e.what());
+    }
+    return t;
+}
+
+}  // namespace sa::storeadmin

@@ -1,0 +1,89 @@
+#pragma once
+// ReportSource: the read-only connection that user reports and the report designer
+// read the open store through, and what the designer offers of it.
+//
+// The connection opens the store's database file read-only (no locks are taken and
+// SQLite is told query_only as well), so a report's query, whatever its text, can
+// only read: a statement that would write fails and the store stays as it was.
+//
+// Two things never reach a report: the users table (`Usuarios`, which holds the
+// access keys and password hashes) and password columns (a column whose name holds
+// "CONTRASENA" or "PASSWORD", in any case). The designer does not offer them; a query
+// that names them is refused before it runs (ReportQueryError), and the columns of a
+// "SELECT *" that are password columns are dropped from the result. A query that does
+// not begin with SELECT or WITH is refused before it runs as well.
+//
+// The designer's tables are the ones the report designer offers, in its order, as
+// far as the store has them; a field keeps its name, except the display labels
+// "IEPS" for IMP_TOT1 and "IVA" for IMP_TOT2.
+
+#include "error/Error.h"
+#include "tabledb/Database.h"
+#include "tabledb/Definitions.h"
+#include "tabledb/Session.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace sa::storeadmin {
+
+// A query a report may not run, or one the database refused.
+class ReportQueryError : public sa::Error {
+public:
+    using sa::Error::Error;
+};
+
+// The rows of a report's query: values as the report formats them (texts, qint64,
+// double for money and decimal numbers, QDate, bool; an empty field is a null QVariant).
+struct ReportTable {
+    QStringList columnas;
+    QList<sa::tabledb::FieldType> tipos;
+    QList<QVariantList> filas;
+    int columna(const QString& nombre) const;  // -1 when missing; case does not matter
+};
+
+struct OfferedField {
+    QString nombre;    // the field's name
+    QString etiqueta;  // what the designer shows
+    sa::tabledb::FieldType tipo = sa::tabledb::FieldType::Unknown;
+};
+
+class ReportSource {
+public:
+    // The tables the designer offers, in its order (names as the designer lists them).
+    static const QStringList& TablasDesigner();
+    // Whether a table or a column is kept from reports.
+    static bool TablaReservada(const QString& tabla);
+    static bool CampoReservado(const QString& campo);
+    // The display label of a field ("IEPS" for IMP_TOT1, "IVA" for IMP_TOT2).
+    static QString EtiquetaCampo(const QString& campo);
+    // Throws ReportQueryError when `consulta` names the users table or a password
+    // column, or does not begin with SELECT or WITH.
+    static void VerificaConsulta(const QString& consulta);
+
+    // Opens the database of the store in `carpetaTienda` read-only; throws the table
+    // database's error when it cannot be opened.
+    explicit ReportSource(const QString& carpetaTienda);
+    ~ReportSource();
+    ReportSource(const ReportSource&) = delete;
+    ReportSource& operator=(const ReportSource&) = delete;
+
+    // The designer's tables that the store has, as the store names them.
+    QStringList TablasDisponibles() const;
+    // The fields of a table the designer offers (no password columns); empty for a
+    // reserved or missing table.
+    QList<OfferedField> CamposDisponibles(const QString& tabla) const;
+
+    // Runs a report's query; ReportQueryError when it is refused or fails.
+    ReportTable Ejecuta(const QString& consulta);
+
+    sa::tabledb::Database& database() { return m_db; }
+
+private:
+    sa::tabledb::Session m_session;
+    sa::tabledb::Database m_db;
+};
+
+}  // namespace sa::storeadmin

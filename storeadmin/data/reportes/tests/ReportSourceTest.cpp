@@ -1,0 +1,143 @@
+#include "reportes/ReportSource.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace sa::storeadmin;
+using namespace sa::tabledb;
+
+namespace {
+
+TableDef tabla(const QString& nombre, const QList<FieldDef>& campos) {
+    TableDef d;
+    d.name = nombre;
+    d.fields = campos;
+    IndexDef primario;
+    primario.fields = {campos[0].name};
+    primario.options.primary = true;
+    d.indexes = {primario};
+    return d;
+}
+
+// A store with a few products, a customer with a password, and a users table that
+// reports must never see.
+class ReadOnlyReportSource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Database db(sesion, carpeta, Database::Mode::OpenOrCreate);
+        db.createTables({tabla(QStringLiteral("PRODUCTOS"),
+                               {{QStringLiteral("CVE_PRODUCTO"), FieldType::String, 16},
+                                {QStringLiteral("DESCRIP_CORT"), FieldType::String, 60},
+                                {QStringLiteral("PRECIO"), FieldType::Currency, 0},
+                                {QStringLiteral("IMP_TOT1"), FieldType::Currency, 0},
+                                {QStringLiteral("SUSPENDIDO"), FieldType::Boolean, 0}}),
+                         tabla(QStringLiteral("CLIENTES"),
+                               {{QStringLiteral("CVE_CLIENTE"), FieldType::String, 5},
+                                {QStringLiteral("NOMBRE"), FieldType::String, 60},
+                                {QStringLiteral("CONTRASENA"), FieldType::String, 16}}),
+                         tabla(QStringLiteral("Usuarios"),
+                               {{QStringLiteral("CVE_USUARIO"), FieldType::String, 5},
+                                {QStringLiteral("CLAVE"), FieldType::String, 60}})});
+        Table p(db, QStringLiteral("PRODUCTOS"));
+        p.open();
+        for (int i = 1; i <= 3; ++i) {
+            p.append();
+            p.setValue(QStringLiteral("CVE_PRODUCTO"), QStringLiteral("P%1").arg(i));
+            p.setValue(QStringLiteral("DESCRIP_CORT"), QStringLiteral("Producto %1").arg(i));
+            p.setValue(QStringLiteral("PRECIO"), 10.25 * i);
+            p.setValue(QStringLiteral("SUSPENDIDO"), i == 2);
+            p.post();
+        }
+        Table c(db, QStringLiteral("CLIENTES"));
+        c.open();
+        c.append();
+        c.setValue(QStringLiteral("CVE_CLIENTE"), QStringLiteral("C1"));
+        c.setValue(QStringLiteral("NOMBRE"), QStringLiteral("Ana"));
+        c.setValue(QStringLiteral("CONTRASENA"), QStringLiteral("secreta"));
+        c.post();
+    }
+
+    long long productos() {
+        Database db(sesion, carpeta);
+        Query q(db, QStringLiteral("SELECT COUNT(*) AS N FROM PRODUCTOS"));
+        q.open();
+        return q.field(0).asInteger();
+    }
+
+    sa::test::TempDir dir{"tienda"};
+    QString carpeta = QString::fromStdString(dir.path().string());
+    Session sesion{QStringLiteral("Prueba")};
+};
+
+}  // namespace
+
+TEST_F(ReadOnlyReportSource, TheDesignerOffersNeitherTheUsersTableNorPasswordColumns) {
+    ReportSource fuente(carpeta);
+    const QStringList tablas = fuente.TablasDisponibles();
+    EXPECT_TRUE(tablas.contains(QStringLiteral("PRODUCTOS")));
+    EXPECT_TRUE(tablas.contains(QStringLiteral("CLIENTES")));
+    EXPECT_EQ(tablas.count(QStringLiteral("PRODUCTOS")), 1);
+    EXPECT_FALSE(tablas.contains(QStringLiteral("Usuarios"), Qt::CaseInsensitive));
+    EXPECT_TRUE(fuente.CamposDisponibles(QStringLiteral("Usuarios")).isEmpty());
+    QStringList campos;
+    for (const OfferedField& f : fuente.CamposDisponibles(QStringLiteral("CLIENTES")))
+        campos << f.nombre;
+    EXPECT_EQ(campos, (QStringList{QStringLiteral("CVE_CLIENTE"), QStringLiteral("NOMBRE")}));
+    QStringList etiquetas;
+    for (const OfferedField& f : fuente.CamposDisponibles(QStringLiteral("PRODUCTOS")))
+        etiquetas << f.etiqueta;
+    EXPECT_TRUE(etiquetas.contains(QStringLiteral("IEPS")));
+    EXPECT_FALSE(etiquetas.contains(QStringLiteral("IMP_TOT1")));
+}
+
+TEST_F(ReadOnlyReportSource, AQueryReadsTheStoreWithValuesOfTheirTypes) {
+    ReportSource fuente(carpeta);
+    const ReportTable t = fuente.Ejecuta(QStringLiteral(
+        "SELECT CVE_PRODUCTO, PRECIO, SUSPENDIDO FROM PRODUCTOS ORDER BY CVE_PRODUCTO"));
+    EXPECT_EQ(t.columnas, (QStringList{QStringLiteral("CVE_PRODUCTO"), QStringLiteral("PRECIO"),
+                                       QStringLiteral("SUSPENDIDO")}));
+    ASSERT_EQ(t.filas.size(), 3);
+    EXPECT_EQ(t.filas[1][0].toString(), QStringLiteral("P2"));
+    EXPECT_DOUBLE_EQ(t.filas[1][1].toDouble(), 20.5);
+    EXPECT_EQ(t.filas[1][2].metaType().id(), QMetaType::Bool);
+    EXPECT_TRUE(t.filas[1][2].toBool());
+}
+
+TEST_F(ReadOnlyReportSource, QueriesNamingTheUsersTableOrAPasswordAreRefused) {
+    ReportSource fuente(carpeta);
+    for (const char* sql : {"SELECT * FROM Usuarios", "select CLAVE from \"usuarios\"",
+                            "SELECT CONTRASENA FROM CLIENTES", "SELECT [contrasena] FROM CLIENTES",
+                            "SELECT NOMBRE FROM CLIENTES WHERE Contrasena = 'x'", "   "})
+        EXPECT_THROW(fuente.Ejecuta(QString::fromUtf8(sql)), ReportQueryError) << sql;
+    // A word inside a text or a comment is no name.
+    EXPECT_NO_THROW(
+        fuente.Ejecuta(QStringLiteral("SELECT 'Usuarios' AS T FROM CLIENTES -- contrasena\n")));
+}
+
+TEST_F(ReadOnlyReportSource, PasswordColumnsOfAStarSelectAreDropped) {
+    ReportSource fuente(carpeta);
+    const ReportTable t = fuente.Ejecuta(QStringLiteral("SELECT * FROM CLIENTES"));
+    EXPECT_EQ(t.columnas, (QStringList{QStringLiteral("CVE_CLIENTE"), QStringLiteral("NOMBRE")}));
+    ASSERT_EQ(t.filas.size(), 1);
+    EXPECT_EQ(t.filas[0].size(), 2);
+}
+
+TEST_F(ReadOnlyReportSource, TheConnectionRefusesEveryWrite) {
+    ReportSource fuente(carpeta);
+    for (const char* sql :
+         {"DELETE FROM PRODUCTOS", "UPDATE PRODUCTOS SET PRECIO = 0",
+          "INSERT INTO PRODUCTOS (CVE_PRODUCTO) VALUES ('X')", "DROP TABLE PRODUCTOS",
+          "CREATE TABLE OTRA (A INTEGER)", "WITH x AS (SELECT 1) DELETE FROM PRODUCTOS",
+          "PRAGMA query_only = OFF"})
+        EXPECT_THROW(fuente.Ejecuta(QString::fromUtf8(sql)), ReportQueryError) << sql;
+    // The connection itself refuses, also once query_only is switched off.
+    EXPECT_THROW(Query(fuente.database(), QStringLiteral("DELETE FROM PRODUCTOS")).exec(),
+                 std::exception);
+    Query(fuente.database(), QStringLiteral("PRAGMA query_only = OFF")).exec();
+    EXPECT_THROW(Query(fuente.database(), QStringLiteral("DELETE FROM PRODUCTOS")).exec(),
+                 std::exception);
+    EXPECT_EQ(productos(), 3);
+    Database db(sesion, carpeta);
+    EXPECT_FALSE(db.tableExists(QStringLiteral("OTRA")));
+}
