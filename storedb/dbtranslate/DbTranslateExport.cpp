@@ -7,6 +7,7 @@
 // allowed); the result is true when StoreAdmin may go on (see TraduceDatos.h). No
 // exception leaves the library: an unexpected failure is written to the standard
 // error stream and answers false.
+#include "dbtranslate/TfrmTraduce.h"
 #include "dbtranslate/TraduceDatos.h"
 
 #include <cstdio>
@@ -16,7 +17,8 @@ extern "C" __attribute__((visibility("default"))) bool TraduceDatos(const char* 
     try {
         if (!programFolder)
             return false;
-        return sa::dbtranslate::TraduceDatos(QString::fromUtf8(programFolder));
+        return sa::dbtranslate::TraduceDatos(QString::fromUtf8(programFolder),
+                                             sa::dbtranslate::MuestraVentanaTraduccion);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "TraduceDatos: %s\n", e.what());
     } catch (...) {

@@ -17,15 +17,9 @@ bool hayTiendasAnteriores(const QString& programFolder) {
     return QFileInfo(tabla).isFile();
 }
 
-// The migration window of the earlier format's tables comes with a later version.
-bool migraTiendas() {
-    sa::ui::showNotAvailable();
-    return false;
-}
-
 }  // namespace
 
-bool TraduceDatos(const QString& programFolder) {
+bool TraduceDatos(const QString& programFolder, const VentanaTraduccion& ventana) {
     const QString carpeta = sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(programFolder));
     sa::storeadmin::InstallKey registro(carpeta);
     if (!registro.Existe()) {
@@ -34,7 +28,7 @@ bool TraduceDatos(const QString& programFolder) {
     }
     if (registro.CambiaFormatoBD() == QStringLiteral("0"))
         return true;
-    const bool resultado = hayTiendasAnteriores(carpeta) ? migraTiendas() : true;
+    const bool resultado = hayTiendasAnteriores(carpeta) ? (ventana && ventana(carpeta)) : true;
     registro.SetCambiaFormatoBD(resultado ? QStringLiteral("0") : QStringLiteral("1"));
     return resultado;
 }

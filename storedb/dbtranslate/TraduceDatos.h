@@ -12,19 +12,24 @@
 //      case) lies in the program folder there is something to migrate, and the result
 //      is the migration's; else the result is true;
 //   4. `CambiaFormatoBD` := "0" when the result is true, else "1".
-// The migration of the earlier format's tables is not part of this version: with
-// something to migrate, the user is told it is not available and the result is
-// false, so the value stays "1", StoreAdmin ends and the old stores are left exactly
-// as they are for the version that migrates them.
+// The migration itself is the modal window "Traducción de datos" (TfrmTraduce.h over
+// TraduccionDatos.h), handed in by the caller so that this part needs no widgets: it
+// answers whether the migration succeeded. Once it has, the old files carry the
+// suffix ".migrado", so a lost value finds nothing to migrate.
 //
 // Boxes go through the message service. The export of libDbTranslate.so is
 // DbTranslateExport.cpp.
 
 #include <QString>
 
+#include <functional>
+
 namespace sa::dbtranslate {
 
+// Runs the migration for a program folder; true when it succeeded.
+using VentanaTraduccion = std::function<bool(const QString& programFolder)>;
+
 // `programFolder` may end in "/" or "\" (or not).
-bool TraduceDatos(const QString& programFolder);
+bool TraduceDatos(const QString& programFolder, const VentanaTraduccion& ventana);
 
 }  // namespace sa::dbtranslate

@@ -50,6 +50,24 @@ TEST(DbTranslateLibrary, LetsTheStartGoOnWhenThereIsNothingToMigrate) {
     RegistryKey(RootKey::LocalMachine, llave).remove();
 }
 
+TEST(DbTranslateLibrary, OldStoresWithoutAWindowToShowLeaveTheMigrationPending) {
+    Library library;
+    ASSERT_NE(library.traduce, nullptr) << ::dlerror();
+    sa::test::TempDir bin("bin");
+    const QString carpeta = QString::fromStdString(bin.path().string());
+    const QString llave = SuiteConfigIni::LlavePredeterminada();
+    SuiteConfigIni(carpeta).GrabaInstalacion("HKEY_LOCAL_MACHINE", llave);
+    RegistryKey::create(RootKey::LocalMachine, llave);
+    std::filesystem::create_directories(bin.path() / "Tiendas");
+    sa::test::writeFile(bin.path() / "Tiendas" / "Tiendas.DB", "old registry table");
+
+    // No QApplication in this process: the migration window cannot be shown.
+    EXPECT_FALSE(library.traduce(bin.path().string().c_str()));
+    EXPECT_EQ(InstallKey(carpeta).CambiaFormatoBD(), QStringLiteral("1"));
+    EXPECT_EQ(sa::test::readFile(bin.path() / "Tiendas" / "Tiendas.DB"), "old registry table");
+    RegistryKey(RootKey::LocalMachine, llave).remove();
+}
+
 TEST(DbTranslateLibrary, RefusesTheStartWithoutTheInstallKey) {
     Library library;
     ASSERT_NE(library.traduce, nullptr) << ::dlerror();

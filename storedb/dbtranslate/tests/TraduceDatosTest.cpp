@@ -29,10 +29,20 @@ struct Programa {
         sa::test::writeFile(bin / "Tiendas" / nombre, "old registry table");
     }
     std::optional<QString> valor() const { return InstallKey(llave).CambiaFormatoBD(); }
+    // The migration window: counts its showings and answers `exito`.
+    sa::dbtranslate::VentanaTraduccion ventana() {
+        return [this](const QString& carpetaDada) {
+            ++ventanas;
+            EXPECT_EQ(carpetaDada, carpeta());
+            return exito;
+        };
+    }
 
     static inline const QString kLlave = "Software\\TOLVANE\\Prueba\\2.00.0.0";
     sa::test::TempDir bin{"bin"};
     InstallKeyPath llave;
+    int ventanas = 0;
+    bool exito = false;
 };
 
 }  // namespace
@@ -40,7 +50,7 @@ struct Programa {
 TEST(TraduceDatos, WithoutTheInstallKeyRefusesAndWritesNothing) {
     sa::ui::ScriptedMessages boxes;
     Programa p;
-    EXPECT_FALSE(sa::dbtranslate::TraduceDatos(p.carpeta()));
+    EXPECT_FALSE(sa::dbtranslate::TraduceDatos(p.carpeta(), p.ventana()));
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("No existe información del registro."));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("Mercalo2.0 Error"));
@@ -61,7 +71,7 @@ TEST(TraduceDatos, WithNothingToMigrateGoesOnAndRecordsItIsDone) {
         p.creaLlave();
         if (c.antes)
             InstallKey(p.llave).SetCambiaFormatoBD(*c.antes);
-        EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta())) << c.what;
+        EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta(), p.ventana())) << c.what;
         EXPECT_EQ(p.valor(), QStringLiteral("0")) << c.what;
         EXPECT_EQ(boxes.count(), 0u) << c.what;
     }
@@ -73,30 +83,33 @@ TEST(TraduceDatos, AMigrationDoneOnceIsNotLookedAtAgain) {
     p.creaLlave();
     InstallKey(p.llave).SetCambiaFormatoBD("0");
     p.tiendasAnteriores("Tiendas.db");
-    EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta()));
+    EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta(), p.ventana()));
     EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(p.ventanas, 0);
     EXPECT_EQ(p.valor(), QStringLiteral("0"));
 }
 
-TEST(TraduceDatos, OldStoresToMigrateStopTheStartAndStayPending) {
-    for (const char* nombre : {"Tiendas.db", "TIENDAS.DB"}) {
-        sa::ui::ScriptedMessages boxes;
-        Programa p;
-        p.creaLlave();
-        p.tiendasAnteriores(nombre);
-        EXPECT_FALSE(sa::dbtranslate::TraduceDatos(p.carpeta())) << nombre;
-        ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.last().text, QStringLiteral("No disponible en esta versión"));
-        EXPECT_EQ(p.valor(), QStringLiteral("1"));
-        EXPECT_EQ(sa::test::readFile(p.bin / "Tiendas" / nombre), "old registry table");
-    }
+TEST(TraduceDatos, OldStoresToMigrateShowTheWindowWhoseAnswerDecides) {
+    for (const char* nombre : {"Tiendas.db", "TIENDAS.DB"})
+        for (const bool exito : {false, true}) {
+            sa::ui::ScriptedMessages boxes;
+            Programa p;
+            p.creaLlave();
+            p.tiendasAnteriores(nombre);
+            p.exito = exito;
+            EXPECT_EQ(sa::dbtranslate::TraduceDatos(p.carpeta(), p.ventana()), exito) << nombre;
+            EXPECT_EQ(p.ventanas, 1);
+            EXPECT_EQ(boxes.count(), 0u);
+            EXPECT_EQ(p.valor(), exito ? QStringLiteral("0") : QStringLiteral("1"));
+            EXPECT_EQ(sa::test::readFile(p.bin / "Tiendas" / nombre), "old registry table");
+        }
 }
 
 TEST(TraduceDatos, FindsTheKeyUnderTheRootThatSuiteConfigNames) {
     sa::ui::ScriptedMessages boxes;
     Programa p(RootKey::CurrentUser, "hkey_current_user");
     p.creaLlave();
-    EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta()));
+    EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta(), p.ventana()));
     EXPECT_EQ(p.valor(), QStringLiteral("0"));
     EXPECT_FALSE(RegistryKey(RootKey::LocalMachine, Programa::kLlave).exists());
 }
@@ -106,7 +119,8 @@ TEST(TraduceDatos, TakesTheProgramFolderWithOrWithoutItsSeparator) {
         sa::ui::ScriptedMessages boxes;
         Programa p;
         p.creaLlave();
-        EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta() + fin)) << fin.toStdString();
+        EXPECT_TRUE(sa::dbtranslate::TraduceDatos(p.carpeta() + fin, p.ventana()))
+            << fin.toStdString();
         EXPECT_EQ(p.valor(), QStringLiteral("0"));
     }
 }

@@ -1,0 +1,117 @@
+#include "dbtranslate/Definiciones.h"
+
+#include <QHash>
+
+namespace sa::dbtranslate {
+
+using tabledb::FieldDef;
+using tabledb::FieldType;
+using tabledb::IndexDef;
+
+QString CorrigeNombre(const QString& nombre, bool esCampo, const QString& tabla,
+                      const Bitacora& bitacora) {
+    if (nombre.isEmpty())
+        return nombre;
+    QString corregido = nombre;
+    const QString que = esCampo ? QStringLiteral("\t    El nombre del campo ")
+                                : QStringLiteral("\t    El nombre del indice ");
+    if (!corregido.at(0).isLetter()) {
+        bitacora(
+            que + corregido + QStringLiteral(" en la tabla ") + tabla +
+            QStringLiteral(" no inicia con una letra, ") +
+            (esCampo ? QStringLiteral("renombrado como A") : QStringLiteral("se renombro como A")) +
+            corregido + QStringLiteral("..."));
+        corregido.prepend(u'A');
+    }
+    if (corregido.size() > kNombreMaximo) {
+        bitacora(que + corregido + QStringLiteral(" en la tabla ") + tabla +
+                 QStringLiteral(" excede la longitud maxima del nombre que es de ") +
+                 QString::number(kNombreMaximo) + QStringLiteral(", truncado..."));
+        corregido.truncate(kNombreMaximo);
+    }
+    if (esCampo && (corregido.compare(QStringLiteral("RecordID"), Qt::CaseInsensitive) == 0 ||
+                    corregido.compare(QStringLiteral("RecordHash"), Qt::CaseInsensitive) == 0))
+        corregido.prepend(u'_');
+    return corregido;
+}
+
+tabledb::TableDef TraduceDefinicion(const TablaOrigen& origen, const QString& destino,
+                                    const Bitacora& bitacora) {
+    tabledb::TableDef def;
+    def.name = destino;
+    const QString& tabla = origen.nombre;
+
+    for (const IndiceOrigen& i : origen.indices) {
+        IndexDef indice;
+        indice.name = CorrigeNombre(i.nombre, false, tabla, bitacora);
+        indice.options = i.opciones;
+        indice.options.nonMaintained = false;
+        if (i.opciones.expression) {
+            if (i.expresion.contains(u'(') || i.expresion.contains(u')') ||
+                i.expresion.contains(u'-')) {
+                bitacora(QStringLiteral("\t    Indice ") + i.nombre +
+                         QStringLiteral(" en la tabla origen ") + tabla +
+                         QStringLiteral(" no traducido..."));
+                continue;
+            }
+            indice.options.expression = false;
+            for (const QString& parte : i.expresion.split(u'+'))
+                indice.fields << parte.trimmed();
+        } else {
+            indice.fields = i.campos;
+        }
+        def.indexes << indice;
+    }
+
+    QHash<QString, QString> renombrados;
+    for (const CampoOrigen& c : origen.campos) {
+        FieldDef campo;
+        campo.type = c.tipo;
+        campo.size = c.tamano;
+        switch (c.tipo) {
+            case FieldType::Blob:
+            case FieldType::Memo:
+            case FieldType::Graphic:
+            case FieldType::FmtMemo:
+            case FieldType::TypedBinary:
+                campo.size = 0;
+                break;
+            case FieldType::String:
+            case FieldType::Bytes:
+            case FieldType::FixedChar:
+                if (c.tamano > kLongitudMaxima) {
+                    bitacora(QStringLiteral("\t    La longitud del campo ") + c.nombre +
+                             QStringLiteral(" en la tabla ") + tabla +
+                             QStringLiteral(" excede la longitud maxima del campo que es de ") +
+                             QString::number(kLongitudMaxima) + QStringLiteral(", truncado..."));
+                    campo.size = kLongitudMaxima;
+                }
+                break;
+            case FieldType::BCD:
+                if (c.tamano > kDecimalesMaximos) {
+                    bitacora(QStringLiteral("\t    Los decimales del campo ") + c.nombre +
+                             QStringLiteral(" en la tabla de origen ") + tabla +
+                             QStringLiteral(" excede el numero maximo de decimales BCD (4), "
+                                            "truncado... "));
+                    campo.size = kDecimalesMaximos;
+                }
+                break;
+            default:
+                break;
+        }
+        campo.name = CorrigeNombre(c.nombre, true, tabla, bitacora);
+        if (campo.name != c.nombre)
+            renombrados.insert(c.nombre, campo.name);
+        def.fields << campo;
+    }
+
+    for (IndexDef& indice : def.indexes)
+        for (QString& campo : indice.fields) {
+            const auto r = renombrados.constFind(campo);
+            if (r != renombrados.constEnd())
+                campo = *r;
+        }
+    return def;
+}
+
+}  // namespace sa::dbtranslate

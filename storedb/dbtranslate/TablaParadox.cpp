@@ -1,0 +1,355 @@
+#include "dbtranslate/TablaParadox.h"
+
+#include "error/Error.h"
+#include "win/Cp1252.h"
+#include "winqt/QtPaths.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+// pxlib's header declares its functions without C linkage.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace sa::dbtranslate {
+namespace {
+
+using tabledb::FieldType;
+
+constexpr long kDiaCero = 1721425;  // day 0 of the format's dates, as a Julian day number
+constexpr int kBloqueBlob = 4096;
+
+QString texto(const char* bytes, std::size_t n) {
+    return QString::fromStdString(sa::win::cp1252::toUtf8(std::string_view(bytes, n)));
+}
+
+QDate fecha(long dias) {
+    int a = 0, m = 0, d = 0;
+    PX_SdnToGregorian(dias + kDiaCero, &a, &m, &d);
+    return QDate(a, m, d);
+}
+
+void destino(CampoParadox& c) {
+    switch (c.tipo) {
+        case pxfAlpha:
+            c.tipoDestino = FieldType::String;
+            c.tamanoDestino = c.longitud;
+            break;
+        case pxfDate:
+            c.tipoDestino = FieldType::Date;
+            break;
+        case pxfShort:
+            c.tipoDestino = FieldType::Smallint;
+            break;
+        case pxfLong:
+            c.tipoDestino = FieldType::Integer;
+            break;
+        case pxfCurrency:
+            c.tipoDestino = FieldType::Currency;
+            break;
+        case pxfNumber:
+            c.tipoDestino = FieldType::Float;
+            break;
+        case pxfLogical:
+            c.tipoDestino = FieldType::Boolean;
+            break;
+        case pxfMemoBLOb:
+            c.tipoDestino = FieldType::Memo;
+            break;
+        case pxfFmtMemoBLOb:
+            c.tipoDestino = FieldType::FmtMemo;
+            break;
+        case pxfGraphic:
+            c.tipoDestino = FieldType::Graphic;
+            break;
+        case pxfBLOb:
+        case pxfOLE:
+            c.tipoDestino = FieldType::Blob;
+            break;
+        case pxfTime:
+            c.tipoDestino = FieldType::Time;
+            break;
+        case pxfTimestamp:
+            c.tipoDestino = FieldType::DateTime;
+            break;
+        case pxfAutoInc:
+            c.tipoDestino = FieldType::AutoInc;
+            break;
+        case pxfBCD:
+            c.tipoDestino = FieldType::BCD;
+            c.tamanoDestino = c.decimales;
+            break;
+        case pxfBytes:
+            c.tipoDestino = FieldType::Bytes;
+            c.tamanoDestino = c.longitud;
+            break;
+        default:
+            c.tipoDestino = FieldType::Unknown;
+    }
+}
+
+// Numbers are stored big-endian with the sign bit flipped, so that the bytes sort as
+// the values do; all bytes zero is a blank field. (pxlib's own decoders read past a
+// 4-byte field on 64-bit systems, so the values are taken here.)
+std::optional<std::int64_t> entero(const char* datos, int bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(datos);
+    std::uint64_t v = 0;
+    bool blanco = true;
+    for (int i = 0; i < bytes; ++i) {
+        v = (v << 8) | p[i];
+        blanco = blanco && p[i] == 0;
+    }
+    if (blanco)
+        return std::nullopt;
+    const std::uint64_t signo = std::uint64_t(1) << (bytes * 8 - 1);
+    v ^= signo;
+    if (v & signo)  // negative: extend the sign
+        v |= ~((signo << 1) - 1);
+    return static_cast<std::int64_t>(v);
+}
+
+// A double: positive values have the sign bit set, negative ones all bits inverted.
+std::optional<double> real(const char* datos) {
+    const auto* p = reinterpret_cast<const unsigned char*>(datos);
+    std::uint64_t v = 0;
+    bool blanco = true;
+    for (int i = 0; i < 8; ++i) {
+        v = (v << 8) | p[i];
+        blanco = blanco && p[i] == 0;
+    }
+    if (blanco)
+        return std::nullopt;
+    if (v & (std::uint64_t(1) << 63))
+        v &= ~(std::uint64_t(1) << 63);
+    else
+        v = ~v;
+    double d = 0;
+    std::memcpy(&d, &v, sizeof d);
+    return d;
+}
+
+std::uint32_t entero32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+struct TablaParadox::Estado {
+    pxdoc_t* doc = nullptr;
+    QString archivo;
+    QByteArray blobs;  // the whole blob file, read once when a blob is asked for
+    bool blobsLeidos = false;
+    std::vector<char> registro;
+    ~Estado() {
+        if (doc) {
+            PX_close(doc);
+            PX_delete(doc);
+        }
+    }
+};
+
+namespace {
+void sinMensajes(pxdoc_t*, int, const char*, void*) {}
+}  // namespace
+
+TablaParadox::TablaParadox(const QString& archivo) : m_estado(std::make_unique<Estado>()) {
+    PX_boot();
+    m_estado->archivo = archivo;
+    m_estado->doc = PX_new();
+    if (m_estado->doc)
+        m_estado->doc->errorhandler = sinMensajes;
+    if (!m_estado->doc || PX_open_file(m_estado->doc, QFile::encodeName(archivo).constData()) < 0)
+        throw Error(("pxlib cannot read " + archivo).toStdString());
+    pxhead_t* cabecera = m_estado->doc->px_head;
+    if (cabecera->px_filetype != pxfFileTypIndexDB && cabecera->px_filetype != pxfFileTypNonIndexDB)
+        throw Error(("not a Paradox table: " + archivo).toStdString());
+    m_camposLlave = cabecera->px_primarykeyfields;
+    int desplazamiento = 0;
+    for (int i = 0; i < PX_get_num_fields(m_estado->doc); ++i) {
+        const pxfield_t* f = PX_get_field(m_estado->doc, i);
+        CampoParadox c;
+        c.nombre = texto(f->px_fname, std::strlen(f->px_fname));
+        c.tipo = static_cast<unsigned char>(f->px_ftype);
+        c.longitud = f->px_flen;
+        c.decimales = f->px_fdc;
+        destino(c);
+        m_campos << c;
+        m_desplazamientos << desplazamiento;
+        desplazamiento += f->px_flen;
+    }
+    m_estado->registro.resize(std::max(desplazamiento, PX_get_recordsize(m_estado->doc)) + 1);
+}
+
+TablaParadox::~TablaParadox() = default;
+
+int TablaParadox::registros() const {
+    return PX_get_num_records(m_estado->doc);
+}
+
+QVariantList TablaParadox::registro(int numero) {
+    char* datos = m_estado->registro.data();
+    std::memset(datos, 0, m_estado->registro.size());
+    if (!PX_get_record(m_estado->doc, numero, datos))
+        throw Error(
+            ("pxlib cannot read record " + QString::number(numero) + " of " + m_estado->archivo)
+                .toStdString());
+    QVariantList fila;
+    for (int i = 0; i < m_campos.size(); ++i)
+        fila << valor(i, datos + m_desplazamientos[i]);
+    return fila;
+}
+
+QVariant TablaParadox::valor(int campo, char* datos) {
+    const CampoParadox& c = m_campos[campo];
+    pxdoc_t* doc = m_estado->doc;
+    switch (c.tipo) {
+        case pxfAlpha: {
+            char* v = nullptr;
+            if (PX_get_data_alpha(doc, datos, c.longitud, &v) <= 0 || !v)
+                return QVariant();
+            QString t = texto(v, std::strlen(v));
+            doc->free(doc, v);
+            return t;
+        }
+        case pxfBytes: {
+            char* v = nullptr;
+            if (PX_get_data_bytes(doc, datos, c.longitud, &v) <= 0 || !v)
+                return QVariant();
+            QByteArray b(v, c.longitud);
+            doc->free(doc, v);
+            return b;
+        }
+        case pxfDate: {
+            const auto v = entero(datos, 4);
+            return v ? QVariant(fecha(static_cast<long>(*v))) : QVariant();
+        }
+        case pxfTime: {
+            const auto v = entero(datos, 4);
+            return v ? QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(*v))) : QVariant();
+        }
+        case pxfTimestamp: {
+            const auto v = real(datos);
+            if (!v)
+                return QVariant();
+            const long long ms = static_cast<long long>(*v);
+            return QDateTime(fecha(static_cast<long>(ms / 86400000)),
+                             QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms % 86400000)));
+        }
+        case pxfShort: {
+            const auto v = entero(datos, 2);
+            return v ? QVariant(static_cast<qint64>(*v)) : QVariant();
+        }
+        case pxfLong:
+        case pxfAutoInc: {
+            const auto v = entero(datos, 4);
+            return v ? QVariant(static_cast<qint64>(*v)) : QVariant();
+        }
+        case pxfCurrency:
+        case pxfNumber: {
+            const auto v = real(datos);
+            return v ? QVariant(*v) : QVariant();
+        }
+        case pxfLogical: {
+            const auto v = static_cast<unsigned char>(datos[0]);
+            return v == 0 ? QVariant() : QVariant((v & 0x7F) != 0);
+        }
+        case pxfBCD: {
+            char* v = nullptr;
+            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(datos), c.decimales, &v) <=
+                    0 ||
+                !v)
+                return QVariant();
+            const double d = QString::fromLatin1(v).toDouble();
+            doc->free(doc, v);
+            return d;
+        }
+        case pxfMemoBLOb:
+        case pxfFmtMemoBLOb: {
+            const QByteArray b = blob(datos, c.longitud);
+            if (b.isNull())
+                return QVariant();
+            return texto(b.constData(), static_cast<std::size_t>(b.size()));
+        }
+        case pxfBLOb:
+        case pxfOLE:
+        case pxfGraphic: {
+            const QByteArray b = blob(datos, c.longitud);
+            return b.isNull() ? QVariant() : QVariant(b);
+        }
+        default:
+            return QVariant();
+    }
+}
+
+// A blob field holds its first (longitud - 10) bytes, then a 4-byte pointer into the
+// blob file (the block's offset, its low byte the slot within a shared block, 0xFF
+// for a block of its own), the 4-byte length and a 2-byte change count. A blob no
+// longer than the bytes in the record lives there only.
+QByteArray TablaParadox::blob(const char* datos, int longitud) {
+    if (longitud < 10)
+        return QByteArray();
+    const int enRegistro = longitud - 10;
+    const auto* cola = reinterpret_cast<const unsigned char*>(datos + enRegistro);
+    const std::uint32_t puntero = entero32(cola);
+    const std::uint32_t tamano = entero32(cola + 4);
+    if (tamano == 0)
+        return QByteArray();
+    if (tamano <= static_cast<std::uint32_t>(enRegistro) && (puntero == 0))
+        return QByteArray(datos, static_cast<int>(tamano));
+    if (!m_estado->blobsLeidos) {
+        m_estado->blobsLeidos = true;
+        const QFileInfo info(m_estado->archivo);
+        const QString mb = sa::win::resolvedNoCase(
+            info.dir().filePath(info.completeBaseName() + QStringLiteral(".MB")));
+        QFile f(mb);
+        if (f.open(QIODevice::ReadOnly))
+            m_estado->blobs = f.readAll();
+    }
+    const QByteArray& mb = m_estado->blobs;
+    const std::uint32_t bloque = puntero & 0xFFFFFF00u;
+    const std::uint32_t ranura = puntero & 0xFFu;
+    auto fuera = [&](std::uint64_t desde, std::uint64_t n) {
+        return desde + n > static_cast<std::uint64_t>(mb.size());
+    };
+    if (fuera(bloque, 1))
+        throw Error(("a blob lies beyond the blob file of " + m_estado->archivo).toStdString());
+    const auto* b = reinterpret_cast<const unsigned char*>(mb.constData()) + bloque;
+    std::uint64_t inicio = 0;
+    if (ranura == 0xFF) {
+        if (b[0] != 2)
+            throw Error(
+                ("a damaged blob block in the blob file of " + m_estado->archivo).toStdString());
+        inicio = bloque + 9;
+    } else {
+        // A block shared by small blobs: a table of 64 five-byte slots after a 12-byte
+        // header; each slot's first byte is the blob's offset in 16-byte units.
+        if (b[0] != 3 || ranura >= 64 || fuera(bloque, 12 + 64 * 5))
+            throw Error(
+                ("a damaged blob block in the blob file of " + m_estado->archivo).toStdString());
+        inicio = bloque + std::uint64_t(b[12 + ranura * 5]) * 16;
+    }
+    if (fuera(inicio, tamano) || (ranura != 0xFF && tamano > kBloqueBlob))
+        throw Error(("a blob lies beyond the blob file of " + m_estado->archivo).toStdString());
+    return mb.mid(static_cast<qsizetype>(inicio), static_cast<qsizetype>(tamano));
+}
+
+QStringList TablaParadox::tablasDeCarpeta(const QString& carpeta) {
+    QStringList tablas;
+    const QFileInfoList archivos =
+        QDir(carpeta).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& f : archivos)
+        if (f.suffix().compare(QStringLiteral("db"), Qt::CaseInsensitive) == 0)
+            tablas << f.fileName();
+    return tablas;
+}
+
+}  // namespace sa::dbtranslate

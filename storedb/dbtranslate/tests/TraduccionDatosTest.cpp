@@ -1,0 +1,352 @@
+#include "dbtranslate/TraduccionDatos.h"
+#include "dbtranslate/TraduceDatos.h"
+
+#include "messages/testing/ScriptedMessages.h"
+#include "oldfixture/Instalacion10.h"
+#include "settings/StoreAdminIni.h"
+#include "settings/StoreAdminRegistry.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/TestSupport.h"
+#include "win/IniFile.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
+namespace fs = std::filesystem;
+using namespace sa::dbtranslate;
+using namespace sa::storeadmin;
+using sa::tabledb::Database;
+using sa::tabledb::Session;
+using sa::tabledb::Table;
+using sa::win::RegistryKey;
+
+namespace {
+
+// The tables each migrated folder must end with, and their rows.
+struct TablaEsperada {
+    const char* carpeta;  // relative to the program folder
+    const char* tabla;
+    long long filas;
+};
+const TablaEsperada kTablas[] = {
+    {"", "Avisos", 2},
+    {"Tiendas", "Tiendas", 2},
+    {"Tiendas/Tienda1", "Productos", 3},
+    {"Tiendas/Tienda1", "Categorias", 3},
+    {"Tiendas/Tienda1", "Clientes", 3},
+    {"Tiendas/Tienda1", "Pedidos", 2},
+    {"Tiendas/Tienda1", "Partidas", 3},
+    {"Tiendas/Tienda1", "Pagos", 2},
+    {"Tiendas/Tienda1", "Zonas", 3},
+    {"Tiendas/Tienda1", "Configuracion", 1},
+    {"Tiendas/Tienda1/Envio", "Paquetes", 1},
+    {"Tiendas/Tienda1/PaqEntrante", "Entrantes", 1},
+    {"Tiendas/Tienda2", "Productos", 3},
+    {"Tiendas/Tienda2", "Visitantes", 2},
+};
+
+class SinVentana : public AvisosTraduccion {
+public:
+    void Registra(const QString& linea) override { lineas << linea; }
+    void Estado(const QString&) override {}
+    void Avance(int, bool) override {}
+    QStringList lineas;
+};
+
+// An old installation with its install key, migration pending.
+struct Instalacion {
+    Instalacion() {
+        sa::oldfixture::OpcionesInstalacion10 opciones;
+        opciones.tiendas = {1, 2};
+        opciones.servidorNuevo = "nuevo.example";
+        sa::oldfixture::EscribeInstalacion10(carpeta(), opciones);
+        SuiteConfigIni(carpeta()).GrabaInstalacion("HKEY_LOCAL_MACHINE", kLlave);
+        RegistryKey::create(sa::win::RootKey::LocalMachine, kLlave);
+        llave().SetCambiaFormatoBD("1");
+    }
+    ~Instalacion() { RegistryKey(sa::win::RootKey::LocalMachine, kLlave).remove(); }
+    QString carpeta() const { return QString::fromStdString(bin.path().string()); }
+    InstallKey llave() const {
+        return InstallKey(InstallKeyPath{sa::win::RootKey::LocalMachine, kLlave});
+    }
+
+    // TraduceDatos with a window that presses "Iniciar" at once.
+    bool traduce(const std::function<void(const QString&)>& antes = {}) {
+        return TraduceDatos(carpeta(), [&](const QString& programa) {
+            ++ventanas;
+            TraduccionDatos t(programa, avisos);
+            t.PonAntesDeEscribir(antes);
+            return t.Inicia();
+        });
+    }
+
+    // Rows of a migrated table; -1 when the folder has no such table.
+    long long filas(const QString& sub, const QString& tabla) const {
+        const QString dir = QDir(carpeta()).filePath(sub);
+        if (!QFileInfo(QDir(dir).filePath(Database::kFileName)).exists())
+            return -1;
+        Session s("prueba");
+        Database db(s, dir);
+        if (!db.tableExists(tabla))
+            return -1;
+        Table t(db, tabla);
+        t.open();
+        return t.recordCount();
+    }
+    bool archivoViejo(const QString& ruta) const {
+        return QFileInfo(QDir(carpeta()).filePath(ruta)).isFile();
+    }
+
+    static inline const QString kLlave = "Software\\TOLVANE\\PruebaMigracion\\2.00.0.0";
+    sa::test::TempDir bin{"bin"};
+    SinVentana avisos;
+    int ventanas = 0;
+};
+
+// Every table of a final name is whole: either absent or with all its rows.
+void tablasEnteras(const Instalacion& i, const std::string& cuando) {
+    for (const TablaEsperada& t : kTablas) {
+        const long long n = i.filas(t.carpeta, t.tabla);
+        EXPECT_TRUE(n == -1 || n == t.filas)
+            << cuando << ": " << t.carpeta << "/" << t.tabla << " " << n;
+    }
+}
+
+void archivosViejosEnSuLugar(const Instalacion& i, const std::string& cuando) {
+    for (const char* ruta : {"Avisos.DB", "Avisos.MB", "Tiendas/Tiendas.DB",
+                             "Tiendas/Tienda1/Productos.DB", "Tiendas/Tienda1/Categorias.MB",
+                             "Tiendas/Tienda2/Pedidos.DB", "Tiendas/Tienda1/Envio/Paquetes.DB"})
+        EXPECT_TRUE(i.archivoViejo(ruta)) << cuando << ": " << ruta;
+}
+
+}  // namespace
+
+TEST(MigracionDatos, MigratesAnOldInstallationTableByTable) {
+    sa::ui::ScriptedMessages boxes;
+    Instalacion i;
+    ASSERT_TRUE(i.traduce());
+    EXPECT_EQ(i.ventanas, 1);
+    EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0"));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QString::fromUtf8(kTextoExito));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("Mercalo2.0 Información"));
+
+    for (const TablaEsperada& t : kTablas)
+        EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << t.carpeta << "/" << t.tabla;
+
+    Session s("prueba");
+    {
+        Database programa(s, i.carpeta());
+        Table avisos(programa, "Avisos");
+        avisos.open();
+        EXPECT_TRUE(avisos.hasField("A2DO"));
+        EXPECT_TRUE(avisos.hasField("_RecordID"));
+        ASSERT_TRUE(avisos.findKey({"uno"}));
+        EXPECT_EQ(avisos.field("_RecordID").asInteger(), 1);
+        EXPECT_EQ(avisos.field("TEXTO").asString(), "Un aviso que no cabe en el registro");
+        EXPECT_EQ(programa.tableDef("Avisos").primaryIndex()->fieldsText(), "A2DO");
+    }
+    {
+        Database registro(s, i.carpeta() + "/Tiendas");
+        Table tiendas(registro, "Tiendas");
+        tiendas.open();
+        ASSERT_TRUE(tiendas.first());
+        EXPECT_EQ(tiendas.field("SERVIDOR").asString(), "ftp.nuevo.example/tienda");
+        EXPECT_EQ(tiendas.field("SERVCOMM").asString(), "nuevo.example");
+        EXPECT_EQ(tiendas.field("PUERTO").asInteger(), 11004);
+    }
+    {
+        Database tienda(s, i.carpeta() + "/Tiendas/Tienda1");
+        Table productos(tienda, "Productos");
+        productos.open();
+        ASSERT_TRUE(productos.findKey({"P002"}));
+        EXPECT_EQ(productos.field("DESCRIP_CORT").asString(), "Martillo de uña");
+        EXPECT_EQ(productos.field("PRECIO").asCurrency(), sa::tabledb::Currency::fromDouble(80.25));
+        EXPECT_TRUE(productos.field("OMITIR_IMAGEN").asBoolean());
+        Table categorias(tienda, "Categorias");
+        categorias.open();
+        ASSERT_TRUE(categorias.findKey({1}));
+        EXPECT_EQ(categorias.field("DESCRIPCION").asString(),
+                  "La raíz del catálogo de la tienda, con todo lo que vende");
+        Table pedidos(tienda, "Pedidos");
+        pedidos.open();
+        ASSERT_TRUE(pedidos.findKey({"000000001"}));
+        EXPECT_EQ(pedidos.field("FECHA_ELAB").asDate(), QDate(2002, 3, 4));
+        Database envio(s, i.carpeta() + "/Tiendas/Tienda1/Envio");
+        Table paquetes(envio, "Paquetes");
+        paquetes.open();
+        ASSERT_TRUE(paquetes.first());
+        EXPECT_EQ(paquetes.field("ENVIADO").asDateTime(),
+                  QDateTime(QDate(2002, 3, 4), QTime(10, 20, 30)));
+    }
+    sa::win::IniFile envio((i.bin / "envio.ini"));
+    EXPECT_EQ(envio.readString("archivos", "0", ""), "*.dat");
+    EXPECT_EQ(envio.readString("archivos", "1", ""), "*.idx");
+    EXPECT_EQ(StoreAdminIni(i.carpeta()).Servidor(), "nuevo.example");
+
+    EXPECT_FALSE(i.archivoViejo("Tiendas/Tiendas.DB"));
+    EXPECT_TRUE(i.archivoViejo("Tiendas/Tiendas.DB.migrado"));
+    EXPECT_TRUE(i.archivoViejo("Avisos.MB.migrado"));
+    EXPECT_TRUE(i.archivoViejo("Tiendas/Tienda2/Pedidos.DB.migrado"));
+    EXPECT_TRUE(i.archivoViejo("Tiendas/Tienda1/Tienda.ini"));
+    EXPECT_TRUE(
+        i.avisos.lineas.contains("\t    El nombre del campo 2DO en la tabla Avisos.DB no inicia "
+                                 "con una letra, renombrado como A2DO..."));
+    EXPECT_TRUE(i.avisos.lineas.contains("Traduciendo tienda: Tienda vieja 2"));
+}
+
+TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) {
+    for (const char* paso : {"crea Productos", "lote Clientes", "coloca Pedidos", "coloca Tiendas",
+                             "servidor 2", "marca Tiendas.DB", "marca Productos.DB"}) {
+        sa::ui::ScriptedMessages boxes;
+        Instalacion i;
+        int vistos = 0;
+        EXPECT_FALSE(i.traduce([&](const QString& p) {
+            if (p == QString::fromLatin1(paso) && ++vistos == 1)
+                throw sa::Error("disco lleno");
+        })) << paso;
+        EXPECT_EQ(vistos, 1) << paso;
+        EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << paso;
+        ASSERT_EQ(boxes.count(), 1u) << paso;
+        EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Error);
+        tablasEnteras(i, paso);
+        if (std::string(paso).rfind("marca", 0) != 0)
+            archivosViejosEnSuLugar(i, paso);
+
+        // The next start finishes the work; tables of the first attempt are kept aside.
+        boxes.clear();
+        ASSERT_TRUE(i.traduce()) << paso;
+        for (const TablaEsperada& t : kTablas)
+            EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << paso << ": " << t.tabla;
+    }
+}
+
+TEST(MigracionDatos, AProcessKilledAtAnyWriteLeavesEveryTableWhole) {
+    for (const char* paso : {"crea Avisos", "lote Productos", "coloca Clientes", "ini envio.ini",
+                             "coloca Entrantes", "marca Tiendas.DB", "marca Visitantes.DB"}) {
+        Instalacion i;
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            sa::ui::ScriptedMessages boxes;
+            i.traduce([&](const QString& p) {
+                if (p == QString::fromLatin1(paso))
+                    ::raise(SIGKILL);
+            });
+            ::_exit(0);
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+        ASSERT_TRUE(WIFSIGNALED(estado)) << paso;
+        tablasEnteras(i, paso);
+        if (std::string(paso).rfind("marca", 0) != 0) {
+            archivosViejosEnSuLugar(i, paso);
+            EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << paso;
+        }
+
+        sa::ui::ScriptedMessages boxes;
+        ASSERT_TRUE(i.traduce()) << paso;
+        EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0")) << paso;
+        for (const TablaEsperada& t : kTablas)
+            EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << paso << ": " << t.tabla;
+    }
+}
+
+TEST(MigracionDatos, ASecondStartWithTheValueLostDoesNotMigrateAgain) {
+    sa::ui::ScriptedMessages boxes;
+    Instalacion i;
+    ASSERT_TRUE(i.traduce());
+    {
+        Session s("prueba");
+        Database tienda(s, i.carpeta() + "/Tiendas/Tienda1");
+        Table productos(tienda, "Productos");
+        productos.open();
+        ASSERT_TRUE(productos.findKey({"P001"}));
+        productos.edit();
+        productos.field("DESCRIP_CORT").setString("Taladro nuevo");
+        productos.post();
+    }
+    for (const char* valor : {"1", ""}) {
+        if (*valor) {
+            i.llave().SetCambiaFormatoBD(valor);
+        } else {  // the key made again by an installer: the value is gone
+            RegistryKey(sa::win::RootKey::LocalMachine, Instalacion::kLlave).remove();
+            RegistryKey::create(sa::win::RootKey::LocalMachine, Instalacion::kLlave);
+        }
+        EXPECT_TRUE(i.traduce()) << valor;
+        EXPECT_EQ(i.ventanas, 1) << valor;
+        EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0"));
+    }
+    Session s("prueba");
+    Database tienda(s, i.carpeta() + "/Tiendas/Tienda1");
+    Table productos(tienda, "Productos");
+    productos.open();
+    ASSERT_TRUE(productos.findKey({"P001"}));
+    EXPECT_EQ(productos.field("DESCRIP_CORT").asString(), "Taladro nuevo");
+    EXPECT_FALSE(tienda.tableExists("Productos_anterior"));
+}
+
+TEST(MigracionDatos, ANonEmptyTableOfTheSameNameIsKeptAside) {
+    sa::ui::ScriptedMessages boxes;
+    Instalacion i;
+    {
+        Session s("prueba");
+        Database registro(s, i.carpeta() + "/Tiendas", Database::Mode::OpenOrCreate);
+        registro.createTable({"Tiendas", {{"CVE_TIENDA", sa::tabledb::FieldType::Integer, 0}}, {}});
+        registro.createTable({"Vacia", {{"X", sa::tabledb::FieldType::Integer, 0}}, {}});
+        Table t(registro, "Tiendas");
+        t.open();
+        t.append();
+        t.field("CVE_TIENDA").setInteger(99);
+        t.post();
+    }
+    ASSERT_TRUE(i.traduce());
+    Session s("prueba");
+    Database registro(s, i.carpeta() + "/Tiendas");
+    ASSERT_TRUE(registro.tableExists("Tiendas_anterior"));
+    Table aparte(registro, "Tiendas_anterior");
+    aparte.open();
+    ASSERT_TRUE(aparte.first());
+    EXPECT_EQ(aparte.field("CVE_TIENDA").asInteger(), 99);
+    EXPECT_EQ(i.filas("Tiendas", "Tiendas"), 2);
+    EXPECT_TRUE(i.avisos.lineas.filter("fue conservada como Tiendas_anterior").size() == 1);
+}
+
+TEST(ActualizaServidores, ReplacesTheOldServerWithoutRegardToCase) {
+    const struct {
+        QString servidor, comm, nuevo, servidorEsperado, commEsperado;
+    } casos[] = {
+        {"ftp.VIEJO.mx/t", "viejo.mx", "nuevo.mx", "ftp.nuevo.mx/t", "nuevo.mx"},
+        {"ftp.viejo.mx", "", "nuevo.mx", "nuevo.mx", ""},
+        {"ftp.viejo.mx", "viejo.mx", "", "ftp.viejo.mx", "viejo.mx"},
+    };
+    for (const auto& c : casos) {
+        sa::test::TempDir dir("reg");
+        Session s("prueba");
+        Database db(s, QString::fromStdString(dir.path().string()), Database::Mode::OpenOrCreate);
+        db.createTable({"Tiendas",
+                        {{"SERVIDOR", sa::tabledb::FieldType::String, 255},
+                         {"SERVCOMM", sa::tabledb::FieldType::String, 255}},
+                        {}});
+        Table t(db, "Tiendas");
+        t.open();
+        t.append();
+        t.field("SERVIDOR").setString(c.servidor);
+        t.field("SERVCOMM").setString(c.comm);
+        t.post();
+        t.first();
+        TraduccionDatos::ActualizaServidores(t, c.nuevo);
+        t.refresh();
+        EXPECT_EQ(t.field("SERVIDOR").asString(), c.servidorEsperado);
+        EXPECT_EQ(t.field("SERVCOMM").asString(), c.commEsperado);
+    }
+}

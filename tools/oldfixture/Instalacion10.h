@@ -1,0 +1,45 @@
+#pragma once
+// A small installation of the earlier version, in its own table format (Paradox files,
+// ParadoxWriter.h): what the migration and the translation of version-1.0 stores read.
+//
+// Under the program folder:
+//   Avisos.DB                   an old table of the program folder (fields "2DO",
+//                               "RecordID" and a memo, to exercise the name fixes)
+//   Tiendas/Tiendas.DB          the stores registry, one row per store
+//   Tiendas/Tienda<n>/*.DB      the store's tables, Tienda.ini and Imagenes/
+//   Tiendas/Tienda<n>/Envio/Paquetes.DB, .../PaqEntrante/Entrantes.DB
+//   DbTranslate.ini             [configuracion] SERVIDOR, when a server is given
+// The rows are fixed (Contenido10 below names the ones the tests check).
+
+#include <QString>
+
+#include <vector>
+
+namespace sa::oldfixture {
+
+struct OpcionesInstalacion10 {
+    std::vector<int> tiendas{1};
+    QString servidorNuevo;  // DbTranslate.ini's SERVIDOR (empty: no file)
+    QString servidorTienda = QStringLiteral("ftp.VIEJO.example/tienda");
+    QString servCommTienda = QStringLiteral("viejo.example");
+};
+
+// The fixed contents, for the checks.
+struct Contenido10 {
+    static constexpr int kProductos = 3;
+    static constexpr int kClientes = 3;  // "MOSTR" among them
+    static constexpr int kVisitantes = 2;
+    static constexpr int kPedidos = 2;
+    static constexpr int kPartidas = 3;
+    static constexpr int kPagos = 2;
+    static constexpr int kCategorias = 3;
+    static constexpr int kZonas = 3;
+};
+
+void EscribeInstalacion10(const QString& carpetaPrograma,
+                          const OpcionesInstalacion10& opciones = {});
+
+// Only one store folder's tables (the folder is created).
+void EscribeTienda10(const QString& carpetaTienda, int numero);
+
+}  // namespace sa::oldfixture

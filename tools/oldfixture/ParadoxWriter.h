@@ -1,0 +1,54 @@
+#pragma once
+// Writes small tables in the earlier version's Paradox format (through pxlib), the
+// input of the migration tests and of the demo's old installation.
+//
+// A table is the file <folder>/<name>.DB and, when it has memo or blob fields, its
+// blob file <name>.MB. The first `camposLlave` fields form the primary key, as in the
+// format itself (the rows must be given in key order). Texts are written as
+// Windows-1252 bytes, the character set of the earlier version. Values by field type:
+// Alpha and Memo a QString; Short, Long and AutoInc an integer; Number and Currency a
+// double; Logical a bool; Date a QDate; Time a QTime; Timestamp a QDateTime. A null
+// QVariant leaves the field blank. An existing file is replaced. (pxlib writes memos
+// but no binary blobs, so the writer offers none.)
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+namespace sa::oldfixture {
+
+// Paradox field types (the format's own numbers).
+enum class TipoParadox : char {
+    Alpha = 0x01,
+    Date = 0x02,
+    Short = 0x03,
+    Long = 0x04,
+    Currency = 0x05,
+    Number = 0x06,
+    Logical = 0x09,
+    Memo = 0x0C,
+    Time = 0x14,
+    Timestamp = 0x15,
+    AutoInc = 0x16,
+};
+
+struct CampoParadox {
+    std::string nombre;
+    TipoParadox tipo = TipoParadox::Alpha;
+    int longitud = 0;  // Alpha: characters; Memo: bytes kept in the record (11..240)
+};
+
+struct TablaParadox {
+    QString nombre;  // file name without extension
+    std::vector<CampoParadox> campos;
+    int camposLlave = 0;
+    QList<QVariantList> filas;
+};
+
+// Throws sa::Error when pxlib refuses the table or a value.
+void EscribeTablaParadox(const QString& carpeta, const TablaParadox& tabla);
+
+}  // namespace sa::oldfixture
