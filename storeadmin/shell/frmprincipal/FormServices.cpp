@@ -2,11 +2,23 @@
 
 #include "abretienda/FAbrirTn.h"
 #include "asistente/FWTienda.h"
+#include "categoriza/FHacerClasificacion.h"
+#include "configuracion/FConfiguracion.h"
+#include "controlarchivos/FControlArchivos.h"
 #include "empresaerp/FAcercaDe.h"
 #include "empresaerp/FDatosTolvaneVaro.h"
 #include "frmprincipal/MainWindowController.h"
+#include "ipc/Messages.h"
 #include "login/FAcceso.h"
+#include "reportes/FEditorReportes.h"
+#include "reportes/FReporte.h"
+#include "reportes/UserReports.h"
+#include "tareas/FmeDecidirTarea.h"
+#include "usuarios/FOpciones.h"
+#include "usuarios/VentanasUsuarios.h"
 #include "windowutils/WindowUtils.h"
+
+#include <QApplication>
 
 namespace sa::storeadmin {
 
@@ -36,6 +48,48 @@ bool FormServices::DatosTolvaneVaro(int tienda) {
 }
 
 void FormServices::MuestraVentana(ModalWindow ventana) {
+    if (ventana == ModalWindow::ControlArchivos) {
+        if (!m_dtm.BDStoreAdmin()) {
+            ui::showError(QStringLiteral("Error en apertura de la tabla TIENDAS."));
+            return;
+        }
+        TfrmControlArchivos control(*m_dtm.BDStoreAdmin(), m_dtm.CarpetaPrograma(),
+                                    m_dtm.TiendaActual(), &m_ventana);
+        CentraSobreVentana(control, &m_ventana);
+        control.exec();
+        return;
+    }
+    if (ventana == ModalWindow::Configuracion) {
+        // What the dialog changed reaches the zones frame through WM_REFRESCAR_ZONAS.
+        TfrmConfiguracion::Ejecuta(m_dtm, &m_ventana, [this] {
+            if (m_controlador)
+                m_controlador->EnviaMensaje(WM_REFRESCAR_ZONAS, 0, 0);
+        });
+        return;
+    }
+    if (ventana == ModalWindow::ReportesUsuario) {
+        TfrmReporte reportes(m_dtm, &m_ventana);
+        CentraSobreVentana(reportes, &m_ventana);
+        reportes.exec();
+        return;
+    }
+    if (ventana == ModalWindow::EditorReportes) {
+        TfrmEditorReportes::Muestra(m_dtm);
+        return;
+    }
+    if (ventana == ModalWindow::Usuarios) {
+        MuestraControlUsuarios(m_dtm, m_ventana);
+        return;
+    }
+    if (ventana == ModalWindow::CambiarContrasena) {
+        MuestraCambioContrasena(m_dtm, m_ventana);
+        return;
+    }
+    if (auto* entorno = dynamic_cast<EntornoVentana*>(&m_ventana);
+        entorno && ventana == ModalWindow::Opciones) {
+        MuestraOpcionesEntorno(*entorno, m_ventana);
+        return;
+    }
     if (ventana != ModalWindow::AcercaDe) {
         MainWindowServices::MuestraVentana(ventana);
         return;
@@ -50,10 +104,36 @@ WizardResult FormServices::NuevaTienda(bool traducir, int tiendaATraducir) {
         return MainWindowServices::NuevaTienda(traducir, tiendaATraducir);
     TfrmWNuevaTienda asistente(m_dtm, &m_ventana);
     CentraSobreVentana(asistente, &m_ventana);
+    // WebSync's transmission result reaches the wizard's tasks page through this window.
+    if (m_controlador)
+        for (QWidget* hijo : asistente.findChildren<QWidget*>())
+            if (auto* tareas = dynamic_cast<TfmeDecidirTarea*>(hijo))
+                m_controlador->VentanaAsistente = tareas->Ventana();
     asistente.exec();
+    if (m_controlador)
+        m_controlador->VentanaAsistente = 0;
     if (asistente.Cancelada() || asistente.CreadaClave() < 0)
         return {};
     return {true, asistente.CreadaClave()};
+}
+
+int FormServices::Clasificacion(int tienda, std::int64_t parametro, const QList<bool>& derechos) {
+    // Over the wizard when it asks, so that the dialog is not hidden behind it.
+    QWidget* padre = QApplication::activeModalWidget();
+    TfrmHacerClasificacion dialogo(m_dtm, padre ? padre : &m_ventana);
+    CentraSobreVentana(dialogo, padre ? padre : &m_ventana);
+    dialogo.AsignaDerechos(derechos);
+    dialogo.IniciarClasificacion(tienda, parametro != 0);
+    return dialogo.exec();
+}
+
+bool FormServices::VistaPreviaReporte(const QString& formato) {
+    return UserReports(m_dtm).VistaPrevia(formato);
+}
+
+void FormServices::ImprimeReporte(const QString& formato) {
+    if (!UserReports(m_dtm).Imprime(formato, &m_ventana))
+        ui::showError(QStringLiteral("No es posible visualizar el reporte."));
 }
 
 }  // namespace sa::storeadmin

@@ -31,6 +31,13 @@ public:
     // answers as MainWindowServices says.
     bool AsistenteDisponible() const override { return true; }
     WizardResult NuevaTienda(bool traducir, int tiendaATraducir) override;
+    // The categorization dialog TfrmHacerClasificacion for WM_CLASIFICAR_INVENTARIO (the
+    // new-store wizard's tasks): a non-zero `parametro` starts from the saved settings.
+    int Clasificacion(int tienda, std::int64_t parametro, const QList<bool>& derechos) override;
+    // The user reports: their preview TVistaPrevia (non-modal, one at a time) and their
+    // printing, over the open store.
+    bool VistaPreviaReporte(const QString& formato) override;
+    void ImprimeReporte(const QString& formato) override;
 
 private:
     TdtmPrincipal& m_dtm;

@@ -107,6 +107,28 @@ TEST_F(Principal, LargerToolBarPicturesAndButtonsOfOneWidthComeFromTheStoredSett
     EXPECT_EQ(f.ToolBar1()->findChild<QWidget*>("btnCerrarTienda")->minimumWidth(), 0);
 }
 
+// The environment options shape the tool bar through its stored settings: a change
+// only shown goes back to what is stored, an accepted one comes back at the next
+// start, and neither touches the window's layout.
+TEST_F(Principal, TheEnvironmentOptionsShapeTheToolBarAndLeaveTheLayoutAlone) {
+    {
+        TfrmPrincipal f(*dtm, inst.carpetaPrograma());
+        f.resize(900, 600);
+        f.AplicaBarraEntorno(ModuloEntorno::General, {true, 1, 2}, false);
+        EXPECT_EQ(f.ToolBar1()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        f.RecargaEntorno();
+        EXPECT_EQ(f.ToolBar1()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(f.size(), QSize(900, 600));
+        f.AplicaBarraEntorno(ModuloEntorno::General, {true, 1, 0}, false);
+        GrabaOpcionesBarra(ModuloEntorno::General, {true, 1, 0});
+        f.GuardaEntorno();
+        f.RecargaEntorno();
+        EXPECT_EQ(f.ToolBar1()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+    TfrmPrincipal otra(*dtm, inst.carpetaPrograma());
+    EXPECT_EQ(otra.ToolBar1()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+}
+
 TEST_F(Principal, TheReportItemsAndF1OfTheMainWindowFollowItsController) {
     sa::test::TempDir carpeta("reportes");
     const fs::path archivo = carpeta / "r.QR2";
@@ -128,10 +150,10 @@ TEST_F(Principal, TheReportItemsAndF1OfTheMainWindowFollowItsController) {
     EXPECT_EQ(f.Reporte(0)->objectName(), QStringLiteral("Reporte0"));
     for (int i = 1; i < kNumReportesMenu; ++i)
         EXPECT_FALSE(f.Reporte(i)->isVisible());
-    // The preview is a window of a later part.
+    // The file is no report: its preview cannot be shown.
     f.Reporte(0)->trigger();
     ASSERT_EQ(cajas.count(), 1u);
-    EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión"));
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No es posible visualizar el reporte."));
 
     sa::ui::setHelpProgramFolder(inst.carpetaPrograma());
     sa::ui::RecordingHelp ayuda;
@@ -190,7 +212,7 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
     procesa();
 
     const QString noDisponible = QStringLiteral("No disponible en esta versión");
-    enum class Abre { Caja, Dialogo, Pagina, Ayuda, Escritorio };
+    enum class Abre { Caja, Dialogo, Pagina, Ayuda, Escritorio, Ventana };
     const struct {
         A accion;
         Abre abre;
@@ -209,12 +231,12 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
         {A::EnvPrecios, Abre::Caja, "No disponible en esta versión"},
         {A::RecibPlantillas, Abre::Caja, "No disponible en esta versión"},
         {A::MonitorearVaro, Abre::Caja, "No disponible en esta versión"},
-        {A::Configuracion, Abre::Caja, "No disponible en esta versión"},
-        {A::Opciones, Abre::Caja, "No disponible en esta versión"},
-        {A::Usuarios, Abre::Caja, "No disponible en esta versión"},
-        {A::CambiarContrasena, Abre::Caja, "No disponible en esta versión"},
-        {A::Reportes, Abre::Caja, "No disponible en esta versión"},
-        {A::ReporUsuario, Abre::Caja, "No disponible en esta versión"},
+        {A::Configuracion, Abre::Dialogo, "frmConfiguracion"},
+        {A::Opciones, Abre::Dialogo, "FrmOpcionesEntorno"},
+        {A::Usuarios, Abre::Dialogo, "AdmonUsuario"},
+        {A::CambiarContrasena, Abre::Dialogo, "UsuarioContrasena"},
+        {A::Reportes, Abre::Ventana, "frmEditorReportes"},
+        {A::ReporUsuario, Abre::Dialogo, "frmReporte"},
         {A::AyudaCont, Abre::Ayuda, "Contenido"},
         {A::AyudaBusClv, Abre::Ayuda, "Índice"},
         {A::AyudaBusqueda, Abre::Ayuda, "Búsqueda"},
@@ -258,6 +280,17 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
                 EXPECT_TRUE(ayuda->isVisible());
                 EXPECT_EQ(ayuda->tabs()->tabText(ayuda->tabs()->currentIndex()),
                           QString::fromUtf8(caso.que));
+                EXPECT_EQ(cajas.count(), 0u);
+                break;
+            }
+            case Abre::Ventana: {
+                // A window that is not modal: shown, and closed again here.
+                QWidget* ventana = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QString::fromUtf8(caso.que) && w->isVisible())
+                        ventana = w;
+                ASSERT_NE(ventana, nullptr);
+                ventana->close();
                 EXPECT_EQ(cajas.count(), 0u);
                 break;
             }
