@@ -23,6 +23,11 @@
 //
 // The dialog talks to the companions and to the main window through Servicios, so
 // tests record the messages instead of sending them.
+//
+// The class's code is split by tab: its frame, selection, keys and ending in
+// FConfiguracion.cpp, tab "Parámetros" in FConfiguracionParametros.cpp, tab "Diseño"
+// in FConfiguracionDiseno.cpp; the controls it shares with its dialogs are in
+// configuracion/ControlesConfiguracion.h.
 
 #include "configuracion/ConfiguracionTienda.h"
 #include "creacion/Plantillas.h"

@@ -1,5 +1,6 @@
 #include "configuracion/FDialogoPagos.h"
 
+#include "configuracion/ControlesConfiguracion.h"
 #include "empresaerp/UrlLabel.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -111,26 +111,13 @@ TfrmDialogoPagos::TfrmDialogoPagos(TiposPago& tipos, tabledb::Database& tienda, 
     }
     capa->addWidget(m_pestanas);
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    aceptar->setObjectName(QStringLiteral("btnAceptar"));
-    aceptar->setDefault(true);
-    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    auto* ayuda = new QPushButton(QStringLiteral("A&yuda"), this);
-    for (QPushButton* b : {aceptar, cancelar, ayuda})
-        botones->addWidget(b);
-    capa->addLayout(botones);
-    connect(aceptar, &QPushButton::clicked, this, [this] {
+    const controles::BotonesDialogo botones =
+        controles::AgregaBotones(capa, this, [] { ui::showWindowHelp(kAyuda); });
+    connect(botones.aceptar, &QPushButton::clicked, this, [this] {
         if (Acepta())
             accept();
     });
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::showWindowHelp(kAyuda); });
-    // A shortcut of the window, so that F1 opens this page rather than the main window's.
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-            [] { ui::showWindowHelp(kAyuda); });
+    connect(botones.cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_leyenda, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = m_leyenda->toPlainText();
         if (t.size() > kLargoLeyenda) {

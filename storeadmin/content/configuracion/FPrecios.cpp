@@ -1,5 +1,6 @@
 #include "configuracion/FPrecios.h"
 
+#include "configuracion/ControlesConfiguracion.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "settings/TiendaIni.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace sa::storeadmin {
@@ -60,24 +60,11 @@ TfrmPrecios::TfrmPrecios(tabledb::Table& tiendas, QString carpetaTienda,
     capaGrupo->addWidget(m_conIva);
     capa->addWidget(grupo);
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    aceptar->setObjectName(QStringLiteral("btnAceptar"));
-    aceptar->setDefault(true);
-    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    auto* ayuda = new QPushButton(QStringLiteral("A&yuda"), this);
-    for (QPushButton* b : {aceptar, cancelar, ayuda})
-        botones->addWidget(b);
-    capa->addLayout(botones);
+    const controles::BotonesDialogo botones =
+        controles::AgregaBotones(capa, this, [] { ui::showWindowHelp(kAyuda); });
     setMinimumWidth(480);
-    connect(aceptar, &QPushButton::clicked, this, [this] { Acepta(); });
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::showWindowHelp(kAyuda); });
-    // A shortcut of the window, so that F1 opens this page rather than the main window's.
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-            [] { ui::showWindowHelp(kAyuda); });
+    connect(botones.aceptar, &QPushButton::clicked, this, [this] { Acepta(); });
+    connect(botones.cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     m_anterior = static_cast<int>(TiendaIni(m_carpetaTienda).Precio());
     m_lista->setCurrentIndex(m_anterior);

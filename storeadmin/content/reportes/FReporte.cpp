@@ -160,26 +160,23 @@ void TfrmReporte::actEliminarExecute() {
         refresca();
 }
 
-void TfrmReporte::tbtnPreviewClick() {
+void TfrmReporte::conArchivoActual(const std::function<bool(const QString&)>& accion) {
     const int numero = Actual();
     if (numero < 0)
         return;
     const std::optional<QString> archivo = m_lista.Archivo(numero);
     if (!archivo)
         return;
-    if (!m_reportes.VistaPrevia(*archivo))
+    if (!accion(*archivo))
         ui::showError(QStringLiteral("No es posible visualizar el reporte."));
 }
 
+void TfrmReporte::tbtnPreviewClick() {
+    conArchivoActual([this](const QString& archivo) { return m_reportes.VistaPrevia(archivo); });
+}
+
 void TfrmReporte::tbtnImprimirClick() {
-    const int numero = Actual();
-    if (numero < 0)
-        return;
-    const std::optional<QString> archivo = m_lista.Archivo(numero);
-    if (!archivo)
-        return;
-    if (!m_reportes.Imprime(*archivo, this))
-        ui::showError(QStringLiteral("No es posible visualizar el reporte."));
+    conArchivoActual([this](const QString& archivo) { return m_reportes.Imprime(archivo, this); });
 }
 
 void TfrmReporte::keyPressEvent(QKeyEvent* evento) {

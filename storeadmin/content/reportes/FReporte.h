@@ -55,6 +55,9 @@ protected:
 
 private:
     void refresca(int numero = -1);
+    // Runs `accion` on the selected report's file (its missing file is warned of by
+    // the list); a failed action is "No es posible visualizar el reporte.".
+    void conArchivoActual(const std::function<bool(const QString&)>& accion);
     QAction* accion(const QString& nombre, const QString& texto, const QString& ayuda,
                     const char* nombreImagen);
 

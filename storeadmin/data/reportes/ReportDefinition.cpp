@@ -193,9 +193,11 @@ ReportDefinition ReportDefinition::fromJson(const QByteArray& json) {
         l.banda = kBandas.value(j, "banda", l.banda);
         l.texto = text(j, "texto");
         l.alineacion = kAlineaciones.value(j, "alineacion", l.alineacion);
-        l.tamano = static_cast<int>(number(j, "tamano", l.tamano));
-        if (l.tamano < 4 || l.tamano > 72)
+        // Checked as a number first: a size beyond int has no int to become.
+        const double tamano = number(j, "tamano", l.tamano);
+        if (tamano < 4 || tamano > 72)
             throw ReportFormatError("a label's size is out of range");
+        l.tamano = static_cast<int>(tamano);
         if (const QJsonValue n = j.value(QStringLiteral("negrita")); n.isBool())
             l.negrita = n.toBool();
         r.etiquetas.append(l);

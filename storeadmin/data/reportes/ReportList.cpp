@@ -70,22 +70,23 @@ bool ReportList::MenuHabilitadoModificar(int numero) {
     return r && r->enMenu;
 }
 
-void ReportList::asigna(const UserReport& r) {
-    m_tabla.setValue(kNombre, r.nombre);
-    m_tabla.setValue(kFormato, r.formato);
-    m_tabla.setValue(kMenu, marca(r.enMenu));
-    m_tabla.setValue(kPantalla, marca(r.enPantalla));
-}
-
-int ReportList::Agrega(const UserReport& r) {
-    m_tabla.append();
+void ReportList::graba(const UserReport& r) {
+    // A row that cannot be posted is not left half-edited in the table.
     try {
-        asigna(r);
+        m_tabla.setValue(kNombre, r.nombre);
+        m_tabla.setValue(kFormato, r.formato);
+        m_tabla.setValue(kMenu, marca(r.enMenu));
+        m_tabla.setValue(kPantalla, marca(r.enPantalla));
         m_tabla.post();
     } catch (...) {
         m_tabla.cancel();
         throw;
     }
+}
+
+int ReportList::Agrega(const UserReport& r) {
+    m_tabla.append();
+    graba(r);
     const int numero = static_cast<int>(m_tabla.field(kNumero).asInteger());
     m_tabla.refresh();
     return numero;
@@ -95,13 +96,7 @@ void ReportList::Modifica(int numero, const UserReport& r) {
     if (!m_tabla.findKey({numero}))
         return;
     m_tabla.edit();
-    try {
-        asigna(r);
-        m_tabla.post();
-    } catch (...) {
-        m_tabla.cancel();
-        throw;
-    }
+    graba(r);
     m_tabla.refresh();
 }
 

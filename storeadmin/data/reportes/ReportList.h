@@ -62,7 +62,8 @@ public:
     std::optional<QString> Archivo(int numero);
 
 private:
-    void asigna(const UserReport& r);
+    // Sets the fields of the row in append or edit and posts it; cancels it on failure.
+    void graba(const UserReport& r);
     sa::tabledb::Table& m_tabla;
 };
 

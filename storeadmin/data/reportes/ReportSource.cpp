@@ -1,6 +1,9 @@
 #include "reportes/ReportSource.h"
 
+#include "tabledb/DatabaseCore.h"
 #include "tabledb/Query.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QUuid>
@@ -12,9 +15,12 @@ using sa::tabledb::FieldType;
 namespace {
 
 // The identifiers of an SQL text: bare words and quoted names ("x", [x], `x`);
-// string literals and comments are skipped.
-QStringList identificadores(const QString& sql) {
+// string literals and comments are skipped. `masDeUna` tells whether anything but
+// blanks, comments and semicolons follows the first semicolon (a second statement).
+QStringList identificadores(const QString& sql, bool& masDeUna) {
     QStringList out;
+    masDeUna = false;
+    bool terminada = false;
     const qsizetype n = sql.size();
     qsizetype i = 0;
     auto hasta = [&](QChar fin) {
@@ -27,7 +33,14 @@ QStringList identificadores(const QString& sql) {
     };
     while (i < n) {
         const QChar c = sql[i];
-        if (c == u'\'') {
+        const bool comentario = (c == u'-' && i + 1 < n && sql[i + 1] == u'-') ||
+                                (c == u'/' && i + 1 < n && sql[i + 1] == u'*');
+        if (terminada && !c.isSpace() && c != u';' && !comentario)
+            masDeUna = true;
+        if (c == u';') {
+            terminada = true;
+            ++i;
+        } else if (c == u'\'') {
             hasta(u'\'');
         } else if (c == u'"') {
             out << hasta(u'"');
@@ -85,6 +98,43 @@ QVariant valorReporte(sa::tabledb::Field f, FieldType tipo) {
     return f.value();
 }
 
+// The engine asks this before it prepares any statement of the connection, for each
+// thing the statement would do, with the real table and column behind every alias,
+// view, common table expression or compound SELECT. A report reads and nothing else:
+// the users table is refused, a password column reads as empty, and no statement
+// attaches, loads, sets or writes anything.
+int autoriza(void*, int accion, const char* uno, const char* dos, const char*, const char*) {
+    auto texto = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
+    switch (accion) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            if (ReportSource::TablaReservada(texto(uno)) ||
+                texto(uno).compare(QLatin1String("sqlite_dbpage"), Qt::CaseInsensitive) == 0)
+                return SQLITE_DENY;
+            return ReportSource::CampoReservado(texto(dos)) ? SQLITE_IGNORE : SQLITE_OK;
+        case SQLITE_FUNCTION:
+            return texto(dos).compare(QLatin1String("load_extension"), Qt::CaseInsensitive) == 0 ||
+                           texto(dos).compare(QLatin1String("fts3_tokenizer"),
+                                              Qt::CaseInsensitive) == 0
+                       ? SQLITE_DENY
+                       : SQLITE_OK;
+        case SQLITE_PRAGMA: {
+            // Only the schema queries the table database runs to describe a table.
+            static const QStringList lectura{
+                QStringLiteral("table_info"), QStringLiteral("table_xinfo"),
+                QStringLiteral("index_list"), QStringLiteral("index_info"),
+                QStringLiteral("index_xinfo")};
+            return lectura.contains(texto(uno), Qt::CaseInsensitive) ? SQLITE_OK : SQLITE_DENY;
+        }
+        default:
+            return SQLITE_DENY;
+    }
+}
+
 }  // namespace
 
 int ReportTable::columna(const QString& nombre) const {
@@ -129,7 +179,10 @@ QString ReportSource::EtiquetaCampo(const QString& campo) {
 void ReportSource::VerificaConsulta(const QString& consulta) {
     if (consulta.trimmed().isEmpty())
         throw ReportQueryError("the report has no query");
-    const QStringList palabras = identificadores(consulta);
+    bool masDeUna = false;
+    const QStringList palabras = identificadores(consulta, masDeUna);
+    if (masDeUna)
+        throw ReportQueryError("a report's query is one statement");
     if (palabras.isEmpty() ||
         (palabras[0].compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0 &&
          palabras[0].compare(QLatin1String("WITH"), Qt::CaseInsensitive) != 0))
@@ -150,6 +203,7 @@ ReportSource::ReportSource(const QString& carpetaTienda)
           QDir(carpetaTienda).filePath(QString::fromLatin1(sa::tabledb::Database::kFileName)),
           true)) {
     sa::tabledb::Query(m_db, QStringLiteral("PRAGMA query_only = ON")).exec();
+    sqlite3_set_authorizer(m_db.core().db, autoriza, nullptr);
 }
 
 ReportSource::~ReportSource() = default;

@@ -4,14 +4,20 @@
 //
 // The connection opens the store's database file read-only (no locks are taken and
 // SQLite is told query_only as well), so a report's query, whatever its text, can
-// only read: a statement that would write fails and the store stays as it was.
+// only read: a statement that would write fails and the store stays as it was. On
+// top of that the connection's authorizer lets a statement do nothing but read
+// (no ATTACH, no PRAGMA but the table database's schema queries, no load_extension).
 //
 // Two things never reach a report: the users table (`Usuarios`, which holds the
 // access keys and password hashes) and password columns (a column whose name holds
 // "CONTRASENA" or "PASSWORD", in any case). The designer does not offer them; a query
 // that names them is refused before it runs (ReportQueryError), and the columns of a
-// "SELECT *" that are password columns are dropped from the result. A query that does
-// not begin with SELECT or WITH is refused before it runs as well.
+// "SELECT *" that are password columns are dropped from the result. Names are not
+// enough (a view, a common table expression's column list or a compound SELECT
+// renames a column), so the authorizer, which sees the real table and column behind
+// each value, refuses any read of the users table and reads a password column as
+// empty. A query that does not begin with SELECT or WITH, or that holds a second
+// statement after a semicolon, is refused before it runs as well.
 //
 // The designer's tables are the ones the report designer offers, in its order, as
 // far as the store has them; a field keeps its name, except the display labels
@@ -60,7 +66,7 @@ public:
     // The display label of a field ("IEPS" for IMP_TOT1, "IVA" for IMP_TOT2).
     static QString EtiquetaCampo(const QString& campo);
     // Throws ReportQueryError when `consulta` names the users table or a password
-    // column, or does not begin with SELECT or WITH.
+    // column, does not begin with SELECT or WITH, or holds more than one statement.
     static void VerificaConsulta(const QString& consulta);
 
     // Opens the database of the store in `carpetaTienda` read-only; throws the table

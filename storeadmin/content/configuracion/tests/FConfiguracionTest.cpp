@@ -2,7 +2,7 @@
 // it hands back on "&Aceptar", the inventory request after a warehouse change however
 // the dialog ends, the companions' messages, the seller rules, the payment-type editor
 // and the price dialog.
-#include "TiendaPrueba.h"
+#include "TiendaAbierta.h"
 
 #include "changelog/MBitacora.h"
 #include "configuracion/FConfiguracion.h"
@@ -52,31 +52,13 @@ struct Enviado {
     bool operator==(const Enviado&) const = default;
 };
 
-struct DialogoConfiguracion : ::testing::Test {
-    Instalacion inst;
-    sa::ui::ScriptedMessages cajas;
-    TdtmPrincipal* puntero = nullptr;
-    FakeMainWindow ventana{puntero};
-    sa::changelog::TdtmBitacora bitacora;
-    TdtmEliminar eliminar;
-    std::unique_ptr<TdtmPrincipal> dtm;
-    std::filesystem::path carpeta;
+struct DialogoConfiguracion : TiendaAbierta {
+    DialogoConfiguracion() : TiendaAbierta(kTienda) {}
+
     std::vector<Enviado> enviados;
     int refrescos = 0;
     std::vector<QString> dialogos;
     std::function<int(QDialog&)> respuesta = [](QDialog&) { return int(QDialog::Rejected); };
-
-    void SetUp() override {
-        carpeta = inst.agregaTiendaCompleta(kTienda);
-        dtm = std::make_unique<TdtmPrincipal>(inst.carpetaPrograma());
-        puntero = dtm.get();
-        dtm->PonVentanaPrincipal(&ventana);
-        dtm->PonBitacora(&bitacora);
-        dtm->PonEliminar(&eliminar);
-        dtm->AbreTienda(kTienda);
-        cajas.clear();
-    }
-    void TearDown() override { dtm.reset(); }
 
     TfrmConfiguracion::Servicios servicios() {
         TfrmConfiguracion::Servicios s;
@@ -107,11 +89,6 @@ struct DialogoConfiguracion : ::testing::Test {
         for (const Enviado& e : enviados)
             n += e == Enviado{Program::ErpSync, WM_SINCRONIZAR, 1, true};
         return n;
-    }
-    QVariant configuracion(const QString& campo) {
-        Table c(*dtm->BDStoreAdminTiendas(), QStringLiteral("CONFIGURACION"));
-        c.open();
-        return c.first() ? c.value(campo) : QVariant();
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -223,6 +224,34 @@ TEST_F(UserReportWindows, ALongReportRunsOverNumberedPages) {
     // The captions head every page.
     EXPECT_EQ(texto->count(QStringLiteral("Descripción")), paginas);
     EXPECT_TRUE(texto->contains(QStringLiteral("172.50")));
+}
+
+TEST_F(UserReportWindows, OddButReadableReportFilesStillPrint) {
+    // Files a hand or another version may leave in the reports folder: each loads,
+    // runs and prints at least one page, whatever its sizes.
+    const char* casos[] = {
+        R"({"columnas": []})",
+        R"({"columnas": [{"campo": "CVE_PRODUCTO", "ancho": 1e308}]})",
+        R"({"columnas": [{"campo": "CVE_PRODUCTO", "ancho": 0}, {"campo": "CVE_PRODUCTO"}]})",
+        R"({"margen": 1e6, "columnas": [{"campo": "CVE_PRODUCTO", "total": "cuenta"}]})",
+        R"({"orientacion": "horizontal", "etiquetas": [{"banda": "pie", "tamano": 72,
+            "texto": "[PAGINA] de [PAGINAS] [PAGINA] de [PAGINAS] [PAGINA] de [PAGINAS]"},
+            {"banda": "encabezado", "tamano": 72, "texto": "Encabezado"}]})",
+    };
+    int n = 0;
+    for (const char* caso : casos) {
+        QByteArray json(caso);
+        json.insert(1, R"("formato": "StoreSuite.Reporte", "version": 1,
+                       "consulta": "SELECT CVE_PRODUCTO FROM PRODUCTOS", )");
+        const QString archivo = q(salida / ("raro" + std::to_string(++n) + ".QR2"));
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json);
+        f.close();
+        const QString pdf = q(salida / ("raro" + std::to_string(n) + ".pdf"));
+        EXPECT_GE(GuardaPdf(reportes().Ejecuta(archivo), pdf, kHoy), 1) << caso;
+        EXPECT_TRUE(QFileInfo(pdf).size() > 0) << caso;
+    }
 }
 
 TEST_F(UserReportWindows, AReportThatCannotBeRunIsAnErrorAndNoStoreIsNone) {

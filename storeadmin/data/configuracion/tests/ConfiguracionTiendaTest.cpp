@@ -3,7 +3,7 @@
 // leaving that database and the registry row unchanged, a locked registry row named
 // as the part that failed; the inventory request; the payment types' card partners;
 // the HTML editor's command.
-#include "TiendaPrueba.h"
+#include "TiendaAbierta.h"
 
 #include "changelog/MBitacora.h"
 #include "configuracion/CfgModulo.h"
@@ -31,36 +31,11 @@ namespace {
 
 constexpr int kTienda = 7;
 
-struct Configuracion : ::testing::Test {
-    Instalacion inst;
-    sa::ui::ScriptedMessages cajas;
-    TdtmPrincipal* puntero = nullptr;
-    FakeMainWindow ventana{puntero};
-    sa::changelog::TdtmBitacora bitacora;
-    TdtmEliminar eliminar;
-    std::unique_ptr<TdtmPrincipal> dtm;
-    std::filesystem::path carpeta;
-
-    void SetUp() override {
-        carpeta = inst.agregaTiendaCompleta(kTienda);
-        dtm = std::make_unique<TdtmPrincipal>(inst.carpetaPrograma());
-        puntero = dtm.get();
-        dtm->PonVentanaPrincipal(&ventana);
-        dtm->PonBitacora(&bitacora);
-        dtm->PonEliminar(&eliminar);
-        dtm->AbreTienda(kTienda);
-        ASSERT_TRUE(dtm->BuscaTienda(kTienda));
-        cajas.clear();
-    }
-    void TearDown() override { dtm.reset(); }
+struct Configuracion : TiendaAbierta {
+    Configuracion() : TiendaAbierta(kTienda) {}
 
     ConfiguracionTienda datos() {
         return ConfiguracionTienda(dtm->tblTienda(), *dtm->BDStoreAdminTiendas(), q(carpeta));
-    }
-    QVariant configuracion(const QString& campo) {
-        Table c(*dtm->BDStoreAdminTiendas(), QStringLiteral("CONFIGURACION"));
-        c.open();
-        return c.first() ? c.value(campo) : QVariant();
     }
 };
 

@@ -72,6 +72,12 @@ TEST(ReportDefinition, FilesThatAreNotReportsAreRefused) {
         R"({"formato": "StoreSuite.Reporte", "version": 1, "etiquetas": [{"banda": "x"}]})",
         R"({"formato": "StoreSuite.Reporte", "version": 1, "columnas": {}})",
         R"({"formato": "StoreSuite.Reporte", "version": 1, "margen": -3})",
+        R"({"formato": "StoreSuite.Reporte", "version": 1, "etiquetas": [{"tamano": 1e20}]})",
+        R"({"formato": "StoreSuite.Reporte", "version": 1, "etiquetas": [{"tamano": 2}]})",
+        R"({"formato": "StoreSuite.Reporte", "version": 1, "agrupacion": "CVE"})",
+        R"({"formato": "StoreSuite.Reporte", "version": 1, "columnas": [7]})",
+        R"({"formato": "StoreSuite.Reporte", "version": 1, "columnas": [{"ancho": "ancho"}]})",
+        R"({"formato": "StoreSuite.Reporte", "version": 1, "consulta": 5})",
     };
     for (const char* c : casos)
         EXPECT_THROW(ReportDefinition::fromJson(c), ReportFormatError) << c;

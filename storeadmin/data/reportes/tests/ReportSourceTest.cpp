@@ -56,6 +56,34 @@ protected:
         c.setValue(QStringLiteral("NOMBRE"), QStringLiteral("Ana"));
         c.setValue(QStringLiteral("CONTRASENA"), QStringLiteral("secreta"));
         c.post();
+        Table u(db, QStringLiteral("Usuarios"));
+        u.open();
+        u.append();
+        u.setValue(QStringLiteral("CVE_USUARIO"), QStringLiteral("000"));
+        u.setValue(QStringLiteral("CLAVE"), QStringLiteral("hash-de-ana"));
+        u.post();
+        // Views a store may hold: neither may carry what its tables keep from reports.
+        Query(db, QStringLiteral("CREATE VIEW V_USR AS SELECT * FROM Usuarios")).exec();
+        Query(db, QStringLiteral("CREATE VIEW V_CLI AS SELECT NOMBRE, CONTRASENA AS PISTA "
+                                 "FROM CLIENTES"))
+            .exec();
+    }
+
+    // Whether a query's rows hold the customer's password or the user's hash; a refused
+    // query holds nothing.
+    static bool revela(ReportSource& fuente, const QString& sql) {
+        ReportTable t;
+        try {
+            t = fuente.Ejecuta(sql);
+        } catch (const ReportQueryError&) {
+            return false;
+        }
+        for (const QVariantList& fila : t.filas)
+            for (const QVariant& v : fila)
+                if (v.toString().contains(QLatin1String("secreta")) ||
+                    v.toString().contains(QLatin1String("hash-de-ana")))
+                    return true;
+        return false;
     }
 
     long long productos() {
@@ -131,13 +159,46 @@ TEST_F(ReadOnlyReportSource, TheConnectionRefusesEveryWrite) {
           "CREATE TABLE OTRA (A INTEGER)", "WITH x AS (SELECT 1) DELETE FROM PRODUCTOS",
           "PRAGMA query_only = OFF"})
         EXPECT_THROW(fuente.Ejecuta(QString::fromUtf8(sql)), ReportQueryError) << sql;
-    // The connection itself refuses, also once query_only is switched off.
+    // The connection itself refuses, and query_only cannot be switched off through it.
     EXPECT_THROW(Query(fuente.database(), QStringLiteral("DELETE FROM PRODUCTOS")).exec(),
                  std::exception);
-    Query(fuente.database(), QStringLiteral("PRAGMA query_only = OFF")).exec();
+    EXPECT_THROW(Query(fuente.database(), QStringLiteral("PRAGMA query_only = OFF")).exec(),
+                 std::exception);
     EXPECT_THROW(Query(fuente.database(), QStringLiteral("DELETE FROM PRODUCTOS")).exec(),
                  std::exception);
     EXPECT_EQ(productos(), 3);
     Database db(sesion, carpeta);
     EXPECT_FALSE(db.tableExists(QStringLiteral("OTRA")));
+}
+
+TEST_F(ReadOnlyReportSource, NoQueryReadsAPasswordOrTheUsersTableUnderAnotherName) {
+    ReportSource fuente(carpeta);
+    for (const char* sql :
+         {"WITH t(a, b, c) AS (SELECT * FROM CLIENTES) SELECT c FROM t",
+          "SELECT 1, 2, 3 UNION ALL SELECT * FROM CLIENTES",
+          "SELECT x.* FROM (SELECT 1, 2, 3 UNION ALL SELECT * FROM CLIENTES) AS x",
+          "SELECT * FROM V_USR", "SELECT v.* FROM V_USR AS v",
+          "SELECT c.NOMBRE, v.* FROM CLIENTES c JOIN V_USR v ON 1 = 1", "SELECT PISTA FROM V_CLI",
+          "SELECT * FROM V_CLI"})
+        EXPECT_FALSE(revela(fuente, QString::fromUtf8(sql))) << sql;
+    // What such a query may read besides stays readable.
+    const ReportTable t = fuente.Ejecuta(QStringLiteral("SELECT NOMBRE FROM V_CLI"));
+    ASSERT_EQ(t.filas.size(), 1);
+    EXPECT_EQ(t.filas[0][0].toString(), QStringLiteral("Ana"));
+}
+
+TEST_F(ReadOnlyReportSource, OnlyOneSelectRunsAndNothingButReading) {
+    ReportSource fuente(carpeta);
+    for (const char* sql :
+         {"SELECT 1 AS A; PRAGMA query_only = OFF", "SELECT 1 AS A; DELETE FROM PRODUCTOS",
+          "SELECT 1 AS A;; SELECT 2", "ATTACH DATABASE 'otra.db' AS otra",
+          "SELECT load_extension('libotra')",
+          "WITH x AS (SELECT 1) INSERT INTO PRODUCTOS (CVE_PRODUCTO) SELECT 'X' FROM x"})
+        EXPECT_THROW(fuente.Ejecuta(QString::fromUtf8(sql)), ReportQueryError) << sql;
+    // A closing semicolon, blanks or a comment after it are no second statement.
+    EXPECT_NO_THROW(fuente.Ejecuta(QStringLiteral("SELECT NOMBRE FROM CLIENTES; -- fin\n")));
+    EXPECT_NO_THROW(fuente.Ejecuta(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                       "i < 3) SELECT i FROM n")));
+    EXPECT_EQ(productos(), 3);
 }

@@ -1,0 +1,107 @@
+#include "configuracion/ControlesConfiguracion.h"
+
+#include "settings/StoreAdminIni.h"
+#include "ui/Help.h"
+#include "ui/NetGradient.h"
+#include "utils/Recursos.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace sa::storeadmin::controles {
+
+QListWidget* creaLista(const Elemento* elementos, int cuantos, QWidget* padre) {
+    auto* lista = new QListWidget(padre);
+    lista->setViewMode(QListView::IconMode);
+    lista->setFlow(QListView::TopToBottom);
+    lista->setMovement(QListView::Static);
+    lista->setWrapping(false);
+    lista->setIconSize(QSize(32, 32));
+    lista->setSpacing(1);
+    lista->setFixedWidth(128);
+    lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lista->setWordWrap(true);
+    const TRecursosDLL* recursos = Recursos();
+    for (int i = 0; i < cuantos; ++i) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(elementos[i].texto), lista);
+        item->setTextAlignment(Qt::AlignHCenter);
+        item->setSizeHint(QSize(108, 60));
+        const QString icono = QString::fromLatin1(elementos[i].icono);
+        if (recursos && recursos->ExisteRecurso(icono)) {
+            QList<QPixmap> imagenes;
+            recursos->LlenaListaImagenesMascara({icono}, imagenes);
+            if (!imagenes.isEmpty())
+                item->setIcon(QIcon(imagenes.first()));
+        }
+    }
+    return lista;
+}
+
+ui::TNetGradient* creaBanda(QWidget* padre) {
+    auto* banda = new ui::TNetGradient(padre);
+    banda->setBeginColor(QColor(0, 0, 128));
+    banda->setEndColor(QColor(166, 202, 240));
+    banda->setNumberOfColors(64);
+    banda->setTextLeft(8);
+    banda->setTextTop(4);
+    QFont f = banda->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    banda->setFont(f);
+    QPalette p = banda->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    banda->setPalette(p);
+    banda->setFixedHeight(28);
+    return banda;
+}
+
+QLabel* valor(QWidget* padre) {
+    auto* l = new QLabel(padre);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setWordWrap(true);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumWidth(260);
+    return l;
+}
+
+QLabel* nota(const QString& texto, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    l->setWordWrap(true);
+    return l;
+}
+
+QString direccionServicio(const QString& carpetaPrograma, const QString& ruta) {
+    StoreAdminIni ini(carpetaPrograma);
+    QString base =
+        ini.ini().readString(QStringLiteral("SERVICIO"), QStringLiteral("PAGINA"),
+                             QStringLiteral("http://") + StoreAdminIni::ServidorPredeterminado());
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + ruta;
+}
+
+BotonesDialogo AgregaBotones(QBoxLayout* capa, QDialog* dialogo, std::function<void()> ayuda) {
+    BotonesDialogo b;
+    auto* fila = new QHBoxLayout;
+    fila->addStretch();
+    b.aceptar = new QPushButton(QStringLiteral("&Aceptar"), dialogo);
+    b.aceptar->setObjectName(QStringLiteral("btnAceptar"));
+    b.aceptar->setDefault(true);
+    b.cancelar = new QPushButton(QStringLiteral("&Cancelar"), dialogo);
+    b.cancelar->setObjectName(QStringLiteral("btnCancelar"));
+    b.ayuda = new QPushButton(QStringLiteral("A&yuda"), dialogo);
+    b.ayuda->setObjectName(QStringLiteral("btnAyuda"));
+    for (QPushButton* boton : {b.aceptar, b.cancelar, b.ayuda})
+        fila->addWidget(boton);
+    capa->addLayout(fila);
+    QObject::connect(b.ayuda, &QPushButton::clicked, dialogo, ayuda);
+    QObject::connect(new QShortcut(QKeySequence::HelpContents, dialogo), &QShortcut::activated,
+                     dialogo, std::move(ayuda));
+    return b;
+}
+
+}  // namespace sa::storeadmin::controles
