@@ -99,7 +99,13 @@ QString Bloque::text() const {
 }
 
 QString Bloque::encoded() const {
+    // Room for the lines as they stand (an escaped value is longer, and rare): the text
+    // of a row is made without growing it line by line.
+    qsizetype largo = 0;
+    for (const auto& [name, value] : m_lines)
+        largo += name.size() + value.size() + 3;
     QString out;
+    out.reserve(largo);
     for (const auto& [name, value] : m_lines) {
         out += name;
         out += u'=';

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <filesystem>
+#include <mutex>
 
 namespace sa::webstore {
 namespace {
@@ -96,6 +97,47 @@ bool mismosBytes(const QByteArray& a, const QByteArray& b) {
     return diff == 0;
 }
 
+// Passwords already found correct in this process, as a web server keeps a session: the
+// key derivation is slow on purpose (against guessing from a stolen hash), and a
+// transmission run asks for it at every step. An entry names the stored salt and hash
+// it was checked against, so a changed password never matches it; it keeps a digest of
+// the salted password, not the password. Only answers "correct" are kept.
+class Verificadas {
+public:
+    bool contiene(const QString& sal, const QString& hash, const QByteArray& huella) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Entrada& e : m_entradas)
+            if (e.sal == sal && e.hash == hash && mismosBytes(e.huella, huella))
+                return true;
+        return false;
+    }
+    void agrega(const QString& sal, const QString& hash, const QByteArray& huella) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_entradas.size() >= kMaximo)
+            m_entradas.removeFirst();
+        m_entradas.append({sal, hash, huella});
+    }
+
+private:
+    struct Entrada {
+        QString sal;
+        QString hash;
+        QByteArray huella;
+    };
+    static constexpr qsizetype kMaximo = 16;
+    std::mutex m_mutex;
+    QList<Entrada> m_entradas;
+};
+
+Verificadas& verificadas() {
+    static Verificadas v;
+    return v;
+}
+
+QByteArray huella(const QByteArray& sal, const QString& contrasena) {
+    return QCryptographicHash::hash(sal + contrasena.toUtf8(), QCryptographicHash::Sha256);
+}
+
 QString ahora() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
@@ -112,6 +154,33 @@ Bloque sinContrasena(const Bloque& datos) {
     guardados.remove(QStringLiteral("contrasena"));
     guardados.remove(QStringLiteral("contrasena_nueva"));
     return guardados;
+}
+
+// The oldest waiting orders of an affiliate, at most kPedidosPorPaquete: the orders of
+// the first waiting rows by number, each once. The rows are read in growing batches
+// until that many orders are found or none are left.
+QStringList pedidosMasAntiguos(Database& db, const QString& clave) {
+    QStringList pedidos;
+    Query q(db, QStringLiteral("SELECT PEDIDO FROM ENTRANTES WHERE AFILIADO = :a AND "
+                               "PAQUETE IS NULL ORDER BY NUMERO LIMIT :l"));
+    q.bind(QStringLiteral("a"), clave);
+    for (long long limite = 8LL * kPedidosPorPaquete;; limite *= 4) {
+        q.bind(QStringLiteral("l"), limite);
+        q.open();
+        pedidos.clear();
+        long long leidos = 0;
+        for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
+            ++leidos;
+            const QString pedido = q.field(0).asString();
+            if (pedidos.contains(pedido))
+                continue;
+            if (pedidos.size() == kPedidosPorPaquete)
+                break;
+            pedidos << pedido;
+        }
+        if (pedidos.size() == kPedidosPorPaquete || leidos < limite)
+            return pedidos;
+    }
 }
 
 const char* const kPlantillas[][2] = {
@@ -200,9 +269,17 @@ bool WebStore::contrasenaCorrecta(const QString& clave, const QString& contrasen
     q.open();
     if (q.isEmpty())
         return false;
-    QByteArray sal = QByteArray::fromBase64(q.field(QStringLiteral("SAL")).asString().toLatin1());
-    QByteArray hash = QByteArray::fromBase64(q.field(QStringLiteral("HASH")).asString().toLatin1());
-    return mismosBytes(derivaClave(contrasena, sal), hash);
+    const QString salGuardada = q.field(QStringLiteral("SAL")).asString();
+    const QString hashGuardado = q.field(QStringLiteral("HASH")).asString();
+    const QByteArray sal = QByteArray::fromBase64(salGuardada.toLatin1());
+    const QByteArray hash = QByteArray::fromBase64(hashGuardado.toLatin1());
+    const QByteArray h = huella(sal, contrasena);
+    if (verificadas().contiene(salGuardada, hashGuardado, h))
+        return true;
+    if (!mismosBytes(derivaClave(contrasena, sal), hash))
+        return false;
+    verificadas().agrega(salGuardada, hashGuardado, h);
+    return true;
 }
 
 void WebStore::cambiaContrasena(const QString& clave, const QString& contrasena) {
@@ -354,14 +431,22 @@ std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave) {
         ultimo.open();
         numero = (ultimo.field(0).isNull() ? 0 : ultimo.field(0).asInteger()) + 1;
         // Whole orders, the oldest first, at most kPedidosPorPaquete of them: the store
-        // applies a package in one transaction, which must stay short.
-        Query marca(*m_db, QStringLiteral("UPDATE ENTRANTES SET PAQUETE = :n WHERE AFILIADO = :a "
-                                          "AND PAQUETE IS NULL AND PEDIDO IN (SELECT PEDIDO FROM "
-                                          "ENTRANTES WHERE AFILIADO = :a AND PAQUETE IS NULL "
-                                          "GROUP BY PEDIDO ORDER BY MIN(NUMERO) LIMIT :l)"));
-        marca.bind(QStringLiteral("a"), clave);
-        marca.bind(QStringLiteral("n"), numero);
-        marca.bind(QStringLiteral("l"), kPedidosPorPaquete);
+        // applies a package in one transaction, which must stay short. The oldest orders
+        // are the first ones met walking the waiting rows in order; the walk reads as
+        // few rows as it can rather than grouping every waiting row for each package.
+        const QStringList pedidos = pedidosMasAntiguos(*m_db, clave);
+        if (pedidos.isEmpty())
+            return std::nullopt;
+        QString sql = QStringLiteral(
+            "UPDATE ENTRANTES SET PAQUETE = ? WHERE AFILIADO = ? AND "
+            "PAQUETE IS NULL AND PEDIDO IN (");
+        for (qsizetype i = 0; i < pedidos.size(); ++i)
+            sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        Query marca(*m_db, sql + u')');
+        marca.bind(1, numero);
+        marca.bind(2, clave);
+        for (qsizetype i = 0; i < pedidos.size(); ++i)
+            marca.bind(static_cast<int>(i) + 3, pedidos[i]);
         const long long registros = marca.exec();
         if (registros == 0)
             return std::nullopt;
@@ -404,6 +489,15 @@ std::optional<PaqueteEntrante> WebStore::confirmaYSigue(const QString& clave, in
 }
 
 int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, bool reinicia) {
+    QList<RenglonCodificado> codificados;
+    codificados.reserve(renglones.size());
+    for (const Renglon& r : renglones)
+        codificados << RenglonCodificado{r.tabla, r.clave, r.movimiento, r.datos.encoded()};
+    return publicaCodificados(clave, codificados, reinicia);
+}
+
+int WebStore::publicaCodificados(const QString& clave, const QList<RenglonCodificado>& renglones,
+                                 bool reinicia) {
     std::optional<Afiliado> a = afiliado(clave);
     requiere(a.has_value(), QStringLiteral("La clave de afiliado no existe"));
     // Numbering, file and catalogue under one write transaction, so that two stations
@@ -426,23 +520,32 @@ int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, boo
     const QString carpeta = QStringLiteral("sitios/") + sitio;
     requiere(dir.mkpath(carpeta), QStringLiteral("No se pudo publicar en %1").arg(carpeta));
     const QString archivo = archivoPaquete(numero);
-    // Each row's fields are encoded once, for the file and for the catalogue.
-    QStringList datos;
-    datos.reserve(renglones.size());
-    QString contenido;
-    for (const Renglon& r : renglones) {
+    // The file's text is made in one buffer of its final size: a package is large.
+    QList<QString> cabezas;
+    cabezas.reserve(renglones.size());
+    qsizetype largo = 0;
+    for (const RenglonCodificado& r : renglones) {
         Bloque cabeza;
+        cabeza.reserve(3);
         cabeza.append(QStringLiteral("#tabla"), r.tabla);
         cabeza.append(QStringLiteral("#clave"), r.clave);
         cabeza.append(QStringLiteral("#movimiento"), r.movimiento);
-        datos << r.datos.encoded();
-        contenido += cabeza.encoded();
-        contenido += datos.constLast();
+        cabezas << cabeza.encoded();
+        largo += cabezas.constLast().size() + r.datos.size() + 2;
+    }
+    QString contenido;
+    contenido.reserve(largo);
+    for (qsizetype i = 0; i < renglones.size(); ++i) {
+        contenido += cabezas[i];
+        contenido += renglones[i].datos;
         contenido += QLatin1String("\r\n");
     }
+    cabezas.clear();
+    const QByteArray bytes = contenido.toUtf8();
+    contenido.clear();
     win::writeFileAtomically(
         std::filesystem::path(dir.filePath(carpeta + u'/' + archivo).toStdString()),
-        contenido.toStdString());
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 
     if (reinicia) {
         Query q(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = :a"));
@@ -451,12 +554,14 @@ int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, boo
     }
     Query borra(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = :a AND TABLA = :t "
                                       "AND CLAVE = :k"));
-    // A row published again replaces the one of the same key (the primary index's).
-    Query pone(*m_db, QStringLiteral("INSERT OR REPLACE INTO CATALOGO (AFILIADO, TABLA, CLAVE, "
-                                     "DATOS, ULTIMAACT) VALUES (:a, :t, :k, :d, :f)"));
+    // A row published again replaces the one of the same key (the primary index's): its
+    // data are rewritten in place, which leaves the index as it is; a new key is added.
+    Query cambia(*m_db, QStringLiteral("UPDATE CATALOGO SET DATOS = ?, ULTIMAACT = ? WHERE "
+                                       "AFILIADO = ? AND TABLA = ? AND CLAVE = ?"));
+    Query pone(*m_db, QStringLiteral("INSERT INTO CATALOGO (AFILIADO, TABLA, CLAVE, DATOS, "
+                                     "ULTIMAACT) VALUES (?, ?, ?, ?, ?)"));
     const QString fecha = ahora();
-    for (qsizetype i = 0; i < renglones.size(); ++i) {
-        const Renglon& r = renglones[i];
+    for (const RenglonCodificado& r : renglones) {
         if (r.movimiento == QStringLiteral("-")) {
             borra.bind(QStringLiteral("a"), clave);
             borra.bind(QStringLiteral("t"), r.tabla);
@@ -464,11 +569,18 @@ int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, boo
             borra.exec();
             continue;
         }
-        pone.bind(QStringLiteral("a"), clave);
-        pone.bind(QStringLiteral("t"), r.tabla);
-        pone.bind(QStringLiteral("k"), r.clave);
-        pone.bind(QStringLiteral("d"), datos[i]);
-        pone.bind(QStringLiteral("f"), fecha);
+        cambia.bind(1, r.datos);
+        cambia.bind(2, fecha);
+        cambia.bind(3, clave);
+        cambia.bind(4, r.tabla);
+        cambia.bind(5, r.clave);
+        if (cambia.exec() > 0)
+            continue;
+        pone.bind(1, clave);
+        pone.bind(2, r.tabla);
+        pone.bind(3, r.clave);
+        pone.bind(4, r.datos);
+        pone.bind(5, fecha);
         pone.exec();
     }
     Query alta(*m_db, QStringLiteral("INSERT INTO PAQUETES (AFILIADO, NUMERO, SENTIDO, FECHA, "

@@ -27,6 +27,8 @@
 // it gets it again (and applies it idempotently); confirmed packages are never handed
 // out again. Publishing a package applies all its rows to the catalogue and records
 // the package in one transaction, after its file has been written atomically.
+// Checking a password derives its key (slow on purpose) once per process and stored
+// hash: a password found correct is remembered as a salted digest, as a session.
 // Everything here is plain data: the module shows nothing and throws WebStoreError.
 
 #include "webstore/Bloque.h"
@@ -59,6 +61,15 @@ struct Renglon {
     QString clave;       // its key as text (fields joined by ";")
     QString movimiento;  // packages from the store: '+', '-', '*', '$'
     Bloque datos;        // field name = value
+};
+
+// A row of a package from the store whose fields are already in their encoded form
+// (Bloque::encoded()): what a package carries, published without decoding it first.
+struct RenglonCodificado {
+    QString tabla;
+    QString clave;
+    QString movimiento;
+    QString datos;  // Bloque::encoded() of the row's fields
 };
 
 struct Afiliado {
@@ -132,6 +143,9 @@ public:
     // transaction; `reinicia` empties the affiliate's catalogue first. Returns the
     // package number.
     int publica(const QString& clave, const QList<Renglon>& renglones, bool reinicia);
+    // The same for rows whose fields are already encoded.
+    int publicaCodificados(const QString& clave, const QList<RenglonCodificado>& renglones,
+                           bool reinicia);
     std::optional<Bloque> catalogo(const QString& clave, const QString& tabla,
                                    const QString& claveRenglon);
     long long renglonesCatalogo(const QString& clave);

@@ -28,6 +28,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -206,6 +207,7 @@ public:
         leida.campos = campos;
         leida.tipos = tipos;
         leida.renglones.clear();
+        leida.renglones.reserve(buscadas.size());
         Query q(m_db, QStringLiteral("SELECT * FROM %1").arg(tabla));
         // The table is walked row by row; only the rows asked for are kept. Its
         // columns are found at the first row.
@@ -232,10 +234,13 @@ public:
             }
             if (nula)
                 return;
+            // A key is taken out of those asked for when its row is found, so a key is
+            // looked up once and a second row with the same key is not kept.
             const std::optional<QString> k = claveNormal(tipos, valores);
-            if (!k || !buscadas.contains(*k) || leida.renglones.contains(*k))
+            if (!k || !buscadas.remove(*k))
                 return;
             Bloque datos;
+            datos.reserve(transmitibles.size());
             for (const auto& [nombre, i] : transmitibles) {
                 const tabledb::Field campo = q.field(i);
                 if (!campo.isNull())
@@ -681,6 +686,56 @@ int limpiaBitacora(Database& db, const QList<Bloque>& marcas) {
     return borradas;
 }
 
+// A name's hash that ignores case, for finding a name given twice in a row's text.
+size_t hashDeNombre(QStringView nombre) {
+    size_t h = 1469598103934665603ull;
+    for (QChar c : nombre)
+        h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+    return h;
+}
+
+// Splits a package row's DATOS (an encoded block) into its fields, still encoded, and
+// its marks ("#..."), decoded. The fields' lines are taken as they stand when they are
+// what Bloque::encoded() makes of them (each name once, values in their one escaped
+// form); any other text is decoded and encoded again, which gives the same block.
+void separaMarcas(const QString& texto, QString& campos, Bloque& marcas) {
+    QString textoMarcas;
+    campos.reserve(texto.size());
+    QVarLengthArray<size_t, 64> nombres;
+    bool tal = true;
+    for (QStringView linea : QStringView(texto).split(u'\n')) {
+        if (linea.endsWith(u'\r'))
+            linea.chop(1);
+        const qsizetype igual = linea.indexOf(u'=');
+        if (igual <= 0)
+            continue;
+        if (linea.startsWith(u'#')) {
+            textoMarcas += linea;
+            textoMarcas += u'\n';
+            continue;
+        }
+        const size_t h = hashDeNombre(linea.left(igual));
+        if (linea.mid(igual + 1).contains(u'\\') || linea.mid(igual + 1).contains(u'\r') ||
+            std::find(nombres.begin(), nombres.end(), h) != nombres.end()) {
+            tal = false;
+            break;
+        }
+        nombres.append(h);
+        campos += linea;
+        campos += QLatin1String("\r\n");
+    }
+    if (tal) {
+        marcas = Bloque::parseEncoded(textoMarcas);
+        return;
+    }
+    const Bloque datos = Bloque::parseEncoded(texto);
+    Bloque soloCampos;
+    marcas = Bloque();
+    for (const auto& [nombre, valor] : datos.lines())
+        (nombre.startsWith(u'#') ? marcas : soloCampos).append(nombre, valor);
+    campos = soloCampos.encoded();
+}
+
 }  // namespace
 
 Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const Bloque& bloque,
@@ -702,7 +757,7 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
     abierto.open();
     const long long numero = abierto.field(0).isNull() ? 0 : abierto.field(0).asInteger();
 
-    QList<Renglon> renglones;
+    QList<webstore::RenglonCodificado> renglones;
     QList<Bloque> marcas;
     if (numero != 0) {
         Query detalle(envio,
@@ -711,16 +766,14 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
         detalle.bind(QStringLiteral("n"), numero);
         const QString kClave = QStringLiteral("#clave");
         const QString kBitacora = QStringLiteral("#bitacora");
-        // The package is walked row by row, never held whole in memory twice.
+        // The package is walked row by row, never held whole in memory twice. The
+        // row's fields go on to the web store as they are encoded.
         detalle.forEachRow([&] {
-            Renglon r{detalle.field(0).asString(), detalle.field(1).asString(),
-                      detalle.field(2).asString(), Bloque()};
-            const Bloque datos = Bloque::parseEncoded(detalle.field(3).asString());
+            webstore::RenglonCodificado r{detalle.field(0).asString(), detalle.field(1).asString(),
+                                          detalle.field(2).asString(), QString()};
             // The marks of the change log stay home: clearing the log needs only them.
             Bloque marca;
-            r.datos.reserve(datos.lines().size());
-            for (const auto& [nombre, valor] : datos.lines())
-                (nombre.startsWith(u'#') ? marca : r.datos).append(nombre, valor);
+            separaMarcas(detalle.field(3).asString(), r.datos, marca);
             if (marca.contains(kClave))
                 r.clave = marca.value(kClave);
             if (marca.contains(kBitacora))
@@ -734,7 +787,7 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
     if (numero != 0 || reinicia) {
         progreso.avance(30, QStringLiteral("Publicando el paquete %1").arg(numero));
         progreso.revisaCancelacion();
-        const int publicado = web->publica(c.clave, renglones, reinicia);
+        const int publicado = web->publicaCodificados(c.clave, renglones, reinicia);
         puntoDeEscritura("envio:web");
         progreso.memo(QStringLiteral("Paquete %1 publicado en la tienda virtual (%2 renglones)")
                           .arg(publicado)

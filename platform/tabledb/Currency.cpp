@@ -67,10 +67,25 @@ std::optional<Currency> Currency::parse(const QString& text) {
 QString Currency::toString() const {
     std::uint64_t magnitude =
         m_units < 0 ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
-    QString text = QStringLiteral("%1.%2")
-                       .arg(magnitude / Scale)
-                       .arg(magnitude % Scale, 4, 10, QLatin1Char('0'));
-    return m_units < 0 ? QStringLiteral("-") + text : text;
+    // Written digit by digit: amounts are turned into text by the thousand (a package
+    // of products), where formatting through arguments shows.
+    char text[32];
+    char* end = text + sizeof text;
+    char* p = end;
+    std::uint64_t fraction = magnitude % Scale;
+    for (int i = 0; i < 4; ++i) {
+        *--p = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    *--p = '.';
+    std::uint64_t whole = magnitude / Scale;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (m_units < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 }  // namespace sa::tabledb

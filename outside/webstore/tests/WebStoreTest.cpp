@@ -52,6 +52,19 @@ TEST_F(WebStoreTest, KeepsOnlyAHashOfThePassword) {
     EXPECT_EQ(bytes.find("secreta1"), std::string::npos);
 }
 
+TEST_F(WebStoreTest, APasswordFoundCorrectIsRefusedOnceChanged) {
+    EXPECT_TRUE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("secreta1")));
+    EXPECT_TRUE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("secreta1")));
+    EXPECT_FALSE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("Secreta1")));
+    web->cambiaContrasena(QStringLiteral("ana"), QStringLiteral("otra22"));
+    EXPECT_FALSE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("secreta1")));
+    EXPECT_TRUE(web->contrasenaCorrecta(QStringLiteral("ana"), QStringLiteral("otra22")));
+    // Another affiliate with the same password has its own salt and hash.
+    web->altaAfiliado(QStringLiteral("luis"), QStringLiteral("otra22"), Bloque());
+    EXPECT_TRUE(web->contrasenaCorrecta(QStringLiteral("luis"), QStringLiteral("otra22")));
+    EXPECT_FALSE(web->contrasenaCorrecta(QStringLiteral("luis"), QStringLiteral("secreta1")));
+}
+
 TEST_F(WebStoreTest, NeverKeepsThePasswordOfTheAffiliateBlock) {
     web->altaAfiliado(
         QStringLiteral("luis"), QStringLiteral("clara77"),
@@ -131,6 +144,38 @@ TEST_F(WebStoreTest, PublishingReplacesRemovesAndEmptiesByMovement) {
     EXPECT_TRUE(std::filesystem::exists(dir / "sitios" / "ana" / "paquete-000002.txt"));
     web->publica(QStringLiteral("ana"), {}, true);
     EXPECT_EQ(web->renglonesCatalogo(QStringLiteral("ana")), 0);
+}
+
+TEST_F(WebStoreTest, APublishedPackageFileHoldsEachRowsHeadThenItsEncodedFields) {
+    web->conecta(QStringLiteral("ana"), Bloque());
+    web->publica(QStringLiteral("ana"),
+                 {Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P1"), QStringLiteral("+"),
+                          bloque({{"DESCRIP_CORT", "Uno\ndos"}, {"PRECIO", "1.5000"}})},
+                  Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P2"), QStringLiteral("-"),
+                          bloque({{"CVE_PRODUCTO", "P2"}})}},
+                 false);
+    EXPECT_EQ(sa::test::readFile(dir / "sitios" / "ana" / "paquete-000001.txt"),
+              "#tabla=PRODUCTOS\r\n#clave=P1\r\n#movimiento=+\r\n"
+              "DESCRIP_CORT=Uno\\ndos\r\nPRECIO=1.5000\r\n\r\n"
+              "#tabla=PRODUCTOS\r\n#clave=P2\r\n#movimiento=-\r\n"
+              "CVE_PRODUCTO=P2\r\n\r\n");
+    // Rows already encoded are published alike.
+    web->publicaCodificados(
+        QStringLiteral("ana"),
+        {RenglonCodificado{QStringLiteral("PRODUCTOS"), QStringLiteral("P3"), QStringLiteral("*"),
+                           QStringLiteral("DESCRIP_CORT=Tres\r\n")}},
+        false);
+    EXPECT_EQ(sa::test::readFile(dir / "sitios" / "ana" / "paquete-000002.txt"),
+              "#tabla=PRODUCTOS\r\n#clave=P3\r\n#movimiento=*\r\nDESCRIP_CORT=Tres\r\n\r\n");
+    EXPECT_EQ(
+        web->catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"))
+            ->value(QStringLiteral("DESCRIP_CORT")),
+        QStringLiteral("Uno\ndos"));
+    EXPECT_EQ(
+        web->catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), QStringLiteral("P3"))
+            ->value(QStringLiteral("DESCRIP_CORT")),
+        QStringLiteral("Tres"));
+    EXPECT_EQ(web->renglonesCatalogo(QStringLiteral("ana")), 2);
 }
 
 TEST_F(WebStoreTest, APasswordChangedOnTheWebTakesEffectWhenHandedOut) {

@@ -142,6 +142,23 @@ TEST_F(TransmisionTest, AProductChangePackagedAndSentReachesTheCatalogueAndEmpti
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 
+TEST_F(TransmisionTest, TextsWithBackslashesAndLineBreaksReachTheCatalogueAsTheyStand) {
+    const char* const descripciones[] = {"Taza\\azul", "Taza\r\nazul", "Taza\\n azul\\"};
+    for (const char* descripcion : descripciones) {
+        SCOPED_TRACE(descripcion);
+        addProduct("P1", descripcion, '*');
+        std::string reply;
+        ASSERT_EQ(arma(reply), WS_OK) << reply;
+        ASSERT_GE(transmite(reply), 1) << reply;
+        std::optional<Bloque> publicado =
+            web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"));
+        ASSERT_TRUE(publicado);
+        EXPECT_EQ(publicado->value(QStringLiteral("DESCRIP_CORT")), QString::fromUtf8(descripcion));
+        EXPECT_FALSE(publicado->contains(QStringLiteral("#clave")));
+        EXPECT_EQ(count("BPRODUCTOS"), 0);
+    }
+}
+
 TEST_F(TransmisionTest, ADeletedProductLeavesThePublishedCatalogue) {
     addProduct("P1", "Taza azul");
     std::string reply;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using sa::tabledb::Currency;
 
 TEST(Currency, TextsRoundHalfToEvenOnTheFourthDecimal) {
@@ -40,4 +42,13 @@ TEST(Currency, SumsStayExactAndPrintFourDecimals) {
     EXPECT_EQ(Currency::fromUnits(-50).toString(), QStringLiteral("-0.0050"));
     EXPECT_EQ((Currency::fromUnits(5) - Currency::fromUnits(7)).toString(),
               QStringLiteral("-0.0002"));
+    const std::pair<std::int64_t, const char*> casos[] = {
+        {0, "0.0000"},
+        {123456789, "12345.6789"},
+        {-10000, "-1.0000"},
+        {std::numeric_limits<std::int64_t>::max(), "922337203685477.5807"},
+        {std::numeric_limits<std::int64_t>::min(), "-922337203685477.5808"},
+    };
+    for (const auto& [unidades, texto] : casos)
+        EXPECT_EQ(Currency::fromUnits(unidades).toString(), QLatin1String(texto)) << unidades;
 }
