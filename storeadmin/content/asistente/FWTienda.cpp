@@ -6,19 +6,29 @@
 #include "asistente/FQuienesSomos.h"
 #include "asistente/FiltroTeclas.h"
 #include "catalogo/CatalogueData.h"
+#include "changelog/MBitacora.h"
 #include "creacion/Plantillas.h"
 #include "empresaerp/BloqueEmpresaVaro.h"
 #include "interfaz/Interfaz.h"
+#include "ipc/Messages.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "principal/ArchEmp.h"
 #include "principal/MPrincipal.h"
+#include "settings/ArchivosIni.h"
 #include "settings/StoreAdminIni.h"
 #include "tabledb/TableDb.h"
 #include "tareas/DialogosTienda.h"
 #include "tareas/FmeDecidirTarea.h"
 #include "tareas/FmeVerTienda.h"
+#include "tareas/MensajeCompanero.h"
 #include "textos/TextosInformativos.h"
+#include "traduccion/CopiasConAvance.h"
+#include "traduccion/FTraducirCliente.h"
+#include "traduccion/FTraducirInventario.h"
+#include "traduccion/FinTraduccion.h"
+#include "traduccion/MTraduccion.h"
+#include "traduccion/TraduccionTienda.h"
 #include "ui/Help.h"
 #include "utils/Recursos.h"
 #include "windowutils/WindowUtils.h"
@@ -79,6 +89,9 @@ const char* const kDescripciones[kPaginasAsistente] = {
     "Cada una de las tareas presentadas en esta sección, podrán realizarse posteriormente",
     "",
 };
+
+// The connection to the 1.0 store failed: its message was shown already.
+struct TraduccionDetenida {};
 
 QLineEdit* edit(QWidget* padre, const char* nombre, int largo) {
     auto* e = new QLineEdit(padre);
@@ -170,13 +183,29 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     // Page 0.
     auto* bienvenida = pagina("tshTiendaXAsociado");
     auto* cb = new QVBoxLayout(bienvenida);
-    auto* titulo = new QLabel(QStringLiteral("<h2>Nueva tienda</h2>"), bienvenida);
-    cb->addWidget(titulo);
-    auto* texto = new QLabel(QStringLiteral("Este asistente le ayudará a crear su tienda virtual."),
-                             bienvenida);
-    texto->setObjectName(QStringLiteral("Label1"));
-    texto->setWordWrap(true);
-    cb->addWidget(texto);
+    m_titulo = new QLabel(QStringLiteral("<h2>Nueva tienda</h2>"), bienvenida);
+    cb->addWidget(m_titulo);
+    m_bienvenida = new QLabel(
+        QStringLiteral("Este asistente le ayudará a crear su tienda virtual."), bienvenida);
+    m_bienvenida->setObjectName(QStringLiteral("Label1"));
+    m_bienvenida->setWordWrap(true);
+    cb->addWidget(m_bienvenida);
+    // The translation's guide, shown only in that mode.
+    m_guia = new QLabel(QStringLiteral("Antes de continuar, consulta la Guía Rápida para la "
+                                       "traducción de una tienda, la cual te orientará paso a "
+                                       "paso en la realización de este proceso."),
+                        bienvenida);
+    m_guia->setObjectName(QStringLiteral("Label10"));
+    m_guia->setWordWrap(true);
+    m_guia->hide();
+    cb->addWidget(m_guia);
+    m_liga = new QLabel(QStringLiteral("<a href=\"179\">Guía Rápida</a>"), bienvenida);
+    m_liga->setObjectName(QStringLiteral("Label10bis"));
+    m_liga->setToolTip(QStringLiteral("Haga clic para ir al módulo de parámetros visuales"));
+    m_liga->setCursor(Qt::PointingHandCursor);
+    m_liga->hide();
+    connect(m_liga, &QLabel::linkActivated, this, [] { ui::showWindowHelp(kAyudaGuiaTraduccion); });
+    cb->addWidget(m_liga);
     cb->addStretch();
 
     // Page 1: the address two fields a row, then the ERP block.
@@ -253,8 +282,10 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     m_correo = edit(tipo, "edtCorreoElectronico", 255);
     auto* criterios = new QPushButton(QStringLiteral("Criterios de &búsqueda..."), tipo);
     criterios->setObjectName(QStringLiteral("btnCriteriosBusqueda"));
+    m_criterios = criterios;
     auto* contrasena = new QPushButton(QStringLiteral("C&ontraseña..."), tipo);
     contrasena->setObjectName(QStringLiteral("btnContrasen"));
+    m_botonContrasena = contrasena;
     f2->addRow(QStringLiteral("Nombre de la tienda:"), m_tienda);
     f2->addRow(QStringLiteral("Descripción:"), m_descripcion);
     f2->addRow(QStringLiteral("Giro:"), m_giro);
@@ -333,6 +364,19 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     m_tareas->Tareas().AlPublicar = [this](const TiendaEnInternet& tienda) {
         MuestraTiendaEnInternet(tienda);
     };
+    // The translation's own tasks.
+    m_tareas->Tareas().EligeOrigen = [this](Tarea tarea) { return eligeOrigen(tarea); };
+    m_tareas->Tareas().ConfirmaTransmision = [this] {
+        if (ui::ask(QString::fromUtf8(kPreguntaTransmitirTraduccion)) == ui::Answer::Yes)
+            return true;
+        m_cancelar->setEnabled(true);
+        return false;
+    };
+    if (DialogosTienda* dialogos = m_tareas->Dialogos()) {
+        dialogos->TraduceInventarioDialogo = [this](QWidget* p) { return traduceInventario(p); };
+        dialogos->TraduceClientesDialogo = [this](QWidget* p) { return traduceClientes(p); };
+        dialogos->TraducePedidosDialogo = [this](QWidget* p) { return traducePedidos(p); };
+    }
     auto* verTienda = pagina("tshVerTienda");
     auto* c5 = new QVBoxLayout(verTienda);
     m_verTienda = new TfmeVerTienda(verTienda);
@@ -446,7 +490,9 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     resize(std::max(kAnchoAsistente, sizeHint().width()), alto);
 }
 
-TfrmWNuevaTienda::~TfrmWNuevaTienda() = default;
+TfrmWNuevaTienda::~TfrmWNuevaTienda() {
+    cierraOrigen();
+}
 
 void TfrmWNuevaTienda::llenaListas() {
     tabledb::Database* registro = m_principal.BDStoreAdmin();
@@ -493,20 +539,31 @@ void TfrmWNuevaTienda::muestraPagina(int pagina) {
     m_paso->setText(pagina > 0 && pagina < 5 ? QStringLiteral("Paso %1/4").arg(pagina) : QString());
     m_anterior->setEnabled(pagina > 0 && pagina < 4);
     m_siguiente->setEnabled(pagina < 4);
-    m_siguiente->setText(pagina == 3 ? QStringLiteral("C&rear tienda")
-                                     : QStringLiteral("&Siguiente >>"));
-    m_siguiente->setToolTip(pagina == 3 ? QStringLiteral("Crear tienda virtual localmente")
-                                        : QString());
+    if (pagina == 3)
+        m_siguiente->setText(m_traduccion ? QStringLiteral("T&raducir tienda")
+                                          : QStringLiteral("C&rear tienda"));
+    else
+        m_siguiente->setText(QStringLiteral("&Siguiente >>"));
+    m_siguiente->setToolTip(pagina != 3    ? QString()
+                            : m_traduccion ? QStringLiteral("Traducir tienda virtual localmente")
+                                           : QStringLiteral("Crear tienda virtual localmente"));
     if (pagina == 2) {
-        // tshTipoTiendaShow: the store's address on the transmission server.
-        const QString servidor = StoreAdminIni(m_principal.CarpetaPrograma()).Servidor();
+        // tshTipoTiendaShow: the store's address on the transmission server (the row's
+        // own server in a translation, whose address is fixed).
+        QString servidor = StoreAdminIni(m_principal.CarpetaPrograma()).Servidor();
+        if (m_traduccion && m_principal.BuscaTienda(m_numero10))
+            servidor =
+                m_principal.tblTienda().field(QStringLiteral("SERVIDOR")).asString().trimmed();
+        m_afiliado->setVisible(!m_traduccion);
+        m_diagonal->setVisible(!m_traduccion);
         m_dirElectronica->setText(QStringLiteral("http://") + servidor + QLatin1Char('/'));
         m_etiquetaAfiliado->setToolTip(
             QStringLiteral("Ejemplo: con la clave de afiliado \"mitienda\" su tienda se verá "
                            "en http://") +
             servidor + QStringLiteral("/mitienda/"));
     }
-    if (pagina >= 4) {
+    // A translation keeps "&Cancelar" on the tasks page: it ends with the transmission.
+    if (pagina == 5 || (pagina == 4 && !m_traduccion)) {
         m_cancelar->setText(QStringLiteral("&Finalizar"));
         m_cancelar->setEnabled(true);
     }
@@ -515,7 +572,7 @@ void TfrmWNuevaTienda::muestraPagina(int pagina) {
         // ERP through the wizard's connection.
         if (DialogosTienda* dialogos = m_tareas->Dialogos())
             dialogos->PonInterfaz(m_interfaz);
-        m_tareas->Inicia(m_creada);
+        m_tareas->Inicia(m_creada, m_traduccion);
         m_describe->setText(m_tareas->Descripcion());
     }
 }
@@ -540,8 +597,12 @@ void TfrmWNuevaTienda::btnAnteriorClick() {
     muestraPagina(m_anteriores[static_cast<std::size_t>(actual)]);
 }
 
+int TfrmWNuevaTienda::temaDeAyuda(int pagina) const {
+    return (m_traduccion ? kAyudaPaginasTraduccion : kAyudaPaginas)[pagina];
+}
+
 void TfrmWNuevaTienda::btnAyudaClick() {
-    ui::showWindowHelp(kAyudaPaginas[Pagina()]);
+    ui::showWindowHelp(temaDeAyuda(Pagina()));
 }
 
 void TfrmWNuevaTienda::keyPressEvent(QKeyEvent* evento) {
@@ -559,7 +620,7 @@ void TfrmWNuevaTienda::keyPressEvent(QKeyEvent* evento) {
         for (const auto& [control, ancla] : kAnclas) {
             if (nombre == QLatin1String(control)) {
                 const int tema = nombre == QLatin1String("btnContrasen") ? kAyudaPaginas[2]
-                                                                         : kAyudaPaginas[Pagina()];
+                                                                         : temaDeAyuda(Pagina());
                 ui::showWindowHelp(tema, QString::fromUtf8(ancla));
                 return;
             }
@@ -696,13 +757,30 @@ bool TfrmWNuevaTienda::siguientePagina1() {
     m_monedas->addItems(ListaMonedasVaro(*m_interfaz, m_bloque->LetraMultimoneda() != u'N'));
     if (m_monedas->count() > 0)
         m_monedas->setCurrentIndex(0);
+    if (m_traduccion && m_principal.BuscaTienda(m_numero10)) {
+        // The store keeps its currency.
+        const QString moneda =
+            m_principal.tblTienda().field(QStringLiteral("CVE_MONEDA")).asString().trimmed();
+        for (int i = 0; i < m_monedas->count(); ++i)
+            if (m_monedas->itemText(i).section(u'.', 0, 0).trimmed() == moneda)
+                m_monedas->setCurrentIndex(i);
+        m_monedas->setEnabled(false);
+    }
     return true;
 }
 
 bool TfrmWNuevaTienda::siguientePagina2() {
     auto& tiendas = m_principal.tblTienda();
     VerificaDatosTienda(m_tienda->text(), m_correo->text(), m_giro->currentText(),
-                        m_afiliado->text(), false, tiendas);
+                        m_afiliado->text(), m_traduccion, tiendas);
+    if (m_traduccion) {
+        if (m_primeraVez) {
+            m_carpetaTraduccion = PreparaCarpetaTraduccion(m_principal, m_numero10);
+            m_reservada = {m_numero10, m_carpetaTraduccion.carpeta};
+            m_primeraVez = false;
+        }
+        return true;
+    }
     if (m_reservada.numero < 0) {
         const int i = m_plantilla->currentIndex();
         m_reservada = ReservaTienda(m_principal,
@@ -719,6 +797,16 @@ bool TfrmWNuevaTienda::siguientePagina3() {
     });
     creacion.PonInterfaz(m_interfaz);
     creacion.PonBufferVaro25(StoreAdminIni(m_principal.CarpetaPrograma()).BufferVaro25());
+    if (m_traduccion) {
+        creacion.PonAntesDePaso([this](int paso) {
+            if (paso == 1)
+                conectaTienda10();
+        });
+        creacion.PonTraduccion([this](changelog::TdtmBitacora& bitacora) {
+            TraduccionTienda(*m_origen, *m_principal.BDStoreAdminTiendas(), bitacora)
+                .CopiaDatosCreacion();
+        });
+    }
     if (m_creada < 0) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         TfrmAvanceWTienda* dialogo = nullptr;
@@ -728,6 +816,7 @@ bool TfrmWNuevaTienda::siguientePagina3() {
                 try {
                     creacion.CreaTiendaLocal(d);
                     return true;
+                } catch (const TraduccionDetenida&) {
                 } catch (const sa::UserError& e) {
                     ui::showError(QString::fromStdString(e.what()));
                 } catch (const std::exception& e) {
@@ -737,17 +826,25 @@ bool TfrmWNuevaTienda::siguientePagina3() {
             },
             this);
         dialogo = &avance;
+        if (m_traduccion)
+            avance.setWindowTitle(QStringLiteral("Traduciendo tienda virtual localmente"));
         const bool creada = avance.exec() == QDialog::Accepted;
         QGuiApplication::restoreOverrideCursor();
         if (!m_bloque->DirExeVaro().isEmpty())
             StoreAdminIni(m_principal.CarpetaPrograma()).SetDirExeVaro(m_bloque->DirExeVaro());
-        if (!creada)
-            throw TiendaNuevaError(QString::fromUtf8(kCreacionDetenida));
+        if (!creada) {
+            cierraOrigen();
+            throw TiendaNuevaError(
+                QString::fromUtf8(m_traduccion ? kTraduccionDetenida : kCreacionDetenida));
+        }
         m_creada = d.numero;
+        if (m_traduccion)
+            preparaCopias();
     } else {
         creacion.ActualizaTienda(d);
     }
-    creacion.GuardaAlmacen(0);
+    if (!m_traduccion)
+        creacion.GuardaAlmacen(0);
     grabaRegistroCreacion();
     return true;
 }
@@ -792,6 +889,7 @@ DatosNuevaTienda TfrmWNuevaTienda::datos() const {
     // A template without its preview is not applied (its name stayed empty).
     d.plantilla = m_nombrePlantilla.isEmpty() ? -1 : m_plantilla->currentIndex();
     d.nombrePlantilla = m_nombrePlantilla;
+    d.textosCambiados = m_textosCambiados;
     return d;
 }
 
@@ -859,14 +957,31 @@ bool TfrmWNuevaTienda::puedeCerrar() {
     if (!m_cancelar->isEnabled())
         return false;
     if (m_cancelar->text() == QStringLiteral("&Cancelar")) {
-        if (ui::ask(QString::fromUtf8(kPreguntaCancelar)) != ui::Answer::Yes)
+        const char* pregunta = !m_traduccion   ? kPreguntaCancelar
+                               : Pagina() <= 2 ? kPreguntaCancelarTraduccion
+                                               : kPreguntaCancelarTraduccionTarde;
+        if (ui::ask(QString::fromUtf8(pregunta)) != ui::Answer::Yes) {
+            m_cancelada = false;
             return false;
+        }
         m_cancelada = true;
     }
     return true;
 }
 
 void TfrmWNuevaTienda::alCerrar() {
+    if (m_traduccion) {
+        try {
+            if (m_cancelar->text() == QStringLiteral("&Cancelar"))
+                cancelaTraduccion();
+            else
+                finalizaTraduccion();
+        } catch (const std::exception& e) {
+            ui::showError(ui::boxText(e));
+        }
+        if (m_creada < 0 || m_cancelada)
+            return;
+    }
     if (m_creada < 0) {
         if (!m_reservada.carpeta.isEmpty())
             m_principal.BorraDirectorio(m_reservada.carpeta);
@@ -892,6 +1007,227 @@ void TfrmWNuevaTienda::done(int resultado) {
     m_cerrando = true;
     alCerrar();
     QDialog::done(resultado);
+}
+
+void TfrmWNuevaTienda::PonTraduccion(int numero) {
+    if (!m_principal.BuscaTienda(numero))
+        throw PrincipalError(QStringLiteral("No existe la tienda %1.").arg(numero));
+    tabledb::Table& t = m_principal.tblTienda();
+    auto campo = [&](const char* nombre) { return t.field(QString::fromLatin1(nombre)); };
+    auto texto = [&](const char* nombre) { return campo(nombre).asString().trimmed(); };
+    m_traduccion = true;
+    m_numero10 = numero;
+    setWindowTitle(
+        QStringLiteral("Traducción de la Tienda: %1-%2").arg(numero).arg(texto("NOMBRE_TIENDA")));
+    // The presentation as the 1.0 store had it.
+    if (!texto("LOGOTIPO").isEmpty())
+        m_logotipo.nombre = texto("LOGOTIPO");
+    if (!campo("ANCHO").isNull())
+        m_logotipo.ancho = static_cast<int>(campo("ANCHO").asInteger());
+    if (!campo("ALTO").isNull())
+        m_logotipo.alto = static_cast<int>(campo("ALTO").asInteger());
+    m_busqXProd = m_busqXProd10 = campo("BUSQXPROD").asBoolean();
+    m_busqXGiro = m_busqXGiro10 = campo("BUSQXGIRO").asBoolean();
+    m_contrasena = campo("CONTRASENA").asString();
+    m_titulo->setText(QStringLiteral("<h2>%1</h2>").arg(windowTitle().toHtmlEscaped()));
+    m_bienvenida->setText(QStringLiteral(
+        "Este asistente le ayudará a traducir su tienda virtual de una manera rápida y sencilla."));
+    m_guia->show();
+    m_liga->show();
+    // Page 1 shows the row's address through the data last typed.
+    StoreAdminIni ini(m_principal.CarpetaPrograma());
+    RegistroNuevaTienda r = ini.LeeRegistroNuevaTienda();
+    r.responsable = texto("RESPONSABLE");
+    r.direccion = texto("DIRECCION");
+    r.poblacion = texto("POBLACION");
+    r.codigoPostal = texto("CP");
+    r.telefonos = texto("TELEFONOS");
+    r.fax = texto("FAX");
+    r.correo = texto("CORREO");
+    r.rfc = texto("RFC");
+    r.pais =
+        campo("CVE_PAIS").isNull() ? kOtroPais : static_cast<int>(campo("CVE_PAIS").asInteger());
+    r.estado = campo("CVE_ESTADO").isNull() ? kOtroEstado
+                                            : static_cast<int>(campo("CVE_ESTADO").asInteger());
+    r.otroEstado = texto("OTRO_ESTADO");
+    if (!texto("CVE_GIRO").isEmpty())
+        r.giro = texto("CVE_GIRO");
+    r.otroGiro = texto("OTRO_GIRO");
+    ini.GrabaRegistroNuevaTienda(r);
+    m_descripcion->setPlainText(campo("DESCRIP_LAR").asString());
+    m_tienda->setText(texto("NOMBRE_TIENDA"));
+    m_nombreTecleado = true;
+    m_afiliado->setText(texto("CVE_ASOCIADO"));
+    // What the store is known by stays as it is.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_responsable, m_direccion, m_poblacion, m_codigoPostal, m_telefonos, m_fax, m_pais,
+             m_estado, m_otroEstado, m_tienda, m_afiliado, m_botonContrasena, m_descripcion,
+             m_correo, m_giro, m_otroGiro, m_criterios})
+        w->setEnabled(false);
+    // A row without a valid e-mail would keep page 2's check from ever passing.
+    m_correo->setEnabled(!r.correo.contains(u'@'));
+    m_giro->setEnabled(texto("CVE_GIRO").isEmpty());
+    // The store's own template.
+    m_plantilla10 = texto("CVE_PLANTILLA");
+    for (std::size_t i = 0; i < m_plantillas.size(); ++i)
+        if (m_plantillas[i].compare(m_plantilla10, Qt::CaseInsensitive) == 0)
+            m_plantilla->setCurrentIndex(static_cast<int>(i));
+    m_primeraVez = true;
+    muestraPagina(Pagina());
+}
+
+void TfrmWNuevaTienda::conectaTienda10() {
+    m_origen = std::make_unique<TMTraduccion>(m_carpetaTraduccion.tienda10);
+    if (m_origen->ConectaTienda10())
+        return;
+    m_origen.reset();
+    ui::showError(QString::fromUtf8(kSinConexion10));
+    throw TraduccionDetenida{};
+}
+
+void TfrmWNuevaTienda::preparaCopias() {
+    if (!m_origen)
+        return;
+    tabledb::Database& tienda = *m_principal.BDStoreAdminTiendas();
+    m_bitacora = std::make_unique<changelog::TdtmBitacora>(tienda);
+    m_bitacora->AbreBitacoras();
+    m_copias = std::make_unique<TraduccionTienda>(*m_origen, tienda, *m_bitacora);
+    // ErpSync lets the store go when asked, so that a table can be had alone.
+    m_copias->PonLiberaTienda([] { EnviaACompanero(Program::ErpSync, WM_TIENDA_CERRADA); });
+}
+
+void TfrmWNuevaTienda::cierraOrigen() {
+    m_copias.reset();
+    if (m_bitacora) {
+        try {
+            m_bitacora->CierraBitacoras();
+        } catch (const std::exception&) {
+            // Closing tables that were never opened.
+        }
+        m_bitacora->unbind();
+        m_bitacora.reset();
+    }
+    m_origen.reset();
+}
+
+void TfrmWNuevaTienda::cancelaTraduccion() {
+    cierraOrigen();
+    if (m_carpetaTraduccion.apartada || m_creada < 0) {
+        // The 1.0 store read from beside the new folder goes back into it, so the new
+        // store (when it was created) goes too: nothing may stay open in it.
+        if (m_creada >= 0) {
+            m_principal.CreandoTienda = false;
+            m_principal.AbreTienda(-1);
+        }
+        DeshaceCarpetaTraduccion(m_principal, m_carpetaTraduccion);
+    }
+    if (!m_principal.BuscaTienda(m_numero10))
+        return;
+    tabledb::Table& t = m_principal.tblTienda();
+    t.edit();
+    t.setValue(QStringLiteral("DIR_LOCAL"), CarpetaTienda10(m_principal, m_numero10));
+    t.setValue(QStringLiteral("BUSQXPROD"), m_busqXProd10);
+    t.setValue(QStringLiteral("BUSQXGIRO"), m_busqXGiro10);
+    t.setValue(QStringLiteral("CVE_PLANTILLA"), m_plantilla10);
+    m_principal.GrabaTienda();
+}
+
+void TfrmWNuevaTienda::finalizaTraduccion() {
+    cierraOrigen();
+    if (!m_principal.BuscaTienda(m_numero10)) {
+        m_cancelada = true;
+        return;
+    }
+    tabledb::Table& t = m_principal.tblTienda();
+    const QString carpeta = t.field(QStringLiteral("DIR_LOCAL")).asString().trimmed();
+    const TraduceIni secuencia(carpeta);
+    const bool completa = secuencia.Secuencia(QString::fromLatin1(TraduceIni::kComplet));
+    const bool conecto = secuencia.Secuencia(QString::fromLatin1(TraduceIni::kConect));
+    if (completa) {
+        t.edit();
+        t.setValue(QStringLiteral("TRADUCIDO"), QStringLiteral("1"));
+        m_principal.GrabaTienda();
+    } else {
+        m_cancelada = true;
+        if (conecto) {
+            t.edit();
+            t.setValue(QStringLiteral("TRADUCIDO"), QStringLiteral("1"));
+            if (!secuencia.Secuencia(QString::fromLatin1(TraduceIni::kRecep)))
+                t.setValue(QStringLiteral("PUERTO"), 11001);
+            m_principal.GrabaTienda();
+            ui::showWarning(QStringLiteral(
+                "Debido a que se interrumpió la transmisión, la traducción de la tienda no se ha "
+                "completado.\n\rEs necesario que en Utilerías/Configuración/ Transmisión,  "
+                "habilite el parámetro:\n\r\"Enviar toda la información de la tienda la próxima "
+                "vez que transmita\" y transmita\n\rnuevamente para finalizar la actualización "
+                "de su información."));
+        } else if (secuencia.Secuencia(QString::fromLatin1(TraduceIni::kTransCancel))) {
+            ui::showWarning(
+                QStringLiteral("Debido a que cancelo la transmisión, no se pudo "
+                               "completar la actualización de la tienda."));
+        } else if (secuencia.Secuencia(QString::fromLatin1(TraduceIni::kTransError))) {
+            ui::showWarning(
+                QStringLiteral("Debido a un error en la transmisión, no se pudo "
+                               "completar la actualización de la tienda."));
+        }
+    }
+    if (completa || conecto) {
+        m_cancelada = false;
+        // Version 1.0 no longer reaches the store. A 1.0 installation migrated in place
+        // has no registry of its own any more: its registry is this one, whose row is
+        // now the translated store's.
+        const QString registro10 = QDir(Carpeta10(m_principal)).filePath(QStringLiteral("Tiendas"));
+        if (QFileInfo(registro10).canonicalFilePath() !=
+            QFileInfo(m_principal.CarpetaRegistro()).canonicalFilePath()) {
+            try {
+                BorraTiendaDe10(Carpeta10(m_principal), m_numero10);
+            } catch (const std::exception& e) {
+                ui::showError(ui::boxText(e));
+            }
+        }
+    }
+    if (m_principal.BuscaTienda(m_numero10) &&
+        m_principal.tblTienda().field(QStringLiteral("TRADUCIDO")).asString().trimmed() ==
+            QStringLiteral("1"))
+        RestableceModoAutomatico(carpeta);
+}
+
+std::optional<bool> TfrmWNuevaTienda::eligeOrigen(Tarea tarea) {
+    std::unique_ptr<TOpcionTraduccion> dialogo;
+    if (tarea == Tarea::Inventario)
+        dialogo = std::make_unique<TFTraduceInventario>(this);
+    else
+        dialogo = std::make_unique<TfTraduceCliente>(this);
+    if (m_muestraDialogo(*dialogo) != QDialog::Accepted)
+        return std::nullopt;
+    return dialogo->Importar();
+}
+
+bool TfrmWNuevaTienda::traduceInventario(QWidget* padre) {
+    if (!m_copias)
+        return false;
+    bool clasificada = false;
+    const BuscaPreciosErp precios = m_interfaz && m_interfaz->Conectado()
+                                        ? PreciosDesdeInterfaz(*m_interfaz)
+                                        : BuscaPreciosErp{};
+    const bool traducido = TraduceInventarioConAvance(*m_copias, precios, padre, &clasificada);
+    // The 1.0 classification came along: nothing is left to classify.
+    if (traducido && clasificada)
+        m_tareas->Tareas().Mensaje({WM_CLASIFICACION_TERMINADA, 1, 0});
+    return traducido;
+}
+
+bool TfrmWNuevaTienda::traduceClientes(QWidget* padre) {
+    return m_copias && TraduceClientesConAvance(*m_copias, padre);
+}
+
+bool TfrmWNuevaTienda::traducePedidos(QWidget* padre) {
+    if (!m_copias)
+        return false;
+    QString vendedor;
+    if (m_principal.BuscaTienda(m_creada))
+        vendedor = m_principal.tblTienda().field(QStringLiteral("CVE_VENDEDOR")).asString();
+    return TraducePedidosConAvance(*m_copias, vendedor, padre);
 }
 
 }  // namespace sa::storeadmin

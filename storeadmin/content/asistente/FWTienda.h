@@ -24,19 +24,33 @@
 // store's number only when the creation succeeded); closing without a created store
 // deletes the reserved folder; closing with one opens it again normally. Back follows
 // the page each page was reached from.
+//
+// Translation mode (PonTraduccion, before the wizard is shown): a store of version 1.0,
+// registered in TIENDAS, becomes a store of this version under its own number. The
+// pages show the row's data, most of it fixed; page 2's first Next prepares the new
+// folder from the 1.0 store (PreparaCarpetaTraduccion) instead of reserving one; the
+// creation connects to the 1.0 store (TMTraduccion) before its first step and copies
+// its zones, configuration, shipments and payments (TraduccionTienda); page 4 copies
+// the inventory, customers and orders in a fixed order and ends with the
+// transmission. Cancelling puts the row back to the 1.0 store (and the 1.0 store
+// back in its folder); Finalizar after a transmission marks the store translated and
+// takes it out of the 1.0 registry when the transmission connected.
 
 #include "asistente/FLogotipo.h"
 #include "creacion/CreacionTienda.h"
 #include "creacion/Plantillas.h"
 #include "creacion/ReservaTienda.h"
+#include "tareas/TareasTienda.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -45,9 +59,15 @@ class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 
+namespace sa::changelog {
+class TdtmBitacora;
+}
+
 namespace sa::storeadmin {
 
 class TBloqueEmpresaVaro;
+class TMTraduccion;
+class TraduccionTienda;
 class TInterfaz;
 class TfmeDecidirTarea;
 class TfmeVerTienda;
@@ -56,6 +76,18 @@ struct TiendaEnInternet;
 inline constexpr int kPaginasAsistente = 6;
 // Help page of each page.
 inline constexpr int kAyudaPaginas[kPaginasAsistente] = {70, 100, 104, 101, 102, 103};
+inline constexpr int kAyudaPaginasTraduccion[kPaginasAsistente] = {179, 172, 173, 174, 175, 103};
+inline constexpr int kAyudaGuiaTraduccion = 179;
+inline constexpr const char* kTraduccionDetenida = "Traducción de tienda detenida";
+inline constexpr const char* kSinConexion10 = "No se logro la conexión con la base de datos";
+inline constexpr const char* kPreguntaCancelarTraduccion =
+    "¿Realmente desea cancelar la traducción de la tienda?";
+inline constexpr const char* kPreguntaCancelarTraduccionTarde =
+    "Sí cancela ahora la traducción deberá repetir todo el proceso nuevamente.\n\r¿Realmente "
+    "desea cancelar la traducción de la tienda?";
+inline constexpr const char* kPreguntaTransmitirTraduccion =
+    "IMPORTANTE: Al concluir exitosamente la traducción de su tienda,\n\rya no será posible "
+    "acceder a ésta desde la versión 1.0\n\r¿Desea continuar con la traducción de su tienda? ";
 inline constexpr const char* kCreacionDetenida = "Creación de tienda detenida";
 inline constexpr const char* kSinEmpresaVaro =
     "Probablemente el directorio de trabajo no contiene los archivos de la "
@@ -67,6 +99,14 @@ class TfrmWNuevaTienda : public QDialog {
 public:
     explicit TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent = nullptr);
     ~TfrmWNuevaTienda() override;
+
+    // Translation mode for the version-1.0 store `numero` (its TIENDAS row must
+    // exist; PrincipalError otherwise). Called once, before the wizard is shown.
+    void PonTraduccion(int numero);
+    bool Traduccion() const { return m_traduccion; }
+    // Translation: the new folder and where the 1.0 store is read from (empty until
+    // page 2 is passed).
+    const CarpetaTraduccion& CarpetaTraducida() const { return m_carpetaTraduccion; }
 
     int Pagina() const;
     bool Cancelada() const { return m_cancelada; }
@@ -121,6 +161,16 @@ private:
     void cargaRegistro();
     void grabaRegistroPagina1();
     void grabaRegistroCreacion();
+    int temaDeAyuda(int pagina) const;
+    void conectaTienda10();
+    void preparaCopias();
+    void cierraOrigen();
+    void cancelaTraduccion();
+    void finalizaTraduccion();
+    std::optional<bool> eligeOrigen(Tarea tarea);
+    bool traduceInventario(QWidget* padre);
+    bool traduceClientes(QWidget* padre);
+    bool traducePedidos(QWidget* padre);
 
     TdtmPrincipal& m_principal;
     QStackedWidget* m_paginas = nullptr;
@@ -147,6 +197,8 @@ private:
     QComboBox *m_plantilla = nullptr, *m_monedas = nullptr;
     QLabel* m_vistaPlantilla = nullptr;
     QLabel* m_imagen = nullptr;
+    QLabel *m_titulo = nullptr, *m_bienvenida = nullptr, *m_guia = nullptr, *m_liga = nullptr;
+    QPushButton *m_criterios = nullptr, *m_botonContrasena = nullptr;
     // Pages 4 and 5.
     TfmeDecidirTarea* m_tareas = nullptr;
     TfmeVerTienda* m_verTienda = nullptr;
@@ -168,6 +220,17 @@ private:
     ConectaVaro m_conectaVaro;
     std::unique_ptr<TInterfaz> m_interfazPropia;
     TInterfaz* m_interfaz = nullptr;
+
+    // Translation.
+    bool m_traduccion = false;
+    int m_numero10 = -1;
+    bool m_primeraVez = false;
+    QString m_plantilla10;
+    bool m_busqXProd10 = true, m_busqXGiro10 = true;
+    CarpetaTraduccion m_carpetaTraduccion;
+    std::unique_ptr<TMTraduccion> m_origen;
+    std::unique_ptr<changelog::TdtmBitacora> m_bitacora;
+    std::unique_ptr<TraduccionTienda> m_copias;
 };
 
 }  // namespace sa::storeadmin

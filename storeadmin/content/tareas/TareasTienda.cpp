@@ -60,7 +60,19 @@ QString TareasTienda::carpetaTienda() {
     return carpeta.isEmpty() ? m_dtm.DirTienda() : carpeta;
 }
 
+bool TareasTienda::eligeOrigen(Tarea tarea) {
+    if (!m_traduccion || !EligeOrigen)
+        return true;
+    const std::optional<bool> importar = EligeOrigen(tarea);
+    if (!importar)
+        return false;
+    ImportarDeVaro = *importar;
+    return true;
+}
+
 void TareasTienda::btnImportarInventariosClick() {
+    if (!eligeOrigen(T::Inventario))
+        return;
     bool importado = false;
     if (m_traduccion && !ImportarDeVaro) {
         importado = m_dialogos.TraduceInventario();
@@ -123,6 +135,8 @@ void TareasTienda::btnEstablecerEnviosClick() {
 }
 
 void TareasTienda::btnImportarClientesClick() {
+    if (!eligeOrigen(T::Clientes))
+        return;
     const bool importados = m_traduccion && !ImportarDeVaro ? m_dialogos.TraduceClientes()
                                                             : m_dialogos.ImportaClientes();
     if (!importados)
@@ -134,9 +148,17 @@ void TareasTienda::btnImportarClientesClick() {
 }
 
 void TareasTienda::btnTraducirPedidosClick() {
-    if (!m_dialogos.TraducePedidos())
-        return;
-    hecha(T::Pedidos);
+    // The transmission ends the translation: it is offered whatever the copy found.
+    bool traducidos = false;
+    try {
+        traducidos = m_dialogos.TraducePedidos();
+    } catch (...) {
+        estado(T::Transmision).habilitada = true;
+        cambio();
+        throw;
+    }
+    if (traducidos)
+        hecha(T::Pedidos);
     estado(T::Transmision).habilitada = true;
     cambio();
 }

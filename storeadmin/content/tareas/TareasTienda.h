@@ -11,7 +11,8 @@
 //
 // Unlocking. New store: inventory done -> classification and transmission enabled.
 // Translation: inventory done -> prices; prices -> freight; freight -> customers;
-// customers -> orders (shown in translation only). Classification is done when the
+// customers -> orders (shown in translation only); the orders' translation, whatever
+// it found, enables the transmission. Classification is done when the
 // main window answers WM_CLASIFICACION_TERMINADA with a non-zero result.
 //
 // Prices. When the price dialog says the products' prices must be read again, the
@@ -120,6 +121,10 @@ public:
     // Translation: whether the user chose to import the data from the ERP rather than
     // translate it.
     bool ImportarDeVaro = false;
+    // Translation: asked before the inventory and the customers tasks whether to import
+    // from the ERP (true) or translate (false); nothing: the user cancelled and the
+    // task does nothing. Its answer becomes ImportarDeVaro.
+    std::function<std::optional<bool>(Tarea tarea)> EligeOrigen;
     // The wait for ErpSync's answer.
     std::chrono::milliseconds EsperaCompanero = sa::win::kSendTimeout;
 
@@ -138,6 +143,7 @@ public:
 private:
     EstadoTarea& estado(Tarea tarea) { return m_estados[static_cast<std::size_t>(tarea)]; }
     void hecha(Tarea tarea);
+    bool eligeOrigen(Tarea tarea);
     void cambio();
     int primeraCategoria();
     QString carpetaTienda();

@@ -4,6 +4,7 @@
 #include "contrasena/CodificaContrasena.h"
 #include "creacion/MarcaCreacion.h"
 #include "creacion/Plantillas.h"
+#include "creacion/ReservaTienda.h"
 #include "interfaz/Interfaz.h"
 #include "mapeo/Varo25.h"
 #include "messages/MessageService.h"
@@ -115,7 +116,10 @@ void TCreacionTienda::CreaTiendaLocal(const DatosNuevaTienda& datos) {
     bool filaEscrita = false;
     try {
         paso(1, [&] {
-            grabaRegistroTienda(datos);
+            if (m_traduccion)
+                editaRegistroTraduccion(datos);
+            else
+                grabaRegistroTienda(datos);
             filaEscrita = true;
         });
         pasos(datos);
@@ -143,9 +147,14 @@ void TCreacionTienda::RecuperaInterrumpidas(TdtmPrincipal& principal) {
             bool ok = false;
             const int numero = nombre.mid(QStringLiteral("Tienda").size()).toInt(&ok);
             TCreacionTienda creacion(principal, {});
-            creacion.deshace(ok ? numero : -1, carpeta, marca.Previos(), ok, &marca);
+            // A translation keeps its row (registered from version 1.0), pointed back at
+            // the 1.0 store's folder.
+            const bool traduccion = ok && EsTiendaPorTraducir(principal, numero);
+            creacion.deshace(ok ? numero : -1, carpeta, marca.Previos(), ok && !traduccion, &marca);
             // The wizard that reserved the folder is gone: as its closing would have.
             principal.BorraDirectorio(carpeta);
+            if (traduccion)
+                DevuelveTienda10(principal, numero);
         } catch (const std::exception&) {
             // Left for the next time: a folder that cannot be cleaned now is not in
             // anyone's way (the next reservation skips it).
@@ -178,11 +187,22 @@ void TCreacionTienda::pasos(const DatosNuevaTienda& datos) {
     });
     paso(4, [&] { agregaTiposPago(); });
     paso(5, [&] { agregaSubcategoriaYSincronizador(); });
-    paso(6, [&] {
+    if (m_traduccion) {
+        // The 1.0 store's zones, configuration, shipments and payments take the place
+        // of the defaults; this step is not reported.
+        if (m_antes)
+            m_antes(6);
         if (!m_bufferVaro25)
             leeVendedoresEImpuestos();
-        agregaZonaYConfiguracion();
-    });
+        if (m_copiaTraduccion)
+            m_copiaTraduccion(*m_bitacora);
+    } else {
+        paso(6, [&] {
+            if (!m_bufferVaro25)
+                leeVendedoresEImpuestos();
+            agregaZonaYConfiguracion();
+        });
+    }
     paso(7, [&] { leeLineas(); });
     paso(8, [&] { leeMonedas(); });
     paso(9, [&] { leeConceptos(); });
@@ -192,6 +212,57 @@ void TCreacionTienda::pasos(const DatosNuevaTienda& datos) {
         abre(m_principal.tblProducto());
         abre(m_principal.tblCatriaProd());
     });
+}
+
+void TCreacionTienda::editaRegistroTraduccion(const DatosNuevaTienda& d) {
+    if (!m_principal.BuscaTienda(d.numero))
+        throw PrincipalError(QStringLiteral("No existe la tienda %1.").arg(d.numero));
+    Table& t = m_principal.tblTienda();
+    m_filaPrevia.clear();
+    for (int i = 0; i < t.fieldCount(); ++i)
+        m_filaPrevia.emplace_back(t.field(i).name(), t.field(i).value());
+    t.edit();
+    auto pon = [&](const char* campo, const QVariant& valor) {
+        t.setValue(QString::fromLatin1(campo), valor);
+    };
+    pon("ENVIO_PLANTILLAS", d.textosCambiados);
+    pon("DIR_LOCAL", sa::win::normalizedPath(sinBarra(d.carpeta)));
+    pon("DIR_EXEVARO", sa::win::normalizedPath(d.dirExeVaro));
+    pon("DIR_BDVARO", sa::win::normalizedPath(d.dirBdVaro));
+    pon("NUM_EMPRESA", d.empresa);
+    pon("CORREO", d.correo);
+    pon("RESPONSABLE", d.responsable);
+    pon("RFC", d.rfc);
+    pon("DIRECCION", d.direccion);
+    pon("POBLACION", d.poblacion);
+    pon("CP", d.codigoPostal);
+    pon("TELEFONOS", d.telefonos);
+    pon("FAX", d.fax);
+    pon("BUSQXPROD", d.busqXProd);
+    pon("BUSQXGIRO", d.busqXGiro);
+    pon("LOGOTIPO", d.logotipo);
+    pon("ANCHO", d.ancho);
+    pon("ALTO", d.alto);
+    pon("CVE_PAIS", d.cvePais ? QVariant(*d.cvePais) : QVariant());
+    pon("OTRO_PAIS", d.otroPais);
+    pon("CVE_ESTADO", d.cveEstado ? QVariant(*d.cveEstado) : QVariant());
+    pon("OTRO_ESTADO", d.otroEstado);
+    pon("CVE_GIRO", d.cveGiro.isEmpty() ? QVariant() : QVariant(d.cveGiro));
+    pon("OTRO_GIRO", d.otroGiro);
+    pon("DESCRIP_LAR", d.descripcion);
+    if (t.hasField(QStringLiteral("VERSIONVARO")))
+        pon("VERSIONVARO", d.versionVaro);
+    m_principal.GrabaTienda();
+}
+
+void TCreacionTienda::restauraRegistro(int numero) {
+    if (m_filaPrevia.empty() || !m_principal.BuscaTienda(numero))
+        return;
+    Table& t = m_principal.tblTienda();
+    t.edit();
+    for (const auto& [campo, valor] : m_filaPrevia)
+        t.setValue(campo, valor);
+    m_principal.GrabaTienda();
 }
 
 void TCreacionTienda::grabaRegistroTienda(const DatosNuevaTienda& d) {
@@ -293,6 +364,8 @@ void TCreacionTienda::agregaCategorias(int numero) {
         ui::showError(QString::fromUtf8(kErrorCatalogo));
         throw;
     }
+    if (m_traduccion)
+        return;
     if (!m_principal.BuscaTienda(numero))
         throw PrincipalError(QStringLiteral("No existe la tienda %1.").arg(numero));
     Table& t = m_principal.tblTienda();
@@ -314,6 +387,11 @@ void TCreacionTienda::agregaTiposPago() {
         tipos.setValue(QStringLiteral("CVE_CXC"), p.cxc);
         tipos.setValue(QStringLiteral("SEACTIVAEN"), QString::fromUtf8(p.seActivaEn));
         tipos.post();
+    }
+    // A translation takes the payment texts of the 1.0 store (step 6).
+    if (m_traduccion) {
+        transaccion.commit();
+        return;
     }
     Table info(bd, QStringLiteral("TINFOPAGOS"));
     info.open();
@@ -519,7 +597,9 @@ void TCreacionTienda::deshace(int numero, const QString& carpeta, const QStringL
     m_principal.CreandoTienda = false;
     if (filaEscrita) {
         try {
-            if (m_principal.BuscaTienda(numero))
+            if (m_traduccion)
+                restauraRegistro(numero);
+            else if (m_principal.BuscaTienda(numero))
                 m_principal.tblTienda().deleteRecord();
         } catch (const std::exception&) {
         }

@@ -25,12 +25,25 @@
 // catalogue's own routine (it forms the stored names and orders and logs them), handed in by the
 // caller because it lives with the catalogue's windows; the ERP is read through the connected
 // interface object (none: every ERP catalogue warns as empty).
+//
+// Translation of a version-1.0 store (PonTraduccion): the store's row is already in
+// TIENDAS (registered from 1.0, TRADUCIDO "0"). Step 1 edits that row, writing only
+// what the wizard's pages decide (folders, ERP, address, search flags, logo,
+// description, ERP version, ENVIO_PLANTILLAS) and keeping the rest; steps 3, 4 and 6
+// leave out the defaults the 1.0 store brings instead (CVE_OFERTAS, the payment
+// texts, the root zone and the configuration row) and step 6 runs the translation's
+// copies after the sellers and tax schemes, with the creation's change-log writer.
+// Undoing a translation puts the row back as it was instead of deleting it; the
+// recovery after a dead process never deletes a row registered from 1.0.
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace sa::changelog {
 class TdtmBitacora;
@@ -66,6 +79,8 @@ struct DatosNuevaTienda {
     QString versionVaro;
     int plantilla = -1;  // index in the template list, -1 none
     QString nombrePlantilla;
+    // Translation: ENVIO_PLANTILLAS (the informative texts were changed).
+    bool textosCambiados = false;
 };
 
 inline constexpr int kPasosCreacion = 12;
@@ -89,6 +104,13 @@ public:
     // Called before each step with its number; what it throws stops the creation
     // there as a failure of that step would.
     void PonAntesDePaso(std::function<void(int paso)> antes) { m_antes = std::move(antes); }
+    // Translation mode (see above): `copia` brings the 1.0 store's zones,
+    // configuration, shipments and payments during step 6.
+    using CopiaTraduccion = std::function<void(changelog::TdtmBitacora& bitacora)>;
+    void PonTraduccion(CopiaTraduccion copia) {
+        m_traduccion = true;
+        m_copiaTraduccion = std::move(copia);
+    }
 
     // CreaTiendaLocal. Throws what stopped it, after undoing everything (see above);
     // the store stays open under CreandoTienda when it succeeds.
@@ -108,6 +130,8 @@ private:
     void sueltaBitacora();
     void paso(int n, const std::function<void()>& accion);
     void grabaRegistroTienda(const DatosNuevaTienda& datos);
+    void editaRegistroTraduccion(const DatosNuevaTienda& datos);
+    void restauraRegistro(int numero);
     void escribeTiendaIni(const QString& carpeta);
     void agregaCategorias(int numero);
     void agregaTiposPago();
@@ -134,6 +158,10 @@ private:
     std::function<void(int)> m_antes;
     TInterfaz* m_interfaz = nullptr;
     bool m_bufferVaro25 = false;
+    bool m_traduccion = false;
+    CopiaTraduccion m_copiaTraduccion;
+    // Translation: the row as it was before step 1 (field name, value).
+    std::vector<std::pair<QString, QVariant>> m_filaPrevia;
 };
 
 }  // namespace sa::storeadmin

@@ -3,6 +3,7 @@
 #include "interfaz/Interfaz.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
+#include "settings/StoreAdminIni.h"
 #include "tabledb/TableDb.h"
 #include "win/Cp1252.h"
 #include "winqt/QtPaths.h"
@@ -157,6 +158,95 @@ void VerificaDatosTienda(const QString& nombre, const QString& correo, const QSt
                 .asString()
                 .compare(afiliado, Qt::CaseInsensitive) == 0)
             throw TiendaNuevaError(QStringLiteral("Favor de proporcionar otra clave de afiliado."));
+}
+
+namespace {
+
+bool mismaCarpeta(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+QString carpetaNueva(TdtmPrincipal& principal, int numero) {
+    return sa::win::normalizedPath(
+        QDir(principal.CarpetaPrograma()).filePath(QStringLiteral("Tiendas/Tienda%1").arg(numero)));
+}
+
+}  // namespace
+
+QString Carpeta10(TdtmPrincipal& principal) {
+    const QString carpeta = StoreAdminIni(principal.CarpetaPrograma()).Ventas10().trimmed();
+    return carpeta.isEmpty() ? principal.CarpetaPrograma() : carpeta;
+}
+
+QString CarpetaTienda10(TdtmPrincipal& principal, int numero) {
+    return sa::win::normalizedPath(
+        QDir(Carpeta10(principal)).filePath(QStringLiteral("Tiendas/Tienda%1").arg(numero)));
+}
+
+bool EsTiendaPorTraducir(TdtmPrincipal& principal, int numero) {
+    if (!principal.BuscaTienda(numero))
+        return false;
+    Table& t = principal.tblTienda();
+    return t.hasField(QStringLiteral("TRADUCIDO")) &&
+           t.field(QStringLiteral("TRADUCIDO")).asString().trimmed() == QStringLiteral("0");
+}
+
+CarpetaTraduccion PreparaCarpetaTraduccion(TdtmPrincipal& principal, int numero) {
+    CarpetaTraduccion r;
+    r.numero = numero;
+    r.carpeta = carpetaNueva(principal, numero);
+    r.tienda10 = CarpetaTienda10(principal, numero);
+    const QString aparte = r.carpeta + QLatin1String(kSufijoApartada10);
+    if (mismaCarpeta(r.carpeta, r.tienda10)) {
+        r.apartada = true;
+        // A translation that ended before putting it back left the 1.0 store aside
+        // already; what is in the new folder then is that translation's.
+        if (!QFileInfo::exists(aparte) && !QDir().rename(r.carpeta, aparte))
+            throw PrincipalError(QStringLiteral("No se pudo renombrar ") + r.carpeta);
+        r.tienda10 = aparte;
+    }
+    try {
+        if (QFileInfo::exists(r.carpeta))
+            principal.BorraDirectorio(r.carpeta);
+        principal.CreaDirectoriosTienda(r.carpeta);
+        const QString imagenes = QDir(r.tienda10).filePath(QStringLiteral("Imagenes"));
+        if (QFileInfo(imagenes).isDir())
+            principal.CopiaDirectorio(imagenes,
+                                      QDir(r.carpeta).filePath(QStringLiteral("Imagenes")));
+        CopiaTextosQuienesSomos(QDir(r.tienda10).filePath(QStringLiteral("Plantillas")),
+                                QDir(r.carpeta).filePath(QStringLiteral("Plantillas/QuienesSomos")),
+                                true);
+    } catch (...) {
+        DeshaceCarpetaTraduccion(principal, r);
+        throw;
+    }
+    return r;
+}
+
+void DeshaceCarpetaTraduccion(TdtmPrincipal& principal, const CarpetaTraduccion& c) {
+    if (c.carpeta.isEmpty())
+        return;
+    if (QFileInfo::exists(c.carpeta))
+        principal.BorraDirectorio(c.carpeta);
+    if (c.apartada && !QFileInfo::exists(c.carpeta) && QFileInfo::exists(c.tienda10))
+        QDir().rename(c.tienda10, c.carpeta);
+}
+
+void DevuelveTienda10(TdtmPrincipal& principal, int numero) {
+    const QString nueva = carpetaNueva(principal, numero);
+    const QString aparte = nueva + QLatin1String(kSufijoApartada10);
+    if (QFileInfo::exists(aparte) && !QFileInfo::exists(nueva))
+        QDir().rename(aparte, nueva);
+    if (!principal.BuscaTienda(numero))
+        return;
+    Table& t = principal.tblTienda();
+    t.edit();
+    t.setValue(QStringLiteral("DIR_LOCAL"), CarpetaTienda10(principal, numero));
+    principal.GrabaTienda();
 }
 
 }  // namespace sa::storeadmin

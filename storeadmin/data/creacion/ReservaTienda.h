@@ -9,6 +9,13 @@
 // that a TIENDAS row already has is passed over, and CONTROLTIENDA becomes the number
 // taken plus one when the folder is ready. A failure cancels the edit (the counter
 // keeps its value) and deletes the folder it made.
+//
+// Translation of a version-1.0 store n. Its new folder is <program folder>/Tiendas/
+// Tienda<n>, made afresh; the 1.0 store is <1.0 folder>/Tiendas/Tienda<n>, the 1.0
+// folder being STOREADMIN.Ini [TOLVANE_VARO] VENTAS10 (default the program folder).
+// When both are the same folder (a 1.0 installation migrated in place) the 1.0 store
+// is first renamed Tienda<n>.v10 beside it and read from there; undoing the folder
+// renames it back. The 1.0 store's files are never deleted.
 
 #include "error/Error.h"
 
@@ -60,5 +67,29 @@ void VerificaRutasVaro(const QString& dirExeVaro, const QString& dirBdVaro);
 // (the registry's TIENDAS, open) without regard to case.
 void VerificaDatosTienda(const QString& nombre, const QString& correo, const QString& giro,
                          const QString& afiliado, bool traduccion, tabledb::Table& tiendas);
+
+// The 1.0 installation folder (VENTAS10, default the program folder) and a store's
+// folder in it.
+QString Carpeta10(TdtmPrincipal& principal);
+QString CarpetaTienda10(TdtmPrincipal& principal, int numero);
+// TIENDAS has store `numero` registered from version 1.0 and not translated.
+bool EsTiendaPorTraducir(TdtmPrincipal& principal, int numero);
+
+struct CarpetaTraduccion {
+    int numero = -1;
+    QString carpeta;        // the new store's folder
+    QString tienda10;       // where the 1.0 store is read from
+    bool apartada = false;  // the 1.0 store was renamed aside (see above)
+};
+inline constexpr const char* kSufijoApartada10 = ".v10";
+
+// Page 2's first Next in translation: the new folder with its sub-folders, the 1.0
+// store's pictures and its informative texts (for editing). A failure undoes it.
+CarpetaTraduccion PreparaCarpetaTraduccion(TdtmPrincipal& principal, int numero);
+// Deletes the new folder and puts a 1.0 store renamed aside back in its place.
+void DeshaceCarpetaTraduccion(TdtmPrincipal& principal, const CarpetaTraduccion& carpeta);
+// After a translation that did not finish: the 1.0 store back in its folder (when it
+// was renamed aside and the new folder is gone) and the row's DIR_LOCAL pointing at it.
+void DevuelveTienda10(TdtmPrincipal& principal, int numero);
 
 }  // namespace sa::storeadmin

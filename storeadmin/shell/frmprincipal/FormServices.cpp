@@ -10,6 +10,8 @@
 #include "frmprincipal/MainWindowController.h"
 #include "ipc/Messages.h"
 #include "login/FAcceso.h"
+#include "messages/ErrorText.h"
+#include "messages/MessageService.h"
 #include "reportes/FEditorReportes.h"
 #include "reportes/FReporte.h"
 #include "reportes/UserReports.h"
@@ -100,9 +102,16 @@ void FormServices::MuestraVentana(ModalWindow ventana) {
 }
 
 WizardResult FormServices::NuevaTienda(bool traducir, int tiendaATraducir) {
-    if (traducir)
-        return MainWindowServices::NuevaTienda(traducir, tiendaATraducir);
     TfrmWNuevaTienda asistente(m_dtm, &m_ventana);
+    if (traducir) {
+        // The version-1.0 store registered by the open-store dialog.
+        try {
+            asistente.PonTraduccion(tiendaATraducir);
+        } catch (const std::exception& e) {
+            ui::showError(ui::boxText(e));
+            return {};
+        }
+    }
     CentraSobreVentana(asistente, &m_ventana);
     // WebSync's transmission result reaches the wizard's tasks page through this window.
     if (m_controlador)

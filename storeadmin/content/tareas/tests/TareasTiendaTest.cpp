@@ -167,6 +167,41 @@ TEST_F(Tareas, ATranslationUnlocksItsTasksInTheirFixedOrder) {
     EXPECT_TRUE(dialogos.categorias.empty());
 }
 
+TEST_F(Tareas, ATranslationAsksWhereTheDataComesFromBeforeInventoryAndCustomers) {
+    tareas.Inicia(0, true, pagina);
+    std::vector<T> preguntas;
+    std::optional<bool> respuesta;
+    tareas.EligeOrigen = [&](T t) {
+        preguntas.push_back(t);
+        return respuesta;
+    };
+    // Cancelled: nothing runs, nothing changes.
+    tareas.btnImportarInventariosClick();
+    EXPECT_EQ(dialogos.llamadas, 0);
+    EXPECT_FALSE(hecha(T::Inventario));
+    // The ERP chosen: the ordinary import runs.
+    respuesta = true;
+    tareas.btnImportarInventariosClick();
+    EXPECT_EQ(dialogos.categorias.size(), 1u);
+    EXPECT_TRUE(hecha(T::Inventario));
+    // Translation chosen for the customers: the import does not run.
+    respuesta = false;
+    const int antes = dialogos.llamadas;
+    tareas.btnImportarClientesClick();
+    EXPECT_EQ(dialogos.llamadas, antes + 1);
+    EXPECT_FALSE(tareas.ImportarDeVaro);
+    EXPECT_TRUE(hecha(T::Clientes));
+    EXPECT_EQ(preguntas, (std::vector<T>{T::Inventario, T::Inventario, T::Clientes}));
+}
+
+TEST_F(Tareas, TheOrdersTranslationOffersTheTransmissionEvenWhenItFoundNothing) {
+    tareas.Inicia(0, true, pagina);
+    dialogos.traduccion = false;
+    tareas.btnTraducirPedidosClick();
+    EXPECT_FALSE(hecha(T::Pedidos));
+    EXPECT_TRUE(habilitada(T::Transmision));
+}
+
 TEST_F(Tareas, APriceChangeWithoutErpSyncLeavesTheFlagForItsNextRound) {
     dialogos.precios = true;
     tareas.btnPreciosClick();

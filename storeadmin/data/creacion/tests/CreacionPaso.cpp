@@ -1,9 +1,10 @@
 // A store's creation in a process of its own, for the tests that kill it half-way:
-//   storeadmin_creacion_paso BIN ERP DATA NUMBER STEP
+//   storeadmin_creacion_paso BIN ERP DATA NUMBER STEP [traduccion]
 // creates store NUMBER (folder BIN/Tiendas/Tienda<NUMBER>) with the fixture ERP
 // company 1; before STEP (1-12) it prints "PUNTO" and waits for its input to end (the
 // test kills it there). Prints "FIN" when the creation ended, "ERROR <text>" when it
-// failed.
+// failed. With "traduccion" the creation is a translation's, on the store's existing
+// row.
 #include "catalogo/CatalogueData.h"
 #include "changelog/MBitacora.h"
 #include "creacion/CreacionTienda.h"
@@ -19,8 +20,8 @@
 using namespace sa::storeadmin;
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: storeadmin_creacion_paso BIN ERP DATA NUMBER STEP\n";
+    if (argc != 6 && argc != 7) {
+        std::cerr << "usage: storeadmin_creacion_paso BIN ERP DATA NUMBER STEP [traduccion]\n";
         return 2;
     }
     const std::filesystem::path bin = argv[1];
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
             return catalogo.AgregaCategoria(nombre, padre, true);
         });
         c.PonInterfaz(&interfaz);
+        if (argc == 7 && std::string(argv[6]) == "traduccion")
+            c.PonTraduccion({});
         c.PonAntesDePaso([alto](int paso) {
             if (paso != alto)
                 return;

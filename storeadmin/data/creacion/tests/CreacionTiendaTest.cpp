@@ -10,6 +10,7 @@
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
 #include "principal/MPrincipal.h"
+#include "settings/StoreAdminIni.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -139,6 +141,26 @@ struct Creacion : ::testing::Test {
         return d;
     }
     bool existeFila(int n) { return principal->BuscaTienda(n); }
+    // Store `n` as the open-store dialog registers a version-1.0 store.
+    void registra10(int n, const QString& dirLocal) {
+        Table& t = principal->tblTienda();
+        if (!t.isOpen())
+            t.open();
+        t.append();
+        t.setValue("CVE_TIENDA", n);
+        t.setValue("NOMBRE_TIENDA", QStringLiteral("Tienda uno"));
+        t.setValue("DIR_LOCAL", dirLocal);
+        t.setValue("CVE_ASOCIADO", QStringLiteral("uno"));
+        t.setValue("TRADUCIDO", QStringLiteral("0"));
+        t.setValue("PUERTO", 11004);
+        t.post();
+    }
+    QString campo(int n, const char* nombre) {
+        if (principal->tblTienda().isOpen())
+            principal->tblTienda().refresh();
+        EXPECT_TRUE(principal->BuscaTienda(n));
+        return principal->tblTienda().field(nombre).asString().trimmed();
+    }
 
     // A reserved store folder as the wizard leaves it: the images and an edited text.
     void reservaCarpeta(int n) {
@@ -148,9 +170,12 @@ struct Creacion : ::testing::Test {
     }
     // The creation of store `n` in a process of its own, killed just before step
     // `paso`; false when it did not reach that step.
-    bool creaYMata(int n, int paso) {
-        sa::test::ChildProcess p(SA_CREACION_PASO, {bin.string(), erp.string(), datos.string(),
-                                                    std::to_string(n), std::to_string(paso)});
+    bool creaYMata(int n, int paso, bool traduccion = false) {
+        std::vector<std::string> argumentos{bin.string(), erp.string(), datos.string(),
+                                            std::to_string(n), std::to_string(paso)};
+        if (traduccion)
+            argumentos.push_back("traduccion");
+        sa::test::ChildProcess p(SA_CREACION_PASO, argumentos);
         for (;;) {
             const std::optional<std::string> linea = p.readLine(std::chrono::seconds(60));
             if (!linea) {
@@ -252,6 +277,66 @@ TEST_F(Creacion, AFailureAtAnyStepLeavesNothingAndTheSameNumberSucceedsAfterward
         EXPECT_EQ(filas(*principal->BDStoreAdminTiendas(), "TPAGOS"), 6);
         principal->AbreTienda(-1);
         principal->CreandoTienda = false;
+    }
+}
+
+TEST_F(Creacion, ATranslationEditsTheRegisteredRowCopiesInStepSixAndFailingPutsTheRowBack) {
+    conectaErp();
+    const QString v10 = q(inst / "v10/Tiendas/Tienda");
+    for (int fallo = 1; fallo <= kPasosCreacion + 1; ++fallo) {
+        SCOPED_TRACE(fallo);
+        const int n = 20 + fallo;
+        registra10(n, v10 + QString::number(n));
+        auto c = creacion();
+        int copias = 0;
+        c.PonTraduccion([&](sa::changelog::TdtmBitacora&) { ++copias; });
+        c.PonAntesDePaso([fallo](int paso) {
+            if (paso == fallo)
+                throw sa::Error("injected failure");
+        });
+        avance.clear();
+        if (fallo <= kPasosCreacion) {
+            EXPECT_THROW(c.CreaTiendaLocal(datosDe(n)), sa::Error);
+            // The row registered from 1.0 is kept, as it was.
+            EXPECT_EQ(campo(n, "DIR_LOCAL"), v10 + QString::number(n));
+            EXPECT_EQ(campo(n, "CORREO"), QString());
+            EXPECT_FALSE(fs::exists(carpeta(n)));
+            continue;
+        }
+        c.CreaTiendaLocal(datosDe(n));
+        EXPECT_EQ(copias, 1);
+        // Step 6 is not reported in a translation.
+        EXPECT_EQ(std::count(avance.begin(), avance.end(), 6), 0);
+        EXPECT_EQ(avance.size(), static_cast<std::size_t>(kPasosCreacion - 1));
+        EXPECT_EQ(campo(n, "DIR_LOCAL"), q(carpeta(n)));
+        EXPECT_EQ(campo(n, "CORREO"), QStringLiteral("ventas@example.com"));
+        EXPECT_EQ(campo(n, "CVE_ASOCIADO"), QStringLiteral("uno"));
+        EXPECT_EQ(campo(n, "TRADUCIDO"), QStringLiteral("0"));
+        EXPECT_EQ(campo(n, "CVE_OFERTAS"), QString());
+        // The 1.0 store's payments, zones and configuration replace the defaults.
+        EXPECT_EQ(filas(*principal->BDStoreAdminTiendas(), "TPAGOS"), 6);
+        EXPECT_EQ(filas(*principal->BDStoreAdminTiendas(), "TINFOPAGOS"), 0);
+        EXPECT_EQ(filas(*principal->BDStoreAdminTiendas(), "ZONAS"), 0);
+        EXPECT_EQ(filas(*principal->BDStoreAdminTiendas(), "CONFIGURACION"), 0);
+        principal->AbreTienda(-1);
+        principal->CreandoTienda = false;
+    }
+}
+
+TEST_F(Creacion, AnInterruptedTranslationIsUndoneKeepingTheRowPointedAtThe10Store) {
+    StoreAdminIni(q(bin)).SetVentas10(q(inst / "v10"));
+    for (int paso = 2; paso <= kPasosCreacion; ++paso) {
+        SCOPED_TRACE(paso);
+        const int n = 70 + paso;
+        registra10(n, QStringLiteral("/otra/parte"));
+        reservaCarpeta(n);
+        ASSERT_TRUE(creaYMata(n, paso, true));
+        EXPECT_EQ(campo(n, "DIR_LOCAL"), q(carpeta(n)));
+        TCreacionTienda::RecuperaInterrumpidas(*principal);
+        ASSERT_TRUE(existeFila(n));
+        EXPECT_EQ(campo(n, "TRADUCIDO"), QStringLiteral("0"));
+        EXPECT_EQ(campo(n, "DIR_LOCAL"), CarpetaTienda10(*principal, n));
+        EXPECT_FALSE(fs::exists(carpeta(n)));
     }
 }
 
