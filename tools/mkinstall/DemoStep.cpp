@@ -3,7 +3,9 @@
 #include "contrasena/CodificaContrasena.h"
 #include "dbcreate/BaseDatos.h"
 #include "erpfixture/ErpFixture.h"
+#include "mkinstall/TemplateStep.h"
 #include "modelo/Paquete.h"
+#include "principal/MPrincipal.h"
 #include "tabledb/TableDb.h"
 #include "webstore/Comando.h"
 #include "webstore/WebStore.h"
@@ -246,12 +248,78 @@ void writeStoreRow(const Options& o, const fs::path& store) {
     t.commit();
 }
 
-bool storeRowExists(const Options& o) {
+bool storeRowExists(const Options& o, int tienda) {
     Session session(QStringLiteral("mkinstall"));
     Database db(session, qpath(o.target / "bin" / "Tiendas"));
     Table tiendas(db, QStringLiteral("TIENDAS"));
     tiendas.open();
-    return tiendas.findKey({kDemoTienda});
+    return tiendas.findKey({tienda});
+}
+
+// The example store's row as StoreAdmin's first start makes it (the central data
+// module seeds it when the registry has no store 0), then marked usable: the rows
+// StoreAdmin makes itself carry no TRADUCIDO, and the registry's lists (file control,
+// the backups' registration) show only a store whose TRADUCIDO is above '0'. A store
+// of this version is "2", as the new-store wizard writes it. A TRADUCIDO somebody set
+// is left as it is.
+void writeExampleStoreRow(const Options& o, Report& report) {
+    const fs::path bin = o.target / "bin";
+    if (!storeRowExists(o, 0))
+        storeadmin::TdtmPrincipal seed(qpath(bin));
+    Session session(QStringLiteral("mkinstall"));
+    Database db(session, qpath(bin / "Tiendas"));
+    Table tiendas(db, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    if (!tiendas.findKey({0}) ||
+        !tiendas.field(QStringLiteral("TRADUCIDO")).asString().trimmed().isEmpty())
+        return;
+    tiendas.edit();
+    tiendas.setValue(QStringLiteral("TRADUCIDO"), QStringLiteral("2"));
+    tiendas.post();
+    report.lines.push_back("bin/Tiendas: the example store (0) listed as a store of this version");
+}
+
+// The design template of each of the demo's stores (the example store and the demo
+// store), as the new-store wizard applies one: the template folder copied into the
+// store's "Plantillas" folder, whose estilo.ini then names it, and CVE_PLANTILLA set.
+// A store that has a template of its own already, or whose template the installation
+// does not carry, is left alone; files already in the store's folder are kept.
+void applyTemplates(const Options& o, Report& report) {
+    const fs::path bin = o.target / "bin";
+    Session session(QStringLiteral("mkinstall"));
+    Database db(session, qpath(bin / "Tiendas"));
+    Table tiendas(db, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    for (const int tienda : {0, kDemoTienda}) {
+        if (!tiendas.findKey({tienda}))
+            continue;
+        QString clave = tiendas.field(QStringLiteral("CVE_PLANTILLA")).asString().trimmed();
+        if (clave.isEmpty())
+            clave = QLatin1String(kDemoPlantilla);
+        const fs::path plantilla = bin / "Plantillas" / clave.toStdString();
+        const fs::path carpeta =
+            fs::path(
+                tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed().toStdString()) /
+            "Plantillas";
+        std::error_code ec;
+        if (!fs::is_regular_file(plantilla / "estilo.ini", ec) ||
+            fs::exists(carpeta / "estilo.ini", ec) || !fs::is_directory(carpeta.parent_path(), ec))
+            continue;
+        fs::create_directories(carpeta, ec);
+        if (!ec)
+            fs::copy(plantilla, carpeta,
+                     fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+        if (ec)
+            throw InstallError("cannot copy the template " + plantilla.string() + " into " +
+                               carpeta.string() + ": " + ec.message());
+        if (tiendas.field(QStringLiteral("CVE_PLANTILLA")).asString().trimmed() != clave) {
+            tiendas.edit();
+            tiendas.setValue(QStringLiteral("CVE_PLANTILLA"), clave);
+            tiendas.post();
+        }
+        report.lines.push_back("store " + std::to_string(tienda) + ": design template " +
+                               clave.toStdString());
+    }
 }
 
 }  // namespace
@@ -260,14 +328,17 @@ void writeDemoStore(const Options& options, Report& report) {
     Options o = options;
     o.target = fs::absolute(o.target).lexically_normal();
     writeWebStore(o, report);
+    writeExampleStoreRow(o, report);
+    installTemplates(o, report);
     const fs::path store = o.target / "bin" / "Tiendas" / ("Tienda" + std::to_string(kDemoTienda));
-    if (!storeRowExists(o) && !fs::exists(store)) {
+    if (!storeRowExists(o, kDemoTienda) && !fs::exists(store)) {
         writeStoreFolder(o, store);
         writeStoreRow(o, store);
         report.lines.push_back(
             "created bin/Tiendas/Tienda1 (the demo store, linked to web/ and "
             "to the ERP company 1)");
     }
+    applyTemplates(o, report);
 }
 
 }  // namespace sa::install

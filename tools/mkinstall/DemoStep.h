@@ -12,6 +12,13 @@
 //   connected store (11001) and its web address; the ERP company's folders
 //   (<inst>/erp, <inst>/erp/datos01, company 1, version "30"); and CONTROL's next store number
 //   moved past it.
+// - the example store's row 0 in the stores registry, made as StoreAdmin's first start
+//   makes it, with TRADUCIDO "2" (a store of this version), so that every list of the
+//   registry shows it (StoreAdmin's own row carries no TRADUCIDO); an empty TRADUCIDO
+//   of a row StoreAdmin made in an older demo is mended the same way.
+// - <inst>/bin/Plantillas: the shipped design templates (TemplateStep.h); the example
+//   store and the demo store each get theirs applied (kDemoPlantilla when a store names
+//   none), as the new-store wizard applies one.
 // Each part is made only when it is missing, aside and moved into place whole, so
 // building again changes nothing and never touches what a user did with the demo.
 // Only the demo installation carries this store: test installations stay as they were.
@@ -25,6 +32,8 @@ namespace sa::install {
 inline constexpr const char* kDemoAfiliado = "demo";
 inline constexpr const char* kDemoContrasena = "demo1234";
 inline constexpr int kDemoTienda = 1;
+// The example store's design template, shipped in data/plantillas.
+inline constexpr const char* kDemoPlantilla = "00070";
 
 // `o.target` is absolute and the installation is built (buildInstallation).
 void writeDemoStore(const Options& o, Report& report);

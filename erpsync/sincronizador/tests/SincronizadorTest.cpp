@@ -292,6 +292,31 @@ TEST_F(Instalacion, ErpSyncFollowsTheStoreThatStoreAdminOpensAndCloses) {
     EXPECT_FALSE(sa::tabledb::InUseMarker::isInUse(q(tienda)));
 }
 
+// StoreAdmin's file control closes the store and sends the close notice once more
+// before it counts the stores in use: the answer comes once ErpSync has let go.
+TEST_F(Instalacion, ASentCloseNoticeIsAnsweredOnceErpSyncHasLetTheStoreGo) {
+    memoria->writeErpLogin("ADMIN", "secreto");
+    agregaTienda(0, erp, datos);
+    ChildProcess storeAdmin(fs::path(STOREADMIN_PRIMERA_INSTANCIA), {});
+    ASSERT_EQ(storeAdmin.readLine(5s), "lista");
+    storeAdminAbre(0);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChildProcess erpSync(bin / "ErpSync", {});
+    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 1");
+    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1109 0");
+    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 2");
+    ASSERT_TRUE(sa::tabledb::InUseMarker::isInUse(q(tienda)));
+    const auto ventana = tabla().window(Program::ErpSync);
+
+    storeAdminCierra();
+    ASSERT_TRUE(sa::win::postMessage(ventana, WM_TIENDA_CERRADA));
+    ASSERT_TRUE(sa::win::sendMessage(ventana, WM_TIENDA_CERRADA, 0, 0, 10s).has_value());
+    EXPECT_FALSE(sa::tabledb::InUseMarker::isInUse(q(tienda)));
+
+    ASSERT_TRUE(sa::win::postMessage(ventana, WM_TERMINAR));
+    EXPECT_EQ(erpSync.wait(10s), 0);
+}
+
 // ---------------------------------------------------------------------------
 // The window.
 

@@ -240,6 +240,7 @@ int MainWindowController::tiendasEnUso() {
 }
 
 void MainWindowController::ControlArchivosClick() {
+    bool cerrada = false;
     if (m_dtm.TiendaActual() >= 0) {
         if (ui::ask(QStringLiteral("Debe cerrar la tienda actual.\n\r¿Desea cerrarla ahora?")) !=
             ui::Answer::Yes) {
@@ -251,9 +252,19 @@ void MainWindowController::ControlArchivosClick() {
         actCerrarTiendaExecute();
         if (m_dtm.TiendaActual() >= 0)
             return;
+        cerrada = true;
     }
-    if (m_dtm.CreandoTienda)
+    if (m_dtm.CreandoTienda) {
         actCerrarTiendaExecute();
+        cerrada = true;
+    }
+    // The companions heard of the close by a posted notice, which they may not have
+    // handled yet; until they do, they still hold the store. The notice sent once more
+    // returns only when each has let it go (a companion closes only what is open).
+    if (cerrada)
+        for (const Program companero : {Program::ErpSync, Program::WebSync})
+            if (const auto w = ventana(companero))
+                sa::win::sendMessage(w, WM_TIENDA_CERRADA);
 
     // Whether a store is open is asked of the stores themselves: every program that
     // holds one open keeps its in-use marker, on this station or another.

@@ -1,5 +1,6 @@
 // The demo's store linked to the simulated web store.
 #include "contrasena/CodificaContrasena.h"
+#include "controlarchivos/ControlArchivos.h"
 #include "mkinstall/DemoStep.h"
 #include "mkinstall/Installation.h"
 #include "tabledb/TableDb.h"
@@ -61,6 +62,80 @@ TEST(DemoStore, IsLinkedToASimulatedWebStoreWithThreeOrdersWaiting) {
     control.open();
     control.first();
     EXPECT_EQ(control.value(QStringLiteral("CONTROLTIENDA")).toInt(), 2);
+}
+
+// The example store is usable: every list of the stores registry shows it, file
+// control's included, as it shows the demo store.
+TEST(DemoStore, TheExampleStoreIsListedByFileControlAsTheDemoStoreIs) {
+    Demo d;
+    Session session(QStringLiteral("S"));
+    Database registry(session, qpath(d.inst / "bin/Tiendas"));
+    {
+        Table t(registry, QStringLiteral("TIENDAS"));
+        t.open();
+        ASSERT_TRUE(t.findKey({0}));
+        EXPECT_EQ(t.value(QStringLiteral("NOMBRE_TIENDA")).toString(),
+                  QStringLiteral("Tienda Ejemplo, S.A. de C.V."));
+        EXPECT_EQ(t.value(QStringLiteral("TRADUCIDO")).toString(), QStringLiteral("2"));
+    }
+    sa::storeadmin::TControlArchivos control(session, registry);
+    QList<int> claves;
+    for (const auto& tienda : control.Tiendas())
+        claves << tienda.clave;
+    EXPECT_EQ(claves, (QList<int>{0, 1}));
+}
+
+// A demo made before: StoreAdmin made the example store's row at its first start,
+// without TRADUCIDO. Building the demo again mends that, and only that.
+TEST(DemoStore, AnExampleStoreRowWithoutTraducidoIsMended) {
+    Demo d;
+    {
+        Session session(QStringLiteral("S"));
+        Database registry(session, qpath(d.inst / "bin/Tiendas"));
+        Table t(registry, QStringLiteral("TIENDAS"));
+        t.open();
+        ASSERT_TRUE(t.findKey({0}));
+        t.edit();
+        t.setValue(QStringLiteral("TRADUCIDO"), QVariant());
+        t.setValue(QStringLiteral("RESPONSABLE"), QStringLiteral("Cambiado"));
+        t.post();
+    }
+    sa::install::Report report;
+    sa::install::writeDemoStore(d.options(), report);
+    EXPECT_EQ(report.lines, std::vector<std::string>{
+                                "bin/Tiendas: the example store (0) listed as a store of this "
+                                "version"});
+    Session session(QStringLiteral("S"));
+    Database registry(session, qpath(d.inst / "bin/Tiendas"));
+    Table t(registry, QStringLiteral("TIENDAS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({0}));
+    EXPECT_EQ(t.value(QStringLiteral("TRADUCIDO")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(t.value(QStringLiteral("RESPONSABLE")).toString(), QStringLiteral("Cambiado"));
+}
+
+// The wizard and the configuration's design tab have a template to offer (the
+// example store's own), and each of the demo's stores has it applied.
+TEST(DemoStore, CarriesTheExampleStoresDesignTemplate) {
+    Demo d;
+    EXPECT_TRUE(fs::is_regular_file(d.inst / "bin/Plantillas/00070/estilo.ini"));
+    EXPECT_TRUE(fs::is_regular_file(d.inst / "bin/Plantillas/00070/preliminar.gif"));
+    // Applied to both stores, as the wizard applies a template: the copy in the store's
+    // folder names it, and so does the store's row.
+    for (const char* tienda : {"TiendaEjemplo", "Tienda1"}) {
+        SCOPED_TRACE(tienda);
+        const fs::path plantillas = d.inst / "bin/Tiendas" / tienda / "Plantillas";
+        EXPECT_NE(sa::test::readFile(plantillas / "estilo.ini").find("Clave=00070"),
+                  std::string::npos);
+        EXPECT_TRUE(fs::is_regular_file(plantillas / "preliminar.gif"));
+        EXPECT_TRUE(fs::is_regular_file(plantillas / "EsqQSomos.html"));
+    }
+    Session session(QStringLiteral("S"));
+    Database registry(session, qpath(d.inst / "bin/Tiendas"));
+    Table t(registry, QStringLiteral("TIENDAS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({1}));
+    EXPECT_EQ(t.value(QStringLiteral("CVE_PLANTILLA")).toString(), QStringLiteral("00070"));
 }
 
 TEST(DemoStore, BuildingAgainChangesNothing) {

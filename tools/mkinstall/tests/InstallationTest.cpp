@@ -175,3 +175,17 @@ TEST(MkinstallProgram, BuildsAnInstallationOfTheRealBuild) {
         std::system(((sa::test::buildBinDir() / "mkinstall").string() + " 2>/dev/null").c_str()),
         0);
 }
+
+// StoreAdmin brings the ERP folder's link libraries up to date from the package beside
+// it, and says "No existe el archivo StoreAdmin.zip" when it is missing: an installation
+// of the real build always carries it (mkinstall is built with it).
+TEST(MkinstallProgram, TheInstallationCarriesTheErpLibrariesPackage) {
+    TempDir inst("inst");
+    fs::path target = inst / "demo";
+    std::string cmd = (sa::test::buildBinDir() / "mkinstall").string() + " " + target.string() +
+                      " > " + (inst / "out.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(fs::is_regular_file(target / "bin/StoreAdmin.zip"));
+    EXPECT_EQ(sa::test::readFile(target / "bin/StoreAdmin.zip").substr(0, 4),
+              std::string("PK\x03\x04", 4));
+}

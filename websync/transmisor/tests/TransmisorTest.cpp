@@ -494,6 +494,8 @@ TEST_F(Ventana, TheExampleStoreIsRefusedBeforeAnythingIsDisabled) {
     {
         sa::tabledb::Session s(QStringLiteral("prueba"));
         sa::tabledb::Database db(s, q(tiendas));
+        // The demo installation may carry its own example store row: this one replaces it.
+        sa::tabledb::Query(db, QStringLiteral("DELETE FROM TIENDAS WHERE CVE_TIENDA = 0")).exec();
         sa::tabledb::Table t(db, QStringLiteral("TIENDAS"));
         t.open();
         t.append();

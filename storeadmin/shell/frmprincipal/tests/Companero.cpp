@@ -9,15 +9,23 @@
 //                                                                        -> "answer X"
 //       erp TEXT / web TEXT   writes ErpSync's / WebSync's status line  -> "written"
 //       login USER PASSWORD   writes the ERP login                      -> "written"
+//       abre FOLDER    holds the store in FOLDER open (its in-use marker), as a
+//                      companion does with StoreAdmin's store, until it has handled
+//                      WM_TIENDA_CERRADA; letting it go takes a moment, as ErpSync's
+//                      close does (it stops its run, saves, leaves the ERP)
+//                                                                        -> "held"
 //   - ends when its input ends.
 //
 //   storeadmin_principal_companero SLOT
 #include "ipc/Messages.h"
 #include "ipc/SharedRecords.h"
+#include "tabledb/TableDb.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,8 +36,14 @@ using namespace sa::storeadmin;
 
 namespace {
 
+// The store this companion holds open.
+struct Tienda {
+    std::unique_ptr<sa::tabledb::Session> sesion;
+    std::unique_ptr<sa::tabledb::InUseMarker> enUso;
+};
+
 void ejecuta(const std::string& linea, sa::win::WindowHandle propia, OpenStoreBlock& registro,
-             HandleTable& handles) {
+             HandleTable& handles, Tienda& tienda) {
     std::istringstream in(linea);
     std::string orden;
     in >> orden;
@@ -59,6 +73,13 @@ void ejecuta(const std::string& linea, sa::win::WindowHandle propia, OpenStoreBl
         in >> usuario >> contrasena;
         registro.writeErpLogin(usuario, contrasena);
         std::cout << "written" << std::endl;
+    } else if (orden == "abre") {
+        std::string carpeta;
+        std::getline(in >> std::ws, carpeta);
+        tienda.sesion = std::make_unique<sa::tabledb::Session>(QStringLiteral("Companero"));
+        tienda.enUso = std::make_unique<sa::tabledb::InUseMarker>(*tienda.sesion,
+                                                                  QString::fromStdString(carpeta));
+        std::cout << "held" << std::endl;
     } else {
         std::cout << "unknown" << std::endl;
     }
@@ -76,9 +97,15 @@ int main(int argc, char** argv) {
     sa::win::MessageEndpoint endpoint;
     HandleTable handles;
     OpenStoreBlock registro;
+    Tienda tienda;
     const auto ventana =
         endpoint.registerWindow(sa::win::kMainWindow, [&](const sa::win::Message& m) {
             std::cout << "msg " << m.message << ' ' << m.wParam << ' ' << m.lParam << std::endl;
+            if (m.message == WM_TIENDA_CERRADA && tienda.enUso) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                tienda.enUso.reset();
+                tienda.sesion.reset();
+            }
             if (m.message == WM_TERMINAR) {
                 handles.clearOwnSlot(propio);
                 app.quit();
@@ -92,7 +119,7 @@ int main(int argc, char** argv) {
         std::string linea;
         while (std::getline(std::cin, linea))
             QMetaObject::invokeMethod(
-                &app, [&, linea] { ejecuta(linea, ventana, registro, handles); },
+                &app, [&, linea] { ejecuta(linea, ventana, registro, handles, tienda); },
                 Qt::BlockingQueuedConnection);
         QMetaObject::invokeMethod(
             &app, [&] { app.quit(); }, Qt::QueuedConnection);

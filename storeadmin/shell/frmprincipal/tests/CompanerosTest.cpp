@@ -146,6 +146,24 @@ TEST_F(Companeros, OpeningClosingAndOpeningAgainTellTheCompanions) {
     EXPECT_TRUE(OpenStoreBlock().read().storeOpen);
 }
 
+// ErpSync holds the store open until it has handled the notice of the close; file
+// control, which closes the store first, counts the stores in use only after that.
+TEST_F(Companeros, FileControlClosesTheStoreAndFindsItFreeOnceTheCompanionsLetItGo) {
+    const fs::path tienda = agregaTiendaConErp(1);
+    abre(1);
+    lineas(*erp, 4);
+    erp->writeLine("abre " + tienda.string());
+    ASSERT_EQ(linea(*erp), "held");
+    ASSERT_TRUE(sa::tabledb::InUseMarker::isInUse(QString::fromStdString(tienda.string())));
+
+    cajas.answer(sa::ui::Answer::Yes, QStringLiteral("Debe cerrar la tienda actual."));
+    c->Ejecuta(A::ControlArchivos);
+    EXPECT_EQ(textos(), QStringList{"Debe cerrar la tienda actual.\n\r¿Desea cerrarla ahora?"});
+    EXPECT_EQ(dtm->TiendaActual(), -1);
+    EXPECT_EQ(servicios.ventanas, std::vector<ModalWindow>{ModalWindow::ControlArchivos});
+    EXPECT_FALSE(sa::tabledb::InUseMarker::isInUse(QString::fromStdString(tienda.string())));
+}
+
 TEST_F(Companeros, TheRightsTravelAsOnesAndZeros) {
     agregaTiendaConErp(1);
     abre(1);
