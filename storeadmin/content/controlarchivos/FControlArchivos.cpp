@@ -2,14 +2,16 @@
 
 #include "controlarchivos/FOpcionesControl.h"
 #include "controlarchivos/FVerificacion.h"
+#include "controlarchivos/PaginaRespaldos.h"
+#include "controlarchivos/VistasLista.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "reconstruccion/ReconstruccionLogica.h"
 #include "settings/StoreAdminIni.h"
 #include "ui/Help.h"
 #include "ui/NetGradient.h"
+#include "windowutils/WindowUtils.h"
 #include "winqt/RegistryKey.h"
-#include "zip/ZipArchive.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPalette>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -37,30 +38,6 @@ namespace sa::storeadmin {
 namespace {
 
 const QString kClaveRegistro = QStringLiteral("Software\\Tolvane\\StoreAdmin\\Control_Archivos");
-const char* const kEstilos[] = {"vsIcon", "vsSmallIcon", "vsReport"};
-
-int estiloDe(const std::optional<QString>& texto, int predeterminado) {
-    for (int i = 0; i < 3; ++i)
-        if (texto && *texto == QLatin1String(kEstilos[i]))
-            return i;
-    return predeterminado;
-}
-
-// Images of the lists: 0 table, 1 controlled store, 2 store, 3 backup file.
-QIcon imagen(int n) {
-    QStyle* s = QApplication::style();
-    switch (n) {
-        case 0:
-            return s->standardIcon(QStyle::SP_FileIcon);
-        case 1:
-            return s->standardIcon(QStyle::SP_DirOpenIcon);
-        case 2:
-            return s->standardIcon(QStyle::SP_DirIcon);
-        default:
-            return s->standardIcon(QStyle::SP_DriveHDIcon);
-    }
-}
-
 const char* const kEtiquetasDetalle[] = {
     "Campos:",          "Indices:", "Registros:", "Tamaño de Registro:", "Versión Restructura:",
     "Tamaño de Bloque:"};
@@ -83,6 +60,11 @@ TfrmControlArchivos::TfrmControlArchivos(tabledb::Database& registro,
     cargarRegistro();
     llenarListaTiendas();
     habilitaBotones();
+    // The store list as wide as its longest caption, so that the stores' names show whole.
+    if (auto* divisor = qobject_cast<QSplitter*>(m_listaTiendas->parentWidget())) {
+        const int ancho = std::max(190, m_listaTiendas->sizeHintForColumn(0) + 24);
+        divisor->setSizes({ancho, std::max(410, width() - ancho)});
+    }
 }
 
 TfrmControlArchivos::~TfrmControlArchivos() {
@@ -145,16 +127,7 @@ void TfrmControlArchivos::construye() {
     auto* columna = new QVBoxLayout(derecha);
     columna->setContentsMargins(0, 0, 0, 0);
     m_banda = new ui::TNetGradient(derecha);
-    m_banda->setBeginColor(QColor(0, 51, 102));
-    m_banda->setEndColor(QColor(153, 187, 221));
-    m_banda->setNumberOfColors(64);
-    QFont letraBanda = m_banda->font();
-    letraBanda.setBold(true);
-    m_banda->setFont(letraBanda);
-    QPalette paleta = m_banda->palette();
-    paleta.setColor(QPalette::WindowText, Qt::white);
-    m_banda->setPalette(paleta);
-    m_banda->setFixedHeight(28);
+    PreparaBandaTitulo(*m_banda, 28);
     m_banda->setTextLeft(8);
     m_banda->setTextTop(6);
     columna->addWidget(m_banda);
@@ -199,41 +172,8 @@ void TfrmControlArchivos::construye() {
     tablasCol->addLayout(tablasFila, 1);
     m_tabs->addTab(tablas, QStringLiteral("Tablas"));
 
-    auto* respaldos = new QWidget(m_tabs);
-    auto* respaldosCol = new QVBoxLayout(respaldos);
-    m_paginasRespaldo = new QStackedWidget(respaldos);
-    auto* lista = new QWidget(m_paginasRespaldo);
-    auto* listaCol = new QVBoxLayout(lista);
-    listaCol->setContentsMargins(0, 0, 0, 0);
-    m_tituloRespaldos = new QLabel(lista);
-    m_listaRespaldos = new QListWidget(lista);
-    m_listaRespaldos->setObjectName(QStringLiteral("lvRespaldos"));
-    connect(m_listaRespaldos, &QListWidget::currentRowChanged, this, [this] { muestraRespaldo(); });
-    connect(m_listaRespaldos, &QListWidget::itemDoubleClicked, this,
-            [this] { verContenidoRespaldo(); });
-    m_infoRespaldo = new QLabel(lista);
-    m_infoRespaldo->setWordWrap(true);
-    auto* verDetalles = new QPushButton(QStringLiteral("Detalles"), lista);
-    connect(verDetalles, &QPushButton::clicked, this, [this] { verContenidoRespaldo(); });
-    listaCol->addWidget(m_tituloRespaldos);
-    listaCol->addWidget(m_listaRespaldos, 1);
-    auto* pie = new QHBoxLayout;
-    pie->addWidget(m_infoRespaldo, 1);
-    pie->addWidget(verDetalles);
-    listaCol->addLayout(pie);
-    m_paginasRespaldo->addWidget(lista);
-    auto* contenido = new QWidget(m_paginasRespaldo);
-    auto* contenidoCol = new QVBoxLayout(contenido);
-    contenidoCol->setContentsMargins(0, 0, 0, 0);
-    m_contenidoRespaldo = new QListWidget(contenido);
-    auto* regresar = new QPushButton(QStringLiteral("Regresar"), contenido);
-    connect(regresar, &QPushButton::clicked, this,
-            [this] { m_paginasRespaldo->setCurrentIndex(0); });
-    contenidoCol->addWidget(m_contenidoRespaldo, 1);
-    contenidoCol->addWidget(regresar, 0, Qt::AlignRight);
-    m_paginasRespaldo->addWidget(contenido);
-    respaldosCol->addWidget(m_paginasRespaldo);
-    m_tabs->addTab(respaldos, QStringLiteral("Respaldos"));
+    m_respaldos = new TPaginaRespaldos(m_tabs);
+    m_tabs->addTab(m_respaldos, QStringLiteral("Respaldos"));
 
     auto* envio = new QWidget(m_tabs);
     auto* envioCol = new QVBoxLayout(envio);
@@ -266,18 +206,18 @@ void TfrmControlArchivos::construye() {
             connect(a, &QAction::triggered, this, [this, estilo, tiendas] {
                 if (tiendas) {
                     m_vistaTiendas = estilo;
-                    aplicaVista(m_listaTiendas, estilo);
+                    AplicaVista(m_listaTiendas, estilo);
                     return;
                 }
                 m_vistaTablas = estilo;
-                for (QListWidget* l : {m_listaTablas, m_listaRespaldos, m_listaTransmision})
-                    aplicaVista(l, estilo);
+                for (QListWidget* l : {m_listaTablas, m_respaldos->Lista(), m_listaTransmision})
+                    AplicaVista(l, estilo);
             });
             lista->addAction(a);
         }
     };
     menuVistas(m_listaTiendas, true);
-    for (QListWidget* l : {m_listaTablas, m_listaRespaldos, m_listaTransmision})
+    for (QListWidget* l : {m_listaTablas, m_respaldos->Lista(), m_listaTransmision})
         menuVistas(l, false);
     auto* limpiar = new QAction(QStringLiteral("Limpiar archivos temporales"), m_listaTiendas);
     connect(limpiar, &QAction::triggered, this, [this] { LimpiarArchivosTemporales(); });
@@ -319,8 +259,8 @@ void TfrmControlArchivos::cargarRegistro() {
     int alto = 450, ancho = 600;
     try {
         const win::RegistryKey clave(win::RootKey::CurrentUser, kClaveRegistro);
-        m_vistaTiendas = estiloDe(clave.readString(QStringLiteral("VistaTiendas")), 1);
-        m_vistaTablas = estiloDe(clave.readString(QStringLiteral("VistaTablas")), 1);
+        m_vistaTiendas = EstiloDeNombre(clave.readString(QStringLiteral("VistaTiendas")), 1);
+        m_vistaTablas = EstiloDeNombre(clave.readString(QStringLiteral("VistaTablas")), 1);
         alto =
             clave.readString(QStringLiteral("AltoForma")).value_or(QStringLiteral("450")).toInt();
         ancho =
@@ -333,18 +273,16 @@ void TfrmControlArchivos::cargarRegistro() {
     // The tool bar's buttons all show from the first start on.
     const int anchoBarra = m_barra->sizeHint().width() + 20;
     resize(std::max({ancho, 600, anchoBarra}), std::max(alto, 450));
-    aplicaVista(m_listaTiendas, m_vistaTiendas);
-    for (QListWidget* l : {m_listaTablas, m_listaRespaldos, m_listaTransmision})
-        aplicaVista(l, m_vistaTablas);
+    AplicaVista(m_listaTiendas, m_vistaTiendas);
+    for (QListWidget* l : {m_listaTablas, m_respaldos->Lista(), m_listaTransmision})
+        AplicaVista(l, m_vistaTablas);
 }
 
 void TfrmControlArchivos::guardarRegistro() {
     win::RegistryBatch lote(win::RootKey::CurrentUser);
     lote.createKey(kClaveRegistro);
-    lote.setString(kClaveRegistro, QStringLiteral("VistaTiendas"),
-                   QString::fromLatin1(kEstilos[m_vistaTiendas]));
-    lote.setString(kClaveRegistro, QStringLiteral("VistaTablas"),
-                   QString::fromLatin1(kEstilos[m_vistaTablas]));
+    lote.setString(kClaveRegistro, QStringLiteral("VistaTiendas"), NombreDeEstilo(m_vistaTiendas));
+    lote.setString(kClaveRegistro, QStringLiteral("VistaTablas"), NombreDeEstilo(m_vistaTablas));
     lote.setString(kClaveRegistro, QStringLiteral("AltoForma"), QString::number(height()));
     lote.setString(kClaveRegistro, QStringLiteral("AnchoForma"), QString::number(width()));
     lote.setBool(kClaveRegistro, QStringLiteral("RepararAutomaticamente"), m_reparaAutomatico);
@@ -397,54 +335,10 @@ bool TfrmControlArchivos::eventFilter(QObject* objeto, QEvent* evento) {
     return QDialog::eventFilter(objeto, evento);
 }
 
-void TfrmControlArchivos::aplicaVista(QListWidget* lista, int estilo) {
-    switch (estilo) {
-        case 0:
-            lista->setViewMode(QListView::IconMode);
-            lista->setIconSize(QSize(32, 32));
-            lista->setWordWrap(true);
-            lista->setGridSize(QSize(110, 70));
-            break;
-        case 1:
-            lista->setViewMode(QListView::ListMode);
-            lista->setFlow(QListView::TopToBottom);
-            lista->setWrapping(true);
-            lista->setIconSize(QSize(16, 16));
-            lista->setGridSize(QSize());
-            break;
-        default:
-            lista->setViewMode(QListView::ListMode);
-            lista->setFlow(QListView::TopToBottom);
-            lista->setWrapping(false);
-            lista->setIconSize(QSize(16, 16));
-            lista->setGridSize(QSize());
-            break;
-    }
-    lista->setResizeMode(QListView::Adjust);
-    lista->setMovement(QListView::Static);
-    // Details: the caption with its description.
-    for (int i = 0; i < lista->count(); ++i) {
-        QListWidgetItem* item = lista->item(i);
-        const QString nombre = item->data(Qt::UserRole).toString();
-        const QString desc = item->data(Qt::UserRole + 1).toString();
-        item->setText(estilo == 2 && !desc.isEmpty() ? nombre + QStringLiteral("  —  ") + desc
-                                                     : nombre);
-        item->setToolTip(desc);
-    }
-}
-
 void TfrmControlArchivos::VistasClick() {
     // Details, then large icons, then small icons, then details...
     m_vistaTiendas = m_vistaTiendas == 2 ? 0 : m_vistaTiendas + 1;
-    aplicaVista(m_listaTiendas, m_vistaTiendas);
-}
-
-static QListWidgetItem* renglon(QListWidget* lista, const QString& nombre,
-                                const QString& descripcion, int imagen_) {
-    auto* item = new QListWidgetItem(imagen(imagen_), nombre, lista);
-    item->setData(Qt::UserRole, nombre);
-    item->setData(Qt::UserRole + 1, descripcion);
-    return item;
+    AplicaVista(m_listaTiendas, m_vistaTiendas);
 }
 
 void TfrmControlArchivos::llenarListaTiendas() {
@@ -457,8 +351,8 @@ void TfrmControlArchivos::llenarListaTiendas() {
         m_tiendas.clear();
     }
     for (const TiendaRegistrada& t : m_tiendas)
-        renglon(m_listaTiendas, t.Titulo(), t.descripcion, 2);
-    aplicaVista(m_listaTiendas, m_vistaTiendas);
+        AgregaRenglon(m_listaTiendas, t.Titulo(), t.descripcion, kImagenTienda);
+    AplicaVista(m_listaTiendas, m_vistaTiendas);
     m_ubicacion->clear();
     m_banda->setCaption(QString());
     if (!m_tiendas.isEmpty())
@@ -495,11 +389,11 @@ QString TfrmControlArchivos::carpetaControlada() const {
 bool TfrmControlArchivos::listaTablasDe(int indice) {
     const TiendaRegistrada& t = m_tiendas[indice];
     if (m_controlada >= 0 && m_controlada < m_listaTiendas->count())
-        m_listaTiendas->item(m_controlada)->setIcon(imagen(2));
+        m_listaTiendas->item(m_controlada)->setIcon(ImagenDeLista(kImagenTienda));
     m_controlada = -1;
     m_listaTablas->clear();
     m_listaTransmision->clear();
-    m_listaRespaldos->clear();
+    m_respaldos->Limpia();
 
     // Transmission tables.
     const QString envio = CarpetaEnvio(t.carpeta);
@@ -508,13 +402,13 @@ bool TfrmControlArchivos::listaTablasDe(int indice) {
     if (transmision.cancelada)
         return false;
     for (const TablaListada& tabla : transmision.tablas)
-        renglon(m_listaTransmision, tabla.nombre.toUpper(), tabla.descripcion, 0);
+        AgregaRenglon(m_listaTransmision, tabla.nombre.toUpper(), tabla.descripcion, kImagenTabla);
     m_tituloTransmision->setText(QStringLiteral("Archivos de transmision de la tienda: ") +
                                  t.nombre);
     m_carpetaTransmision->setText(envio);
     m_numeroTransmision->setText(QStringLiteral("Número de archivos de transmision: ") +
                                  QString::number(transmision.tablas.size()));
-    aplicaVista(m_listaTransmision, m_vistaTablas);
+    AplicaVista(m_listaTransmision, m_vistaTablas);
 
     // Backups, then the store's tables.
     m_controlada = indice;
@@ -526,10 +420,10 @@ bool TfrmControlArchivos::listaTablasDe(int indice) {
         return false;
     }
     for (const TablaListada& tabla : tablas.tablas)
-        renglon(m_listaTablas, tabla.nombre.toUpper(), tabla.descripcion, 0);
-    aplicaVista(m_listaTablas, m_vistaTablas);
+        AgregaRenglon(m_listaTablas, tabla.nombre.toUpper(), tabla.descripcion, kImagenTabla);
+    AplicaVista(m_listaTablas, m_vistaTablas);
     m_rutaTablas->setText(t.carpeta);
-    m_listaTiendas->item(indice)->setIcon(imagen(1));
+    m_listaTiendas->item(indice)->setIcon(ImagenDeLista(kImagenTiendaControlada));
     m_banda->setCaption(t.Titulo());
     m_paginas->setCurrentIndex(1);
     m_tabs->setCurrentIndex(0);
@@ -566,55 +460,10 @@ void TfrmControlArchivos::AbrirTiendaExecute() {
 }
 
 void TfrmControlArchivos::llenarListaRespaldos() {
-    m_listaRespaldos->clear();
-    m_paginasRespaldo->setCurrentIndex(0);
-    m_infoRespaldo->clear();
     if (m_controlada < 0)
-        return;
-    const QDir carpeta(carpetaControlada() + QStringLiteral("/Respaldo"));
-    const QFileInfoList zips = carpeta.entryInfoList(
-        {QStringLiteral("*.zip"), QStringLiteral("*.ZIP")}, QDir::Files, QDir::Unsorted);
-    for (const QFileInfo& f : zips)
-        renglon(m_listaRespaldos, f.fileName(), f.absoluteFilePath(), 3);
-    aplicaVista(m_listaRespaldos, m_vistaTablas);
-    QFont fuente = m_tituloRespaldos->font();
-    fuente.setBold(zips.isEmpty());
-    m_tituloRespaldos->setFont(fuente);
-    m_tituloRespaldos->setText(
-        zips.isEmpty() ? QStringLiteral("No existen archivos en la carpeta de respaldos.")
-                       : QStringLiteral("Respaldos de : ") + m_tiendas[m_controlada].nombre);
-}
-
-void TfrmControlArchivos::muestraRespaldo() {
-    QListWidgetItem* item = m_listaRespaldos->currentItem();
-    if (!item) {
-        m_infoRespaldo->clear();
-        return;
-    }
-    const QString ruta = item->data(Qt::UserRole + 1).toString();
-    QString numero = QStringLiteral("?");
-    try {
-        numero = QString::number(sa::zip::ZipReader(ruta.toStdString()).names().size());
-    } catch (const sa::Error&) {
-    }
-    m_infoRespaldo->setText(QStringLiteral("Número de archivos del respaldo : ") + numero + u'\n' +
-                            QFileInfo(ruta).absolutePath());
-}
-
-void TfrmControlArchivos::verContenidoRespaldo() {
-    QListWidgetItem* item = m_listaRespaldos->currentItem();
-    if (!item)
-        return;
-    m_contenidoRespaldo->clear();
-    try {
-        const sa::zip::ZipReader zip(item->data(Qt::UserRole + 1).toString().toStdString());
-        for (const std::string& n : zip.names())
-            m_contenidoRespaldo->addItem(QString::fromStdString(n));
-    } catch (const sa::Error& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-        return;
-    }
-    m_paginasRespaldo->setCurrentIndex(1);
+        m_respaldos->Limpia();
+    else
+        m_respaldos->Llena(carpetaControlada(), m_tiendas[m_controlada].nombre, m_vistaTablas);
 }
 
 void TfrmControlArchivos::muestraDetallesTabla() {
@@ -653,6 +502,10 @@ void TfrmControlArchivos::habilitaBotones() {
     habilita("Reinstalar.", pagina == 1);
     habilita("Reconstruir", pagina == 2);
     m_reconstruir->setEnabled(pagina == 2);
+}
+
+QListWidget* TfrmControlArchivos::ListaRespaldos() const {
+    return m_respaldos->Lista();
 }
 
 bool TfrmControlArchivos::MuestraTablas() const {

@@ -2,13 +2,14 @@
 // TfrmControlArchivos: "Control de Archivos de Tiendas." (help topic 30), the window
 // in which the administrator works on one store's tables and folders at a time: the
 // registered stores on the left; on the right, under a band with the store's caption,
-// its information page or its tables, backups and transmission tables. From the tool
-// bar: open a store for control, the physical and the logical verification of the
-// selected tables (TfrmVerificacion), backup and restore, the rebuild of the
-// transmission tables, the clean-up of the old engine's temporary files and the
-// options. The data side is TControlArchivos (controlarchivos): the store opened for
-// control is held there (its in-use marker taken exclusively, ENRESTAURACION set)
-// until another store is opened for control or the window closes.
+// its information page or its tables, backups (TPaginaRespaldos) and transmission
+// tables (the lists' view styles: VistasLista.h). From the tool bar: open a store for
+// control, the physical and the logical verification of the selected tables
+// (TfrmVerificacion), backup and restore, the rebuild of the transmission tables, the
+// clean-up of the old engine's temporary files and the options. The data side is
+// TControlArchivos (controlarchivos): the store opened for control is held there (its
+// in-use marker taken exclusively, ENRESTAURACION set) until another store is opened
+// for control or the window closes.
 //
 // The main window opens it while it holds file control's lock file, so one station at
 // a time has it. The view styles, the window's size and the automatic-repair option
@@ -39,6 +40,7 @@ class TNetGradient;
 
 namespace sa::storeadmin {
 
+class TPaginaRespaldos;
 class TfrmVerificacion;
 
 class TfrmControlArchivos : public QDialog {
@@ -74,7 +76,7 @@ public:
     // What the window shows.
     QListWidget* ListaTiendas() const { return m_listaTiendas; }
     QListWidget* ListaTablas() const { return m_listaTablas; }
-    QListWidget* ListaRespaldos() const { return m_listaRespaldos; }
+    QListWidget* ListaRespaldos() const;
     QListWidget* ListaTransmision() const { return m_listaTransmision; }
     QTabWidget* PaginasTablas() const { return m_tabs; }
     bool MuestraTablas() const;
@@ -103,8 +105,6 @@ private:
     bool listaTablasDe(int indice);
     void llenarListaRespaldos();
     void muestraDetallesTabla();
-    void muestraRespaldo();
-    void verContenidoRespaldo();
     void habilitaBotones();
     void verifica(TVerificacionTablas::Tipo tipo);
     // Both checks over every table of the controlled store (after a restore).
@@ -112,7 +112,6 @@ private:
     void renuevaSesion();
     // The controlled store, held for control; nothing when none or it cannot be held.
     std::optional<StoreUnderControl> tiendaTomada();
-    void aplicaVista(QListWidget* lista, int estilo);
     QString carpetaControlada() const;
 
     tabledb::Database& m_registro;
@@ -140,11 +139,7 @@ private:
     QLabel* m_rutaTablas = nullptr;
     QLabel* m_tablaActual = nullptr;
     QMap<QString, QLabel*> m_detalles;
-    QStackedWidget* m_paginasRespaldo = nullptr;
-    QListWidget* m_listaRespaldos = nullptr;
-    QLabel* m_tituloRespaldos = nullptr;
-    QLabel* m_infoRespaldo = nullptr;
-    QListWidget* m_contenidoRespaldo = nullptr;
+    TPaginaRespaldos* m_respaldos = nullptr;
     QListWidget* m_listaTransmision = nullptr;
     QLabel* m_tituloTransmision = nullptr;
     QLabel* m_carpetaTransmision = nullptr;

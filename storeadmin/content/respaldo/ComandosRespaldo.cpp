@@ -2,7 +2,6 @@
 
 #include "messages/MessageService.h"
 #include "respaldo/DialogoContrasenia.h"
-#include "respaldo/DialogoContraseniaResta.h"
 #include "respaldo/OpcionRespaldo.h"
 #include "respaldo/Respaldo.h"
 #include "respaldo/Restaurar.h"
@@ -56,7 +55,7 @@ QString abrir(QWidget* parent, const BackupDialogs& d, const QString& carpeta) {
 std::optional<QString> contraseniaNueva(QWidget* parent, const BackupDialogs& d) {
     if (d.newPassword)
         return d.newPassword(parent);
-    TfrmDialogoContrasenia dialogo(parent);
+    TfrmDialogoContrasenia dialogo(TfrmDialogoContrasenia::Uso::Respaldo, parent);
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialogo.Contrasenia();
@@ -77,7 +76,7 @@ PasswordSource fuenteContrasenia(QWidget* parent, const BackupDialogs& d,
         if (d.password) {
             escrita = d.password(parent);
         } else {
-            TfrmDialogoContraseniaResta dialogo(parent);
+            TfrmDialogoContrasenia dialogo(TfrmDialogoContrasenia::Uso::Restauracion, parent);
             if (dialogo.exec() == QDialog::Accepted)
                 escrita = dialogo.Contrasenia();
         }

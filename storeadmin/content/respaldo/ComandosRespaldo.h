@@ -34,9 +34,10 @@ struct BackupDialogs {
     std::function<QString(QWidget* parent, const QString& folder, const QString& name)> save;
     // The open dialog of a restore or reinstall: the chosen file, or empty.
     std::function<QString(QWidget* parent, const QString& folder)> open;
-    // TfrmDialogoContrasenia: the new password, or nothing when cancelled.
+    // TfrmDialogoContrasenia (Respaldo): the new password, or nothing when cancelled.
     std::function<std::optional<QString>(QWidget* parent)> newPassword;
-    // TfrmDialogoContraseniaResta: the password typed, or nothing when cancelled.
+    // TfrmDialogoContrasenia (Restauracion): the password typed, or nothing when
+    // cancelled.
     std::function<std::optional<QString>(QWidget* parent)> password;
     // Whether the progress windows wait for "Cerrar" when the work ends.
     bool waitForClose = true;

@@ -29,16 +29,19 @@ QLabel* etiqueta(const QString& texto, QLineEdit* campo, QWidget* parent) {
 
 }  // namespace
 
-TfrmDialogoContrasenia::TfrmDialogoContrasenia(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmDialogoContrasenia"));
+TfrmDialogoContrasenia::TfrmDialogoContrasenia(Uso uso, QWidget* parent) : QDialog(parent) {
+    setObjectName(uso == Uso::Respaldo ? QStringLiteral("frmDialogoContrasenia")
+                                       : QStringLiteral("frmDialogoContraseniaResta"));
     setWindowTitle(QStringLiteral("Contraseña de respaldo"));
     m_contrasenia = campoContrasenia(this);
-    m_confirmacion = campoContrasenia(this);
     auto* form = new QFormLayout;
     form->addRow(etiqueta(QStringLiteral("&Introduce contraseña:"), m_contrasenia, this),
                  m_contrasenia);
-    form->addRow(etiqueta(QStringLiteral("C&onfirma contraseña:"), m_confirmacion, this),
-                 m_confirmacion);
+    if (uso == Uso::Respaldo) {
+        m_confirmacion = campoContrasenia(this);
+        form->addRow(etiqueta(QStringLiteral("C&onfirma contraseña:"), m_confirmacion, this),
+                     m_confirmacion);
+    }
     auto* botones = new QDialogButtonBox(this);
     m_aceptar = botones->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
     m_cancelar = botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
@@ -49,8 +52,9 @@ TfrmDialogoContrasenia::TfrmDialogoContrasenia(QWidget* parent) : QDialog(parent
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_aceptar, &QPushButton::clicked, this, [this] { aceptar(); });
     connect(m_cancelar, &QPushButton::clicked, this, [this] { cancelar(); });
-    connect(m_contrasenia, &QLineEdit::textChanged, this, [this] { actualiza(); });
-    connect(m_confirmacion, &QLineEdit::textChanged, this, [this] { actualiza(); });
+    for (QLineEdit* campo : {m_contrasenia, m_confirmacion})
+        if (campo)
+            connect(campo, &QLineEdit::textChanged, this, [this] { actualiza(); });
     actualiza();
 }
 
@@ -59,11 +63,12 @@ QString TfrmDialogoContrasenia::Contrasenia() const {
 }
 
 void TfrmDialogoContrasenia::actualiza() {
-    m_aceptar->setEnabled(m_contrasenia->text() == m_confirmacion->text());
+    m_aceptar->setEnabled(m_confirmacion ? m_contrasenia->text() == m_confirmacion->text()
+                                         : !m_contrasenia->text().isEmpty());
 }
 
 void TfrmDialogoContrasenia::aceptar() {
-    if (m_contrasenia->text() != m_confirmacion->text()) {
+    if (m_confirmacion && m_contrasenia->text() != m_confirmacion->text()) {
         ui::showWarning(QStringLiteral("Advertencia: Confirmación de la contraseña incorrecta."));
         m_confirmacion->clear();
         m_confirmacion->setFocus();
@@ -79,7 +84,8 @@ void TfrmDialogoContrasenia::aceptar() {
 
 void TfrmDialogoContrasenia::cancelar() {
     m_contrasenia->clear();
-    m_confirmacion->clear();
+    if (m_confirmacion)
+        m_confirmacion->clear();
     reject();
 }
 

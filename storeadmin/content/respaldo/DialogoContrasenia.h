@@ -1,9 +1,13 @@
 #pragma once
-// TfrmDialogoContrasenia "Contraseña de respaldo", the password of a new backup:
-// "&Introduce contraseña:" and "C&onfirma contraseña:", masked with "*", at most 10
-// characters. "Aceptar" is enabled only while both texts are equal and takes the
-// password only when it is not empty; "Cancelar" empties both fields and rejects
-// (the backup is then not made).
+// TfrmDialogoContrasenia "Contraseña de respaldo": the password of a backup, masked
+// with "*", at most 10 characters, in one of two uses.
+//
+// Respaldo (a new backup): "&Introduce contraseña:" and "C&onfirma contraseña:".
+// "Aceptar" is enabled only while both texts are equal and takes the password only
+// when it is not empty (the backup is then made encrypted).
+// Restauracion (a backup being read, the form TfrmDialogoContraseniaResta): only
+// "&Introduce contraseña:"; "Aceptar" is enabled while the field is not empty.
+// In both, "Cancelar" empties the fields and rejects (the work is then not done).
 
 #include <QDialog>
 
@@ -16,10 +20,13 @@ inline constexpr int kLargoContrasenia = 10;
 
 class TfrmDialogoContrasenia : public QDialog {
 public:
-    explicit TfrmDialogoContrasenia(QWidget* parent = nullptr);
+    enum class Uso { Respaldo, Restauracion };
+
+    explicit TfrmDialogoContrasenia(Uso uso = Uso::Respaldo, QWidget* parent = nullptr);
     QString Contrasenia() const;
 
     QLineEdit* edtContrasenia() const { return m_contrasenia; }
+    // Only for Respaldo; nullptr otherwise.
     QLineEdit* edtConfirmacion() const { return m_confirmacion; }
     QPushButton* btnAceptar() const { return m_aceptar; }
     QPushButton* btnCancelar() const { return m_cancelar; }
@@ -30,7 +37,7 @@ private:
     void actualiza();
 
     QLineEdit* m_contrasenia;
-    QLineEdit* m_confirmacion;
+    QLineEdit* m_confirmacion = nullptr;
     QPushButton* m_aceptar;
     QPushButton* m_cancelar;
 };

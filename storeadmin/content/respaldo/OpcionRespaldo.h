@@ -1,24 +1,21 @@
 #pragma once
 // TfrmOpcionRespaldo "Respaldando archivos..." (help topic 121): the window a backup
-// shows while it writes the archive. A progress meter, a message label naming the
-// member being stored, the button "Cerrar" (disabled while the work runs) and the
-// group " Detalles del respaldo de la tienda  " with a read-only memo, seen only when
-// some file could not be stored (the window then grows to 235 pixels). Closing the
-// window while the work runs asks the work to stop.
+// shows while it writes the archive (a VentanaProgreso). Besides the meter, the label
+// naming the member being stored and "Cerrar", the group " Detalles del respaldo de
+// la tienda  " with a read-only memo, seen only when some file could not be stored
+// (the window then grows to 235 pixels). Closing the window while the work runs
+// asks the work to stop.
 
-#include <QDialog>
+#include "respaldo/VentanaProgreso.h"
 
 class QGroupBox;
-class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace sa::storeadmin {
 
 inline constexpr int kAyudaRespaldo = 121;
 
-class TfrmOpcionRespaldo : public QDialog {
+class TfrmOpcionRespaldo : public VentanaProgreso {
 public:
     explicit TfrmOpcionRespaldo(QWidget* parent = nullptr);
 
@@ -32,23 +29,16 @@ public:
     // "Cerrar" enabled and focused; grown when some file failed.
     void Termina();
 
-    QProgressBar* pbRespaldo() const { return m_medidor; }
-    QLabel* lblMensaje() const { return m_mensaje; }
-    QPushButton* btnCerrar() const { return m_cerrar; }
+    QProgressBar* pbRespaldo() const { return medidor(); }
     QGroupBox* gbDetalles() const { return m_detalles; }
     QPlainTextEdit* mmDetalles() const { return m_memo; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void cierreDuranteTrabajo() override { m_detener = true; }
 
 private:
-    QProgressBar* m_medidor;
-    QLabel* m_mensaje;
-    QPushButton* m_cerrar;
     QGroupBox* m_detalles;
     QPlainTextEdit* m_memo;
-    bool m_trabajando = false;
     bool m_detener = false;
     bool m_fallas = false;
 };

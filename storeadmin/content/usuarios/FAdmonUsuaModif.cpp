@@ -1,7 +1,7 @@
 #include "usuarios/FAdmonUsuaModif.h"
 
 #include "messages/MessageService.h"
-#include "ui/Help.h"
+#include "usuarios/BotonesDialogo.h"
 #include "usuarios/ValidadorClave.h"
 
 #include <QButtonGroup>
@@ -124,22 +124,10 @@ TAdmonUsuaModif::TAdmonUsuaModif(AdmonUsuarios& admon, Modo modo, const QString&
     capaPerfil->addWidget(m_pilaListas, 1);
     m_paginas->addTab(m_paginaPerfil, QStringLiteral("&Perfil"));
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    m_aceptar->setObjectName(QStringLiteral("btnAceptar"));
-    m_aceptar->setDefault(true);
-    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    m_cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    auto* btnAyuda = new QPushButton(QStringLiteral("A&yuda"), this);
-    btnAyuda->setObjectName(QStringLiteral("btnAyuda"));
-    botones->addWidget(m_aceptar);
-    botones->addWidget(m_cancelar);
-    botones->addWidget(btnAyuda);
-    capa->addLayout(botones);
+    const BotonesDialogo botones = AgregaBotonesDialogo(*this, *capa, ayuda);
+    m_aceptar = botones.aceptar;
+    m_cancelar = botones.cancelar;
     connect(m_aceptar, &QPushButton::clicked, this, &TAdmonUsuaModif::btnAceptarClick);
-    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnAyuda, &QPushButton::clicked, this, [ayuda] { ui::MuestraAyuda(ayuda); });
     connect(m_clasificacion, &QComboBox::currentIndexChanged, this,
             &TAdmonUsuaModif::clasificacionCambiada);
     resize(560, 400);

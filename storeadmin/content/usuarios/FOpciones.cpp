@@ -1,8 +1,9 @@
 #include "usuarios/FOpciones.h"
 
-#include "ui/Help.h"
 #include "ui/NetGradient.h"
+#include "usuarios/BotonesDialogo.h"
 #include "utils/Recursos.h"
+#include "windowutils/WindowUtils.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -99,16 +100,7 @@ TFrmOpcionesEntorno::TFrmOpcionesEntorno(EntornoVentana& ventana, QWidget* paren
     auto* derecha = new QVBoxLayout;
     m_banda = new ui::TNetGradient(this);
     m_banda->setObjectName(QStringLiteral("NetGradient1"));
-    m_banda->setBeginColor(QColor(0, 51, 102));
-    m_banda->setEndColor(QColor(153, 187, 221));
-    m_banda->setNumberOfColors(64);
-    QFont letraBanda = m_banda->font();
-    letraBanda.setBold(true);
-    m_banda->setFont(letraBanda);
-    QPalette paleta = m_banda->palette();
-    paleta.setColor(QPalette::WindowText, Qt::white);
-    m_banda->setPalette(paleta);
-    m_banda->setFixedHeight(26);
+    PreparaBandaTitulo(*m_banda, 26);
     derecha->addWidget(m_banda);
     m_paginas = new QStackedWidget(this);
     m_paginas->setObjectName(QStringLiteral("pgcOpciones"));
@@ -126,22 +118,10 @@ TFrmOpcionesEntorno::TFrmOpcionesEntorno(EntornoVentana& ventana, QWidget* paren
         m_banda->setCaption(QString::fromUtf8(kPaginas[fila].titulo));
     });
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    m_aceptar->setObjectName(QStringLiteral("btnAceptar"));
-    m_aceptar->setDefault(true);
-    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    m_cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    auto* ayuda = new QPushButton(QStringLiteral("A&yuda"), this);
-    ayuda->setObjectName(QStringLiteral("btnAyuda"));
-    botones->addWidget(m_aceptar);
-    botones->addWidget(m_cancelar);
-    botones->addWidget(ayuda);
-    capa->addLayout(botones);
+    const BotonesDialogo botones = AgregaBotonesDialogo(*this, *capa, kAyudaOpcionesEntorno);
+    m_aceptar = botones.aceptar;
+    m_cancelar = botones.cancelar;
     connect(m_aceptar, &QPushButton::clicked, this, &TFrmOpcionesEntorno::btnAceptarClick);
-    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::MuestraAyuda(kAyudaOpcionesEntorno); });
 
     m_lista->setCurrentRow(0);
     resize(680, 570);

@@ -1,11 +1,10 @@
 #include "usuarios/FUsuarioContrasena.h"
 
 #include "messages/MessageService.h"
-#include "ui/Help.h"
+#include "usuarios/BotonesDialogo.h"
 #include "usuarios/ValidadorClave.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,22 +42,8 @@ TUsuarioContrasena::TUsuarioContrasena(sa::tabledb::Table& usuarios, const QStri
     campos->addRow(QStringLiteral("Nueva contraseña:"), m_nueva);
     campos->addRow(QStringLiteral("Confirmar contraseña:"), m_confirmacion);
     capa->addLayout(campos);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    m_aceptar->setObjectName(QStringLiteral("btnAceptar"));
-    m_aceptar->setDefault(true);
-    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    auto* ayuda = new QPushButton(QStringLiteral("A&yuda"), this);
-    ayuda->setObjectName(QStringLiteral("btnAyuda"));
-    botones->addWidget(m_aceptar);
-    botones->addWidget(cancelar);
-    botones->addWidget(ayuda);
-    capa->addLayout(botones);
+    m_aceptar = AgregaBotonesDialogo(*this, *capa, kAyudaCambioContrasena).aceptar;
     connect(m_aceptar, &QPushButton::clicked, this, &TUsuarioContrasena::ValidaCaptura);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::MuestraAyuda(kAyudaCambioContrasena); });
     setMinimumWidth(340);
 }
 

@@ -176,6 +176,43 @@ void writeMemberFile(zip_t* archive, const Member& m, const fs::path& file,
                      QFile::decodeName(file.c_str()));
 }
 
+// The backups kept in the store folder (its Respaldo folder above all) are left out of
+// every backup, so the archive cannot bring them back: they are linked into the new
+// contents before these take the old ones' place (copied where the file system has
+// no hard links), so that restoring a store never takes its backups away. A member
+// of the archive of the same name wins. Nothing else of the old contents is kept:
+// the lock sidecars and SQLite's side files belong to the old database.
+void keepBackups(const fs::path& target, const fs::path& staging) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(target, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_symlink() || !it->is_regular_file())
+            continue;
+        const fs::path relative = it->path().lexically_relative(target);
+        const std::string name = relative.filename().string();
+        if (name.size() < 4 || QString::fromStdString(name.substr(name.size() - 4))
+                                       .compare(QStringLiteral(".zip"), Qt::CaseInsensitive) != 0)
+            continue;
+        const fs::path kept = staging / relative;
+        std::error_code copia;
+        if (fs::exists(fs::symlink_status(kept, copia)))
+            continue;
+        fs::create_directories(kept.parent_path(), copia);
+        if (::link(it->path().c_str(), kept.c_str()) == 0)
+            continue;
+        if (!fs::copy_file(it->path(), kept, copia))
+            throw BackupError(BackupFailure::Failed,
+                              QStringLiteral("La restauración no pudo completarse."),
+                              QFile::decodeName(it->path().c_str()) + QStringLiteral(": ") +
+                                  QString::fromStdString(copia.message()));
+    }
+    if (ec)
+        throw BackupError(BackupFailure::Failed,
+                          QStringLiteral("La restauración no pudo completarse."),
+                          QFile::decodeName(target.c_str()) + QStringLiteral(": ") +
+                              QString::fromStdString(ec.message()));
+}
+
 void syncFolder(const fs::path& folder) {
     const sa::win::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
@@ -226,6 +263,12 @@ RestoreReport ExtraeRespaldo(tabledb::Session& session, const RestoreRequest& re
                              const PasswordSource& password, const BackupProgress& progress) {
     (void)session;  // the restore opens no database: the target must be closed everywhere
     RestoreReport report;
+    // A store folder is always absolute: an empty or relative one (a path of another
+    // system) would resolve against the working folder, which is nobody's store.
+    if (request.targetFolder.trimmed().isEmpty() || QDir::isRelativePath(request.targetFolder))
+        throw BackupError(BackupFailure::Failed,
+                          QStringLiteral("La restauración no pudo completarse."),
+                          request.targetFolder + QStringLiteral(": no absolute target folder"));
     const fs::path target =
         fs::absolute(QFile::encodeName(QDir::cleanPath(request.targetFolder)).toStdString());
     const QString targetText = QFile::decodeName(target.c_str());
@@ -288,6 +331,8 @@ RestoreReport ExtraeRespaldo(tabledb::Session& session, const RestoreRequest& re
         if (file.filename() == tabledb::Database::kFileName)
             verifyDatabase(file);
     }
+    if (exists)
+        keepBackups(target, staging.path());
     // Folders of the tree are synced, so that after the exchange the files are there.
     for (auto it = fs::recursive_directory_iterator(staging.path(), ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))

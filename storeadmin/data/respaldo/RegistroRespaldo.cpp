@@ -1,6 +1,7 @@
 #include "respaldo/Respaldo.h"
 
 #include "tabledb/TableDb.h"
+#include "winqt/QtPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,9 @@ RegisteredStore FindRegisteredStore(tabledb::Database& registry, int key) {
     tiendas.setIndexName(QString());
     if (key >= 0 && tiendas.findKey({key})) {
         store.exists = true;
-        store.folder = tiendas.field(QStringLiteral("DIR_LOCAL")).asString();
+        // As the main window reads it to open the store.
+        store.folder = sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(
+            tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed()));
         store.name = tiendas.field(QStringLiteral("NOMBRE_TIENDA")).asString();
     }
     return store;

@@ -4,6 +4,7 @@
 #include "tabledb/DatabaseCore.h"
 #include "tabledb/TableDb.h"
 #include "win/UniqueFd.h"
+#include "zip/ZipArchive.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -288,9 +289,12 @@ BackupContents InspectBackup(const QString& archive) {
 }
 
 int BackupMemberCount(const QString& archive) {
-    int code = 0;
-    ZipHandle z(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code));
-    return z ? static_cast<int>(zip_get_num_entries(z.get(), 0)) : -1;
+    try {
+        return static_cast<int>(
+            sa::zip::ZipReader(QFile::encodeName(archive).toStdString()).names().size());
+    } catch (const sa::Error&) {
+        return -1;
+    }
 }
 
 }  // namespace sa::storeadmin

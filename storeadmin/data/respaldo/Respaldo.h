@@ -4,15 +4,16 @@
 //
 // Archive layout. Every file of the store folder and its subfolders is a member under
 // its path relative to the store folder ("/" separators), except the files named
-// "*.LCK", "*.NET" and "*.ZIP" (any case), the lock sidecar "tablas.locks", SQLite's
-// own "-journal", "-wal" and "-shm" files, symbolic links and anything that is not a
-// plain file. Each database file "tablas.sqlite" (the store's, its Envio folder's) is
-// stored as a consistent snapshot taken with SQLite's backup API, never as a copy of
-// the live file. The member "Tiendas.DAT" at the top holds a one-table export of the
-// registry table TIENDAS with only the store's own row (the deleted rows vacuumed
-// away); a file of that name in the store folder is not stored beside it. The
-// archive comment identifies the store (BackupComment). Members are deflated at
-// level 6; with a password every member is encrypted with AES-256.
+// "*.LCK", "*.NET" and "*.ZIP" (any case), the lock sidecars "tablas.locks" and
+// ".<name>.lock" (win/FileLock.h), SQLite's own "-journal", "-wal" and "-shm" files,
+// symbolic links and anything that is not a plain file. Each database file
+// "tablas.sqlite" (the store's, its Envio folder's) is stored as a consistent snapshot
+// taken with SQLite's backup API, never as a copy of the live file. The member
+// "Tiendas.DAT" at the top holds a one-table export of the registry table TIENDAS
+// with only the store's own row (the deleted rows vacuumed away); a file of that name
+// in the store folder is not stored beside it. The archive comment identifies the
+// store (BackupComment). Members are deflated at level 6; with a password every
+// member is encrypted with AES-256.
 //
 // Writing. The archive is written into a temporary file beside it and renamed into
 // place when complete: a cancelled or failed backup leaves an existing archive of
@@ -20,13 +21,18 @@
 // and left out; the backup goes on.
 //
 // Reading. Before anything is written every member name is checked: absolute paths
-// ("/x", "C:x", "\\x"), ".." parts, empty names and members stored as symbolic links
-// (Unix mode in the external attributes) refuse the whole archive. A restore
-// extracts into a new sibling folder of the target (".<name>.restaurando-XXXXXX"),
-// checks every member's CRC and size and each database with SQLite's quick check,
-// syncs the files, and only then exchanges that folder with the target in one
-// rename(2) (RENAME_EXCHANGE) and removes the old contents. A restore that fails or
-// is stopped at any point before the exchange leaves the target folder untouched.
+// ("/x", "C:x", "\\x"), ".." parts, empty names, members stored as symbolic links
+// (Unix mode in the external attributes), two members of one name (compared without
+// regard to case, "./" parts dropped) and a file where another member needs a folder
+// refuse the whole archive. A restore without an absolute target folder is refused.
+// A restore extracts into a new sibling folder of the target
+// (".<name>.restaurando-XXXXXX"), checks every member's CRC and size and each
+// database with SQLite's quick check, syncs the files, and only then exchanges that
+// folder with the target in one rename(2) (RENAME_EXCHANGE) and removes the old
+// contents. The target's own backups (its *.zip files, which no backup holds) are
+// linked into the new contents first, so that a restore never takes them away. A
+// restore that fails or is stopped at any point before the exchange leaves the target
+// folder untouched.
 // The target must not be in use by any station (its in-use marker, LockService.h).
 //
 // Registration. RegistraTiendaReinstalada writes the registry row of the store
@@ -198,7 +204,8 @@ NewStore FreeStoreNumber(tabledb::Database& registry, const QString& registryFol
 // CONTROL.CONTROLTIENDA, the next number to give, and its update.
 int NextStoreNumber(tabledb::Database& registry);
 void SetNextStoreNumber(tabledb::Database& registry, int next);
-// Whether the registry has a store with this number, and its DIR_LOCAL and name.
+// Whether the registry has a store with this number, and its DIR_LOCAL (trimmed, "\"
+// turned into "/", as the main window opens it) and name.
 struct RegisteredStore {
     bool exists = false;
     QString folder;

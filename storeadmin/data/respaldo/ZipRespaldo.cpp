@@ -23,6 +23,11 @@ bool endsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A member's name as a file system that ignores case sees it.
+std::string folded(const std::string& path) {
+    return QString::fromUtf8(path.c_str()).toCaseFolded().toStdString();
+}
+
 BackupError invalid(const QString& archive, const QString& why) {
     return BackupError(BackupFailure::Invalid, QStringLiteral("Error al cargar el respaldo."),
                        archive + QStringLiteral(": ") + why);
@@ -44,9 +49,11 @@ bool isLeftOut(const std::string& relative) {
     const std::string big = upper(name);
     if (endsWith(big, ".LCK") || endsWith(big, ".NET") || endsWith(big, ".ZIP"))
         return true;
-    // The lock sidecar and SQLite's own files belong to the live database only.
-    if (name == "tablas.locks" || endsWith(name, "-journal") || endsWith(name, "-wal") ||
-        endsWith(name, "-shm"))
+    // The lock sidecars (the tables' and the ".<file>.lock" of a file saved by
+    // rename) and SQLite's own files belong to the live store only.
+    if (name == "tablas.locks" ||
+        (name.size() > 6 && name.front() == '.' && endsWith(name, ".lock")) ||
+        endsWith(name, "-journal") || endsWith(name, "-wal") || endsWith(name, "-shm"))
         return true;
     // The registry copy of the archive replaces a file of that name at the top.
     return slash == std::string::npos && big == upper(kMiembroRegistro);
@@ -62,6 +69,9 @@ ZipHandle openArchive(const QString& archive) {
 
 std::vector<Member> checkedMembers(zip_t* archive, const QString& name) {
     std::vector<Member> members;
+    // Names compared without regard to case: two members that differ only in case
+    // would be one file on a share that ignores case, and which one the store then
+    // reads would depend on the order of extraction.
     std::set<std::string> seen;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -112,7 +122,7 @@ std::vector<Member> checkedMembers(zip_t* archive, const QString& name) {
                 m.directory = true;
             m.mode = mode & 0777;
         }
-        if (!seen.insert(path).second)
+        if (!seen.insert(folded(path)).second)
             throw invalid(name, QStringLiteral("member twice ") + shown);
         m.path = path;
         m.encrypted =
@@ -124,8 +134,9 @@ std::vector<Member> checkedMembers(zip_t* archive, const QString& name) {
     for (const Member& m : members) {
         if (m.directory)
             continue;
-        const auto it = seen.lower_bound(m.path + "/");
-        if (it != seen.end() && it->compare(0, m.path.size() + 1, m.path + "/") == 0)
+        const std::string folder = folded(m.path) + "/";
+        const auto it = seen.lower_bound(folder);
+        if (it != seen.end() && it->compare(0, folder.size(), folder) == 0)
             throw invalid(name, QStringLiteral("member both file and folder ") +
                                     QString::fromStdString(m.path));
     }

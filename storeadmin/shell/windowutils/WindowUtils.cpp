@@ -1,6 +1,7 @@
 #include "windowutils/WindowUtils.h"
 
 #include "ui/DesktopOpener.h"
+#include "ui/NetGradient.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -59,6 +60,19 @@ EditState editStateOf(const QLineEdit& edit) {
         e.start = edit.cursorPosition();
     }
     return e;
+}
+
+void PreparaBandaTitulo(ui::TNetGradient& banda, int alto) {
+    banda.setBeginColor(QColor(0, 51, 102));
+    banda.setEndColor(QColor(153, 187, 221));
+    banda.setNumberOfColors(64);
+    QFont letra = banda.font();
+    letra.setBold(true);
+    banda.setFont(letra);
+    QPalette paleta = banda.palette();
+    paleta.setColor(QPalette::WindowText, Qt::white);
+    banda.setPalette(paleta);
+    banda.setFixedHeight(alto);
 }
 
 }  // namespace sa::storeadmin

@@ -1,13 +1,18 @@
 #pragma once
 // The helpers of UDefinesMerc (utils/DefinesMerc.h) that StoreAdmin's windows use and
 // that need the desktop or a widget: opening a document or an address with the
-// desktop's handler, and the state of a QLineEdit as the key filters read it.
+// desktop's handler, and the state of a QLineEdit as the key filters read it; and the
+// title band that several of the windows show over their pages.
 
 #include "utils/DefinesMerc.h"
 
 class QLineEdit;
 class QString;
 class QWidget;
+
+namespace sa::ui {
+class TNetGradient;
+}
 
 namespace sa::storeadmin {
 
@@ -27,5 +32,9 @@ void CentraSobreVentana(QWidget& dialogo, const QWidget* ventana);
 
 // The caret, the selection and the text of an edit, for the key filters.
 EditState editStateOf(const QLineEdit& edit);
+
+// The title band over the pages of StoreAdmin's windows: a gradient from dark to
+// light blue in 64 colours, with the caption in white bold type, `alto` pixels high.
+void PreparaBandaTitulo(ui::TNetGradient& banda, int alto);
 
 }  // namespace sa::storeadmin

@@ -5,7 +5,6 @@
 #include "mkinstall/RegistryStep.h"
 #include "respaldo/ComandosRespaldo.h"
 #include "respaldo/DialogoContrasenia.h"
-#include "respaldo/DialogoContraseniaResta.h"
 #include "respaldo/OpcionRespaldo.h"
 #include "respaldo/Respaldo.h"
 #include "tabledb/TableDb.h"
@@ -199,10 +198,19 @@ TEST(PasswordDialogs, AcceptOnlyWithEqualTextsAndNoneEmpty) {
     EXPECT_TRUE(d.edtContrasenia()->text().isEmpty());
     EXPECT_TRUE(d.edtConfirmacion()->text().isEmpty());
 
-    TfrmDialogoContraseniaResta r;
+    TfrmDialogoContrasenia r(TfrmDialogoContrasenia::Uso::Restauracion);
+    EXPECT_EQ(r.edtConfirmacion(), nullptr);
+    EXPECT_EQ(r.edtContrasenia()->maxLength(), 10);
+    EXPECT_EQ(r.edtContrasenia()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(r.btnAceptar()->isEnabled());
     r.edtContrasenia()->setText(QStringLiteral("x"));
     EXPECT_TRUE(r.btnAceptar()->isEnabled());
+    r.btnAceptar()->click();
+    EXPECT_EQ(r.result(), QDialog::Accepted);
+    EXPECT_EQ(r.Contrasenia(), QStringLiteral("x"));
+    r.btnCancelar()->click();
+    EXPECT_TRUE(r.edtContrasenia()->text().isEmpty());
+    EXPECT_EQ(r.result(), QDialog::Rejected);
 }
 
 TEST(BackupWindow, GrowsToShowTheFilesLeftOut) {

@@ -27,7 +27,7 @@
 
 using namespace sa::storeadmin;
 using namespace sa::storeadmin::usuarios;
-using namespace sa::storeadmin::usuarios::prueba;
+using namespace sa::storeadmin::prueba;
 
 namespace {
 
@@ -39,10 +39,11 @@ QSet<int> todas() {
 class VentanasUsuarios : public ::testing::Test {
 protected:
     void SetUp() override {
-        r.agrega({"000", "ADMINISTRADOR", "A", "KESTO4", "KESTO4", true, QString(180, u'V'), -1});
-        r.agrega({"001", "JEFE", "S", "SUPER", "ACTUAL", true,
+        r.agrega({"000", "ADMINISTRADOR", "A", "KESTO4", hashRapido("KESTO4"), true,
+                  QString(180, u'V'), -1});
+        r.agrega({"001", "JEFE", "S", "SUPER", hashRapido("ACTUAL"), true,
                   CadenaPerfil(Clasificacion::Supervisor, todas()), 3});
-        r.agrega({"002", "VENDEDOR", "V", "VENDE", "V1", false,
+        r.agrega({"002", "VENDEDOR", "V", "VENDE", hashRapido("V1"), false,
                   CadenaPerfil(Clasificacion::Otro, {20, 21, 46}), 3});
     }
     AdmonUsuarios admon(const QString& operador = QStringLiteral("000")) {
@@ -260,8 +261,8 @@ TEST_F(VentanasUsuarios, APasswordChangeForAMissingUserSaysSo) {
 }
 
 TEST_F(VentanasUsuarios, ANewUserPastNumber999DisablesAceptar) {
-    r.agrega(
-        {"999", "ULTIMO", "O", "ULTIMO", "U1", true, CadenaPerfil(Clasificacion::Otro, {}), 3});
+    r.agrega({"999", "ULTIMO", "O", "ULTIMO", hashRapido("U1"), true,
+              CadenaPerfil(Clasificacion::Otro, {}), 3});
     AdmonUsuarios a = admon();
     TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Alta);
     EXPECT_EQ(e.edtNumero()->text(), QStringLiteral("1000"));

@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
 using sa::test::TempDir;
@@ -30,11 +28,6 @@ namespace {
 
 QString q(const fs::path& p) {
     return QString::fromStdString(p.string());
-}
-
-void writeText(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
 }
 
 // The rows of a table as text, in primary-key order.
@@ -96,11 +89,13 @@ struct Backups : ::testing::Test {
                 t.post();
             }
         }
-        writeText(tienda1 / "Imagenes/logo.gif", std::string(5000, 'x'));
-        writeText(tienda1 / "Respaldo/Tienda_1_viejo.zip", "not a zip");
-        writeText(tienda1 / "PARADOX.LCK", "lock");
-        writeText(tienda1 / "pdoxusrs.net", "net");
-        writeText(tienda1 / "TIENDAS.DAT", "left from an earlier restore");
+        sa::test::writeFile(tienda1 / "Imagenes/logo.gif", std::string(5000, 'x'));
+        sa::test::writeFile(tienda1 / "Respaldo/Tienda_1_viejo.zip", "not a zip");
+        sa::test::writeFile(tienda1 / "PARADOX.LCK", "lock");
+        sa::test::writeFile(tienda1 / "pdoxusrs.net", "net");
+        sa::test::writeFile(tienda1 / "TIENDAS.DAT", "left from an earlier restore");
+        sa::test::writeFile(tienda1 / ".Tienda.ini.lock", "");  // a settings file's lock
+        sa::test::writeFile(tienda1 / "Imagenes/.logo.gif.lock", "");
     }
 
     void registra(int clave, const QString& nombre, const fs::path& carpeta) {
@@ -188,8 +183,7 @@ TEST_F(Backups, ArchiveHoldsTheStoreFilesAndOnlyItsOwnRegistryRow) {
     t.open();
     EXPECT_EQ(t.recordCount(), 1);
     // No other store's row stays behind in the file's free pages either.
-    std::ifstream in(copia.file.toStdString(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = sa::test::readFile(copia.file.toStdString());
     EXPECT_EQ(bytes.find("secreto2"), std::string::npos);
     EXPECT_EQ(bytes.find("Segunda"), std::string::npos);
 }
@@ -228,6 +222,26 @@ TEST_F(Backups, BackupRestoredIntoANewNumberGivesTheSameRows) {
     EXPECT_EQ(registryRow(2), fila2);
 }
 
+TEST_F(Backups, RestoreKeepsTheBackupsOfTheStoreFolder) {
+    // The backups kept in the store's own Respaldo folder are no part of any backup;
+    // restoring the store from one of them must not take them all away with the old
+    // contents.
+    const fs::path guardado = tienda1 / "Respaldo/Tienda_1_nuevo.zip";
+    fs::copy_file(fs::path(respalda().toStdString()), guardado);
+    sa::test::writeFile(tienda1 / "Imagenes/fotos.ZIP", "pictures");
+    fs::remove(tienda1 / "Imagenes/logo.gif");
+    sa::test::writeFile(tienda1 / "nuevo.txt", "written after the backup");
+    ExtraeRespaldo(*sesion, RestoreRequest{q(guardado), q(tienda1), q(trabajo)}, never());
+    EXPECT_EQ(sa::test::readFile(tienda1 / "Respaldo/Tienda_1_viejo.zip"), "not a zip");
+    EXPECT_EQ(InspectBackup(q(guardado)).members.size(), 4);
+    EXPECT_EQ(sa::test::readFile(tienda1 / "Imagenes/fotos.ZIP"), "pictures");
+    // Everything else is the backup's.
+    EXPECT_TRUE(fs::exists(tienda1 / "Imagenes/logo.gif"));
+    EXPECT_FALSE(fs::exists(tienda1 / "nuevo.txt"));
+    EXPECT_FALSE(fs::exists(tienda1 / "PARADOX.LCK"));
+    EXPECT_EQ(rowsOf(*sesion, tienda1, QStringLiteral("PRUEBA")).size(), 50);
+}
+
 TEST_F(Backups, RestoreOverAnotherStoreWritesOnlyThatStoresRow) {
     const QString archivo = respalda();
     const QStringList fila1 = registryRow(1);
@@ -246,7 +260,8 @@ TEST_F(Backups, RestoreOverAnotherStoreWritesOnlyThatStoresRow) {
         EXPECT_EQ(e.path().filename().string().find(".restaurando"), std::string::npos);
 }
 
-// Hand-made archives that try to write outside the folder.
+// Hand-made archives that try to write outside the folder, or a member twice (also
+// in another case: one file on a share that ignores case).
 struct UnsafeMember {
     const char* name;
     bool link;
@@ -270,9 +285,16 @@ void writeUnsafeZip(const fs::path& file, const UnsafeMember& bad) {
 
 TEST_F(Backups, UnsafeMembersRefuseTheArchiveWithNothingWritten) {
     const UnsafeMember casos[] = {
-        {"../fuera.txt", false},    {"/tmp/absoluto.txt", false}, {"a/../../fuera.txt", false},
-        {"C:/absoluto.txt", false}, {"..\\fuera.txt", false},     {"\\raiz.txt", false},
+        {"../fuera.txt", false},
+        {"/tmp/absoluto.txt", false},
+        {"a/../../fuera.txt", false},
+        {"C:/absoluto.txt", false},
+        {"..\\fuera.txt", false},
+        {"\\raiz.txt", false},
         {"enlace", true},
+        {"./ok.txt", false},
+        {"OK.TXT", false},
+        {"Ok.txt/dentro.txt", false},
     };
     const auto arbolAntes = sa::test::listTree(dir.path());
     for (const UnsafeMember& caso : casos) {
@@ -296,6 +318,25 @@ TEST_F(Backups, UnsafeMembersRefuseTheArchiveWithNothingWritten) {
         EXPECT_FALSE(fs::exists("/tmp/absoluto.txt"));
     }
     EXPECT_EQ(sa::test::listTree(dir.path()), arbolAntes);
+}
+
+TEST_F(Backups, RestoreWithoutAbsoluteTargetFolderIsRefusedWithNothingWritten) {
+    const QString zip = respalda();
+    // A relative folder would be taken from the working folder: the sandbox here.
+    fs::current_path(dir.path());
+    const auto antes = sa::test::listTree(dir.path());
+    for (const QString& destino : {QString(), QStringLiteral("  "), QStringLiteral("Tienda1"),
+                                   QStringLiteral("C:\\Tiendas\\Tienda1")}) {
+        SCOPED_TRACE(destino.toStdString());
+        try {
+            ExtraeRespaldo(*sesion, RestoreRequest{zip, destino, q(trabajo)}, never());
+            ADD_FAILURE() << "extracted";
+        } catch (const BackupError& e) {
+            EXPECT_EQ(e.failure(), BackupFailure::Failed);
+            EXPECT_EQ(e.text(), QStringLiteral("La restauración no pudo completarse."));
+        }
+        EXPECT_EQ(sa::test::listTree(dir.path()), antes);
+    }
 }
 
 TEST_F(Backups, BackupWithoutRegistryCopyIsNotValidForReinstall) {
@@ -367,7 +408,7 @@ TEST_F(Backups, WrongPasswordsOrNoneLeaveTheStoreAsItWas) {
 }
 
 TEST_F(Backups, CancelledBackupLeavesTheEarlierArchive) {
-    writeText(dir / "respaldo.zip", "earlier");
+    sa::test::writeFile(dir / "respaldo.zip", "earlier");
     int llamadas = 0;
     try {
         respalda(QString(), [&](const QString&, int) { return ++llamadas < 3; });
@@ -375,10 +416,7 @@ TEST_F(Backups, CancelledBackupLeavesTheEarlierArchive) {
     } catch (const BackupError& e) {
         EXPECT_EQ(e.failure(), BackupFailure::Cancelled);
     }
-    std::ifstream in(dir / "respaldo.zip");
-    std::string texto;
-    in >> texto;
-    EXPECT_EQ(texto, "earlier");
+    EXPECT_EQ(sa::test::readFile(dir / "respaldo.zip"), "earlier");
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().rfind("respaldo.zip", 0) == 0,
                   e.path().filename() == "respaldo.zip")
@@ -438,6 +476,16 @@ TEST_F(Backups, RestoreKilledHalfWayLeavesTheOldStore) {
     EXPECT_EQ(rowsOf(*sesion, tienda2, QStringLiteral("PRUEBA")).size(), 50);
     for (const auto& e : fs::directory_iterator(registro))
         EXPECT_EQ(e.path().filename().string().find(".restaurando"), std::string::npos);
+}
+
+TEST_F(Backups, RegisteredStoreFolderIsReadAsTheMainWindowOpensIt) {
+    // A row written by an earlier version: backslashes and trailing blanks.
+    QString guardada = q(tienda2);
+    guardada.replace(u'/', u'\\');
+    registra(7, QStringLiteral("Septima"), fs::path(guardada.toStdString() + "   "));
+    const RegisteredStore r = FindRegisteredStore(*bdRegistro, 7);
+    ASSERT_TRUE(r.exists);
+    EXPECT_EQ(r.folder, q(tienda2));
 }
 
 TEST_F(Backups, FreeNumberSkipsTakenFoldersAndRegisteredStores) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace sa::storeadmin::usuarios;
-using namespace sa::storeadmin::usuarios::prueba;
+using namespace sa::storeadmin::prueba;
 
 namespace {
 
@@ -18,13 +18,14 @@ QSet<int> todas() {
 // 000 and 003 administrators; 001 a supervisor and 002 a user with the users right
 // only, both of store 3; 004 a seller of store 5.
 void llena(Registro& r) {
-    r.agrega({"000", "ADMINISTRADOR", "A", "KESTO4", "KESTO4", true, QString(180, u'V'), -1});
-    r.agrega({"001", "JEFE", "S", "SUPER", "S1", true,
+    r.agrega({"000", "ADMINISTRADOR", "A", "KESTO4", hashRapido("KESTO4"), true, QString(180, u'V'),
+              -1});
+    r.agrega({"001", "JEFE", "S", "SUPER", hashRapido("S1"), true,
               CadenaPerfil(Clasificacion::Supervisor, todas()), 3});
-    r.agrega({"002", "AUXILIAR", "O", "USROTRO", "O1", true,
+    r.agrega({"002", "AUXILIAR", "O", "USROTRO", hashRapido("O1"), true,
               CadenaPerfil(Clasificacion::Otro, {43}), 3});
-    r.agrega({"003", "SEGUNDO", "A", "ADMIN2", "A1", true, QString(180, u'V'), -1});
-    r.agrega({"004", "VENDEDOR", "V", "VENDE", "V1", true,
+    r.agrega({"003", "SEGUNDO", "A", "ADMIN2", hashRapido("A1"), true, QString(180, u'V'), -1});
+    r.agrega({"004", "VENDEDOR", "V", "VENDE", hashRapido("V1"), true,
               CadenaPerfil(Clasificacion::Vendedor, MarcasPorOmision(Clasificacion::Vendedor)), 5});
 }
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace sa::storeadmin::usuarios;
-using namespace sa::storeadmin::usuarios::prueba;
+using namespace sa::storeadmin::prueba;
 using CampoCambio = CambioContrasena::Campo;
 
 namespace {
@@ -17,8 +17,9 @@ namespace {
 class CambioDeContrasena : public ::testing::Test {
 protected:
     void SetUp() override {
-        r.agrega({"000", "ADMINISTRADOR", "A", "KESTO4", "KESTO4", true, QString(180, u'V'), -1});
-        r.agrega({"001", "JEFE", "S", "SUPER", "ACTUAL", true, QString(180, u'V'), 3});
+        r.agrega({"000", "ADMINISTRADOR", "A", "KESTO4", hashRapido("KESTO4"), true,
+                  QString(180, u'V'), -1});
+        r.agrega({"001", "JEFE", "S", "SUPER", hashRapido("ACTUAL"), true, QString(180, u'V'), 3});
     }
     Registro r;
 };

@@ -4,7 +4,7 @@
 #include "mkinstall/Installation.h"
 #include "mkinstall/RegistryStep.h"
 
-namespace sa::storeadmin::usuarios::prueba {
+namespace sa::storeadmin::prueba {
 
 Registro::Registro() {
     sa::install::buildRegistryDatabase(sa::install::defaultDataDir(), m_folder.path());
@@ -16,17 +16,17 @@ Registro::Registro() {
 
 Registro::~Registro() = default;
 
-void Registro::agrega(const Fila& f) {
+void Registro::agrega(const Usuario& u) {
     auto& t = *m_usuarios;
     t.append();
-    t.setValue(QStringLiteral("USUARIO"), f.usuario);
-    t.setValue(QStringLiteral("NOMBRE"), f.nombre);
-    t.setValue(QStringLiteral("TIPO"), f.tipo);
-    t.setValue(QStringLiteral("CLAVEACCESO"), f.claveAcceso);
-    t.setValue(QStringLiteral("CONTRASENA"), HashContrasena(f.contrasena, 1000));
-    t.setValue(QStringLiteral("ACTIVO"), f.activo);
-    t.setValue(QStringLiteral("PERFIL"), f.perfil);
-    t.setValue(QStringLiteral("CVETIENDA"), f.cveTienda);
+    t.setValue(QStringLiteral("USUARIO"), u.usuario);
+    t.setValue(QStringLiteral("NOMBRE"), u.nombre);
+    t.setValue(QStringLiteral("TIPO"), u.tipo);
+    t.setValue(QStringLiteral("CLAVEACCESO"), u.claveAcceso);
+    t.setValue(QStringLiteral("CONTRASENA"), u.contrasena);
+    t.setValue(QStringLiteral("ACTIVO"), u.activo);
+    t.setValue(QStringLiteral("PERFIL"), u.perfil);
+    t.setValue(QStringLiteral("CVETIENDA"), u.cveTienda);
     t.post();
 }
 
@@ -44,4 +44,8 @@ long long Registro::cuenta() {
     return t.recordCount();
 }
 
-}  // namespace sa::storeadmin::usuarios::prueba
+QString hashRapido(const QString& contrasena) {
+    return HashContrasena(contrasena, 1000);
+}
+
+}  // namespace sa::storeadmin::prueba

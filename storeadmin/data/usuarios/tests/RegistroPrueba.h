@@ -1,6 +1,6 @@
 #pragma once
-// A stores registry for the users tests: the shipped registry tables in a temporary
-// folder, with users appended to `Usuarios`.
+// A stores registry for the tests of the users and of the login: the shipped registry
+// tables in a temporary folder, with users appended to `Usuarios`.
 
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
@@ -8,14 +8,15 @@
 #include <QString>
 #include <QVariant>
 
+#include <filesystem>
 #include <memory>
 
-namespace sa::storeadmin::usuarios::prueba {
+namespace sa::storeadmin::prueba {
 
-struct Fila {
+struct Usuario {
     QString usuario, nombre, tipo, claveAcceso;
-    QString contrasena;  // clear; stored as a quick hash
-    bool activo = true;
+    QVariant contrasena;  // the stored text (hashRapido of a password)
+    QVariant activo;      // bool or null
     QString perfil;
     int cveTienda = -1;
 };
@@ -24,9 +25,13 @@ class Registro {
 public:
     Registro();
     ~Registro();
-    void agrega(const Fila& f);
+    void agrega(const Usuario& u);
+    sa::tabledb::Session& session() { return m_session; }
+    sa::tabledb::Database& database() { return *m_database; }
     sa::tabledb::Table& usuarios() { return *m_usuarios; }
-    // A second cursor on the same table, to read back what was written.
+    const std::filesystem::path& folder() const { return m_folder.path(); }
+    // Read through a second cursor on the table: what was written, not the
+    // cursor's buffer. Invalid when there is no such user.
     QVariant valor(const QString& usuario, const QString& campo);
     long long cuenta();
 
@@ -37,4 +42,7 @@ private:
     std::unique_ptr<sa::tabledb::Table> m_usuarios;
 };
 
-}  // namespace sa::storeadmin::usuarios::prueba
+// A hash of `contrasena` that is fast to check (the tests make many).
+QString hashRapido(const QString& contrasena);
+
+}  // namespace sa::storeadmin::prueba

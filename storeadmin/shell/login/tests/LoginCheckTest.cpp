@@ -1,6 +1,6 @@
 #include "login/LoginCheck.h"
 
-#include "UsuariosPrueba.h"
+#include "RegistroPrueba.h"
 #include "contrasena/CodificaContrasena.h"
 #include "login/Perfiles.h"
 #include "messages/testing/ScriptedMessages.h"

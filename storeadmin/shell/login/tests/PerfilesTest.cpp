@@ -1,6 +1,6 @@
 #include "login/Perfiles.h"
 
-#include "UsuariosPrueba.h"
+#include "RegistroPrueba.h"
 #include "messages/testing/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
