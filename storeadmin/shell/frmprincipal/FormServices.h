@@ -30,6 +30,8 @@ public:
     // The new-store wizard TfrmWNuevaTienda; the translation of version-1.0 stores
     // answers as MainWindowServices says.
     bool AsistenteDisponible() const override { return true; }
+    // The catalogue's inventory import exists: a store without products is asked for it.
+    bool ImportacionInventarioDisponible() const override { return true; }
     WizardResult NuevaTienda(bool traducir, int tiendaATraducir) override;
     // The categorization dialog TfrmHacerClasificacion for WM_CLASIFICAR_INVENTARIO (the
     // new-store wizard's tasks): a non-zero `parametro` starts from the saved settings.
