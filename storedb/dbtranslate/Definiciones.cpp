@@ -29,9 +29,16 @@ QString CorrigeNombre(const QString& nombre, bool esCampo, const QString& tabla,
                  QString::number(kNombreMaximo) + QStringLiteral(", truncado..."));
         corregido.truncate(kNombreMaximo);
     }
-    if (esCampo && (corregido.compare(QStringLiteral("RecordID"), Qt::CaseInsensitive) == 0 ||
-                    corregido.compare(QStringLiteral("RecordHash"), Qt::CaseInsensitive) == 0))
-        corregido.prepend(u'_');
+    // The engine's own field names, and the names by which the table database's
+    // statements address a row (a column so named would take their place; the third,
+    // "_rowid_", already got an "A" in front).
+    static const char* const kReservados[] = {"RecordID", "RecordHash", "rowid", "oid"};
+    if (esCampo)
+        for (const char* reservado : kReservados)
+            if (corregido.compare(QLatin1String(reservado), Qt::CaseInsensitive) == 0) {
+                corregido.prepend(u'_');
+                break;
+            }
     return corregido;
 }
 

@@ -6,8 +6,10 @@
 //
 //   - Names: one that does not begin with a letter gets "A" in front; one longer than
 //     60 characters is cut to 60; a field named RecordID or RecordHash (any case) gets
-//     "_" in front (those names are the engine's own). An index without a name (the
-//     primary index) keeps it.
+//     "_" in front (those names are the engine's own), and so does one named rowid or
+//     oid, names by which SQLite addresses a row: a column of such a name would stand
+//     in for the row in the table database's statements. An index
+//     without a name (the primary index) keeps it.
 //   - String, Bytes and FixedChar sizes above 512 become 512; BCD decimals above 4
 //     become 4; the blob kinds carry no size.
 //   - An expression index whose expression holds "(", ")" or "-" is left out; another

@@ -16,6 +16,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -141,6 +142,127 @@ std::uint32_t entero32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
 
+std::uint16_t entero16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+[[noreturn]] void danada(const QString& archivo, const char* que) {
+    throw Error(
+        ("a damaged Paradox table " + archivo + ": " + QString::fromLatin1(que)).toStdString());
+}
+
+// The fixed part of the header, checked before pxlib reads the file: pxlib trusts
+// the header (a negative record size makes it read past the record it is given, a
+// block count beyond the file makes it read what is not there). Little-endian:
+// record size at 0, header size at 2, file type at 4, block size in KiB at 5, rows
+// at 6, blocks in the file at 0x0C, first block at 0x0E, fields at 0x21, key
+// fields at 0x23. Blocks of the table follow the header; each starts with 6 bytes.
+void compruebaCabecera(const QString& archivo) {
+    constexpr qint64 kCabeceraFija = 0x58;
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(("cannot read " + archivo).toStdString());
+    const qint64 tamanoArchivo = f.size();
+    const QByteArray cabecera = f.read(kCabeceraFija);
+    if (cabecera.size() < kCabeceraFija)
+        danada(archivo, "the header is cut short");
+    const auto* p = reinterpret_cast<const unsigned char*>(cabecera.constData());
+    const int registro = entero16(p);
+    const int tamanoCabecera = entero16(p + 2);
+    const int tipo = p[4];
+    const int bloqueKiB = p[5];
+    const std::int64_t filas = static_cast<std::int32_t>(entero32(p + 6));
+    const int bloques = entero16(p + 0x0C);
+    const int primero = entero16(p + 0x0E);
+    const int campos = static_cast<std::int16_t>(entero16(p + 0x21));
+    const int llave = static_cast<std::int16_t>(entero16(p + 0x23));
+    if (tipo != pxfFileTypIndexDB && tipo != pxfFileTypNonIndexDB)
+        danada(archivo, "not a data table");
+    if (bloqueKiB < 1 || bloqueKiB > 32)
+        danada(archivo, "block size");
+    const int bloque = bloqueKiB * 1024;
+    if (registro < 1 || registro > bloque - 6 || registro >= 0x8000)
+        danada(archivo, "record size");
+    if (tamanoCabecera < kCabeceraFija || tamanoCabecera > tamanoArchivo)
+        danada(archivo, "header size");
+    if (std::int64_t(tamanoCabecera) + std::int64_t(bloques) * bloque > tamanoArchivo)
+        danada(archivo, "the file is shorter than its blocks");
+    if (primero > bloques)
+        danada(archivo, "first block");
+    if (filas < 0 || filas > std::int64_t(bloques) * ((bloque - 6) / registro))
+        danada(archivo, "row count");
+    if (campos < 1 || campos > 255 || llave < 0 || llave > campos)
+        danada(archivo, "field count");
+}
+
+// The bytes each field type takes in the record (0: any of 1..255; -1: a blob,
+// 10 bytes of pointer after up to 240 leading bytes).
+int bytesDelTipo(int tipo) {
+    switch (tipo) {
+        case pxfAlpha:
+        case pxfBytes:
+            return 0;
+        case pxfShort:
+            return 2;
+        case pxfLogical:
+            return 1;
+        case pxfDate:
+        case pxfLong:
+        case pxfTime:
+        case pxfAutoInc:
+            return 4;
+        case pxfCurrency:
+        case pxfNumber:
+        case pxfTimestamp:
+            return 8;
+        case pxfBCD:
+            return 17;
+        case pxfMemoBLOb:
+        case pxfFmtMemoBLOb:
+        case pxfBLOb:
+        case pxfOLE:
+        case pxfGraphic:
+            return -1;
+        default:
+            return 0;
+    }
+}
+
+bool longitudValida(const CampoParadox& c) {
+    const int bytes = bytesDelTipo(c.tipo);
+    if (bytes > 0)
+        return c.longitud == bytes && (c.tipo != pxfBCD || c.decimales <= 32);
+    if (bytes < 0)
+        return c.longitud >= 10 && c.longitud <= 250;
+    return c.longitud >= 1 && c.longitud <= 255;
+}
+
+// A BCD value: the first byte holds the sign (bit 7 set: positive) and the
+// decimals (low six bits); then 32 digits, one per nibble, the last `decimales` of
+// them the fraction; every nibble of a negative value is inverted. Decoded here
+// rather than through pxlib, whose text follows the locale's decimal separator.
+std::optional<double> bcd(const unsigned char* datos, int decimales) {
+    if (datos[0] == 0)
+        return std::nullopt;
+    const bool positivo = (datos[0] & 0x80) != 0;
+    const unsigned char inversion = positivo ? 0x00 : 0x0F;
+    double entero = 0, fraccion = 0, escala = 1;
+    for (int i = 2; i < 34; ++i) {
+        const unsigned char n =
+            ((i % 2) ? (datos[i / 2] & 0x0F) : ((datos[i / 2] >> 4) & 0x0F)) ^ inversion;
+        if (n > 9)
+            return std::nullopt;
+        if (i < 34 - decimales) {
+            entero = entero * 10 + n;
+        } else {
+            escala /= 10;
+            fraccion += n * escala;
+        }
+    }
+    const double v = entero + fraccion;
+    return positivo ? v : -v;
+}
+
 }  // namespace
 
 struct TablaParadox::Estado {
@@ -162,6 +284,7 @@ void sinMensajes(pxdoc_t*, int, const char*, void*) {}
 }  // namespace
 
 TablaParadox::TablaParadox(const QString& archivo) : m_estado(std::make_unique<Estado>()) {
+    compruebaCabecera(archivo);
     PX_boot();
     m_estado->archivo = archivo;
     m_estado->doc = PX_new();
@@ -182,11 +305,17 @@ TablaParadox::TablaParadox(const QString& archivo) : m_estado(std::make_unique<E
         c.longitud = f->px_flen;
         c.decimales = f->px_fdc;
         destino(c);
+        if (!longitudValida(c))
+            danada(archivo, "field length");
         m_campos << c;
         m_desplazamientos << desplazamiento;
         desplazamiento += f->px_flen;
     }
-    m_estado->registro.resize(std::max(desplazamiento, PX_get_recordsize(m_estado->doc)) + 1);
+    // Every value is read within its field, and pxlib reads whole records into the
+    // buffer: the fields must fill the record exactly.
+    if (m_campos.isEmpty() || desplazamiento != PX_get_recordsize(m_estado->doc))
+        danada(archivo, "the fields do not fill the record");
+    m_estado->registro.resize(static_cast<std::size_t>(desplazamiento));
 }
 
 TablaParadox::~TablaParadox() = default;
@@ -240,6 +369,10 @@ QVariant TablaParadox::valor(int campo, char* datos) {
             const auto v = real(datos);
             if (!v)
                 return QVariant();
+            // Milliseconds since the format's day 0; a value no calendar holds is
+            // blank rather than an undefined conversion.
+            if (!std::isfinite(*v) || *v < 0 || *v > 1e15)
+                return QVariant();
             const long long ms = static_cast<long long>(*v);
             return QDateTime(fecha(static_cast<long>(ms / 86400000)),
                              QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms % 86400000)));
@@ -263,14 +396,8 @@ QVariant TablaParadox::valor(int campo, char* datos) {
             return v == 0 ? QVariant() : QVariant((v & 0x7F) != 0);
         }
         case pxfBCD: {
-            char* v = nullptr;
-            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(datos), c.decimales, &v) <=
-                    0 ||
-                !v)
-                return QVariant();
-            const double d = QString::fromLatin1(v).toDouble();
-            doc->free(doc, v);
-            return d;
+            const auto v = bcd(reinterpret_cast<const unsigned char*>(datos), c.decimales);
+            return v ? QVariant(*v) : QVariant();
         }
         case pxfMemoBLOb:
         case pxfFmtMemoBLOb: {

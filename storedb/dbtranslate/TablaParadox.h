@@ -9,6 +9,12 @@
 // trusted with those files). Texts come as Windows-1252 bytes and are given back as
 // Unicode. Secondary indexes (.Xnn/.Ynn) and validity checks (.VAL) are kept in files
 // pxlib does not read; only the primary key is reported.
+//
+// A damaged file gives sa::Error, never a read outside the file's data: the fixed
+// header is checked before pxlib sees it (record size, header and block sizes, the
+// blocks within the file, the rows within the blocks, the field count), each field's
+// length against its type, and the fields must fill the record exactly. BCD values
+// are decoded here, whatever the locale's decimal separator.
 
 #include "tabledb/Definitions.h"
 

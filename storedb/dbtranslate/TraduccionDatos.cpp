@@ -46,6 +46,12 @@ bool esArchivoDeTabla(const QFileInfo& f, const QString& base) {
            extensiones.match(f.suffix()).hasMatch();
 }
 
+bool tieneCampo(const tabledb::TableDef& def, const QString& campo) {
+    return std::any_of(def.fields.cbegin(), def.fields.cend(), [&](const tabledb::FieldDef& f) {
+        return f.name.compare(campo, Qt::CaseInsensitive) == 0;
+    });
+}
+
 QString nombreAparte(Database& base, const QString& tabla) {
     QString nombre = tabla + QString::fromLatin1(kSufijoAparte);
     for (int n = 2; base.tableExists(nombre); ++n)
@@ -175,6 +181,7 @@ void TraduccionDatos::traduceTabla(Database& base, const QString& carpeta, const
     }
     const auto bitacora = [this](const QString& linea) { m_avisos.Registra(linea); };
     tabledb::TableDef nueva = TraduceDefinicion(definicion, nombre, bitacora);
+    agregaCamposActuales(base, carpeta, nombre, nueva);
 
     const QString temporal = nombre + QString::fromLatin1(kSufijoTemporal);
     antes(QStringLiteral("crea ") + nombre);
@@ -237,6 +244,30 @@ void TraduccionDatos::traduceTabla(Database& base, const QString& carpeta, const
                       QStringLiteral(" registros fueron copiados..."));
     m_avisos.Estado(QString());
     m_avisos.Avance(0, false);
+}
+
+// A table the installation already holds under the final name (the stores registry
+// that the current version installs) has the structure the programs read: the
+// migrated table keeps the old fields as they were and gains, empty, every field
+// of the existing table that the old one lacks, so that no program misses a column.
+// An engine-numbered field joins as a plain Integer (the old table keeps its own key).
+void TraduccionDatos::agregaCamposActuales(Database& base, const QString& carpeta,
+                                           const QString& nombre, tabledb::TableDef& nueva) {
+    if (!base.tableExists(nombre))
+        return;
+    QStringList agregados;
+    for (tabledb::FieldDef campo : base.tableDef(nombre).fields) {
+        if (tieneCampo(nueva, campo.name))
+            continue;
+        if (campo.type == tabledb::FieldType::AutoInc)
+            campo.type = tabledb::FieldType::Integer;
+        nueva.fields << campo;
+        agregados << campo.name;
+    }
+    if (!agregados.isEmpty())
+        m_avisos.Registra(QStringLiteral("\t    La tabla existente ") + conSeparador(carpeta) +
+                          nombre + QStringLiteral(".dat aporta los campos ") +
+                          agregados.join(QStringLiteral(", ")) + QStringLiteral("..."));
 }
 
 void TraduccionDatos::borraArchivosBloqueo(const QString& carpeta) {

@@ -12,8 +12,10 @@
 // is complete is it put in place in one transaction: an empty table of the final
 // name is replaced, a table with rows is kept aside as "<table>_anterior" (or
 // "_anterior2", ...) and never wiped. So at any moment, a crash included, every
-// table of the final name is whole. After success the old files are renamed with
-// the suffix ".migrado" (the registry's Tiendas.DB first), so a lost "done" value
+// table of the final name is whole. A table that already existed also lends the
+// new one, empty, the fields the old table lacks: the stores registry that the
+// current version installs keeps every column its programs read. After success the old files are
+// renamed with the suffix ".migrado" (the registry's Tiendas.DB first), so a lost "done" value
 // finds nothing to migrate and newer data is never overwritten by a second run.
 //
 // Engine lock files ("*.LCK" but "dbisam.lck", "*.NET") are deleted from a folder
@@ -27,6 +29,7 @@
 namespace sa::tabledb {
 class Database;
 class Table;
+struct TableDef;
 }  // namespace sa::tabledb
 
 namespace sa::dbtranslate {
@@ -70,6 +73,8 @@ public:
 
 private:
     void traduceTabla(tabledb::Database& base, const QString& carpeta, const QString& archivo);
+    void agregaCamposActuales(tabledb::Database& base, const QString& carpeta,
+                              const QString& nombre, tabledb::TableDef& nueva);
     void borraArchivosBloqueo(const QString& carpeta);
     void marcaMigrados();
     void antes(const QString& paso);

@@ -33,39 +33,41 @@ private:
     void* m_handle = nullptr;
 };
 
+// A program folder whose SuiteConfig.Ini names the default install key, which exists.
+struct ProgramaInstalado {
+    ProgramaInstalado() {
+        SuiteConfigIni(carpeta).GrabaInstalacion("HKEY_LOCAL_MACHINE", llave);
+        RegistryKey::create(RootKey::LocalMachine, llave);
+    }
+    ~ProgramaInstalado() { RegistryKey(RootKey::LocalMachine, llave).remove(); }
+    sa::test::TempDir bin{"bin"};
+    const QString carpeta = QString::fromStdString(bin.path().string());
+    const QString llave = SuiteConfigIni::LlavePredeterminada();
+};
+
 }  // namespace
 
 TEST(DbTranslateLibrary, LetsTheStartGoOnWhenThereIsNothingToMigrate) {
     Library library;
     ASSERT_NE(library.traduce, nullptr) << ::dlerror();
-    sa::test::TempDir bin("bin");
-    const QString carpeta = QString::fromStdString(bin.path().string());
-    const QString llave = SuiteConfigIni::LlavePredeterminada();
-    SuiteConfigIni(carpeta).GrabaInstalacion("HKEY_LOCAL_MACHINE", llave);
-    RegistryKey::create(RootKey::LocalMachine, llave);
+    ProgramaInstalado p;
 
-    EXPECT_TRUE(library.traduce((bin.path().string() + "/").c_str()));
-    EXPECT_EQ(InstallKey(carpeta).CambiaFormatoBD(), QStringLiteral("0"));
-    EXPECT_TRUE(library.traduce(bin.path().string().c_str()));
-    RegistryKey(RootKey::LocalMachine, llave).remove();
+    EXPECT_TRUE(library.traduce((p.bin.path().string() + "/").c_str()));
+    EXPECT_EQ(InstallKey(p.carpeta).CambiaFormatoBD(), QStringLiteral("0"));
+    EXPECT_TRUE(library.traduce(p.bin.path().string().c_str()));
 }
 
 TEST(DbTranslateLibrary, OldStoresWithoutAWindowToShowLeaveTheMigrationPending) {
     Library library;
     ASSERT_NE(library.traduce, nullptr) << ::dlerror();
-    sa::test::TempDir bin("bin");
-    const QString carpeta = QString::fromStdString(bin.path().string());
-    const QString llave = SuiteConfigIni::LlavePredeterminada();
-    SuiteConfigIni(carpeta).GrabaInstalacion("HKEY_LOCAL_MACHINE", llave);
-    RegistryKey::create(RootKey::LocalMachine, llave);
-    std::filesystem::create_directories(bin.path() / "Tiendas");
-    sa::test::writeFile(bin.path() / "Tiendas" / "Tiendas.DB", "old registry table");
+    ProgramaInstalado p;
+    std::filesystem::create_directories(p.bin.path() / "Tiendas");
+    sa::test::writeFile(p.bin.path() / "Tiendas" / "Tiendas.DB", "old registry table");
 
     // No QApplication in this process: the migration window cannot be shown.
-    EXPECT_FALSE(library.traduce(bin.path().string().c_str()));
-    EXPECT_EQ(InstallKey(carpeta).CambiaFormatoBD(), QStringLiteral("1"));
-    EXPECT_EQ(sa::test::readFile(bin.path() / "Tiendas" / "Tiendas.DB"), "old registry table");
-    RegistryKey(RootKey::LocalMachine, llave).remove();
+    EXPECT_FALSE(library.traduce(p.bin.path().string().c_str()));
+    EXPECT_EQ(InstallKey(p.carpeta).CambiaFormatoBD(), QStringLiteral("1"));
+    EXPECT_EQ(sa::test::readFile(p.bin.path() / "Tiendas" / "Tiendas.DB"), "old registry table");
 }
 
 TEST(DbTranslateLibrary, RefusesTheStartWithoutTheInstallKey) {

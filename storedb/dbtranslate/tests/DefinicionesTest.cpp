@@ -38,6 +38,14 @@ TEST(CorrigeNombre, FixesNamesAsTheTableDatabaseTakesThem) {
          "como A1X..."},
         {"RecordID", true, "_RecordID", ""},
         {"recordhash", true, "_recordhash", ""},
+        // The table database's own row names: a column of that name would stand in
+        // for the row number in every statement on the table.
+        {"ROWID", true, "_ROWID", ""},
+        {"oid", true, "_oid", ""},
+        {"_rowid_", true, "A_rowid_",
+         "\t    El nombre del campo _rowid_ en la tabla T.DB no inicia con una letra, "
+         "renombrado como A_rowid_..."},
+        {"OIDS", true, "OIDS", ""},
         {"RecordID", false, "RecordID", ""},
         {largo, true, QString(60, u'N'),
          "\t    El nombre del campo " + largo +

@@ -20,6 +20,26 @@ QString carpeta(const sa::test::TempDir& d) {
     return QString::fromStdString(d.path().string());
 }
 
+std::size_t dosBytes(const std::string& db, std::size_t en) {
+    return static_cast<unsigned char>(db[en]) | (static_cast<unsigned char>(db[en + 1]) << 8);
+}
+
+// A one-row table "Memo" (CLAVE "A", a memo NOTA with 4 bytes in the record) whose
+// memo field is replaced by `nota` (14 bytes: 4 leading bytes, the blob pointer, the
+// length and the change count). The first record lies after the header and the
+// 6-byte block header.
+std::string memoConNota(const sa::test::TempDir& dir, const std::string& nota) {
+    sa::oldfixture::EscribeTablaParadox(
+        carpeta(dir), {"Memo",
+                       {{"CLAVE", TipoParadox::Alpha, 4}, {"NOTA", TipoParadox::Memo, 14}},
+                       1,
+                       {{"A", "x"}}});
+    std::string db = sa::test::readFile(dir / "Memo.DB");
+    db.replace(dosBytes(db, 2) + 6 + 4, 14, nota);
+    sa::test::writeFile(dir / "Memo.DB", db);
+    return db;
+}
+
 }  // namespace
 
 TEST(TablaParadox, ReadsBackEveryKindOfValueWritten) {
@@ -100,20 +120,9 @@ TEST(TablaParadox, RefusesAFileThatIsNoTable) {
 //           01 00, then the 300 bytes
 TEST(TablaParadox, ReadsAMemoFromABlockOfItsOwn) {
     sa::test::TempDir dir("px");
-    sa::oldfixture::EscribeTablaParadox(
-        carpeta(dir), {"Memo",
-                       {{"CLAVE", TipoParadox::Alpha, 4}, {"NOTA", TipoParadox::Memo, 14}},
-                       1,
-                       {{"A", "x"}}});
-    std::string db = sa::test::readFile(dir / "Memo.DB");
-    const std::size_t cabecera =
-        static_cast<unsigned char>(db[2]) | (static_cast<unsigned char>(db[3]) << 8);
-    const std::size_t nota = cabecera + 6 + 4;  // block header, then CLAVE
     const std::string texto = std::string(150, 'a') + std::string(150, 'b');
-    db.replace(nota, 14,
-               std::string("aaaa") + std::string("\xFF\x10\x00\x00", 4) +
-                   std::string("\x2C\x01\x00\x00", 4) + std::string("\x01\x00", 2));
-    sa::test::writeFile(dir / "Memo.DB", db);
+    memoConNota(dir, std::string("aaaa") + std::string("\xFF\x10\x00\x00", 4) +
+                         std::string("\x2C\x01\x00\x00", 4) + std::string("\x01\x00", 2));
     std::string mb(0x1000, '\0');
     mb += std::string("\x02\x01\x00\x2C\x01\x00\x00\x01\x00", 9) + texto;
     mb.resize(0x2000, '\0');
@@ -126,18 +135,102 @@ TEST(TablaParadox, ReadsAMemoFromABlockOfItsOwn) {
 
 TEST(TablaParadox, RefusesABlobPointerBeyondItsFile) {
     sa::test::TempDir dir("px");
-    sa::oldfixture::EscribeTablaParadox(
-        carpeta(dir), {"Memo",
-                       {{"CLAVE", TipoParadox::Alpha, 4}, {"NOTA", TipoParadox::Memo, 14}},
-                       1,
-                       {{"A", "x"}}});
-    std::string db = sa::test::readFile(dir / "Memo.DB");
-    const std::size_t cabecera =
-        static_cast<unsigned char>(db[2]) | (static_cast<unsigned char>(db[3]) << 8);
-    db.replace(cabecera + 6 + 4, 14,
-               std::string("aaaa") + std::string("\xFF\x00\x10\x00", 4) +
-                   std::string("\x2C\x01\x00\x00", 4) + std::string("\x01\x00", 2));
-    sa::test::writeFile(dir / "Memo.DB", db);
+    memoConNota(dir, std::string("aaaa") + std::string("\xFF\x00\x10\x00", 4) +
+                         std::string("\x2C\x01\x00\x00", 4) + std::string("\x01\x00", 2));
     TablaParadox t(carpeta(dir) + "/Memo.DB");
     EXPECT_THROW(t.registro(0), sa::Error);
+}
+
+// A damaged table must give an error, never a crash or a read outside the record.
+// The header of a table (little-endian): record size at 0, header size at 2, block
+// size in KiB at 5, rows at 6, blocks at 0x0C; the field list (type and size, two
+// bytes each) at 0x78.
+TEST(TablaParadox, RefusesATableCutShortAtAnyLength) {
+    sa::test::TempDir dir("px");
+    sa::oldfixture::EscribeTablaParadox(
+        carpeta(dir), {"Corta",
+                       {{"CLAVE", TipoParadox::Alpha, 8}, {"NUMERO", TipoParadox::Long}},
+                       1,
+                       {{"A", 1}, {"B", 2}, {"C", 3}}});
+    const std::string db = sa::test::readFile(dir / "Corta.DB");
+    // Header and one data block of maxTableSize KiB: the file must hold both.
+    ASSERT_EQ(db.size(), dosBytes(db, 2) + 1024u * static_cast<unsigned char>(db[5]));
+    for (std::size_t n = 0; n < db.size(); ++n) {
+        sa::test::writeFile(dir / "Corta.DB", db.substr(0, n));
+        EXPECT_THROW(TablaParadox(carpeta(dir) + "/Corta.DB"), sa::Error) << n;
+    }
+}
+
+TEST(TablaParadox, RefusesAHeaderThatDisagreesWithItsFields) {
+    const struct {
+        const char* que;
+        std::size_t en;
+        std::string bytes;
+    } casos[] = {
+        {"record size -1", 0, std::string("\xFF\xFF", 2)},
+        {"record size 0", 0, std::string("\x00\x00", 2)},
+        {"record size beyond the fields", 0, std::string("\x40\x00", 2)},
+        {"header size beyond the file", 2, std::string("\x00\xF0", 2)},
+        {"more rows than the blocks hold", 6, std::string("\x00\x00\x01\x00", 4)},
+        {"negative rows", 6, std::string("\xFF\xFF\xFF\xFF", 4)},
+        {"more blocks than the file holds", 0x0C, std::string("\x09\x00", 2)},
+        {"a Long of 2 bytes", 0x78 + 2, std::string("\x04\x02", 2)},
+        {"a Timestamp of 1 byte", 0x78 + 2, std::string("\x15\x01", 2)},
+        {"a memo of 5 bytes", 0x78 + 2, std::string("\x0C\x05", 2)},
+    };
+    for (const auto& c : casos) {
+        sa::test::TempDir dir("px");
+        // One row, so that the only block holds exactly one record.
+        sa::oldfixture::EscribeTablaParadox(
+            carpeta(dir), {"Mala",
+                           {{"CLAVE", TipoParadox::Alpha, 8}, {"NUMERO", TipoParadox::Long}},
+                           1,
+                           {{"A", 1}}});
+        std::string db = sa::test::readFile(dir / "Mala.DB");
+        ASSERT_EQ(dosBytes(db, 0), 12u);
+        db.replace(c.en, c.bytes.size(), c.bytes);
+        sa::test::writeFile(dir / "Mala.DB", db);
+        EXPECT_THROW(
+            {
+                TablaParadox t(carpeta(dir) + "/Mala.DB");
+                for (int i = 0; i < t.registros(); ++i)
+                    t.registro(i);
+            },
+            sa::Error)
+            << c.que;
+    }
+}
+
+// BCD: 17 bytes, the first the sign (bit 7 set: positive) and the decimals (low six
+// bits), then 32 digits as nibbles of which the last `decimals` are the fraction;
+// a negative number has every nibble inverted. The field list gives the decimals.
+TEST(TablaParadox, ReadsBcdNumbersWhateverTheLocale) {
+    sa::test::TempDir dir("px");
+    sa::oldfixture::EscribeTablaParadox(
+        carpeta(dir), {"Bcd", {{"IMPORTE", TipoParadox::Alpha, 17}}, 0, {{"x"}, {"y"}}});
+    std::string db = sa::test::readFile(dir / "Bcd.DB");
+    db.replace(0x78, 2, std::string("\x17\x02", 2));  // BCD, 2 decimals
+    // 1234.56 and -7.05: digits ...001234|56 and ...000007|05.
+    std::string positivo(17, '\0'), negativo(17, '\0');
+    positivo[0] = static_cast<char>(0x82);
+    positivo[14] = 0x12;
+    positivo[15] = 0x34;
+    positivo[16] = 0x56;
+    negativo[0] = 0x02;
+    for (int i = 1; i < 17; ++i)
+        negativo[i] = static_cast<char>(0xFF);
+    negativo[15] = static_cast<char>(0xF8);  // digits 0,7 inverted: F,8
+    negativo[16] = static_cast<char>(0xFA);  // digits 0,5 inverted: F,A
+    const std::size_t registro = dosBytes(db, 2) + 6;
+    db.replace(registro, 17, positivo);
+    db.replace(registro + 17, 17, negativo);
+    sa::test::writeFile(dir / "Bcd.DB", db);
+
+    TablaParadox t(carpeta(dir) + "/Bcd.DB");
+    ASSERT_EQ(t.campos().size(), 1);
+    EXPECT_EQ(t.campos()[0].tipoDestino, FieldType::BCD);
+    EXPECT_EQ(t.campos()[0].tamanoDestino, 2);
+    ASSERT_EQ(t.registros(), 2);
+    EXPECT_DOUBLE_EQ(t.registro(0)[0].toDouble(), 1234.56);
+    EXPECT_DOUBLE_EQ(t.registro(1)[0].toDouble(), -7.05);
 }

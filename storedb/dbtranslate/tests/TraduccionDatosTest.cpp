@@ -3,6 +3,7 @@
 
 #include "messages/testing/ScriptedMessages.h"
 #include "oldfixture/Instalacion10.h"
+#include "oldfixture/ParadoxWriter.h"
 #include "settings/StoreAdminIni.h"
 #include "settings/StoreAdminRegistry.h"
 #include "tabledb/TableDb.h"
@@ -321,6 +322,53 @@ TEST(MigracionDatos, ANonEmptyTableOfTheSameNameIsKeptAside) {
     EXPECT_TRUE(i.avisos.lineas.filter("fue conservada como Tiendas_anterior").size() == 1);
 }
 
+// The installation's own registry already has the current structure: the old rows
+// replace its rows (kept aside), and the columns the programs read that the old table
+// lacks stay there, empty.
+TEST(MigracionDatos, TheCurrentRegistryLendsTheMigratedOneTheColumnsTheOldLacks) {
+    for (const bool conFilas : {true, false}) {
+        sa::ui::ScriptedMessages boxes;
+        Instalacion i;
+        {
+            Session s("prueba");
+            Database registro(s, i.carpeta() + "/Tiendas", Database::Mode::OpenOrCreate);
+            registro.createTable({"TIENDAS",
+                                  {{"CVE_TIENDA", sa::tabledb::FieldType::Integer, 0},
+                                   {"NOMBRE_TIENDA", sa::tabledb::FieldType::String, 40},
+                                   {"TRADUCIDO", sa::tabledb::FieldType::String, 1},
+                                   {"HABILITADA", sa::tabledb::FieldType::Boolean, 0},
+                                   {"NUMERO", sa::tabledb::FieldType::AutoInc, 0}},
+                                  {}});
+            if (conFilas) {
+                Table t(registro, "TIENDAS");
+                t.open();
+                t.append();
+                t.field("CVE_TIENDA").setInteger(1);
+                t.field("TRADUCIDO").setString("2");
+                t.post();
+            }
+        }
+        ASSERT_TRUE(i.traduce()) << conFilas;
+        Session s("prueba");
+        Database registro(s, i.carpeta() + "/Tiendas");
+        EXPECT_EQ(registro.tableExists("Tiendas_anterior"), conFilas);
+        Table tiendas(registro, "Tiendas");
+        tiendas.open();
+        EXPECT_EQ(tiendas.recordCount(), 2);
+        for (const char* campo : {"SERVCOMM", "BUSQXPROD", "TRADUCIDO", "HABILITADA", "NUMERO"})
+            EXPECT_TRUE(tiendas.hasField(campo)) << campo;
+        // The old fields keep their own size and type.
+        EXPECT_EQ(registro.tableDef("Tiendas").fields[1].size, 80);
+        ASSERT_TRUE(tiendas.findKey({2}));
+        EXPECT_EQ(tiendas.field("NOMBRE_TIENDA").asString(), "Tienda vieja 2");
+        EXPECT_TRUE(tiendas.field("TRADUCIDO").isNull());
+        EXPECT_TRUE(tiendas.field("HABILITADA").isNull());
+        EXPECT_EQ(i.avisos.lineas.filter(".dat aporta los campos TRADUCIDO, HABILITADA, NUMERO...")
+                      .size(),
+                  1);
+    }
+}
+
 TEST(ActualizaServidores, ReplacesTheOldServerWithoutRegardToCase) {
     const struct {
         QString servidor, comm, nuevo, servidorEsperado, commEsperado;
@@ -349,4 +397,47 @@ TEST(ActualizaServidores, ReplacesTheOldServerWithoutRegardToCase) {
         EXPECT_EQ(t.field("SERVIDOR").asString(), c.servidorEsperado);
         EXPECT_EQ(t.field("SERVCOMM").asString(), c.commEsperado);
     }
+}
+
+// Names read from an old table never change what the statements on the new table do:
+// a field named like the table database's row number is renamed, and every row
+// stays a row of its own.
+TEST(MigracionDatos, AFieldNamedLikeTheRowNumberKeepsEveryRowApart) {
+    sa::ui::ScriptedMessages boxes;
+    sa::test::TempDir dir("carpeta");
+    const QString carpeta = QString::fromStdString(dir.path().string());
+    using sa::oldfixture::TipoParadox;
+    sa::oldfixture::EscribeTablaParadox(
+        carpeta, {"Raras",
+                  {{"CLAVE", TipoParadox::Alpha, 4},
+                   {"ROWID", TipoParadox::Long},
+                   {"oid", TipoParadox::Alpha, 4},
+                   {"x\"); DROP TABLE Otra; --", TipoParadox::Alpha, 4}},
+                  1,
+                  {{"A", 7, "u", "1"}, {"B", 7, "u", "2"}, {"C", 7, "u", "3"}}});
+    sa::oldfixture::EscribeTablaParadox(carpeta,
+                                        {"Otra", {{"CLAVE", TipoParadox::Alpha, 4}}, 1, {{"Z"}}});
+    SinVentana avisos;
+    TraduccionDatos(carpeta, avisos).TraduceDirectorio(carpeta);
+
+    Session s("prueba");
+    Database db(s, carpeta);
+    ASSERT_TRUE(db.tableExists("Otra"));
+    Table raras(db, "Raras");
+    raras.open();
+    EXPECT_TRUE(raras.hasField("_ROWID"));
+    EXPECT_TRUE(raras.hasField("_oid"));
+    EXPECT_TRUE(raras.hasField("x\"); DROP TABLE Otra; --"));
+    ASSERT_EQ(raras.recordCount(), 3);
+    ASSERT_TRUE(raras.findKey({"B"}));
+    raras.deleteRecord();
+    raras.refresh();
+    EXPECT_EQ(raras.recordCount(), 2);
+    ASSERT_TRUE(raras.findKey({"C"}));
+    raras.edit();
+    raras.field("_ROWID").setInteger(9);
+    raras.post();
+    ASSERT_TRUE(raras.findKey({"A"}));
+    EXPECT_EQ(raras.field("_ROWID").asInteger(), 7);
+    EXPECT_EQ(raras.field("x\"); DROP TABLE Otra; --").asString(), "1");
 }
