@@ -84,6 +84,38 @@ QString leyenda(int tipo) {
     }
 }
 
+// The fields the wizard's pages give, the same for a new row and for the row of a
+// store being translated.
+void poneDatosDelAsistente(Table& t, const DatosNuevaTienda& d) {
+    auto pon = [&](const char* campo, const QVariant& valor) {
+        t.setValue(QString::fromLatin1(campo), valor);
+    };
+    pon("DIR_LOCAL", sa::win::normalizedPath(sinBarra(d.carpeta)));
+    pon("DIR_EXEVARO", sa::win::normalizedPath(d.dirExeVaro));
+    pon("DIR_BDVARO", sa::win::normalizedPath(d.dirBdVaro));
+    pon("NUM_EMPRESA", d.empresa);
+    pon("CORREO", d.correo);
+    pon("RESPONSABLE", d.responsable);
+    pon("RFC", d.rfc);
+    pon("DIRECCION", d.direccion);
+    pon("POBLACION", d.poblacion);
+    pon("CP", d.codigoPostal);
+    pon("TELEFONOS", d.telefonos);
+    pon("FAX", d.fax);
+    pon("BUSQXPROD", d.busqXProd);
+    pon("BUSQXGIRO", d.busqXGiro);
+    pon("LOGOTIPO", d.logotipo);
+    pon("ANCHO", d.ancho);
+    pon("ALTO", d.alto);
+    pon("CVE_PAIS", d.cvePais ? QVariant(*d.cvePais) : QVariant());
+    pon("OTRO_PAIS", d.otroPais);
+    pon("CVE_ESTADO", d.cveEstado ? QVariant(*d.cveEstado) : QVariant());
+    pon("OTRO_ESTADO", d.otroEstado);
+    pon("CVE_GIRO", d.cveGiro.isEmpty() ? QVariant() : QVariant(d.cveGiro));
+    pon("OTRO_GIRO", d.otroGiro);
+    pon("DESCRIP_LAR", d.descripcion);
+}
+
 }  // namespace
 
 TCreacionTienda::TCreacionTienda(TdtmPrincipal& principal, AgregaCategoria agregaCategoria)
@@ -226,30 +258,7 @@ void TCreacionTienda::editaRegistroTraduccion(const DatosNuevaTienda& d) {
         t.setValue(QString::fromLatin1(campo), valor);
     };
     pon("ENVIO_PLANTILLAS", d.textosCambiados);
-    pon("DIR_LOCAL", sa::win::normalizedPath(sinBarra(d.carpeta)));
-    pon("DIR_EXEVARO", sa::win::normalizedPath(d.dirExeVaro));
-    pon("DIR_BDVARO", sa::win::normalizedPath(d.dirBdVaro));
-    pon("NUM_EMPRESA", d.empresa);
-    pon("CORREO", d.correo);
-    pon("RESPONSABLE", d.responsable);
-    pon("RFC", d.rfc);
-    pon("DIRECCION", d.direccion);
-    pon("POBLACION", d.poblacion);
-    pon("CP", d.codigoPostal);
-    pon("TELEFONOS", d.telefonos);
-    pon("FAX", d.fax);
-    pon("BUSQXPROD", d.busqXProd);
-    pon("BUSQXGIRO", d.busqXGiro);
-    pon("LOGOTIPO", d.logotipo);
-    pon("ANCHO", d.ancho);
-    pon("ALTO", d.alto);
-    pon("CVE_PAIS", d.cvePais ? QVariant(*d.cvePais) : QVariant());
-    pon("OTRO_PAIS", d.otroPais);
-    pon("CVE_ESTADO", d.cveEstado ? QVariant(*d.cveEstado) : QVariant());
-    pon("OTRO_ESTADO", d.otroEstado);
-    pon("CVE_GIRO", d.cveGiro.isEmpty() ? QVariant() : QVariant(d.cveGiro));
-    pon("OTRO_GIRO", d.otroGiro);
-    pon("DESCRIP_LAR", d.descripcion);
+    poneDatosDelAsistente(t, d);
     if (t.hasField(QStringLiteral("VERSIONVARO")))
         pon("VERSIONVARO", d.versionVaro);
     m_principal.GrabaTienda();
@@ -309,30 +318,7 @@ void TCreacionTienda::grabaRegistroTienda(const DatosNuevaTienda& d) {
     pon("TEXTO_TXTCORREO", QStringLiteral("TxtCorreo.html"));
     pon("TEXTO_SUBJECT", QStringLiteral("Subject.html"));
     pon("TEXTO_BODY", QStringLiteral("Body.html"));
-    pon("DIR_LOCAL", sa::win::normalizedPath(sinBarra(d.carpeta)));
-    pon("DIR_EXEVARO", sa::win::normalizedPath(d.dirExeVaro));
-    pon("DIR_BDVARO", sa::win::normalizedPath(d.dirBdVaro));
-    pon("NUM_EMPRESA", d.empresa);
-    pon("CORREO", d.correo);
-    pon("RESPONSABLE", d.responsable);
-    pon("RFC", d.rfc);
-    pon("DIRECCION", d.direccion);
-    pon("POBLACION", d.poblacion);
-    pon("CP", d.codigoPostal);
-    pon("TELEFONOS", d.telefonos);
-    pon("FAX", d.fax);
-    pon("BUSQXPROD", d.busqXProd);
-    pon("BUSQXGIRO", d.busqXGiro);
-    pon("LOGOTIPO", d.logotipo);
-    pon("ANCHO", d.ancho);
-    pon("ALTO", d.alto);
-    pon("CVE_PAIS", d.cvePais ? QVariant(*d.cvePais) : QVariant());
-    pon("OTRO_PAIS", d.otroPais);
-    pon("CVE_ESTADO", d.cveEstado ? QVariant(*d.cveEstado) : QVariant());
-    pon("OTRO_ESTADO", d.otroEstado);
-    pon("CVE_GIRO", d.cveGiro.isEmpty() ? QVariant() : QVariant(d.cveGiro));
-    pon("OTRO_GIRO", d.otroGiro);
-    pon("DESCRIP_LAR", d.descripcion);
+    poneDatosDelAsistente(t, d);
     if (t.hasField(QStringLiteral("VERSIONVARO"))) {
         pon("VERSIONVARO", d.versionVaro);
         if (t.hasField(QStringLiteral("TRADUCIDO")))
