@@ -1,5 +1,6 @@
 #include "tareas/TareasTienda.h"
 
+#include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
 #include "settings/TiendaIni.h"
 #include "tabledb/TableDb.h"
@@ -123,6 +124,12 @@ void TareasTienda::pideSoloInventario() {
     m_sincronizacion = EnviaACompanero(Program::ErpSync, WM_SINCRONIZAR, 1, 0, EsperaCompanero);
     if (AlEsperar)
         AlEsperar(false);
+    // A companion that runs but never answered is told to the user; the flag stays in
+    // Tienda.ini, so its next round still reads the inventory.
+    if (m_sincronizacion->entrega == EntregaCompanero::SinRespuesta)
+        ui::showWarning(
+            QStringLiteral("ErpSync no respondió a la solicitud de sincronización.\r\n"
+                           "El inventario se leerá en su próxima sincronización."));
 }
 
 void TareasTienda::btnEstablecerEnviosClick() {

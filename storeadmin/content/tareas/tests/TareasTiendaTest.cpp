@@ -234,6 +234,9 @@ TEST_F(Tareas, AnErpSyncThatNeverAnswersIsReportedAndTheTaskStillEnds) {
     tareas.btnPreciosClick();
     ASSERT_TRUE(tareas.UltimaSincronizacion());
     EXPECT_EQ(tareas.UltimaSincronizacion()->entrega, EntregaCompanero::SinRespuesta);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_TRUE(cajas.boxes().front().text.startsWith(
+        QStringLiteral("ErpSync no respondió a la solicitud de sincronización.")));
     EXPECT_TRUE(hecha(T::Precios));
     // The request is not lost: ErpSync's next round reads the flag.
     EXPECT_TRUE(soloInventario());
