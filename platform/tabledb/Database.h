@@ -96,6 +96,21 @@ public:
     // Writes one table with its indexes and rows into a file of its own (replaced
     // atomically when it exists).
     void exportTable(const QString& name, const QString& file) const;
+    // What a restricted connection lets a statement do with a column it reads.
+    enum class ColumnAccess { Read, ReadAsEmpty, Refuse };
+    using ReadFilter = std::function<ColumnAccess(const QString& table, const QString& column)>;
+    // From now on this connection only reads: every statement that would write,
+    // attach, load an extension or set a pragma is refused when it is prepared (only
+    // the schema pragmas that describe tables pass), and each column a statement reads
+    // is put to `filter` with its real table and column, whatever alias, view, common
+    // table expression or compound select names it.
+    void restrictToReading(ReadFilter filter);
+    // Writes a consistent copy of the whole database into `file` (which must not be
+    // open anywhere; it is replaced): one step of SQLite's backup under one read
+    // transaction, so the copy is the database as one commit left it whatever other
+    // stations write meanwhile. The copy uses a rollback journal: it reads without
+    // side files.
+    void snapshotTo(const QString& file) const;
     // Imports the table of an export file; a table of that name must not exist here
     // (an existing table is never replaced). Returns the table's name.
     QString importTable(const QString& file);

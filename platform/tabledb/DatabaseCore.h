@@ -36,6 +36,9 @@ struct DatabaseCore {
     std::set<Table*> tables;  // open tables, detached when the database goes
     int depth = 0;            // open transactions (1 = BEGIN, more = savepoints)
     int tempCounter = 0;
+    // Set by Database::restrictToReading: the connection's authorizer asks it for each
+    // column a statement reads.
+    std::function<int(const QString& table, const QString& column)> readFilter;
 
     struct Hook {
         int depth;

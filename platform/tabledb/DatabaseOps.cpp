@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace sa::tabledb {
@@ -506,6 +507,96 @@ void Database::exportTable(const QString& name, const QString& file) const {
         QFile::remove(temp + QStringLiteral("-journal"));
         throw;
     }
+}
+
+namespace {
+
+int autorizaLectura(void* datos, int accion, const char* uno, const char* dos, const char*,
+                    const char*) {
+    auto texto = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
+    switch (accion) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            return SQLITE_OK;
+        case SQLITE_READ: {
+            if (texto(uno).compare(QLatin1String("sqlite_dbpage"), Qt::CaseInsensitive) == 0)
+                return SQLITE_DENY;
+            const auto& filtro = static_cast<detail::DatabaseCore*>(datos)->readFilter;
+            switch (filtro ? filtro(texto(uno), texto(dos)) : 0) {
+                case 1:
+                    return SQLITE_IGNORE;
+                case 2:
+                    return SQLITE_DENY;
+                default:
+                    return SQLITE_OK;
+            }
+        }
+        case SQLITE_FUNCTION:
+            return texto(dos).compare(QLatin1String("load_extension"), Qt::CaseInsensitive) == 0 ||
+                           texto(dos).compare(QLatin1String("fts3_tokenizer"),
+                                              Qt::CaseInsensitive) == 0
+                       ? SQLITE_DENY
+                       : SQLITE_OK;
+        case SQLITE_PRAGMA: {
+            // Only the schema queries this layer runs to describe a table.
+            static const QStringList lectura{
+                QStringLiteral("table_info"), QStringLiteral("table_xinfo"),
+                QStringLiteral("index_list"), QStringLiteral("index_info"),
+                QStringLiteral("index_xinfo")};
+            return lectura.contains(texto(uno), Qt::CaseInsensitive) ? SQLITE_OK : SQLITE_DENY;
+        }
+        default:
+            return SQLITE_DENY;
+    }
+}
+
+}  // namespace
+
+void Database::restrictToReading(ReadFilter filter) {
+    m_core->exec("PRAGMA query_only = ON", m_core->describe(), detail::Wait::Read);
+    m_core->readFilter = [f = std::move(filter)](const QString& table, const QString& column) {
+        if (!f)
+            return 0;
+        switch (f(table, column)) {
+            case ColumnAccess::Read:
+                return 0;
+            case ColumnAccess::ReadAsEmpty:
+                return 1;
+            case ColumnAccess::Refuse:
+                return 2;
+        }
+        return 2;
+    };
+    // Prepared statements were authorized when they were prepared: they go.
+    m_core->statements->clear();
+    sqlite3_set_authorizer(m_core->db, autorizaLectura, m_core.get());
+}
+
+void Database::snapshotTo(const QString& file) const {
+    sqlite3* target = nullptr;
+    const QByteArray name = QFile::encodeName(file);
+    QFile::remove(file);
+    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(target, &sqlite3_close);
+    if (rc != SQLITE_OK)
+        throw Error(ErrorCode::Io, QStringLiteral("cannot create %1").arg(file));
+    sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                 nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_core->db, "main");
+    if (backup == nullptr)
+        throw Error(ErrorCode::Io, QStringLiteral("cannot copy %1: %2")
+                                       .arg(folder(), QString::fromUtf8(sqlite3_errmsg(target))));
+    rc = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finish != SQLITE_OK)
+        throw Error(ErrorCode::Io, QStringLiteral("cannot copy %1: %2")
+                                       .arg(folder(), QString::fromUtf8(sqlite3_errstr(rc))));
+    if (sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Error(ErrorCode::Io, QStringLiteral("cannot write %1: %2")
+                                       .arg(file, QString::fromUtf8(sqlite3_errmsg(target))));
 }
 
 QString Database::importTable(const QString& file) {

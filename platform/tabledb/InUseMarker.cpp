@@ -41,4 +41,35 @@ bool InUseMarker::isInUse(const QString& folder) {
     return !detail::setLock(fd.get(), detail::LockService::markerOffset(), F_WRLCK);
 }
 
+struct ExclusiveUse::State {
+    std::shared_ptr<detail::SessionState> session;
+    QString folder;
+};
+
+ExclusiveUse::ExclusiveUse(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+std::unique_ptr<ExclusiveUse> ExclusiveUse::tryTake(Session& session, const QString& folder) {
+    auto state = std::make_unique<State>(State{session.state(), folder});
+    try {
+        // One try: a program that holds the store open keeps its shared marker for as
+        // long as the store is open, so waiting would not help.
+        if (!state->session->locks.acquire(folder, detail::LockService::markerOffset(),
+                                           detail::LockService::Mode::Exclusive,
+                                           LockRetries{1, std::chrono::milliseconds(0)}))
+            return nullptr;
+    } catch (const sa::Error&) {
+        return nullptr;  // no folder, or no sidecar can be made there
+    }
+    return std::unique_ptr<ExclusiveUse>(new ExclusiveUse(std::move(state)));
+}
+
+ExclusiveUse::~ExclusiveUse() {
+    m_state->session->locks.release(m_state->folder, detail::LockService::markerOffset(),
+                                    detail::LockService::Mode::Exclusive);
+}
+
+const QString& ExclusiveUse::folder() const {
+    return m_state->folder;
+}
+
 }  // namespace sa::tabledb

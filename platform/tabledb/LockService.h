@@ -57,6 +57,26 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// The store folder held so that nobody else uses it: the in-use marker taken
+// exclusively, in one non-blocking try. While it lives no station can open the store
+// (InUseMarker waits, then fails), and InUseMarker::isInUse answers true elsewhere.
+class ExclusiveUse {
+public:
+    // Nothing when any session of any process holds the folder's marker, or when the
+    // folder cannot carry a lock sidecar.
+    static std::unique_ptr<ExclusiveUse> tryTake(Session& session, const QString& folder);
+    ~ExclusiveUse();
+    ExclusiveUse(const ExclusiveUse&) = delete;
+    ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+
+    const QString& folder() const;
+
+private:
+    struct State;
+    explicit ExclusiveUse(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};
+
 namespace detail {
 
 inline constexpr const char* kLockFileName = "tablas.locks";  // Database::kLockFileName

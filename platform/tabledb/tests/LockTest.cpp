@@ -146,6 +146,25 @@ TEST(TableLocks, AnExclusiveOpenIsRefusedWhileAnotherProcessHasTheTableOpen) {
     EXPECT_THROW(shop.db->emptyTable(QStringLiteral("PRODUCTOS")), TableInUseError);
 }
 
+TEST(StoreInUse, ExclusiveUseIsRefusedWhileAnotherProgramHasTheStoreOpenAndKeepsOthersOut) {
+    Shop shop;
+    {
+        Station station(shop.args({"marker"}));
+        ASSERT_EQ(station.line(), "ready");
+        EXPECT_EQ(ExclusiveUse::tryTake(shop.session, shop.folder), nullptr);
+        station.kill();
+    }
+    {
+        std::unique_ptr<ExclusiveUse> mine = ExclusiveUse::tryTake(shop.session, shop.folder);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_TRUE(InUseMarker::isInUse(shop.folder));
+        Station station(shop.args({"marker"}));
+        EXPECT_NE(station.line(), "ready");  // the other program cannot take the store
+    }
+    EXPECT_FALSE(InUseMarker::isInUse(shop.folder));
+    EXPECT_EQ(ExclusiveUse::tryTake(shop.session, QStringLiteral("/no/such/folder")), nullptr);
+}
+
 TEST(StoreInUse, TheMarkerIsHeldByEveryProgramThatHasTheStoreOpen) {
     Shop shop;
     EXPECT_FALSE(InUseMarker::isInUse(shop.folder));

@@ -206,3 +206,45 @@ TEST(Query, ReadsStoredDatesAndTimesAsQtReadsThem) {
         q.next();
     }
 }
+
+TEST(Query, AConnectionRestrictedToReadingAsksTheFilterForEveryColumnWhateverItsName) {
+    Catalogue c;
+    Query(*c.db, QStringLiteral("CREATE VIEW RENOMBRADA AS SELECT COSTO AS PRECIO FROM CATRIAPROD"))
+        .exec();
+    Query(*c.db, QStringLiteral("CREATE TABLE SECRETA (X INTEGER)")).exec();
+    c.db->restrictToReading([](const QString& tabla, const QString& columna) {
+        if (columna.compare(QLatin1String("COSTO"), Qt::CaseInsensitive) == 0)
+            return Database::ColumnAccess::ReadAsEmpty;
+        if (tabla.compare(QLatin1String("SECRETA"), Qt::CaseInsensitive) == 0)
+            return Database::ColumnAccess::Refuse;
+        return Database::ColumnAccess::Read;
+    });
+    // Hidden under any name: directly, through a view, a renaming CTE or a UNION.
+    for (const char* sql :
+         {"SELECT COSTO FROM CATRIAPROD", "SELECT PRECIO FROM RENOMBRADA",
+          "WITH t(a, b, c, d) AS (SELECT * FROM CATRIAPROD) SELECT d FROM t",
+          "SELECT 1, 2, 3, 4 UNION ALL SELECT * FROM CATRIAPROD ORDER BY 1 DESC"}) {
+        SCOPED_TRACE(sql);
+        Query q(*c.db, QString::fromLatin1(sql));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        const int ultima = static_cast<int>(q.columnNames().size()) - 1;
+        EXPECT_TRUE(q.field(ultima).isNull());
+    }
+    Query permitida(*c.db, QStringLiteral("SELECT COUNT(*) FROM CATRIAPROD"));
+    permitida.open();
+    EXPECT_EQ(permitida.field(0).asInteger(), 4);
+    // Refused columns, writes, attachments and pragmas that set anything.
+    for (const char* sql :
+         {"SELECT X FROM SECRETA", "DELETE FROM CATRIAPROD", "ATTACH DATABASE ':memory:' AS otra",
+          "PRAGMA query_only = OFF", "SELECT load_extension('x')"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(
+            {
+                Query q(*c.db, QString::fromLatin1(sql));
+                q.exec();
+            },
+            Error);
+    }
+    EXPECT_EQ(c.db->tableDef(QStringLiteral("CATRIAPROD")).fields.size(), 4);
+}

@@ -133,6 +133,16 @@ TEST(Structure, TablesCopyBetweenFoldersAndExportIntoFilesOfTheirOwn) {
         EXPECT_EQ(t.recordCount(), 5);
         EXPECT_THROW(t.edit(), Error);
     }
+    // A snapshot of the whole database replaces what the file held and reads alone.
+    const QString copia = otherFolder + QStringLiteral("/copia.sqlite");
+    sa::test::writeFile(other / "copia.sqlite", "an older copy");
+    f.db->snapshotTo(copia);
+    EXPECT_FALSE(QFileInfo::exists(copia + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(copia + QStringLiteral("-wal")));
+    {
+        Database single = Database::openFile(f.session, copia);
+        EXPECT_EQ(rows(single, QStringLiteral("PRODUCTOS")), 5);
+    }
     sa::test::TempDir third("tercera");
     Database fresh(f.session, QString::fromStdString(third.path().string()),
                    Database::Mode::OpenOrCreate);
