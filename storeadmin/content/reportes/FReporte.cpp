@@ -1,5 +1,7 @@
 #include "reportes/FReporte.h"
 
+#include "error/Error.h"
+#include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
 #include "reportes/FNueva.h"
@@ -136,28 +138,45 @@ void TfrmReporte::SeleccionaFila(int fila) {
     m_rejilla->selectRow(fila);
 }
 
+void TfrmReporte::alTabla(const std::function<void()>& accion) {
+    // A row another station holds, or a table that cannot be written, is said in a
+    // box; the list loses nothing, since a row that could not be posted is cancelled.
+    try {
+        accion();
+    } catch (const sa::Error& e) {
+        ui::showError(ui::boxText(e));
+    }
+}
+
 void TfrmReporte::actNuevoExecute() {
-    const std::optional<UserReport> r = m_entrada(UserReport{}, m_lista.MenuHabilitadoNuevo());
-    if (!r)
-        return;
-    refresca(m_lista.Agrega(*r));
+    alTabla([this] {
+        const std::optional<UserReport> r = m_entrada(UserReport{}, m_lista.MenuHabilitadoNuevo());
+        if (!r)
+            return;
+        refresca(m_lista.Agrega(*r));
+    });
 }
 
 void TfrmReporte::actModificarExecute() {
-    const int numero = Actual();
-    const std::optional<UserReport> actual = numero < 0 ? std::nullopt : m_lista.Fila(numero);
-    if (!actual)
-        return;
-    const std::optional<UserReport> r = m_entrada(*actual, m_lista.MenuHabilitadoModificar(numero));
-    if (!r)
-        return;
-    m_lista.Modifica(numero, *r);
-    refresca(numero);
+    alTabla([this] {
+        const int numero = Actual();
+        const std::optional<UserReport> actual = numero < 0 ? std::nullopt : m_lista.Fila(numero);
+        if (!actual)
+            return;
+        const std::optional<UserReport> r =
+            m_entrada(*actual, m_lista.MenuHabilitadoModificar(numero));
+        if (!r)
+            return;
+        m_lista.Modifica(numero, *r);
+        refresca(numero);
+    });
 }
 
 void TfrmReporte::actEliminarExecute() {
-    if (m_lista.Elimina(Actual()))
-        refresca();
+    alTabla([this] {
+        if (m_lista.Elimina(Actual()))
+            refresca();
+    });
 }
 
 void TfrmReporte::conArchivoActual(const std::function<bool(const QString&)>& accion) {

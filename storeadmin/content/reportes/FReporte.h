@@ -55,6 +55,8 @@ protected:
 
 private:
     void refresca(int numero = -1);
+    // Runs a change of the list; a failure of the table is an error box.
+    void alTabla(const std::function<void()>& accion);
     // Runs `accion` on the selected report's file (its missing file is warned of by
     // the list); a failed action is "No es posible visualizar el reporte.".
     void conArchivoActual(const std::function<bool(const QString&)>& accion);

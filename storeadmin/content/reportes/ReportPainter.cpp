@@ -1,12 +1,16 @@
 #include "reportes/ReportPainter.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace sa::storeadmin {
@@ -257,13 +261,36 @@ int DibujaReporte(const ReportRun& run, QPrinter& impresora, const QDate& fecha)
 }
 
 int GuardaPdf(const ReportRun& run, const QString& archivo, const QDate& fecha) {
+    // QPrinter says nothing when its file cannot be written (a full disk), so the PDF
+    // goes to a temporary file beside the target, is checked to end whole and only
+    // then replaces the target: a failed save is an error and leaves the old file.
+    QTemporaryFile temporal(archivo + QStringLiteral(".XXXXXX"));
+    if (!temporal.open())
+        throw ReportQueryError("cannot write " + archivo.toStdString(), std::nullopt,
+                               temporal.errorString().toStdString());
+    // Readable as a file saved anew would be; a temporary file is the owner's alone.
+    temporal.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    temporal.close();
     QPrinter impresora(QPrinter::HighResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
-    impresora.setOutputFileName(archivo);
+    impresora.setOutputFileName(temporal.fileName());
     impresora.setPageSize(QPageSize(QPageSize::Letter));
     impresora.setDocName(run.definicion().titulo);
     ConfiguraImpresora(run.definicion(), impresora);
-    return DibujaReporte(run, impresora, fecha);
+    const int paginas = DibujaReporte(run, impresora, fecha);
+    if (!temporal.open() || temporal.size() < 16 || !temporal.seek(temporal.size() - 16) ||
+        !temporal.read(16).contains("%%EOF"))
+        throw ReportQueryError("cannot write " + archivo.toStdString());
+    temporal.close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporal.fileName()).toStdString(),
+                            QFile::encodeName(archivo).toStdString(), error);
+    if (error)
+        throw ReportQueryError("cannot write " + archivo.toStdString(), std::nullopt,
+                               error.message());
+    temporal.setAutoRemove(false);
+    return paginas;
 }
 
 }  // namespace sa::storeadmin

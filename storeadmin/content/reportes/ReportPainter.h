@@ -28,7 +28,8 @@ void ConfiguraImpresora(const ReportDefinition& definicion, QPrinter& impresora)
 int DibujaReporte(const ReportRun& run, QPrinter& impresora,
                   const QDate& fecha = QDate::currentDate());
 
-// Writes the run as a PDF file (replaced when it exists); answers the page count.
+// Writes the run as a PDF file (replaced when it exists, atomically); answers the page
+// count. Throws ReportQueryError when the file cannot be written whole.
 int GuardaPdf(const ReportRun& run, const QString& archivo,
               const QDate& fecha = QDate::currentDate());
 

@@ -1,9 +1,6 @@
 #include "reportes/ReportSource.h"
 
-#include "tabledb/DatabaseCore.h"
 #include "tabledb/Query.h"
-
-#include <sqlite3.h>
 
 #include <QDir>
 #include <QUuid>
@@ -98,43 +95,6 @@ QVariant valorReporte(sa::tabledb::Field f, FieldType tipo) {
     return f.value();
 }
 
-// The engine asks this before it prepares any statement of the connection, for each
-// thing the statement would do, with the real table and column behind every alias,
-// view, common table expression or compound SELECT. A report reads and nothing else:
-// the users table is refused, a password column reads as empty, and no statement
-// attaches, loads, sets or writes anything.
-int autoriza(void*, int accion, const char* uno, const char* dos, const char*, const char*) {
-    auto texto = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
-    switch (accion) {
-        case SQLITE_SELECT:
-        case SQLITE_RECURSIVE:
-        case SQLITE_TRANSACTION:
-        case SQLITE_SAVEPOINT:
-            return SQLITE_OK;
-        case SQLITE_READ:
-            if (ReportSource::TablaReservada(texto(uno)) ||
-                texto(uno).compare(QLatin1String("sqlite_dbpage"), Qt::CaseInsensitive) == 0)
-                return SQLITE_DENY;
-            return ReportSource::CampoReservado(texto(dos)) ? SQLITE_IGNORE : SQLITE_OK;
-        case SQLITE_FUNCTION:
-            return texto(dos).compare(QLatin1String("load_extension"), Qt::CaseInsensitive) == 0 ||
-                           texto(dos).compare(QLatin1String("fts3_tokenizer"),
-                                              Qt::CaseInsensitive) == 0
-                       ? SQLITE_DENY
-                       : SQLITE_OK;
-        case SQLITE_PRAGMA: {
-            // Only the schema queries the table database runs to describe a table.
-            static const QStringList lectura{
-                QStringLiteral("table_info"), QStringLiteral("table_xinfo"),
-                QStringLiteral("index_list"), QStringLiteral("index_info"),
-                QStringLiteral("index_xinfo")};
-            return lectura.contains(texto(uno), Qt::CaseInsensitive) ? SQLITE_OK : SQLITE_DENY;
-        }
-        default:
-            return SQLITE_DENY;
-    }
-}
-
 }  // namespace
 
 int ReportTable::columna(const QString& nombre) const {
@@ -202,8 +162,16 @@ ReportSource::ReportSource(const QString& carpetaTienda)
           m_session,
           QDir(carpetaTienda).filePath(QString::fromLatin1(sa::tabledb::Database::kFileName)),
           true)) {
-    sa::tabledb::Query(m_db, QStringLiteral("PRAGMA query_only = ON")).exec();
-    sqlite3_set_authorizer(m_db.core().db, autoriza, nullptr);
+    // A report reads and nothing else. The connection puts every column a statement
+    // reads to this filter with its real table and column, whatever alias, view,
+    // common table expression or compound SELECT names it: the users table is refused
+    // and a password column reads as empty.
+    m_db.restrictToReading([](const QString& tabla, const QString& campo) {
+        using Acceso = sa::tabledb::Database::ColumnAccess;
+        if (TablaReservada(tabla))
+            return Acceso::Refuse;
+        return CampoReservado(campo) ? Acceso::ReadAsEmpty : Acceso::Read;
+    });
 }
 
 ReportSource::~ReportSource() = default;

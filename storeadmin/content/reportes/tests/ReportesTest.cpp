@@ -31,6 +31,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 
+#include <chrono>
+
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
 using sa::storeadmin::prueba::q;
@@ -224,6 +226,28 @@ TEST_F(UserReportWindows, ALongReportRunsOverNumberedPages) {
     // The captions head every page.
     EXPECT_EQ(texto->count(QStringLiteral("Descripción")), paginas);
     EXPECT_TRUE(texto->contains(QStringLiteral("172.50")));
+}
+
+TEST_F(UserReportWindows, ASavedPdfIsEitherWholeOrAFailure) {
+    // The path leads to a device that takes no bytes, as a full disk would: the save
+    // may fail, or it may put a whole PDF at the path, but never report success with
+    // nothing readable there.
+    const fs::path lleno = salida / "lleno.pdf";
+    fs::create_symlink("/dev/full", lleno);
+    const ReportRun run = reportes().Ejecuta(reporte("Inventario.QR2"));
+    bool guardado = false;
+    try {
+        guardado = GuardaPdf(run, q(lleno), kHoy) >= 1;
+    } catch (const std::exception&) {
+    }
+    if (!guardado)
+        return;
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(lleno)));
+    QFile pdf(q(lleno));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
 }
 
 TEST_F(UserReportWindows, OddButReadableReportFilesStillPrint) {
@@ -443,6 +467,36 @@ TEST_F(UserReportWindows, TheListShowsTheReportsAndAddsWhatTheEntryDialogGives) 
     lista.tbtnPreviewClick();
     ASSERT_EQ(cajas.count(), 1u);
     EXPECT_EQ(cajas.last().text, QStringLiteral("No es posible visualizar el reporte."));
+}
+
+TEST_F(UserReportWindows, AReportHeldByAnotherStationIsAnErrorBoxAndStaysAsItWas) {
+    TdtmPrincipal dtm(inst.carpetaPrograma());
+    ReportList(dtm.tblRepUsr())
+        .Agrega({0, QStringLiteral("Vendedores"), reporte("Vendedores.QR2"), true, false});
+    dtm.SessionDeDirTiendas().setLockRetries({1, std::chrono::milliseconds(1)});
+    // Another station editing the row: a session of its own holds the row's lock.
+    Session otraEstacion{QStringLiteral("OtraEstacion")};
+    Database registro(otraEstacion, dtm.BDStoreAdmin()->folder());
+    Table repUsr(registro, QStringLiteral("RepUsr"));
+    repUsr.open();
+    ASSERT_TRUE(repUsr.first());
+    repUsr.edit();
+
+    TfrmReporte lista(dtm);
+    lista.PonEntrada([&](const UserReport&, bool) -> std::optional<UserReport> {
+        return UserReport{0, QStringLiteral("Otro"), reporte("Pedidos.QR2"), false, false};
+    });
+    EXPECT_NO_THROW(lista.actModificarExecute());
+    ASSERT_EQ(cajas.count(), 1u);
+    cajas.answer(sa::ui::Answer::Yes);
+    EXPECT_NO_THROW(lista.actEliminarExecute());
+    EXPECT_EQ(cajas.count(), 3u);
+    repUsr.cancel();
+    const QList<UserReport> filas = ReportList(dtm.tblRepUsr()).Filas();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.first().nombre, QStringLiteral("Vendedores"));
+    ASSERT_EQ(lista.Modelo()->rowCount(), 1);
+    EXPECT_EQ(lista.Modelo()->item(0, 0)->text(), QStringLiteral("Vendedores"));
 }
 
 TEST_F(UserReportWindows, F1OpensTheDesignersHelp) {
