@@ -112,6 +112,27 @@ void linkPrograms(const Options& o, Report& report) {
 
 }  // namespace
 
+bool copyUnlessPresent(const fs::path& source, const fs::path& dest) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(dest, ec)))
+        return false;
+    fs::create_directories(dest.parent_path(), ec);
+    if (ec)
+        throw InstallError("cannot create " + dest.parent_path().string() + ": " + ec.message());
+    const fs::path temp = dest.parent_path() / ("." + dest.filename().string() + ".mkinstall-" +
+                                                std::to_string(::getpid()));
+    fs::remove_all(temp, ec);
+    fs::copy(source, temp, fs::copy_options::recursive, ec);
+    if (!ec)
+        fs::rename(temp, dest, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove_all(temp, ec);
+        throw InstallError("cannot write " + dest.string() + ": " + why);
+    }
+    return true;
+}
+
 void placeProgramFile(const fs::path& source, const fs::path& dest) {
     placeFile(source, dest);
 }

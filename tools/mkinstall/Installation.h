@@ -60,6 +60,12 @@ bool isInstalledProgramFile(const std::string& name);
 // file already.
 void placeProgramFile(const std::filesystem::path& source, const std::filesystem::path& dest);
 
+// Copies a shipped file or folder to dest unless something is there already (then
+// false: an installation's own copy is kept as its administrator left it). A copy,
+// never a link, written beside its place and renamed, so that no half copy is ever
+// read.
+bool copyUnlessPresent(const std::filesystem::path& source, const std::filesystem::path& dest);
+
 // A text value of the installation's machine registry hive.
 struct MachineValue {
     std::string key;

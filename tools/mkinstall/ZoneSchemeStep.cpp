@@ -11,24 +11,10 @@ void installZoneSchemes(const Options& o, Report& report) {
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
         return;
-    const fs::path dest = o.target / "bin" / "ESQUEMAS.INI";
-    if (fs::exists(fs::symlink_status(dest, ec))) {
-        report.lines.push_back("bin/ESQUEMAS.INI: kept");
-        return;
-    }
-    // A copy, never a link: the file is the installation's own, not the source tree's.
-    // Written beside its place and renamed, so that no half file is ever read.
-    const fs::path temp = dest.string() + ".mkinstall-new";
-    fs::remove(temp, ec);
-    fs::copy_file(source, temp, ec);
-    if (!ec)
-        fs::rename(temp, dest, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(temp, ec);
-        throw InstallError("cannot write " + dest.string() + ": " + why);
-    }
-    report.lines.push_back("bin/ESQUEMAS.INI: zone schemes");
+    // The file is the installation's own, not the source tree's.
+    report.lines.push_back(copyUnlessPresent(source, o.target / "bin" / "ESQUEMAS.INI")
+                               ? "bin/ESQUEMAS.INI: zone schemes"
+                               : "bin/ESQUEMAS.INI: kept");
 }
 
 }  // namespace sa::install
