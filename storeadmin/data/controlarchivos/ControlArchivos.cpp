@@ -77,37 +77,13 @@ QString CarpetaEnvio(const QString& carpetaTienda) {
     return carpetaLimpia(carpetaTienda) + QStringLiteral("/Envio");
 }
 
-// The store held for control: its key and folder, and whether the session's
-// exclusive lock on the folder's in-use marker is held.
+// The store held for control: its key and folder, and the exclusive use of the
+// folder's in-use marker while it is held.
 struct TControlArchivos::Tomada {
-    std::shared_ptr<detail::SessionState> sesion;
     int clave = -1;
     QString carpeta;
-    bool marcador = true;
-    void suelta() {
-        if (marcador)
-            sesion->locks.release(carpeta, detail::LockService::markerOffset(),
-                                  detail::LockService::Mode::Exclusive);
-        marcador = false;
-    }
-    ~Tomada() { suelta(); }
+    std::unique_ptr<tabledb::ExclusiveUse> marcador;
 };
-
-namespace {
-
-// One try: a program that holds the store open keeps its shared marker for as long
-// as the store is open, so waiting would not help.
-bool tomaMarcador(detail::SessionState& sesion, const QString& carpeta) {
-    try {
-        return sesion.locks.acquire(carpeta, detail::LockService::markerOffset(),
-                                    detail::LockService::Mode::Exclusive,
-                                    LockRetries{1, std::chrono::milliseconds(0)});
-    } catch (const sa::Error&) {
-        return false;  // no folder, or no sidecar can be made: nothing to control
-    }
-}
-
-}  // namespace
 
 TControlArchivos::TControlArchivos(Session& sesion, Database& registro)
     : m_sesion(&sesion), m_registro(registro) {}
@@ -181,12 +157,12 @@ bool TControlArchivos::TomaTienda(int clave) {
     const std::optional<TiendaRegistrada> tienda = Tienda(clave);
     if (!tienda)
         return false;
-    const bool libre = tomaMarcador(*m_sesion->state(), tienda->carpeta);
-    if (!libre) {
+    auto tomada = std::make_unique<Tomada>(
+        Tomada{clave, tienda->carpeta, ExclusiveUse::tryTake(*m_sesion, tienda->carpeta)});
+    if (!tomada->marcador) {
         ui::showInformation(QString::fromUtf8(kTiendaEnUso));
         return false;
     }
-    auto tomada = std::make_unique<Tomada>(m_sesion->state(), clave, tienda->carpeta);
     // Nobody holds the store: a flag left set belongs to a window that ended abnormally.
     ponBandera(clave, true);
     m_tomada = std::move(tomada);
@@ -195,24 +171,23 @@ bool TControlArchivos::TomaTienda(int clave) {
 
 void TControlArchivos::SueltaMarcador() {
     if (m_tomada)
-        m_tomada->suelta();
+        m_tomada->marcador.reset();
 }
 
 bool TControlArchivos::RetomaMarcador(Session* sesion) {
     if (!m_tomada)
         return false;
     if (sesion) {
-        m_tomada->suelta();
+        m_tomada->marcador.reset();
         m_sesion = sesion;
-        m_tomada->sesion = sesion->state();
     }
     if (!m_tomada->marcador)
-        m_tomada->marcador = tomaMarcador(*m_tomada->sesion, m_tomada->carpeta);
-    return m_tomada->marcador;
+        m_tomada->marcador = ExclusiveUse::tryTake(*m_sesion, m_tomada->carpeta);
+    return m_tomada->marcador != nullptr;
 }
 
 bool TControlArchivos::TieneMarcador() const {
-    return m_tomada && m_tomada->marcador;
+    return m_tomada && m_tomada->marcador != nullptr;
 }
 
 void TControlArchivos::LiberaTienda() {

@@ -1,13 +1,11 @@
 #include "respaldo/Respaldo.h"
 
 #include "respaldo/ZipRespaldo.h"
-#include "tabledb/DatabaseCore.h"
 #include "tabledb/TableDb.h"
 #include "win/UniqueFd.h"
 #include "zip/ZipArchive.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -39,34 +37,15 @@ QString shortDate(const QDate& date, QChar separator) {
     return text;
 }
 
-// A consistent copy of the database of `folder` in `file`, through SQLite's backup
-// API: the whole copy is one step under one read transaction of the source, so it
-// is the database as one commit left it, whatever other stations write meanwhile.
-// The copy is left in rollback-journal mode, so it reads without side files.
+// A consistent copy of the database of `folder` in `file`, as one commit left it
+// whatever other stations write meanwhile.
 void snapshot(tabledb::Session& session, const QString& folder, const QString& file) {
-    tabledb::Database source(session, folder);
-    sqlite3* target = nullptr;
-    const QByteArray name = QFile::encodeName(file);
-    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(target, &sqlite3_close);
-    if (rc != SQLITE_OK)
+    try {
+        tabledb::Database(session, folder).snapshotTo(file);
+    } catch (const tabledb::Error& e) {
         throw BackupError(BackupFailure::Failed, QStringLiteral("Error al crear el respaldo."),
-                          QStringLiteral("cannot create the snapshot ") + file);
-    sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
-                 nullptr);
-    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source.core().db, "main");
-    if (backup == nullptr)
-        throw BackupError(BackupFailure::Failed, QStringLiteral("Error al crear el respaldo."),
-                          QString::fromUtf8(sqlite3_errmsg(target)));
-    rc = sqlite3_backup_step(backup, -1);
-    const int finish = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE || finish != SQLITE_OK)
-        throw BackupError(BackupFailure::Failed, QStringLiteral("Error al crear el respaldo."),
-                          folder + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(rc)));
-    if (sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw BackupError(BackupFailure::Failed, QStringLiteral("Error al crear el respaldo."),
-                          QString::fromUtf8(sqlite3_errmsg(target)));
+                          QString::fromUtf8(e.what()));
+    }
 }
 
 // The registry copy: the TIENDAS table with only the store's own row, vacuumed so
@@ -80,7 +59,7 @@ bool registryCopy(tabledb::Session& session, tabledb::Database& registry, int ke
                                                    "OR CVE_TIENDA IS NULL"));
         remove.bind(QStringLiteral("k"), key);
         remove.exec();
-        copy.core().exec("VACUUM", QStringLiteral("vacuum of the registry copy"));
+        tabledb::Query(copy, QStringLiteral("VACUUM")).exec();
         return true;
     } catch (const sa::Error&) {
         QFile::remove(file);
