@@ -139,10 +139,7 @@ bool FletesData::importa(const QString& clave) {
     if (!sa::mapeo::AgregaProducto(productos, registro.data(), lista))
         return false;
     const QString nueva = sa::mapeo::ClaveProducto(registro.data());
-    AbreTablaFonetica(productos, static_cast<int>(TipoFonetica::Productos));
-    struct Libera {
-        ~Libera() { LiberaTablaFonetica(); }
-    } libera;
+    TablaFoneticaAbierta claves(productos, static_cast<int>(TipoFonetica::Productos));
     AgregaClavesFoneticas(productos.field(QStringLiteral("DESCRIP_CORT")).asString(), nueva);
     Bitacora bitacora(m_tienda);
     bitacora.b.RegistraProductoCategoria(kCategoriaFlete, nueva, kMovFlete);

@@ -30,6 +30,17 @@ void LiberaTablaFonetica();
 // The current key table, or nullptr.
 sa::tabledb::Table* TablaFonetica();
 
+// The key table bound for one scope: AbreTablaFonetica on construction,
+// LiberaTablaFonetica on the way out, also when an error leaves the scope, so that no
+// key table outlives the database it was bound to.
+class TablaFoneticaAbierta {
+public:
+    TablaFoneticaAbierta(sa::tabledb::Table& tabla, int tipo) { AbreTablaFonetica(tabla, tipo); }
+    ~TablaFoneticaAbierta() { LiberaTablaFonetica(); }
+    TablaFoneticaAbierta(const TablaFoneticaAbierta&) = delete;
+    TablaFoneticaAbierta& operator=(const TablaFoneticaAbierta&) = delete;
+};
+
 // Adds to the current key table (opened when closed) a row (owner, code) for each
 // distinct code of the words of `texto` that it lacks.
 void AgregaClavesFoneticas(const QString& texto, const QString& clave);

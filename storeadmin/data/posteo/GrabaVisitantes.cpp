@@ -200,9 +200,10 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
     clientes.field(QStringLiteral("CREDITO")).setBoolean(false);
     clientes.field(QStringLiteral("SUSPENDIDO")).setBoolean(false);
     clientes.post();
-    AbreTablaFonetica(clientes, 0);
-    AgregaClavesFoneticas(v("NOMBRE").asString(), cliente);
-    LiberaTablaFonetica();
+    {
+        TablaFoneticaAbierta fonetica(clientes, static_cast<int>(TipoFonetica::Clientes));
+        AgregaClavesFoneticas(v("NOMBRE").asString(), cliente);
+    }
     sa::changelog::TdtmBitacora bitacora(tienda);
     Table bclientes(tienda, QStringLiteral("BCLIENTES"));
     bclientes.open();

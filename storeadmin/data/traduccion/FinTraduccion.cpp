@@ -1,7 +1,7 @@
 #include "traduccion/FinTraduccion.h"
 
+#include "settings/TiendaIni.h"
 #include "tabledb/TableDb.h"
-#include "win/IniFile.h"
 #include "winqt/QtPaths.h"
 
 #include <QDir>
@@ -31,15 +31,7 @@ bool BorraTiendaDe10(const QString& carpeta10, int numero) {
 }
 
 bool RestableceModoAutomatico(const QString& carpetaTienda) {
-    sa::win::IniFile ini(sa::win::toStdString(
-        sa::win::resolvedNoCase(QDir(carpetaTienda).filePath(QStringLiteral("Tienda.ini")))));
-    const char* kTray = "TRAY_Mercalo_Varo";
-    if (!ini.readBool(kTray, "CAMBIAR", false))
-        return false;
-    ini.writeBool(kTray, "Manual", false);
-    ini.writeBool(kTray, "Auto", true);
-    ini.deleteKey(kTray, "CAMBIAR");
-    return true;
+    return TiendaIni(carpetaTienda).AplicaCambiar();
 }
 
 }  // namespace sa::storeadmin

@@ -506,13 +506,13 @@ bool TraduccionTienda::TraduceClientes(bool* visitantes) {
         Table clientes(base10, QStringLiteral("Clientes"));
         clientes.open();
         Table cliefon(m_nueva, QStringLiteral("CLIEFON"));
-        AbreTablaFonetica(cliefon, static_cast<int>(TipoFonetica::Clientes));
+        // The key table is global: a failed copy must not leave it bound to this store.
+        TablaFoneticaAbierta claves(cliefon, static_cast<int>(TipoFonetica::Clientes));
         Transaction fonetica(m_nueva);
         for (bool hay = clientes.first(); hay && !clientes.eof(); hay = clientes.next())
             AgregaClavesFoneticas(clientes.field(QStringLiteral("NOMBRE")).asString(),
                                   clientes.field(QStringLiteral("CVE_CLIENTE")).asString());
         fonetica.commit();
-        LiberaTablaFonetica();
     }
 
     avance(QStringLiteral("Traduciendo visitantes..."), 70);

@@ -3,6 +3,7 @@
 // after the ERP write and repeated, a payment as a credit on the invoice, a visitor
 // turned into an ERP customer.
 #include <gtest/gtest.h>
+#include "fonetico/ClavesFoneticas.h"
 
 #include <QDate>
 
@@ -596,6 +597,16 @@ TEST_F(Visitante, AVisitorBecomesAnErpCustomerWithItsPhoneticKeys) {
     } catch (const EUsuarioRed& e) {
         EXPECT_STREQ(e.what(), "El visitante ya fué grabado por otro usuario de la red.");
     }
+}
+
+TEST_F(Visitante, AFailedPhoneticKeyWriteLeavesNoKeyTableBoundToTheStore) {
+    sa::tabledb::Query(*tienda, QStringLiteral("DROP TABLE CLIEFON")).exec();
+    try {
+        posteaVisitante(kVisitante);
+    } catch (const std::exception&) {
+        // The failure itself is the caller's to show; what matters is what stays bound.
+    }
+    EXPECT_EQ(sa::storeadmin::TablaFonetica(), nullptr);
 }
 
 TEST_F(Visitante, ADuplicateCustomerKeyMovesOnAndLongNumbersLoseTheW) {

@@ -5,6 +5,8 @@
 #include "changelog/MBitacora.h"
 #include "dbcreate/BaseDatos.h"
 #include "dbtranslate/TraduccionDatos.h"
+#include "error/Error.h"
+#include "fonetico/ClavesFoneticas.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
 #include "mkinstall/RegistryStep.h"
@@ -462,4 +464,18 @@ TEST_F(TraduccionTienda10, TheInventoryCopyAsksErpSyncToLetTheStoreGo) {
     ::waitpid(erpSync, &estado, 0);
     for (int fd : {pide[0], pide[1], listo[0], listo[1]})
         ::close(fd);
+}
+
+TEST_F(TraduccionTienda10, AFailedPhoneticCopyLeavesNoKeyTableBoundToTheStore) {
+    base->dropTable("CLIEFON");
+    TMTraduccion origen(q(vieja));
+    ASSERT_TRUE(origen.ConectaTienda10());
+    sa::changelog::TdtmBitacora bitacora(*base);
+    bitacora.AbreBitacoras();
+    TraduccionTienda traduccion(origen, *base, bitacora);
+
+    EXPECT_THROW(traduccion.TraduceClientes(), sa::Error);
+    // The key table is global: left bound, it would outlive the store's database.
+    EXPECT_EQ(TablaFonetica(), nullptr);
+    LiberaTablaFonetica();
 }
