@@ -271,7 +271,7 @@ void TfmeImagen::SpeedButton1Click() {
         if (hayIni)
             inicio = ini.RutaImagenes(m_carpetaImagenes);
     } catch (const std::exception& e) {
-        qWarning("Tienda.ini no se pudo leer: %s", e.what());
+        qWarning("cannot read Tienda.ini: %s", e.what());
     }
     const QString archivo = m_abrir(inicio);
     if (archivo.isEmpty())
@@ -293,7 +293,7 @@ void TfmeImagen::SpeedButton1Click() {
             ini.SetRutaImagenes(win::withTrailingSlashQ(carpeta));
         } catch (const std::exception& e) {
             // Only the next dialog's start folder is lost.
-            qWarning("Tienda.ini no se pudo escribir: %s", e.what());
+            qWarning("cannot write Tienda.ini: %s", e.what());
         }
     }
 }

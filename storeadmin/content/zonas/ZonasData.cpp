@@ -176,6 +176,15 @@ QStringList ZonasData::Ancestros(const QString& clave) {
 }
 
 QStringList ZonasData::Subarbol(const QString& clave) {
+    QStringList todos;
+    QSet<QString> vistas{clave};
+    agregaSubarbol(clave, vistas, todos);
+    return todos;
+}
+
+// Each zone is walked once: parent keys that run in a circle (a damaged tree) end
+// the walk instead of recursing until the stack is gone.
+void ZonasData::agregaSubarbol(const QString& clave, QSet<QString>& vistas, QStringList& todos) {
     QStringList hijos;
     {
         Query q(m_tienda, QStringLiteral("SELECT CVE_ZONA FROM ZONAS WHERE CVE_PADRE=? "
@@ -185,13 +194,13 @@ QStringList ZonasData::Subarbol(const QString& clave) {
         for (bool hay = q.first(); hay; hay = q.next())
             hijos << texto(q, "CVE_ZONA");
     }
-    QStringList todos;
     for (const QString& hijo : hijos) {
-        if (hijo == clave)
+        if (vistas.contains(hijo))
             continue;
-        todos << Subarbol(hijo) << hijo;
+        vistas.insert(hijo);
+        agregaSubarbol(hijo, vistas, todos);
+        todos << hijo;
     }
-    return todos;
 }
 
 QString ZonasData::dameimpuesto(const QString& clave) {

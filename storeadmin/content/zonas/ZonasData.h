@@ -16,6 +16,7 @@
 // customer or a visitor, or when the zone is the only sub-zone of a parent other than
 // the root.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -140,6 +141,7 @@ private:
     void insertaZona(const FilaZona& fila);
     void eliminaUna(const QString& clave);
     bool referida(const QString& clave);
+    void agregaSubarbol(const QString& clave, QSet<QString>& vistas, QStringList& todos);
 
     tabledb::Database& m_tienda;
     tabledb::Database& m_registro;

@@ -177,6 +177,16 @@ TEST_F(Zonas, AncestorsAndSubtreeFollowTheParentKeys) {
     EXPECT_EQ(datos->Subarbol("1"), (QStringList{"4", "5", "2", "6", "3"}));
 }
 
+// A damaged tree whose parent keys run in a circle (the state under its own town):
+// walking down ends, names each zone once and deleting the state removes the circle.
+TEST_F(Zonas, ASubtreeWhoseParentKeysRunInACircleIsWalkedOnce) {
+    Query q(*db, QStringLiteral("UPDATE ZONAS SET CVE_PADRE='4' WHERE CVE_ZONA='2'"));
+    q.exec();
+    EXPECT_EQ(datos->Subarbol("2"), (QStringList{"4", "5"}));
+    datos->Elimina("2");
+    EXPECT_TRUE(filas(*db, "SELECT CVE_ZONA FROM ZONAS WHERE CVE_ZONA IN ('2','4','5')").empty());
+}
+
 TEST_F(Zonas, TheTaxOfTheNearestZoneWithItsOwnSchemeApplies) {
     EXPECT_EQ(datos->dameimpuesto("4"), "2");
     EXPECT_EQ(datos->dameimpuesto("2"), "2");
