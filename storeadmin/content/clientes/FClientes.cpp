@@ -124,11 +124,12 @@ TfmeClientes::TfmeClientes(FuenteDatos fuente, TfmePedidos::FuenteDatos pedidos,
     m_pie = new QLabel(PieClientes(0), this);
     m_marco.layout()->addWidget(m_pie);
 
-    // The customers' actions show no box of their own when they fail.
+    // A failure that leaves an action ends in the error box: an exception must not
+    // cross Qt's event loop.
     auto accion = [this](const char* texto, void (TfmeClientes::*metodo)(),
                          const char* atajo = nullptr) {
         return m_marco.addAction(
-            texto, [this, metodo] { (this->*metodo)(); }, atajo, GridFrame::OnError::Propagate);
+            texto, [this, metodo] { (this->*metodo)(); }, atajo);
     };
     accion("Detalle...", &TfmeClientes::Detalle);
     accion("Eliminar", &TfmeClientes::Eliminar, "Ctrl+Del");

@@ -49,10 +49,7 @@ QString importe(double valor) {
 // Drops what the web store refuses (and the placeholder's asterisks) from a box as
 // typed, so that typing into the placeholder replaces it.
 void filtraCaja(QLineEdit* caja) {
-    QString limpio;
-    for (const QChar c : caja->text())
-        if (!CaracterRechazado(c))
-            limpio += c;
+    const QString limpio = SinRechazados(caja->text());
     if (limpio != caja->text())
         caja->setText(limpio);
 }

@@ -45,7 +45,6 @@ inline constexpr const char* kSinEmpresas =
     "Su versión de TOLVANE - VARO no contiene empresas registradas.\r\nNo es posible crear "
     "una tienda virtual con una empresa inválida";
 inline constexpr const char* kDirectorioInvalido = "Directorio inválido";
-inline constexpr const char* kAyudaRuta = "F2 - Ayuda para buscar directorio";
 }  // namespace bloque
 
 class TBloqueEmpresaVaro : public QWidget {

@@ -2,7 +2,9 @@
 #include "clientes/FClientesDetalle.h"
 
 #include "TiendaClientes.h"
+#include "error/Error.h"
 #include "exportar/ExportaRejilla.h"
+#include "messages/ErrorText.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
@@ -158,6 +160,15 @@ TEST_F(FClientesTest, DeleteFromTheFrameRefreshesTheGrid) {
     EXPECT_EQ(fila("    3"), -1);
     EXPECT_EQ(filas("SELECT CVE_CLIENTE, MOVIMIENTO FROM BCLIENTES"),
               std::set<std::string>{"    3|-"});
+}
+
+// An exception leaving an action would cross Qt's event loop and end the program;
+// a failing action ends in the error box instead.
+TEST_F(FClientesTest, AFailingActionEndsInAnErrorBoxWithoutLeavingTheAction) {
+    m_marco->exporta = [](TfmeClientes&) -> bool { throw sa::Error("disk full"); };
+    EXPECT_NO_THROW(m_marco->Accion(QStringLiteral("Guardar como"))->trigger());
+    EXPECT_EQ(m_cajas.last().kind, sa::ui::MessageKind::Error);
+    EXPECT_EQ(m_cajas.last().text, sa::ui::kGenericErrorText);
 }
 
 TEST_F(FClientesTest, DetailGetsTheListAndTheSelectedCustomer) {
