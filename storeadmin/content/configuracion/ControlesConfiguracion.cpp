@@ -4,11 +4,13 @@
 #include "ui/Help.h"
 #include "ui/NetGradient.h"
 #include "utils/Recursos.h"
+#include "windowutils/WindowUtils.h"
 
 #include <QBoxLayout>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -43,19 +45,13 @@ QListWidget* creaLista(const Elemento* elementos, int cuantos, QWidget* padre) {
 
 ui::TNetGradient* creaBanda(QWidget* padre) {
     auto* banda = new ui::TNetGradient(padre);
-    banda->setBeginColor(QColor(0, 0, 128));
-    banda->setEndColor(QColor(166, 202, 240));
-    banda->setNumberOfColors(64);
+    // The band of StoreAdmin's other paged windows, with a larger caption.
+    PreparaBandaTitulo(*banda, 28);
     banda->setTextLeft(8);
     banda->setTextTop(4);
     QFont f = banda->font();
-    f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
     banda->setFont(f);
-    QPalette p = banda->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    banda->setPalette(p);
-    banda->setFixedHeight(28);
     return banda;
 }
 
@@ -72,6 +68,16 @@ QLabel* nota(const QString& texto, QWidget* padre) {
     auto* l = new QLabel(texto, padre);
     l->setWordWrap(true);
     return l;
+}
+
+void limitaMemo(QPlainTextEdit* memo, int largo) {
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, largo] {
+        const QString t = memo->toPlainText();
+        if (t.size() > largo) {
+            memo->setPlainText(t.left(largo));
+            memo->moveCursor(QTextCursor::End);
+        }
+    });
 }
 
 QString direccionServicio(const QString& carpetaPrograma, const QString& ruta) {

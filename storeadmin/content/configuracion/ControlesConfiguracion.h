@@ -12,6 +12,7 @@ class QBoxLayout;
 class QDialog;
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -60,6 +61,9 @@ ui::TNetGradient* creaBanda(QWidget* padre);
 QLabel* valor(QWidget* padre);
 // A wrapped note.
 QLabel* nota(const QString& texto, QWidget* padre);
+// Keeps `memo` at most `largo` characters long (the size of the field it edits): text
+// beyond it, typed or pasted, is cut off.
+void limitaMemo(QPlainTextEdit* memo, int largo);
 // The service's address `ruta` under the page of StoreAdmin.ini's [SERVICIO].
 QString direccionServicio(const QString& carpetaPrograma, const QString& ruta);
 

@@ -4,6 +4,7 @@
 #include "configuracion/EditorHtml.h"
 #include "empresaerp/UrlLabel.h"
 #include "imagenes/FmeMostradorImagen.h"
+#include "imagenes/PictureFiles.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
 #include "tabledb/TableDb.h"
@@ -39,7 +40,7 @@ constexpr qint64 kLimiteLogotipo = 10240;
 void muestraVista(QLabel* caja, const QPixmap& vista) {
     caja->setPixmap(vista);
     if (vista.isNull())
-        ui::showError(QStringLiteral("No existe el archivo correspondiente a la imagen."));
+        ui::showError(QString::fromUtf8(kNoExisteArchivoImagen));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 namespace sa::storeadmin {
 
 using controles::direccionServicio;
+using controles::limitaMemo;
 using controles::nota;
 using controles::valor;
 
@@ -351,13 +352,7 @@ QWidget* TfrmConfiguracion::paginaCorreo() {
         auto* capaHoja = new QVBoxLayout(hoja);
         m_correo[i] = new QPlainTextEdit(hoja);
         QPlainTextEdit* memo = m_correo[i];
-        connect(memo, &QPlainTextEdit::textChanged, this, [memo] {
-            const QString t = memo->toPlainText();
-            if (t.size() > kLargoCorreo) {
-                memo->setPlainText(t.left(kLargoCorreo));
-                memo->moveCursor(QTextCursor::End);
-            }
-        });
+        limitaMemo(memo, kLargoCorreo);
         capaHoja->addWidget(memo);
         capaHoja->addWidget(
             nota(QStringLiteral("NOTA: El número máximo de caracteres que se pueden "

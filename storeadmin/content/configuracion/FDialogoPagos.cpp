@@ -118,13 +118,7 @@ TfrmDialogoPagos::TfrmDialogoPagos(TiposPago& tipos, tabledb::Database& tienda, 
             accept();
     });
     connect(botones.cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_leyenda, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = m_leyenda->toPlainText();
-        if (t.size() > kLargoLeyenda) {
-            m_leyenda->setPlainText(t.left(kLargoLeyenda));
-            m_leyenda->moveCursor(QTextCursor::End);
-        }
-    });
+    controles::limitaMemo(m_leyenda, kLargoLeyenda);
 
     // The receivables concepts, the row of no concept first adjusted to type "A".
     m_tipos.AjustaConceptoNulo();

@@ -60,8 +60,10 @@ TfrmPrecios::TfrmPrecios(tabledb::Table& tiendas, QString carpetaTienda,
     capaGrupo->addWidget(m_conIva);
     capa->addWidget(grupo);
 
-    const controles::BotonesDialogo botones =
-        controles::AgregaBotones(capa, this, [] { ui::showWindowHelp(kAyuda); });
+    const controles::BotonesDialogo botones = controles::AgregaBotones(capa, this, [] {
+        // Topic 150 also holds the price list; this dialog has its own section.
+        ui::showWindowHelp(kAyuda, QStringLiteral("Precios"));
+    });
     setMinimumWidth(480);
     connect(botones.aceptar, &QPushButton::clicked, this, [this] { Acepta(); });
     connect(botones.cancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -79,8 +81,8 @@ void TfrmPrecios::MuestraNota(bool muestra) {
 void TfrmPrecios::Acepta() {
     try {
         const int elegido = m_lista->currentIndex();
-        TiendaIni ini(m_carpetaTienda);
-        ini.SetPrecio(static_cast<PrecioStoreAdmin>(elegido));
+        // The store row first: when it cannot be saved the price choice stays as it
+        // was, so that the host, which hears of no change, has nothing to apply.
         if (m_conIva->isChecked() != m_conIvaAnterior) {
             m_tiendas.edit();
             m_tiendas.setValue(QStringLiteral("PRE_CON_IVA"), m_conIva->isChecked());
@@ -90,6 +92,8 @@ void TfrmPrecios::Acepta() {
                 m_tiendas.post();
             m_tiendas.refresh();
         }
+        TiendaIni ini(m_carpetaTienda);
+        ini.SetPrecio(static_cast<PrecioStoreAdmin>(elegido));
         ini.SetActualizaPrecio(true);
         m_cambiados = elegido != 0 || elegido != m_anterior;
         accept();

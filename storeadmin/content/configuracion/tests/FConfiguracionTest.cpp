@@ -287,6 +287,31 @@ TEST(TfrmPrecios, ChoosingThePublicPriceAgainChangesNothing) {
     }
 }
 
+TEST(TfrmPrecios, AStoreRowThatCannotBeSavedLeavesThePriceChoiceAsItWas) {
+    sa::test::TempDir dir("precios");
+    sa::tabledb::Session sesion(QStringLiteral("Precios"));
+    Instalacion inst;
+    inst.agregaTienda(3, dir / "t");
+    sa::tabledb::Database registro(sesion, q(inst.registro));
+    Table tiendas(registro, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    ASSERT_TRUE(tiendas.findKey({3}));
+    TiendaIni(q(dir / "t")).SetPrecio(PrecioStoreAdmin(0));
+    TiendaIni(q(dir / "t")).SetActualizaPrecio(false);
+    sa::ui::ScriptedMessages cajas;
+    TfrmPrecios precios(tiendas, q(dir / "t"), [](Table&) { throw sa::Error("locked"); });
+    precios.Lista()->setCurrentIndex(2);
+    precios.ConImpuestos()->setChecked(!precios.ConImpuestos()->isChecked());
+    precios.Acepta();
+    // The failure is shown and nothing of the choice is kept: a later cancel of the
+    // dialog must not leave a new price in Tienda.ini that nobody asked to apply.
+    EXPECT_EQ(cajas.count(), 1u);
+    EXPECT_NE(precios.result(), QDialog::Accepted);
+    EXPECT_EQ(TiendaIni(q(dir / "t")).Precio(), PrecioStoreAdmin(0));
+    EXPECT_FALSE(TiendaIni(q(dir / "t")).ActualizaPrecio());
+    EXPECT_NE(tiendas.state(), sa::tabledb::TableState::Edit);
+}
+
 TEST_F(DialogoConfiguracion, ThePaymentTypeEditorSavesTheTypeAndTheGridShowsIt) {
     TiposPago tipos(*dtm->BDStoreAdminTiendas(), nullptr);
     for (int clave = 1; clave <= 6; ++clave) {
