@@ -283,6 +283,25 @@ void TfrmControlArchivos::guardarRegistro() {
     lote.createKey(kClaveRegistro);
     lote.setString(kClaveRegistro, QStringLiteral("VistaTiendas"), NombreDeEstilo(m_vistaTiendas));
     lote.setString(kClaveRegistro, QStringLiteral("VistaTablas"), NombreDeEstilo(m_vistaTablas));
+    // The ticks of the view menus follow the styles: the store popup the store list's,
+    // the table popup and the view menu of the other lists the style they share.
+    const struct {
+        const char* nombre;
+        int vista;
+        int estilo;
+    } marcas[] = {
+        {"VistaIconosGrandes_PopupMenu", m_vistaTablas, kIconosGrandes},
+        {"VistaIconosSmalls_PopupMenu", m_vistaTablas, kIconosPequenos},
+        {"VistaDetalles_PopupMenu", m_vistaTablas, kDetalles},
+        {"VistaIconosGrandesTienda_PopupMenu", m_vistaTiendas, kIconosGrandes},
+        {"VistaIconosPekeniosTienda_PopupMenu", m_vistaTiendas, kIconosPequenos},
+        {"VistaDetallesTienda_PopupMenu", m_vistaTiendas, kDetalles},
+        {"VistaIconosGrandesTablas_PopupMenu", m_vistaTablas, kIconosGrandes},
+        {"VistaIconosPekeniosTablas_PopupMenu", m_vistaTablas, kIconosPequenos},
+        {"VistaDetallesTablas_PopupMenu", m_vistaTablas, kDetalles},
+    };
+    for (const auto& m : marcas)
+        lote.setBool(kClaveRegistro, QString::fromLatin1(m.nombre), m.vista == m.estilo);
     lote.setString(kClaveRegistro, QStringLiteral("AltoForma"), QString::number(height()));
     lote.setString(kClaveRegistro, QStringLiteral("AnchoForma"), QString::number(width()));
     lote.setBool(kClaveRegistro, QStringLiteral("RepararAutomaticamente"), m_reparaAutomatico);

@@ -138,6 +138,32 @@ TEST_F(VentanaControlArchivos, TheVistasButtonGoesFromDetailsToLargeIcons) {
     EXPECT_EQ(v->ListaTiendas()->viewMode(), QListView::IconMode);
 }
 
+TEST_F(VentanaControlArchivos, ClosingKeepsTheTicksOfTheViewMenusBesideTheStyles) {
+    auto v = ventana();
+    v->VistasClick();  // small icons -> details
+    v->accept();
+    const sa::win::RegistryKey clave(
+        sa::win::RootKey::CurrentUser,
+        QStringLiteral("Software\\Tolvane\\StoreAdmin\\Control_Archivos"));
+    const struct {
+        const char* nombre;
+        bool marcada;
+    } casos[] = {
+        {"VistaIconosGrandes_PopupMenu", false},
+        {"VistaIconosSmalls_PopupMenu", true},
+        {"VistaDetalles_PopupMenu", false},
+        {"VistaIconosGrandesTienda_PopupMenu", false},
+        {"VistaIconosPekeniosTienda_PopupMenu", false},
+        {"VistaDetallesTienda_PopupMenu", true},
+        {"VistaIconosGrandesTablas_PopupMenu", false},
+        {"VistaIconosPekeniosTablas_PopupMenu", true},
+        {"VistaDetallesTablas_PopupMenu", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(clave.readBool(QString::fromLatin1(c.nombre)), c.marcada) << c.nombre;
+    EXPECT_EQ(clave.readString(QStringLiteral("VistaTiendas")), QStringLiteral("vsReport"));
+}
+
 TEST_F(VentanaControlArchivos, ABackupOfTheControlledStoreIsListedAndRestoredWithBothChecks) {
     llenaLineas(12);
     auto v = ventana();
