@@ -29,10 +29,9 @@ using tabledb::Table;
 
 namespace {
 
-QString sinBarra(QString c) {
-    while (c.size() > 1 && (c.endsWith(u'/') || c.endsWith(u'\\')))
-        c.chop(1);
-    return c;
+// The store folder as the creation names it: "/" separators, no trailing one.
+QString sinBarra(const QString& c) {
+    return sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(c));
 }
 
 // Every file and folder under `carpeta`, deepest last.

@@ -696,6 +696,11 @@ void TfrmPrincipal::AplicaBarraEntorno(ModuloEntorno modulo, const OpcionesBarra
     m_barra->setVisible(opciones.visible);
     m_barraLista = opciones.texto != static_cast<int>(TextoBarra::Etiquetas);
     m_barraTextos = opciones.texto != static_cast<int>(TextoBarra::SinEtiquetas);
+    // Labels under the icons: the fitting buttons take the width of the widest one;
+    // beside the icons or without labels each fits its own.
+    for (QToolButton* boton : m_barra->findChildren<QToolButton*>())
+        if (boton->property(kAjustado).isValid())
+            boton->setProperty(kAjustado, m_barraLista);
     ajustaBarra();
     if (iconos) {
         m_altoImagenN = m_anchoImagenN = m_altoImagenR = m_anchoImagenR = opciones.TamanoIcono();

@@ -129,6 +129,29 @@ TEST_F(Principal, TheEnvironmentOptionsShapeTheToolBarAndLeaveTheLayoutAlone) {
     EXPECT_EQ(otra.ToolBar1()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
 }
 
+// Labels under the icons give the fitting buttons the width of the widest one; the
+// other text options let each button fit its own label, and the choice is stored.
+TEST_F(Principal, LabelsUnderTheIconsGiveTheToolBarButtonsOneWidth) {
+    {
+        TfrmPrincipal f(*dtm, inst.carpetaPrograma());
+        auto* abrir = f.ToolBar1()->findChild<QWidget*>("btnAbrirTienda");
+        auto* nueva = f.ToolBar1()->findChild<QWidget*>("btnNuevaTienda");
+        ASSERT_NE(abrir, nullptr);
+        ASSERT_NE(nueva, nullptr);
+        f.AplicaBarraEntorno(ModuloEntorno::General, {true, 1, 0}, false);
+        EXPECT_GT(abrir->minimumWidth(), 0);
+        EXPECT_EQ(abrir->minimumWidth(), nueva->minimumWidth());
+        f.GuardaEntorno();
+        TfrmPrincipal otra(*dtm, inst.carpetaPrograma());
+        auto* guardada = otra.ToolBar1()->findChild<QWidget*>("btnAbrirTienda");
+        ASSERT_NE(guardada, nullptr);
+        EXPECT_GT(guardada->minimumWidth(), 0);
+        f.AplicaBarraEntorno(ModuloEntorno::General, {true, 1, 1}, false);
+        EXPECT_EQ(abrir->minimumWidth(), 0);
+        EXPECT_EQ(nueva->minimumWidth(), 0);
+    }
+}
+
 TEST_F(Principal, TheReportItemsAndF1OfTheMainWindowFollowItsController) {
     sa::test::TempDir carpeta("reportes");
     const fs::path archivo = carpeta / "r.QR2";
