@@ -11,12 +11,14 @@
 // (RecibePaquete) for the orders.
 // Baselines, with plain SQLite on the same kind of files:
 //   send     the same 50,000 product rows read and written as name=value lines into
-//            one package file (written to a temporary file, synced and renamed)
+//            one package file (through a 1 MiB buffer into a temporary file, synced
+//            and renamed)
 //   receive  the same 1,000 orders with their lines, payments and visitors inserted
 //            with prepared statements into a store of the same dictionary, committing
 //            every 25 orders as the reception commits each package, on a connection
 //            with the store file's journal mode and synchronous FULL
-// Each side is timed several times, in turns, and its best run counts.
+// Each side is timed several times, in turns, and its best run counts; each run starts
+// after a sync, so neither side pays for the other's writes.
 //
 // Output ends with:
 //     ratio send: X.XX
@@ -42,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,7 @@ constexpr int kProducts = 50000;
 constexpr int kOrders = 1000;
 constexpr int kRounds = 5;
 constexpr int kOrdersPerCommit = 25;
+constexpr std::size_t kBuffer = 1 << 20;
 
 void check(bool ok, const std::string& what) {
     if (!ok) {
@@ -221,7 +225,19 @@ struct Bench {
                 "SELECT * FROM PRODUCTOS WHERE CVE_PRODUCTO GLOB 'B[0-9][0-9][0-9][0-9][0-9][0-9]'",
                 -1, &stmt, nullptr) == SQLITE_OK,
             sqlite3_errmsg(db));
+        const fs::path file = inst / "paquete-base.txt";
+        const fs::path tmp = inst / "paquete-base.txt.tmp";
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        check(fd >= 0, "cannot write the package file");
+        // Written through a buffer of 1 MiB, as a plain copy would: the time does not
+        // hang on how cheaply the process gets the memory for the whole text.
         std::string out;
+        out.reserve(kBuffer + 64 * 1024);
+        const auto vacia = [&] {
+            check(::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size()),
+                  "short write");
+            out.clear();
+        };
         int rows = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             out += "#tabla=PRODUCTOS\r\n";
@@ -233,17 +249,14 @@ struct Bench {
                     out += reinterpret_cast<const char*>(v);
                 out += "\r\n";
             }
+            if (out.size() >= kBuffer)
+                vacia();
             ++rows;
         }
+        vacia();
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         check(rows == kProducts, "the baseline read another number of rows");
-        const fs::path file = inst / "paquete-base.txt";
-        const fs::path tmp = inst / "paquete-base.txt.tmp";
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        check(fd >= 0, "cannot write the package file");
-        check(::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size()),
-              "short write");
         ::fsync(fd);
         ::close(fd);
         fs::rename(tmp, file);
@@ -332,15 +345,27 @@ struct Bench {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Bench b;
+    // Each run starts with the file system settled: the writes, and the freeing of the
+    // blocks of deleted or replaced files, that one side leaves to the kernel are not
+    // paid within the other side's time (the disk is mounted with discard here).
+    const auto settled = [](const std::function<void()>& prepare) {
+        return [prepare] {
+            if (prepare)
+                prepare();
+            ::sync();
+        };
+    };
     double sendOurs = 1e300, sendBase = 1e300, receiveOurs = 1e300, receiveBase = 1e300;
     for (int round = 0; round < kRounds; ++round) {
-        sendOurs = std::min(
-            sendOurs, sa::bench::bestSeconds([&] { b.sendOurs(); }, 1, [&] { b.logProducts(); }));
-        sendBase = std::min(sendBase, sa::bench::bestSeconds([&] { b.sendBaseline(); }, 1));
-        receiveOurs = std::min(receiveOurs, sa::bench::bestSeconds([&] { b.receiveOurs(); }, 1,
-                                                                   [&] { b.placeOrders(); }));
-        receiveBase =
-            std::min(receiveBase, sa::bench::bestSeconds([&] { b.receiveBaseline(round); }, 1));
+        sendOurs = std::min(sendOurs, sa::bench::bestSeconds([&] { b.sendOurs(); }, 1,
+                                                             settled([&] { b.logProducts(); })));
+        sendBase =
+            std::min(sendBase, sa::bench::bestSeconds([&] { b.sendBaseline(); }, 1, settled({})));
+        receiveOurs = std::min(
+            receiveOurs,
+            sa::bench::bestSeconds([&] { b.receiveOurs(); }, 1, settled([&] { b.placeOrders(); })));
+        receiveBase = std::min(
+            receiveBase, sa::bench::bestSeconds([&] { b.receiveBaseline(round); }, 1, settled({})));
     }
     std::printf("send, ours by step: packaging %.3f s, sending %.3f s\n", b.bestPackage,
                 b.bestPublish);

@@ -7,23 +7,26 @@
 namespace sa::webstore {
 namespace {
 
-QString escape(const QString& value) {
-    const auto especial = [](QChar c) { return c == u'\\' || c == u'\r' || c == u'\n'; };
-    if (std::none_of(value.begin(), value.end(), especial))
-        return value;
-    QString out;
-    out.reserve(value.size());
+bool especial(QChar c) {
+    return c == u'\\' || c == u'\r' || c == u'\n';
+}
+
+// Appends `value` to `out` with "\\", CR and LF escaped.
+void appendEscaped(QString& out, QStringView value) {
+    if (std::none_of(value.begin(), value.end(), especial)) {
+        out += value;
+        return;
+    }
     for (QChar c : value) {
         if (c == u'\\')
-            out += QStringLiteral("\\\\");
+            out += QLatin1String("\\\\");
         else if (c == u'\r')
-            out += QStringLiteral("\\r");
+            out += QLatin1String("\\r");
         else if (c == u'\n')
-            out += QStringLiteral("\\n");
+            out += QLatin1String("\\n");
         else
             out += c;
     }
-    return out;
 }
 
 QString unescape(QStringView value) {
@@ -106,13 +109,16 @@ QString Bloque::encoded() const {
         largo += name.size() + value.size() + 3;
     QString out;
     out.reserve(largo);
-    for (const auto& [name, value] : m_lines) {
-        out += name;
-        out += u'=';
-        out += escape(value);
-        out += QLatin1String("\r\n");
-    }
+    for (const auto& [name, value] : m_lines)
+        appendEncoded(out, name, value);
     return out;
+}
+
+void Bloque::appendEncoded(QString& out, QStringView name, QStringView value) {
+    out += name;
+    out += u'=';
+    appendEscaped(out, value);
+    out += QLatin1String("\r\n");
 }
 
 bool Bloque::contains(const QString& name) const {

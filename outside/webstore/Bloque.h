@@ -29,6 +29,9 @@ public:
 
     QString text() const;
     QString encoded() const;
+    // Adds to `out` the one line that encoded() makes of `name` and `value`: for
+    // writing a row's encoded text straight from its fields, without a block between.
+    static void appendEncoded(QString& out, QStringView name, QStringView value);
 
     bool isEmpty() const { return m_lines.isEmpty(); }
     bool contains(const QString& name) const;

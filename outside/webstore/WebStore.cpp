@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -498,9 +499,71 @@ int WebStore::publica(const QString& clave, const QList<Renglon>& renglones, boo
 
 int WebStore::publicaCodificados(const QString& clave, const QList<RenglonCodificado>& renglones,
                                  bool reinicia) {
+    // The file's text is made in one buffer of about its final size: a package is large.
+    qsizetype largo = 0;
+    for (const RenglonCodificado& r : renglones)
+        largo += r.tabla.size() + r.clave.size() + r.movimiento.size() + r.datos.size() + 40;
+    QString contenido;
+    contenido.reserve(largo);
+    for (const RenglonCodificado& r : renglones) {
+        Bloque::appendEncoded(contenido, u"#tabla", r.tabla);
+        Bloque::appendEncoded(contenido, u"#clave", r.clave);
+        Bloque::appendEncoded(contenido, u"#movimiento", r.movimiento);
+        contenido += r.datos;
+        contenido += QLatin1String("\r\n");
+    }
+    return publicaTexto(clave, contenido.toUtf8(), reinicia);
+}
+
+namespace {
+
+// The number of rows of a package's text, when it has the form of a package file (see
+// WebStore.h): each row its three head lines, its field lines and an empty line, in
+// UTF-8. Nothing for any other text.
+std::optional<int> renglonesDelTexto(QByteArrayView texto) {
+    if (!texto.isValidUtf8())
+        return std::nullopt;
+    static constexpr std::string_view kCabeza[] = {"#tabla=", "#clave=", "#movimiento="};
+    int renglones = 0;
+    int linea = 0;  // of the current row
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const qsizetype fin = texto.indexOf('\n', i);
+        if (fin < 0 || fin == i || texto[fin - 1] != '\r')
+            return std::nullopt;
+        const QByteArrayView l = texto.sliced(i, fin - 1 - i);
+        if (l.isEmpty()) {
+            if (linea < 3)
+                return std::nullopt;
+            ++renglones;
+            linea = 0;
+        } else if (linea < 3) {
+            if (!l.startsWith(QByteArrayView(kCabeza[linea].data(),
+                                             static_cast<qsizetype>(kCabeza[linea].size()))))
+                return std::nullopt;
+            ++linea;
+        } else {
+            if (l.startsWith('#') || l.indexOf('=') <= 0)
+                return std::nullopt;
+        }
+        i = fin + 1;
+    }
+    if (linea != 0)
+        return std::nullopt;
+    return renglones;
+}
+
+}  // namespace
+
+int WebStore::publicaTexto(const QString& clave, const QByteArray& texto, bool reinicia,
+                           int* renglones) {
+    const std::optional<int> cuantos = renglonesDelTexto(texto);
+    requiere(cuantos.has_value(), QStringLiteral("El paquete no tiene la forma de un paquete"));
+    if (renglones)
+        *renglones = *cuantos;
     std::optional<Afiliado> a = afiliado(clave);
     requiere(a.has_value(), QStringLiteral("La clave de afiliado no existe"));
-    // Numbering, file and catalogue under one write transaction, so that two stations
+    // Numbering, file and record under one write transaction, so that two stations
     // publishing at once never take the same number.
     Transaction t(*m_db);
     Query ultimo(*m_db,
@@ -520,84 +583,160 @@ int WebStore::publicaCodificados(const QString& clave, const QList<RenglonCodifi
     const QString carpeta = QStringLiteral("sitios/") + sitio;
     requiere(dir.mkpath(carpeta), QStringLiteral("No se pudo publicar en %1").arg(carpeta));
     const QString archivo = archivoPaquete(numero);
-    // The file's text is made in one buffer of its final size: a package is large.
-    QList<QString> cabezas;
-    cabezas.reserve(renglones.size());
-    qsizetype largo = 0;
-    for (const RenglonCodificado& r : renglones) {
-        Bloque cabeza;
-        cabeza.reserve(3);
-        cabeza.append(QStringLiteral("#tabla"), r.tabla);
-        cabeza.append(QStringLiteral("#clave"), r.clave);
-        cabeza.append(QStringLiteral("#movimiento"), r.movimiento);
-        cabezas << cabeza.encoded();
-        largo += cabezas.constLast().size() + r.datos.size() + 2;
-    }
-    QString contenido;
-    contenido.reserve(largo);
-    for (qsizetype i = 0; i < renglones.size(); ++i) {
-        contenido += cabezas[i];
-        contenido += renglones[i].datos;
-        contenido += QLatin1String("\r\n");
-    }
-    cabezas.clear();
-    const QByteArray bytes = contenido.toUtf8();
-    contenido.clear();
     win::writeFileAtomically(
         std::filesystem::path(dir.filePath(carpeta + u'/' + archivo).toStdString()),
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));
 
     if (reinicia) {
+        // The catalogue starts again from this package: the packages before it, taken
+        // in or not, are no longer part of it.
         Query q(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = :a"));
         q.bind(QStringLiteral("a"), clave);
         q.exec();
+        Query previos(*m_db, QStringLiteral("UPDATE PAQUETES SET ENTREGADO = 1 WHERE AFILIADO = "
+                                            ":a AND SENTIDO = 'E'"));
+        previos.bind(QStringLiteral("a"), clave);
+        previos.exec();
     }
-    Query borra(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = :a AND TABLA = :t "
-                                      "AND CLAVE = :k"));
-    // A row published again replaces the one of the same key (the primary index's): its
-    // data are rewritten in place, which leaves the index as it is; a new key is added.
-    Query cambia(*m_db, QStringLiteral("UPDATE CATALOGO SET DATOS = ?, ULTIMAACT = ? WHERE "
-                                       "AFILIADO = ? AND TABLA = ? AND CLAVE = ?"));
-    Query pone(*m_db, QStringLiteral("INSERT INTO CATALOGO (AFILIADO, TABLA, CLAVE, DATOS, "
-                                     "ULTIMAACT) VALUES (?, ?, ?, ?, ?)"));
-    const QString fecha = ahora();
-    for (const RenglonCodificado& r : renglones) {
-        if (r.movimiento == QStringLiteral("-")) {
-            borra.bind(QStringLiteral("a"), clave);
-            borra.bind(QStringLiteral("t"), r.tabla);
-            borra.bind(QStringLiteral("k"), r.clave);
-            borra.exec();
-            continue;
-        }
-        cambia.bind(1, r.datos);
-        cambia.bind(2, fecha);
-        cambia.bind(3, clave);
-        cambia.bind(4, r.tabla);
-        cambia.bind(5, r.clave);
-        if (cambia.exec() > 0)
-            continue;
-        pone.bind(1, clave);
-        pone.bind(2, r.tabla);
-        pone.bind(3, r.clave);
-        pone.bind(4, r.datos);
-        pone.bind(5, fecha);
-        pone.exec();
-    }
+    // Recorded as not yet taken into the catalogue (ENTREGADO 0): that is done before
+    // the catalogue is next read, as a server takes in what was uploaded to it.
     Query alta(*m_db, QStringLiteral("INSERT INTO PAQUETES (AFILIADO, NUMERO, SENTIDO, FECHA, "
                                      "REGISTROS, ARCHIVO, ENTREGADO) VALUES (:a, :n, 'E', :f, :r, "
-                                     ":x, 1)"));
+                                     ":x, 0)"));
     alta.bind(QStringLiteral("a"), clave);
     alta.bind(QStringLiteral("n"), numero);
-    alta.bind(QStringLiteral("f"), fecha);
-    alta.bind(QStringLiteral("r"), static_cast<qlonglong>(renglones.size()));
+    alta.bind(QStringLiteral("f"), ahora());
+    alta.bind(QStringLiteral("r"), static_cast<qlonglong>(*cuantos));
     alta.bind(QStringLiteral("x"), carpeta + u'/' + archivo);
     alta.exec();
     t.commit();
     return numero;
 }
 
+namespace {
+
+// The value of one encoded line "name=value", decoded.
+QString valorCodificado(QStringView linea, qsizetype igual) {
+    const QStringView valor = linea.mid(igual + 1);
+    if (!valor.contains(u'\\'))
+        return valor.toString();
+    return Bloque::parseEncoded(linea.toString()).lines().constFirst().second;
+}
+
+// The rows of a published package's file, as publicaCodificados writes it: each row its
+// head ("#tabla", "#clave", "#movimiento", encoded), its encoded fields as they were
+// given, and an empty line.
+QList<RenglonCodificado> renglonesDelArchivo(const QString& texto, const QString& archivo) {
+    QList<RenglonCodificado> renglones;
+    const QStringView todo(texto);
+    RenglonCodificado r;
+    bool abierto = false;
+    qsizetype inicioDatos = -1;
+    qsizetype i = 0;
+    while (i < todo.size()) {
+        const qsizetype fin = todo.indexOf(QLatin1String("\r\n"), i);
+        requiere(fin >= 0, QStringLiteral("El paquete publicado %1 está dañado").arg(archivo));
+        const QStringView linea = todo.mid(i, fin - i);
+        if (linea.isEmpty()) {
+            if (abierto) {
+                if (inicioDatos >= 0)
+                    r.datos = texto.mid(inicioDatos, i - inicioDatos);
+                renglones << std::move(r);
+                r = RenglonCodificado();
+            }
+            abierto = false;
+            inicioDatos = -1;
+        } else {
+            abierto = true;
+            const qsizetype igual = linea.indexOf(u'=');
+            if (inicioDatos < 0 && linea.startsWith(u'#') && igual > 0) {
+                const QStringView nombre = linea.left(igual);
+                if (nombre.compare(u"#tabla", Qt::CaseInsensitive) == 0)
+                    r.tabla = valorCodificado(linea, igual);
+                else if (nombre.compare(u"#clave", Qt::CaseInsensitive) == 0)
+                    r.clave = valorCodificado(linea, igual);
+                else if (nombre.compare(u"#movimiento", Qt::CaseInsensitive) == 0)
+                    r.movimiento = valorCodificado(linea, igual);
+            } else if (inicioDatos < 0) {
+                inicioDatos = i;
+            }
+        }
+        i = fin + 2;
+    }
+    requiere(!abierto, QStringLiteral("El paquete publicado %1 está dañado").arg(archivo));
+    return renglones;
+}
+
+}  // namespace
+
+void WebStore::tomaPublicados(const QString& clave) {
+    Transaction t(*m_db);
+    Query pendientes(*m_db, QStringLiteral("SELECT NUMERO, ARCHIVO, FECHA FROM PAQUETES WHERE "
+                                           "AFILIADO = :a AND SENTIDO = 'E' AND (ENTREGADO IS "
+                                           "NULL OR ENTREGADO = 0) ORDER BY NUMERO"));
+    pendientes.bind(QStringLiteral("a"), clave);
+    pendientes.open();
+    if (pendientes.isEmpty())
+        return;
+    // A row published again replaces the one of the same key (the primary index's): its
+    // data are rewritten in place, which leaves the index as it is; a new key is added.
+    // '-' removes the row, '!' empties its table of the affiliate's rows.
+    Query borra(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = ? AND TABLA = ? "
+                                      "AND CLAVE = ?"));
+    Query vacia(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = ? AND TABLA = ?"));
+    Query cambia(*m_db, QStringLiteral("UPDATE CATALOGO SET DATOS = ?, ULTIMAACT = ? WHERE "
+                                       "AFILIADO = ? AND TABLA = ? AND CLAVE = ?"));
+    Query pone(*m_db, QStringLiteral("INSERT INTO CATALOGO (AFILIADO, TABLA, CLAVE, DATOS, "
+                                     "ULTIMAACT) VALUES (?, ?, ?, ?, ?)"));
+    Query tomado(*m_db, QStringLiteral("UPDATE PAQUETES SET ENTREGADO = 1 WHERE AFILIADO = ? AND "
+                                       "NUMERO = ? AND SENTIDO = 'E'"));
+    for (bool ok = pendientes.first(); ok && !pendientes.eof(); ok = pendientes.next()) {
+        const QString archivo = pendientes.field(1).asString();
+        QFile f(QDir(m_folder).filePath(archivo));
+        requiere(!archivo.contains(QStringLiteral("..")) && f.open(QIODevice::ReadOnly),
+                 QStringLiteral("No se encontró el paquete publicado %1").arg(archivo));
+        const QList<RenglonCodificado> renglones =
+            renglonesDelArchivo(QString::fromUtf8(f.readAll()), archivo);
+        const QString fecha =
+            pendientes.field(2).asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        for (const RenglonCodificado& r : renglones) {
+            if (r.movimiento == u"-") {
+                borra.bind(1, clave);
+                borra.bind(2, r.tabla);
+                borra.bind(3, r.clave);
+                borra.exec();
+                continue;
+            }
+            if (r.movimiento == u"!") {
+                vacia.bind(1, clave);
+                vacia.bind(2, r.tabla);
+                vacia.exec();
+                continue;
+            }
+            cambia.bind(1, r.datos);
+            cambia.bind(2, fecha);
+            cambia.bind(3, clave);
+            cambia.bind(4, r.tabla);
+            cambia.bind(5, r.clave);
+            if (cambia.exec() > 0)
+                continue;
+            pone.bind(1, clave);
+            pone.bind(2, r.tabla);
+            pone.bind(3, r.clave);
+            pone.bind(4, r.datos);
+            pone.bind(5, fecha);
+            pone.exec();
+        }
+        tomado.bind(1, clave);
+        tomado.bind(2, static_cast<qlonglong>(pendientes.field(0).asInteger()));
+        tomado.exec();
+    }
+    t.commit();
+}
+
 std::optional<Bloque> WebStore::catalogo(const QString& clave, const QString& tabla,
                                          const QString& claveRenglon) {
+    tomaPublicados(clave);
     Query q(*m_db, QStringLiteral("SELECT DATOS FROM CATALOGO WHERE AFILIADO = :a AND TABLA = :t "
                                   "AND CLAVE = :k"));
     q.bind(QStringLiteral("a"), clave);
@@ -610,6 +749,7 @@ std::optional<Bloque> WebStore::catalogo(const QString& clave, const QString& ta
 }
 
 long long WebStore::renglonesCatalogo(const QString& clave) {
+    tomaPublicados(clave);
     Query q(*m_db, QStringLiteral("SELECT COUNT(*) AS N FROM CATALOGO WHERE AFILIADO = :a"));
     q.bind(QStringLiteral("a"), clave);
     q.open();

@@ -16,17 +16,23 @@
 //                row's fields, an encoded Bloque), PAQUETE (the package that carries
 //                them; empty until a store asks)
 //     PAQUETES   AFILIADO, NUMERO, SENTIDO ('R' web to store, 'E' store to web), FECHA,
-//                REGISTROS, ARCHIVO, ENTREGADO
+//                REGISTROS, ARCHIVO, ENTREGADO (toward the store: confirmed by it;
+//                from the store: taken into the catalogue)
 //     CATALOGO   the published catalogue: AFILIADO, TABLA, CLAVE, DATOS, ULTIMAACT
 //   W/plantillas/        the templates a store fetches
-//   W/sitios/<dir>/      the published packages of an affiliate, one file each
+//   W/sitios/<dir>/      the published packages of an affiliate, one file each: for
+//                        each row, the lines "#tabla=", "#clave=" and "#movimiento="
+//                        (values encoded), the row's fields (Bloque::encoded()) and an
+//                        empty line; CR LF ends every line
 //
 // Invariants. Placing a web order (its header, lines, payments and new visitor) is one
 // transaction. A package toward the store is made once from the waiting rows and
 // handed out again until the store confirms it, so a store that died after applying
 // it gets it again (and applies it idempotently); confirmed packages are never handed
-// out again. Publishing a package applies all its rows to the catalogue and records
-// the package in one transaction, after its file has been written atomically.
+// out again. Publishing a package records it (ENTREGADO 0) after its file has been
+// written atomically; like a server taking in uploads, the web store applies the rows
+// of recorded packages to the catalogue, in their order, before the catalogue is read,
+// each package with its record (ENTREGADO 1) in one transaction.
 // Checking a password derives its key (slow on purpose) once per process and stored
 // hash: a password found correct is remembered as a salted digest, as a session.
 // Everything here is plain data: the module shows nothing and throws WebStoreError.
@@ -138,14 +144,19 @@ public:
     // transaction: a store receiving several packages writes the web store once each.
     std::optional<PaqueteEntrante> confirmaYSigue(const QString& clave, int numero);
 
-    // Publishes a package of the store: writes its file, then applies its rows to the
-    // catalogue (a '-' row removes, any other replaces) and records it, in one
-    // transaction; `reinicia` empties the affiliate's catalogue first. Returns the
-    // package number.
+    // Publishes a package of the store: writes its file and records it, in one
+    // transaction; `reinicia` empties the affiliate's catalogue first. The package's rows
+    // are taken into the catalogue before the catalogue is next read (a '-' row removes,
+    // '!' empties its table, any other replaces). Returns the package number.
     int publica(const QString& clave, const QList<Renglon>& renglones, bool reinicia);
     // The same for rows whose fields are already encoded.
     int publicaCodificados(const QString& clave, const QList<RenglonCodificado>& renglones,
                            bool reinicia);
+    // The same for a package already in the form of a package file (below), as UTF-8;
+    // a text of any other form is refused and nothing is published. `renglones`, when
+    // given, gets the number of its rows.
+    int publicaTexto(const QString& clave, const QByteArray& texto, bool reinicia,
+                     int* renglones = nullptr);
     std::optional<Bloque> catalogo(const QString& clave, const QString& tabla,
                                    const QString& claveRenglon);
     long long renglonesCatalogo(const QString& clave);
@@ -156,6 +167,10 @@ public:
     static QString archivoPaquete(int numero);
 
 private:
+    // Takes the affiliate's published packages not yet taken into the catalogue, in
+    // their order, each with its record, in one transaction.
+    void tomaPublicados(const QString& clave);
+
     QString m_folder;
     std::unique_ptr<tabledb::Session> m_session;
     std::unique_ptr<tabledb::Database> m_db;

@@ -1,34 +1,40 @@
-// Steps 4 and 5: the change log packaged into the transmission tables, and the package
+// Steps 4 and 5: the change log packaged into the store's Envio folder, and the package
 // published on the web store.
 //
-// Package layout (the store's Envio folder, dictionary definition WEBEnviar):
-//   PAQENVIO    NUM_PAQUETE, FECHA, TIPO ('C' changes, 'P' prices only, 'T' the whole
-//               store), ESTADO ('A' built, 'E' sent), REGISTROS, ARCHIVO (the
-//               published file on the web store, once sent)
-//   PAQDETALLE  one row per package row: NUM_PAQUETE, TABLA and CLAVE (the row's table
-//               and its key fields joined by ";"), MOVIMIENTO ('+', '*', '$' replace the
-//               row, '-' removes it, '!' empties the table before the rows that
-//               follow, '=' only clears a log entry), ULTIMAACT, DATOS: an encoded
-//               block of the row's fields, plus for a row that stands for a change-log
-//               entry "#bitacora" (the log), "#k1", "#k2", ... (the entry's key) and
-//               "#ultimaact" (the entry's time as the log holds it); "#clave" holds the
-//               row's whole key, which CLAVE may hold cut
-// After publishing, a log entry is deleted only when its movement and time are still
-// those packaged: a station that logged the key again meanwhile keeps its entry for
-// the next package.
+// A built package is a row of PAQENVIO (the transmission table of the Envio folder,
+// dictionary definition WEBEnviar): NUM_PAQUETE, FECHA, TIPO ('C' changes, 'P' prices
+// only, 'T' the whole store), ESTADO ('A' built, 'E' sent), REGISTROS, ARCHIVO (the
+// published file on the web store, once sent); and its file
+// Envio/paquete-armado.txt, put in place before the row is recorded and deleted once
+// the package is sent (building a package replaces the one built and not sent). The file holds, in
+// UTF-8 with CR LF line ends:
+//   the rows, in the web store's package form (webstore/WebStore.h): for each row the
+//     lines "#tabla=", "#clave=", "#movimiento=" (values encoded), the row's fields
+//     (Bloque::encoded()) and an empty line. Movements: '+', '*', '$' replace the
+//     row, '-' removes it, '!' empties the table before the rows that follow
+//   the line "#marcas"
+//   the marks of every change-log entry the package carries, each a block of encoded
+//     lines ended by an empty line: "#bitacora" (the log), "#k1", "#k2", ... (the
+//     entry's key) and "#ultimaact" (the entry's time as the log holds it). An entry
+//     whose row is not sent (sending everything lists every entry) has only its marks.
+// Sending passes the rows on as they stand. After publishing, a log entry is deleted
+// only when its movement and time are still those packaged: a station that logged the
+// key again meanwhile keeps its entry for the next package.
 
 #include "websynclib/Comun.h"
 
+#include "win/AtomicFile.h"
 #include "win/IniFile.h"
 #include "win/WinPaths.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <QHash>
 #include <QSet>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -42,7 +48,6 @@ using tabledb::Database;
 using tabledb::Query;
 using tabledb::Table;
 using tabledb::Transaction;
-using webstore::Renglon;
 
 struct Bitacora {
     const char* log;
@@ -157,6 +162,100 @@ QList<Entrada> leeBitacora(Database& db, const Bitacora& b) {
     return entradas;
 }
 
+// Adds a field of a row to the row's encoded text; an empty field travels as no line.
+void anadeCampo(QString& datos, const QString& nombre, const tabledb::Field& campo) {
+    if (!campo.isNull())
+        Bloque::appendEncoded(datos, nombre, textoDeCampo(campo));
+}
+
+// One row of a package: what the web store gets, and the marks of the change-log entry
+// the row stands for. A row of movement '=' only clears its entry: the web store never
+// sees it.
+struct RenglonPaquete {
+    QString tabla;
+    QString clave;
+    QString movimiento;
+    QString datos;   // Bloque::encoded() of the row's fields
+    QString marcas;  // the entry's marks, encoded; empty for a row of no entry
+};
+
+// The line between a package file's rows and its marks: no row's line can be it, as
+// each of those holds "=".
+constexpr char kSeparador[] = "#marcas\r\n";
+
+// Writes a built package's file as its rows come: the rows, in the form the web store
+// takes (WebStore.h), go to the file through a buffer at once; the marks are kept and
+// follow the separator at the end, each block followed by an empty line. The file is
+// put in place whole by termina(); a writer given up leaves the old file as it was.
+class EscritorPaquete {
+public:
+    explicit EscritorPaquete(const QString& archivo)
+        : m_archivo(archivo.toStdString()), m_utf8(QStringEncoder::Utf8) {
+        m_buffer.reserve(kBuffer + 64 * 1024);
+    }
+
+    void agrega(const RenglonPaquete& r) {
+        ++m_renglones;
+        m_soloIni = m_soloIni && r.tabla == u"INI";
+        if (!r.marcas.isEmpty()) {
+            anexa(m_marcas, r.marcas);
+            anexa(m_marcas, u"\r\n");
+        }
+        if (r.movimiento == u"=")
+            return;
+        m_fila.clear();
+        Bloque::appendEncoded(m_fila, u"#tabla", r.tabla);
+        Bloque::appendEncoded(m_fila, u"#clave", r.clave);
+        Bloque::appendEncoded(m_fila, u"#movimiento", r.movimiento);
+        m_fila += r.datos;
+        m_fila += QLatin1String("\r\n");
+        escribe(m_fila);
+    }
+
+    // Rows added, those that only clear a log entry included.
+    int renglones() const { return m_renglones; }
+    // Whether every row added is an INI file's (none added: true).
+    bool soloIni() const { return m_soloIni; }
+
+    void termina() {
+        m_buffer += kSeparador;
+        m_buffer += m_marcas;
+        vacia();
+        m_archivo.commit();
+    }
+
+private:
+    static constexpr qsizetype kBuffer = 1 << 20;
+
+    // Adds `texto` to `destino` in UTF-8.
+    void anexa(QByteArray& destino, QStringView texto) {
+        const qsizetype antes = destino.size();
+        destino.resize(antes + m_utf8.requiredSpace(texto.size()));
+        char* fin = m_utf8.appendToBuffer(destino.data() + antes, texto);
+        destino.truncate(fin - destino.constData());
+    }
+
+    void escribe(QStringView texto) {
+        anexa(m_buffer, texto);
+        if (m_buffer.size() >= kBuffer)
+            vacia();
+    }
+
+    void vacia() {
+        m_archivo.write(
+            std::string_view(m_buffer.constData(), static_cast<std::size_t>(m_buffer.size())));
+        m_buffer.clear();
+    }
+
+    win::AtomicFileWriter m_archivo;
+    QStringEncoder m_utf8;
+    QByteArray m_buffer;
+    QString m_fila;
+    QByteArray m_marcas;
+    int m_renglones = 0;
+    bool m_soloIni = true;
+};
+
 // The rows of the store's tables that a package carries, read for one package. Table
 // definitions and the statements of single-row reads are made once per table, not once
 // per log entry. A log with many entries has its table read once instead: the rows whose
@@ -199,15 +298,15 @@ public:
                 return;
             tipos << f->type;
         }
-        QSet<QString> buscadas;
-        for (const QStringList& valores : claves)
-            if (std::optional<QString> k = claveNormal(tipos, valores))
-                buscadas.insert(*k);
         Leida& leida = m_leidas[tabla.toUpper()];
         leida.campos = campos;
         leida.tipos = tipos;
         leida.renglones.clear();
-        leida.renglones.reserve(buscadas.size());
+        leida.renglones.reserve(claves.size());
+        // The keys asked for, each without a row until the walk finds it.
+        for (const QStringList& valores : claves)
+            if (std::optional<QString> k = claveNormal(tipos, valores))
+                leida.renglones.insert(*k, std::nullopt);
         Query q(m_db, QStringLiteral("SELECT * FROM %1").arg(tabla));
         // The table is walked row by row; only the rows asked for are kept. Its
         // columns are found at the first row.
@@ -215,6 +314,7 @@ public:
         QList<int> indicesClave;
         bool columnasVistas = false;
         QStringList valores;
+        qsizetype largo = 0;
         q.forEachRow([&] {
             if (!columnasVistas) {
                 const QStringList columnas = q.columnNames();
@@ -234,25 +334,28 @@ public:
             }
             if (nula)
                 return;
-            // A key is taken out of those asked for when its row is found, so a key is
-            // looked up once and a second row with the same key is not kept.
+            // Only a key asked for and not found yet: a second row with the same key is
+            // not kept.
             const std::optional<QString> k = claveNormal(tipos, valores);
-            if (!k || !buscadas.remove(*k))
+            if (!k)
                 return;
-            Bloque datos;
-            datos.reserve(transmitibles.size());
-            for (const auto& [nombre, i] : transmitibles) {
-                const tabledb::Field campo = q.field(i);
-                if (!campo.isNull())
-                    datos.append(nombre, textoDeCampo(campo));
-            }
-            leida.renglones.insert(*k, std::move(datos));
+            const auto buscada = leida.renglones.find(*k);
+            if (buscada == leida.renglones.end() || buscada->has_value())
+                return;
+            QString datos;
+            datos.reserve(largo);
+            for (const auto& [nombre, i] : transmitibles)
+                anadeCampo(datos, nombre, q.field(i));
+            // The next row's text is made in one go as well, at this row's length.
+            largo = std::max(largo, datos.size());
+            *buscada = std::move(datos);
         });
     }
 
-    // The row of `tabla` whose `campos` hold `valores`, as a block; nothing when absent.
-    std::optional<Bloque> renglon(const QString& tabla, const QStringList& campos,
-                                  const QStringList& valores) {
+    // The row of `tabla` whose `campos` hold `valores`, its transmitted fields encoded
+    // (Bloque::encoded()); nothing when absent.
+    std::optional<QString> renglon(const QString& tabla, const QStringList& campos,
+                                   const QStringList& valores) {
         auto leida = m_leidas.constFind(tabla.toUpper());
         if (leida != m_leidas.constEnd() && mismosCampos(leida->campos, campos)) {
             const std::optional<QString> k = claveNormal(leida->tipos, valores);
@@ -261,7 +364,7 @@ public:
             auto r = leida->renglones.constFind(*k);
             if (r == leida->renglones.constEnd())
                 return std::nullopt;
-            return *r;
+            return *r;  // nothing when no row has the key
         }
         return lee(tabla, campos, valores);
     }
@@ -270,7 +373,8 @@ private:
     struct Leida {
         QStringList campos;
         QList<tabledb::FieldType> tipos;
-        QHash<QString, Bloque> renglones;  // by claveNormal
+        // The rows asked for, encoded, by claveNormal; nothing for a key no row has.
+        QHash<QString, std::optional<QString>> renglones;
     };
 
     static int indiceDe(const QStringList& columnas, const QString& nombre) {
@@ -313,8 +417,8 @@ private:
         return k;
     }
 
-    std::optional<Bloque> lee(const QString& tabla, const QStringList& campos,
-                              const QStringList& valores) {
+    std::optional<QString> lee(const QString& tabla, const QStringList& campos,
+                               const QStringList& valores) {
         const tabledb::TableDef& def = definicion(tabla);
         const QString clave = tabla.toUpper() + u'\x1f' + campos.join(u'\x1f').toUpper();
         std::unique_ptr<Query>& q = m_consultas[clave];
@@ -335,10 +439,10 @@ private:
         q->open();
         if (q->isEmpty())
             return std::nullopt;
-        Bloque datos;
+        QString datos;
         for (const tabledb::FieldDef& f : def.fields)
-            if (campoTransmitible(f.type) && !q->field(f.name).isNull())
-                datos.append(f.name, textoDeCampo(q->field(f.name)));
+            if (campoTransmitible(f.type))
+                anadeCampo(datos, f.name, q->field(f.name));
         q->close();
         return datos;
     }
@@ -358,39 +462,46 @@ QString nombreK(qsizetype i) {
     return i < 4 ? kPrimeros[i] : QStringLiteral("#k%1").arg(i + 1);
 }
 
-void marcaEntrada(Bloque& datos, const Bitacora& b, const Entrada& e) {
-    // Room for the marks and for the "#clave" that the package adds.
-    datos.reserve(datos.lines().size() + e.valores.size() + 3);
-    datos.append(QStringLiteral("#bitacora"), QLatin1String(b.log));
+// The marks of a change-log entry, encoded: its log, its key values and its time.
+QString marcasDe(const Bitacora& b, const Entrada& e) {
+    QString marcas;
+    Bloque::appendEncoded(marcas, u"#bitacora", QString::fromLatin1(b.log));
     for (qsizetype i = 0; i < e.valores.size(); ++i)
-        datos.append(nombreK(i), e.valores[i]);
-    datos.append(QStringLiteral("#ultimaact"), e.ultimaAct);
+        Bloque::appendEncoded(marcas, nombreK(i), e.valores[i]);
+    Bloque::appendEncoded(marcas, u"#ultimaact", e.ultimaAct);
+    return marcas;
 }
 
-// Every row of a table, after a row that empties it on the web store.
-void tablaCompleta(Database& db, const QString& tabla, QList<Renglon>& renglones,
-                   const std::optional<Bloque>& marcaLog) {
+// Every row of a table, after a row that empties it on the web store; `marcas` are
+// those of the whole-table log entry that asked for it, if any.
+void tablaCompleta(Database& db, const QString& tabla, EscritorPaquete& paquete,
+                   const QString& marcas) {
     if (!db.tableExists(tabla))
         return;
-    Renglon vacia{tabla, QString(), QStringLiteral("!"), marcaLog.value_or(Bloque())};
-    renglones << vacia;
+    paquete.agrega(RenglonPaquete{tabla, QString(), QStringLiteral("!"), QString(), marcas});
     const tabledb::TableDef def = db.tableDef(tabla);
     const tabledb::IndexDef* primario = def.primaryIndex();
     Query q(db, QStringLiteral("SELECT * FROM %1").arg(tabla));
     q.open();
     int n = 0;
     for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
-        Bloque datos;
+        QString datos;
         for (const tabledb::FieldDef& f : def.fields)
-            if (campoTransmitible(f.type) && !q.field(f.name).isNull())
-                datos.append(f.name, textoDeCampo(q.field(f.name)));
+            if (campoTransmitible(f.type))
+                anadeCampo(datos, f.name, q.field(f.name));
         QStringList clave;
         if (primario)
-            for (const QString& f : primario->fields)
-                clave << datos.value(f);
+            for (const QString& f : primario->fields) {
+                // The key as the row's text has it: a binary or empty field is none.
+                const tabledb::FieldDef* campo = def.field(f);
+                clave << (campo && campoTransmitible(campo->type)
+                              ? textoDeCampo(q.field(campo->name))
+                              : QString());
+            }
         else
             clave << QString::number(++n);
-        renglones << Renglon{tabla, clave.join(u';'), QStringLiteral("+"), datos};
+        paquete.agrega(RenglonPaquete{tabla, clave.join(u';'), QStringLiteral("+"),
+                                      std::move(datos), QString()});
     }
 }
 
@@ -454,31 +565,36 @@ void preparaEntradas(Lector& lector, const Bitacora& b, const QList<Entrada>& en
 }
 
 // The web store's row for one keyed log entry.
-Renglon renglonDeEntrada(Lector& lector, const Bitacora& b, const Entrada& e, bool soloPrecios) {
+RenglonPaquete renglonDeEntrada(Lector& lector, const Bitacora& b, const Entrada& e,
+                                bool soloPrecios) {
     const auto [tabla, campos, valores] = destinoDeEntrada(b, e);
-    Renglon r{tabla, valores.join(u';'), e.movimiento, Bloque()};
-    std::optional<Bloque> datos;
+    RenglonPaquete r{tabla, valores.join(u';'), e.movimiento, QString(), marcasDe(b, e)};
+    std::optional<QString> datos;
     if (e.movimiento != u"-" && lector.existe(tabla))
         datos = lector.renglon(tabla, campos, valores);
     if (!datos) {
         r.movimiento = QStringLiteral("-");
+        Bloque clave;
         for (qsizetype i = 0; i < campos.size(); ++i)
-            r.datos.set(campos[i], valores[i]);
+            clave.set(campos[i], valores[i]);
+        r.datos = clave.encoded();
     } else if (soloPrecios) {
         r.movimiento = QStringLiteral("$");
+        const Bloque fila = Bloque::parseEncoded(*datos);
+        Bloque precios;
         for (const QString& f : kPrecios)
-            if (datos->contains(f))
-                r.datos.set(f, datos->value(f));
+            if (fila.contains(f))
+                precios.set(f, fila.value(f));
+        r.datos = precios.encoded();
     } else {
-        r.datos = *datos;
+        r.datos = std::move(*datos);
     }
-    marcaEntrada(r.datos, b, e);
     return r;
 }
 
 // The INI files named in section "Inis" of the base folder's storeadmin.ini that the
 // store folder holds, each as one row.
-void archivosIni(const QString& carpetaBase, const QString& tienda, QList<Renglon>& renglones) {
+void archivosIni(const QString& carpetaBase, const QString& tienda, EscritorPaquete& paquete) {
     if (carpetaBase.isEmpty())
         return;
     const std::filesystem::path ini = win::resolveNoCase(
@@ -494,10 +610,10 @@ void archivosIni(const QString& carpetaBase, const QString& tienda, QList<Renglo
         QFile f(subcarpeta(tienda, nombreArchivo));
         if (!f.exists() || !f.open(QIODevice::ReadOnly))
             continue;
-        Bloque datos;
-        datos.set(QStringLiteral("contenido"), QString::fromUtf8(f.readAll()));
-        renglones << Renglon{QStringLiteral("INI"), nombreArchivo.toUpper(), QStringLiteral("*"),
-                             datos};
+        QString datos;
+        Bloque::appendEncoded(datos, u"contenido", QString::fromUtf8(f.readAll()));
+        paquete.agrega(RenglonPaquete{QStringLiteral("INI"), nombreArchivo.toUpper(),
+                                      QStringLiteral("*"), std::move(datos), QString()});
     }
 }
 
@@ -505,19 +621,15 @@ QString carpetaEnvio(const QString& tienda) {
     return subcarpeta(tienda, QStringLiteral("Envio"));
 }
 
-void requiereTablasEnvio(Database& envio) {
-    for (const char* t : {"PAQENVIO", "PAQDETALLE"})
-        if (!envio.tableExists(QLatin1String(t)))
-            throw sa::UserError(std::string("No existe la tabla de transmisión ") + t);
+// The file of the built package in the Envio folder: there is at most one package built
+// and not sent, and building one replaces it.
+QString archivoArmado(const QString& envio) {
+    return QDir(envio).filePath(QStringLiteral("paquete-armado.txt"));
 }
 
-void borraPaquete(Database& envio, long long numero) {
-    for (const char* t : {"PAQDETALLE", "PAQENVIO"}) {
-        Query q(envio,
-                QStringLiteral("DELETE FROM %1 WHERE NUM_PAQUETE = :n").arg(QLatin1String(t)));
-        q.bind(QStringLiteral("n"), numero);
-        q.exec();
-    }
+void requiereTablasEnvio(Database& envio) {
+    if (!envio.tableExists(QStringLiteral("PAQENVIO")))
+        throw sa::UserError("No existe la tabla de transmisión PAQENVIO");
 }
 
 }  // namespace
@@ -527,12 +639,15 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
     const bool todo = bloque.value(QStringLiteral("EnviarTodo")) == u"1";
     const bool precios = !todo && bloque.value(QStringLiteral("EnviarPrecios")) == u"1";
     const QString tienda = rutaLocal(carpetaTienda);
+    const QString carpeta = carpetaEnvio(tienda);
     tabledb::Session session(QStringLiteral("ArmaPaquete"));
     Database db(session, tienda);
-    Database envio(session, carpetaEnvio(tienda));
+    Database envio(session, carpeta);
     requiereTablasEnvio(envio);
 
-    QList<Renglon> renglones;
+    // The file is made beside the one it replaces and put in place below, before the
+    // package is recorded: a package recorded as built always has its file.
+    EscritorPaquete paquete(archivoArmado(carpeta));
     Lector lector(db);
     int paso = 0;
     for (const Bitacora& b : kBitacoras) {
@@ -543,114 +658,144 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
             continue;
         const QList<Entrada> entradas = leeBitacora(db, b);
         if (todo) {
-            std::optional<Bloque> marca;
+            QString marcaCompleta;
             for (const Entrada& e : entradas) {
-                Bloque datos;
-                marcaEntrada(datos, b, e);
                 if (b.completa)
-                    marca = datos;
+                    marcaCompleta = marcasDe(b, e);
                 else
-                    renglones << Renglon{QLatin1String(b.tabla), e.valores.join(u';'),
-                                         QStringLiteral("="), datos};
+                    paquete.agrega(RenglonPaquete{QLatin1String(b.tabla), e.valores.join(u';'),
+                                                  QStringLiteral("="), QString(), marcasDe(b, e)});
             }
-            tablaCompleta(db, QLatin1String(b.tabla), renglones, marca);
+            tablaCompleta(db, QLatin1String(b.tabla), paquete, marcaCompleta);
             if (QLatin1String(b.log) == u"BPRODUCTOS")
-                tablaCompleta(db, QStringLiteral("CATRIAPROD"), renglones, std::nullopt);
+                tablaCompleta(db, QStringLiteral("CATRIAPROD"), paquete, QString());
             continue;
         }
         if (!b.completa)
             preparaEntradas(lector, b, precios ? soloDePrecios(entradas) : entradas);
         for (const Entrada& e : entradas) {
-            if (b.completa) {
-                Bloque marca;
-                marcaEntrada(marca, b, e);
-                tablaCompleta(db, QLatin1String(b.tabla), renglones, marca);
-            } else if (!precios || (e.precio && e.valores.value(1) == u"0")) {
-                renglones << renglonDeEntrada(lector, b, e, precios);
-            }
+            if (b.completa)
+                tablaCompleta(db, QLatin1String(b.tabla), paquete, marcasDe(b, e));
+            else if (!precios || (e.precio && e.valores.value(1) == u"0"))
+                paquete.agrega(renglonDeEntrada(lector, b, e, precios));
         }
     }
     if (!precios)
-        archivosIni(carpetaBase, tienda, renglones);
+        archivosIni(carpetaBase, tienda, paquete);
 
     progreso.revisaCancelacion();
+    // Nothing changed: no package (the INI files travel with the next changes).
+    const bool hayPaquete = paquete.renglones() > 0 && (!paquete.soloIni() || todo);
+    long long numero = 0;
     Transaction t(envio);
     // A package built before and never sent is replaced: the change log still holds
     // everything it carried.
-    Query viejos(envio, QStringLiteral("SELECT NUM_PAQUETE FROM PAQENVIO WHERE ESTADO = 'A'"));
-    viejos.open();
-    QList<long long> borrar;
-    for (bool ok = viejos.first(); ok && !viejos.eof(); ok = viejos.next())
-        borrar << viejos.field(0).asInteger();
-    for (long long n : borrar)
-        borraPaquete(envio, n);
-    const bool soloIni = std::all_of(renglones.begin(), renglones.end(),
-                                     [](const Renglon& r) { return r.tabla == u"INI"; });
-    if (renglones.isEmpty() || (soloIni && !todo)) {
-        // Nothing changed: no package (the INI files travel with the next changes).
-        t.commit();
+    Query viejos(envio, QStringLiteral("DELETE FROM PAQENVIO WHERE ESTADO = 'A'"));
+    viejos.exec();
+    if (hayPaquete) {
+        Query ultimo(envio, QStringLiteral("SELECT MAX(NUM_PAQUETE) AS N FROM PAQENVIO"));
+        ultimo.open();
+        numero = (ultimo.field(0).isNull() ? 0 : ultimo.field(0).asInteger()) + 1;
+        paquete.termina();
+        Query alta(envio, QStringLiteral("INSERT INTO PAQENVIO (NUM_PAQUETE, FECHA, TIPO, ESTADO, "
+                                         "REGISTROS) VALUES (:n, :f, :t, 'A', :r)"));
+        alta.bind(QStringLiteral("n"), numero);
+        alta.bind(QStringLiteral("f"), ahora());
+        alta.bind(QStringLiteral("t"), todo      ? QStringLiteral("T")
+                                       : precios ? QStringLiteral("P")
+                                                 : QStringLiteral("C"));
+        alta.bind(QStringLiteral("r"), static_cast<qlonglong>(paquete.renglones()));
+        alta.exec();
+    }
+    t.commit();
+    if (!hayPaquete) {
+        // The file of a package replaced, or sent and left behind, goes once its record
+        // is gone.
+        QFile::remove(archivoArmado(carpeta));
         progreso.memo(QStringLiteral("Sin cambios por transmitir"));
         return 0;
     }
-    Query ultimo(envio, QStringLiteral("SELECT MAX(NUM_PAQUETE) AS N FROM PAQENVIO"));
-    ultimo.open();
-    const long long numero = (ultimo.field(0).isNull() ? 0 : ultimo.field(0).asInteger()) + 1;
-    Query paquete(envio, QStringLiteral("INSERT INTO PAQENVIO (NUM_PAQUETE, FECHA, TIPO, ESTADO, "
-                                        "REGISTROS) VALUES (:n, :f, :t, 'A', :r)"));
-    paquete.bind(QStringLiteral("n"), numero);
-    paquete.bind(QStringLiteral("f"), ahora());
-    paquete.bind(QStringLiteral("t"), todo      ? QStringLiteral("T")
-                                      : precios ? QStringLiteral("P")
-                                                : QStringLiteral("C"));
-    paquete.bind(QStringLiteral("r"), static_cast<qlonglong>(renglones.size()));
-    paquete.exec();
-    Table detalle(envio, QStringLiteral("PAQDETALLE"));
-    detalle.open();
-    // The fields are found once: a field stands for its column in whatever row is current.
-    tabledb::Field fNumero = detalle.field(QStringLiteral("NUM_PAQUETE"));
-    tabledb::Field fTabla = detalle.field(QStringLiteral("TABLA"));
-    tabledb::Field fClave = detalle.field(QStringLiteral("CLAVE"));
-    tabledb::Field fMovimiento = detalle.field(QStringLiteral("MOVIMIENTO"));
-    tabledb::Field fUltimaAct = detalle.field(QStringLiteral("ULTIMAACT"));
-    tabledb::Field fDatos = detalle.field(QStringLiteral("DATOS"));
-    const QString kUltimaAct = QStringLiteral("#ultimaact");
-    const QString kClave = QStringLiteral("#clave");
-    for (Renglon& r : renglones) {
-        detalle.append();
-        fNumero.setInteger(numero);
-        fTabla.setString(r.tabla);
-        fClave.setString(r.clave);
-        fMovimiento.setString(r.movimiento);
-        ponCampo(fUltimaAct, r.datos.value(kUltimaAct));
-        // CLAVE is for people reading the table; the key that is published travels in
-        // DATOS, whole whatever its length. The row is not needed afterwards.
-        r.datos.append(kClave, r.clave);
-        fDatos.setString(r.datos.encoded());
-        detalle.post();
-    }
-    t.commit();
     progreso.memo(
-        QStringLiteral("Paquete %1 armado: %2 renglones").arg(numero).arg(renglones.size()));
+        QStringLiteral("Paquete %1 armado: %2 renglones").arg(numero).arg(paquete.renglones()));
     progreso.avance(100, QString());
-    return static_cast<int>(renglones.size());
+    return paquete.renglones();
 }
 
 namespace {
+
+// The change-log marks of one package entry, as the package wrote them ("#bitacora",
+// "#k1".., "#ultimaact"). A name given twice keeps its last value.
+struct Marcas {
+    QString bitacora;
+    QStringList claves;  // "#k1", "#k2", ...: a missing one is empty
+    QString ultimaAct;
+    bool conBitacora = false;
+    bool conUltimaAct = false;
+
+    void pon(QStringView nombre, QString valor) {
+        if (nombre.compare(u"#bitacora", Qt::CaseInsensitive) == 0) {
+            bitacora = std::move(valor);
+            conBitacora = true;
+        } else if (nombre.compare(u"#ultimaact", Qt::CaseInsensitive) == 0) {
+            ultimaAct = std::move(valor);
+            conUltimaAct = true;
+        } else if (nombre.size() > 2 && (nombre[1] == u'k' || nombre[1] == u'K')) {
+            bool ok = false;
+            const int n = nombre.mid(2).toInt(&ok);
+            // Only the names the package writes: "#k" and a number from 1, as written.
+            if (ok && n >= 1 && nombreK(n - 1).compare(nombre, Qt::CaseInsensitive) == 0) {
+                if (claves.size() < n)
+                    claves.resize(n);
+                claves[n - 1] = std::move(valor);
+            }
+        }
+    }
+};
+
+// The marks of a package file's marks part: blocks of encoded lines, each ended by an
+// empty line; a block without "#bitacora" names no entry.
+QList<Marcas> leeMarcas(const QString& texto) {
+    QList<Marcas> marcas;
+    Marcas actual;
+    bool abierta = false;
+    for (QStringView linea : QStringView(texto).split(u'\n')) {
+        if (linea.endsWith(u'\r'))
+            linea.chop(1);
+        if (linea.isEmpty()) {
+            if (abierta && actual.conBitacora)
+                marcas << std::move(actual);
+            actual = Marcas();
+            abierta = false;
+            continue;
+        }
+        const qsizetype igual = linea.indexOf(u'=');
+        if (igual <= 0)
+            continue;
+        abierta = true;
+        const QStringView valor = linea.mid(igual + 1);
+        actual.pon(linea.left(igual),
+                   valor.contains(u'\\')
+                       ? Bloque::parseEncoded(linea.toString()).lines().constFirst().second
+                       : valor.toString());
+    }
+    if (abierta && actual.conBitacora)
+        marcas << std::move(actual);
+    return marcas;
+}
 
 // Deletes from the change log the entries the package carried, unless written again:
 // an entry goes only while it still holds the time packaged. The comparison is the
 // delete's own condition, so the log is not read again, and the write transaction
 // holds the log from the first delete to the commit.
-int limpiaBitacora(Database& db, const QList<Bloque>& marcas) {
+int limpiaBitacora(Database& db, const QList<Marcas>& marcas) {
     int borradas = 0;
     // The marks by log, sorted out in one pass over the package.
-    QHash<QString, QList<const Bloque*>> porBitacora;
-    for (const Bloque& m : marcas)
-        porBitacora[m.value(QStringLiteral("#bitacora"))] << &m;
-    const QString kUltimaAct = QStringLiteral("#ultimaact");
+    QHash<QString, QList<const Marcas*>> porBitacora;
+    for (const Marcas& m : marcas)
+        porBitacora[m.bitacora] << &m;
     Transaction t(db);
     for (const Bitacora& b : kBitacoras) {
-        const QList<const Bloque*> deEsta = porBitacora.value(QLatin1String(b.log));
+        const QList<const Marcas*> deEsta = porBitacora.value(QLatin1String(b.log));
         if (deEsta.isEmpty() || !db.tableExists(QLatin1String(b.log)))
             continue;
         const tabledb::TableDef def = db.tableDef(QLatin1String(b.log));
@@ -659,81 +804,29 @@ int limpiaBitacora(Database& db, const QList<Bloque>& marcas) {
         // One statement for the whole log: its entries all have the same key fields.
         const QStringList campos = camposClave(def);
         QList<tabledb::FieldType> tipos;
-        QStringList nombresK;
         QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(QLatin1String(b.log));
         for (qsizetype i = 0; i < campos.size(); ++i) {
             sql += campos[i] + QStringLiteral(" = ? AND ");
             tipos << def.field(campos[i])->type;
-            nombresK << nombreK(i);
         }
         sql += QStringLiteral("ULTIMAACT IS ?");
         Query borra(db, sql);
         const int posicionUltimaAct = static_cast<int>(campos.size()) + 1;
-        for (const Bloque* m : deEsta) {
-            // A mark whose key has another number of fields names no entry of this log.
-            if (!m->contains(nombresK.value(campos.size() - 1, kUltimaAct)) ||
-                m->contains(nombreK(campos.size())))
+        for (const Marcas* m : deEsta) {
+            // A mark whose key has another number of fields names no entry of this log;
+            // a log without key fields asks for the time alone.
+            if (m->claves.size() != campos.size() || (campos.isEmpty() && !m->conUltimaAct))
                 continue;
             for (qsizetype i = 0; i < campos.size(); ++i)
-                borra.bind(static_cast<int>(i) + 1, valorDeClave(tipos[i], m->value(nombresK[i])));
-            const QString ultimaAct = m->value(kUltimaAct);
+                borra.bind(static_cast<int>(i) + 1, valorDeClave(tipos[i], m->claves[i]));
             // An empty time is an empty field, which only IS NULL finds.
-            borra.bind(posicionUltimaAct, ultimaAct.isEmpty() ? QVariant() : QVariant(ultimaAct));
+            borra.bind(posicionUltimaAct,
+                       m->ultimaAct.isEmpty() ? QVariant() : QVariant(m->ultimaAct));
             borradas += static_cast<int>(borra.exec());
         }
     }
     t.commit();
     return borradas;
-}
-
-// A name's hash that ignores case, for finding a name given twice in a row's text.
-size_t hashDeNombre(QStringView nombre) {
-    size_t h = 1469598103934665603ull;
-    for (QChar c : nombre)
-        h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
-    return h;
-}
-
-// Splits a package row's DATOS (an encoded block) into its fields, still encoded, and
-// its marks ("#..."), decoded. The fields' lines are taken as they stand when they are
-// what Bloque::encoded() makes of them (each name once, values in their one escaped
-// form); any other text is decoded and encoded again, which gives the same block.
-void separaMarcas(const QString& texto, QString& campos, Bloque& marcas) {
-    QString textoMarcas;
-    campos.reserve(texto.size());
-    QVarLengthArray<size_t, 64> nombres;
-    bool tal = true;
-    for (QStringView linea : QStringView(texto).split(u'\n')) {
-        if (linea.endsWith(u'\r'))
-            linea.chop(1);
-        const qsizetype igual = linea.indexOf(u'=');
-        if (igual <= 0)
-            continue;
-        if (linea.startsWith(u'#')) {
-            textoMarcas += linea;
-            textoMarcas += u'\n';
-            continue;
-        }
-        const size_t h = hashDeNombre(linea.left(igual));
-        if (linea.mid(igual + 1).contains(u'\\') || linea.mid(igual + 1).contains(u'\r') ||
-            std::find(nombres.begin(), nombres.end(), h) != nombres.end()) {
-            tal = false;
-            break;
-        }
-        nombres.append(h);
-        campos += linea;
-        campos += QLatin1String("\r\n");
-    }
-    if (tal) {
-        marcas = Bloque::parseEncoded(textoMarcas);
-        return;
-    }
-    const Bloque datos = Bloque::parseEncoded(texto);
-    Bloque soloCampos;
-    marcas = Bloque();
-    for (const auto& [nombre, valor] : datos.lines())
-        (nombre.startsWith(u'#') ? marcas : soloCampos).append(nombre, valor);
-    campos = soloCampos.encoded();
 }
 
 }  // namespace
@@ -749,49 +842,48 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
     progreso.revisaCancelacion();
 
     const QString tienda = rutaLocal(bloque.value(QStringLiteral("dir_local")));
+    const QString carpeta = carpetaEnvio(tienda);
     tabledb::Session session(QStringLiteral("TransmitePaquete"));
-    Database envio(session, carpetaEnvio(tienda));
+    Database envio(session, carpeta);
     requiereTablasEnvio(envio);
     Query abierto(envio, QStringLiteral("SELECT MAX(NUM_PAQUETE) AS N FROM PAQENVIO WHERE "
                                         "ESTADO = 'A'"));
     abierto.open();
     const long long numero = abierto.field(0).isNull() ? 0 : abierto.field(0).asInteger();
 
-    QList<webstore::RenglonCodificado> renglones;
-    QList<Bloque> marcas;
+    // The rows go to the web store as the package file holds them; the marks of the
+    // change log stay home: clearing the log needs only them.
+    QByteArray filas;
+    QList<Marcas> marcas;
     if (numero != 0) {
-        Query detalle(envio,
-                      QStringLiteral("SELECT TABLA, CLAVE, MOVIMIENTO, DATOS FROM PAQDETALLE "
-                                     "WHERE NUM_PAQUETE = :n"));
-        detalle.bind(QStringLiteral("n"), numero);
-        const QString kClave = QStringLiteral("#clave");
-        const QString kBitacora = QStringLiteral("#bitacora");
-        // The package is walked row by row, never held whole in memory twice. The
-        // row's fields go on to the web store as they are encoded.
-        detalle.forEachRow([&] {
-            webstore::RenglonCodificado r{detalle.field(0).asString(), detalle.field(1).asString(),
-                                          detalle.field(2).asString(), QString()};
-            // The marks of the change log stay home: clearing the log needs only them.
-            Bloque marca;
-            separaMarcas(detalle.field(3).asString(), r.datos, marca);
-            if (marca.contains(kClave))
-                r.clave = marca.value(kClave);
-            if (marca.contains(kBitacora))
-                marcas << std::move(marca);
-            if (r.movimiento != u"=")
-                renglones << std::move(r);
-        });
+        QFile archivo(archivoArmado(carpeta));
+        if (!archivo.open(QIODevice::ReadOnly))
+            throw sa::UserError(QStringLiteral("No se encontró el archivo del paquete %1")
+                                    .arg(numero)
+                                    .toStdString());
+        filas = archivo.readAll();
+        const QByteArray separador(kSeparador);
+        const qsizetype corte =
+            filas.startsWith(separador) ? 0 : filas.indexOf(QByteArray("\n") + separador);
+        if (corte < 0)
+            throw sa::UserError(
+                QStringLiteral("El archivo del paquete %1 está dañado").arg(numero).toStdString());
+        const qsizetype inicioMarcas = corte == 0 ? separador.size() : corte + 1 + separador.size();
+        marcas = leeMarcas(
+            QString::fromUtf8(filas.constData() + inicioMarcas, filas.size() - inicioMarcas));
+        filas.truncate(corte == 0 ? 0 : corte + 1);
     }
     Bloque respuesta;
     respuesta.set(QStringLiteral("error"), QString());
     if (numero != 0 || reinicia) {
         progreso.avance(30, QStringLiteral("Publicando el paquete %1").arg(numero));
         progreso.revisaCancelacion();
-        const int publicado = web->publicaCodificados(c.clave, renglones, reinicia);
+        int publicados = 0;
+        const int publicado = web->publicaTexto(c.clave, filas, reinicia, &publicados);
         puntoDeEscritura("envio:web");
         progreso.memo(QStringLiteral("Paquete %1 publicado en la tienda virtual (%2 renglones)")
                           .arg(publicado)
-                          .arg(renglones.size()));
+                          .arg(publicados));
         // Only now, with the package on the web store, the change log lets go of it.
         Database db(session, tienda);
         const int borradas = limpiaBitacora(db, marcas);
@@ -802,10 +894,12 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
             enviado.bind(QStringLiteral("n"), numero);
             enviado.bind(QStringLiteral("a"), webstore::WebStore::archivoPaquete(publicado));
             enviado.exec();
+            // A sent package keeps its record; its file is no longer needed.
+            QFile::remove(archivoArmado(carpeta));
         }
         puntoDeEscritura("envio:paquete");
         progreso.memo(QStringLiteral("Entradas de la bitácora transmitidas: %1").arg(borradas));
-        enviados = static_cast<int>(renglones.size());
+        enviados = publicados;
     } else {
         progreso.memo(QStringLiteral("Sin paquete por transmitir"));
     }

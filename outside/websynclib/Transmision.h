@@ -13,9 +13,9 @@
 //                      commit, and an order already in the store is never written again,
 //                      so a package received twice arrives once
 //   armaPaquete        the change log (the store's B-tables), and the INI files that
-//                      storeadmin.ini names, into the transmission tables PAQENVIO and
-//                      PAQDETALLE of the store's Envio folder, replacing a package built
-//                      earlier and never sent
+//                      storeadmin.ini names, into a package of the store's Envio folder
+//                      (a PAQENVIO row and its file), replacing a package built earlier
+//                      and never sent
 //   transmitePaquete   publishes the built package on the web store, then deletes from
 //                      the change log exactly the entries it carried (an entry written
 //                      again since keeps its newer movement), then marks the package sent

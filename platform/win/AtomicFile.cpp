@@ -31,48 +31,73 @@ mode_t currentUmask() {
 
 }  // namespace
 
-void writeFileAtomically(const fs::path& requested, std::string_view bytes) {
-    fs::path file = requested;
+AtomicFileWriter::AtomicFileWriter(const fs::path& requested) : m_file(requested) {
     std::error_code ec;
-    if (fs::is_symlink(file, ec)) {
-        fs::path target = fs::weakly_canonical(file, ec);
+    if (fs::is_symlink(m_file, ec)) {
+        fs::path target = fs::weakly_canonical(m_file, ec);
         if (!ec)
-            file = target;
+            m_file = target;
     }
-    mode_t mode = 0666 & ~currentUmask();
+    m_mode = 0666 & ~currentUmask();
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
+    if (::stat(m_file.c_str(), &st) == 0)
+        m_mode = st.st_mode & 07777;
 
-    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    fs::path folder = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
+    std::string pattern = (folder / ("." + m_file.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
-    if (!fd)
-        fail(errno, "cannot create a temporary file for", file);
-    auto cleanUp = [&](int error, const char* what) {
-        ::unlink(name.data());
-        fail(error, what, file);
-    };
+    m_fd = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!m_fd)
+        fail(errno, "cannot create a temporary file for", m_file);
+    m_temporary = name.data();
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+}
+
+void AtomicFileWriter::failAndDrop(int error, const char* what) {
+    m_fd.close();
+    ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+    fail(error, what, m_file);
+}
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    if (m_temporary.empty())
+        fail(EBADF, "cannot write (already put in place or dropped)", m_file);
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
+        ssize_t n = ::write(m_fd.get(), p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            cleanUp(errno, "cannot write");
+            failAndDrop(errno, "cannot write");
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0)
-        cleanUp(errno, "cannot write");
-    if (fd.close() != 0)
-        cleanUp(errno, "cannot write");
-    if (::rename(name.data(), file.c_str()) != 0)
-        cleanUp(errno, "cannot replace");
+}
+
+void AtomicFileWriter::commit() {
+    if (m_temporary.empty())
+        fail(EBADF, "cannot write (already put in place or dropped)", m_file);
+    if (::fchmod(m_fd.get(), m_mode) != 0 || ::fsync(m_fd.get()) != 0)
+        failAndDrop(errno, "cannot write");
+    if (m_fd.close() != 0)
+        failAndDrop(errno, "cannot write");
+    if (::rename(m_temporary.c_str(), m_file.c_str()) != 0)
+        failAndDrop(errno, "cannot replace");
+    m_temporary.clear();
+}
+
+void writeFileAtomically(const fs::path& file, std::string_view bytes) {
+    AtomicFileWriter writer(file);
+    writer.write(bytes);
+    writer.commit();
 }
 
 std::optional<std::string> readWholeFile(const fs::path& file, std::error_code& error) {

@@ -7,6 +7,8 @@
 // new one gets 0666 less the process's umask. A symbolic link is followed: the file it
 // names is replaced and the link stays.
 
+#include "win/UniqueFd.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +16,29 @@
 #include <system_error>
 
 namespace sa::win {
+
+// A file written in pieces and put in place whole, as writeFileAtomically does: the
+// pieces go to the temporary file, commit() flushes it and renames it over the target.
+// A writer destroyed before commit() (or failing) removes its temporary file and
+// leaves the target as it was. Failures throw std::system_error naming the file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& file);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    [[noreturn]] void failAndDrop(int error, const char* what);
+
+    std::filesystem::path m_file;
+    std::string m_temporary;  // empty once put in place or dropped
+    UniqueFd m_fd;
+    unsigned m_mode = 0;
+};
 
 // Writes `bytes` as the whole content of `file`. Throws std::system_error naming the
 // file when it cannot; the target is then left as it was.

@@ -146,6 +146,70 @@ TEST_F(WebStoreTest, PublishingReplacesRemovesAndEmptiesByMovement) {
     EXPECT_EQ(web->renglonesCatalogo(QStringLiteral("ana")), 0);
 }
 
+// '!' empties the table on the web before the rows after it: a product the store no
+// longer has leaves the catalogue when the whole table is sent, and the '!' row itself
+// is no catalogue row.
+TEST_F(WebStoreTest, AnEmptyingRowRemovesTheTablesOlderRowsAndAddsNone) {
+    web->conecta(QStringLiteral("ana"), Bloque());
+    web->publica(QStringLiteral("ana"),
+                 {Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P1"), QStringLiteral("+"),
+                          bloque({{"DESCRIP_CORT", "Uno"}})},
+                  Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("VIEJO"), QStringLiteral("+"),
+                          bloque({{"DESCRIP_CORT", "Viejo"}})},
+                  Renglon{QStringLiteral("CATEGORIAS"), QStringLiteral("1"), QStringLiteral("+"),
+                          bloque({{"NOMBRE", "Tazas"}})}},
+                 false);
+    web->publica(QStringLiteral("ana"),
+                 {Renglon{QStringLiteral("PRODUCTOS"), QString(), QStringLiteral("!"), Bloque()},
+                  Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P1"), QStringLiteral("+"),
+                          bloque({{"DESCRIP_CORT", "Uno bis"}})}},
+                 false);
+    EXPECT_FALSE(
+        web->catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), QStringLiteral("VIEJO")));
+    EXPECT_FALSE(web->catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), QString()));
+    EXPECT_EQ(
+        web->catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"))
+            ->value(QStringLiteral("DESCRIP_CORT")),
+        QStringLiteral("Uno bis"));
+    EXPECT_TRUE(
+        web->catalogo(QStringLiteral("ana"), QStringLiteral("CATEGORIAS"), QStringLiteral("1")));
+    EXPECT_EQ(web->renglonesCatalogo(QStringLiteral("ana")), 2);
+}
+
+// The catalogue is taken from the package files: packages published by one opening of
+// the web store, one after the other, reach a reader that opens it afresh, in their
+// order, with keys and texts that need escaping as they were.
+TEST_F(WebStoreTest, PublishedPackagesReachTheCatalogueInTheirOrderWhoeverReadsIt) {
+    web->conecta(QStringLiteral("ana"), Bloque());
+    const QString clave = QStringLiteral("A\\B\nC");
+    web->publica(
+        QStringLiteral("ana"),
+        {Renglon{QStringLiteral("PRODUCTOS"), clave, QStringLiteral("+"),
+                 bloque({{"DESCRIP_CORT", "Uno\\\r\ndos"}})},
+         Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P2"), QStringLiteral("+"), Bloque()}},
+        false);
+    web->publica(
+        QStringLiteral("ana"),
+        {Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P2"), QStringLiteral("-"), Bloque()}},
+        false);
+    web->publica(QStringLiteral("ana"),
+                 {Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("P2"), QStringLiteral("*"),
+                          bloque({{"DESCRIP_CORT", "Dos"}})}},
+                 false);
+    web.reset();
+    WebStore lector(q(dir.path()));
+    EXPECT_EQ(lector.catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), clave)
+                  ->value(QStringLiteral("DESCRIP_CORT")),
+              QStringLiteral("Uno\\\r\ndos"));
+    EXPECT_EQ(
+        lector.catalogo(QStringLiteral("ana"), QStringLiteral("PRODUCTOS"), QStringLiteral("P2"))
+            ->value(QStringLiteral("DESCRIP_CORT")),
+        QStringLiteral("Dos"));
+    EXPECT_EQ(lector.renglonesCatalogo(QStringLiteral("ana")), 2);
+    // Taken in once: reading again changes nothing.
+    EXPECT_EQ(lector.renglonesCatalogo(QStringLiteral("ana")), 2);
+}
+
 TEST_F(WebStoreTest, APublishedPackageFileHoldsEachRowsHeadThenItsEncodedFields) {
     web->conecta(QStringLiteral("ana"), Bloque());
     web->publica(QStringLiteral("ana"),

@@ -246,18 +246,20 @@ TEST_F(TransmisionTest, ThePackageIsKeptInTheTransmissionTablesUntilSent) {
         return std::to_string(q.recordCount()) + ":" + row;
     };
     EXPECT_EQ(paquete(), "1:1|C|A|2||");
-    sa::tabledb::Query d(envio, QStringLiteral("SELECT TABLA, CLAVE, MOVIMIENTO FROM PAQDETALLE "
-                                               "ORDER BY TABLA"));
-    d.open();
-    ASSERT_EQ(d.recordCount(), 2);
-    EXPECT_EQ(d.field(0).asString(), QStringLiteral("INI"));
-    EXPECT_EQ(d.field(1).asString(), QStringLiteral("ENVIO.INI"));
-    d.next();
-    EXPECT_EQ(d.field(0).asString(), QStringLiteral("PRODUCTOS"));
-    EXPECT_EQ(d.field(1).asString(), QStringLiteral("P1"));
-    EXPECT_EQ(d.field(2).asString(), QStringLiteral("+"));
+    // The package's file: the rows as the web store takes them, then the log's marks.
+    const std::filesystem::path archivo = tienda / "Envio" / "paquete-armado.txt";
+    EXPECT_EQ(sa::test::readFile(archivo),
+              "#tabla=PRODUCTOS\r\n#clave=P1\r\n#movimiento=+\r\n"
+              "CVE_PRODUCTO=P1\r\nDESCRIP_CORT=Taza azul\r\nPRECIO=123.4500\r\n\r\n"
+              "#tabla=INI\r\n#clave=ENVIO.INI\r\n#movimiento=*\r\n"
+              "contenido=[Envio]\\nImagenes=1\\n\r\n\r\n"
+              "#marcas\r\n"
+              "#bitacora=BPRODUCTOS\r\n#k1=P1\r\n#k2=0\r\n#ultimaact=" +
+                  value("BPRODUCTOS", "CVE_PRODUCTO", "P1", "ULTIMAACT") + "\r\n\r\n");
     ASSERT_EQ(transmite(reply), 2);
     EXPECT_EQ(paquete(), "1:1|C|E|2|paquete-000001.txt|");
+    // Sent, the package keeps its record and lets go of its file.
+    EXPECT_FALSE(std::filesystem::exists(archivo));
     EXPECT_EQ(
         web->catalogo(QLatin1String(kClave), QStringLiteral("INI"), QStringLiteral("ENVIO.INI"))
             ->value(QStringLiteral("contenido")),
@@ -277,6 +279,44 @@ TEST_F(TransmisionTest, AFailedSendKeepsTheChangeLog) {
     ASSERT_GE(transmite(reply), 1);
     EXPECT_EQ(count("BPRODUCTOS"), 0);
     EXPECT_EQ(web->renglonesCatalogo(QLatin1String(kClave)), 1);
+}
+
+// A package built again replaces the unsent one, file and all; a package whose file is
+// lost or damaged sends nothing and keeps the change log, and the next package carries
+// everything.
+TEST_F(TransmisionTest, ABuiltPackageLosingItsFileSendsNothingAndTheNextOneCarriesIt) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    addProduct("P2", "Plato");
+    ASSERT_EQ(arma(reply), WS_OK);
+    const std::filesystem::path envio = tienda / "Envio";
+    const std::filesystem::path archivo = envio / "paquete-armado.txt";
+    ASSERT_TRUE(std::filesystem::exists(archivo));
+    EXPECT_NE(sa::test::readFile(archivo).find("#clave=P2"), std::string::npos);
+    const auto armados = [&] {
+        int n = 0;
+        for (const auto& f : std::filesystem::directory_iterator(envio))
+            n += f.path().filename().string().find("paquete-armado") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(armados(), 1);
+    for (const char* dano : {"sin separador", ""}) {
+        SCOPED_TRACE(dano);
+        if (*dano)
+            sa::test::writeFile(archivo, "#tabla=PRODUCTOS\r\n");
+        else
+            std::filesystem::remove(archivo);
+        EXPECT_EQ(transmite(reply), WS_FALLA);
+        EXPECT_NE(reply.find("paquete 1"), std::string::npos) << reply;
+        EXPECT_EQ(count("BPRODUCTOS"), 2);
+        EXPECT_EQ(web->renglonesCatalogo(QLatin1String(kClave)), 0);
+    }
+    ASSERT_EQ(arma(reply), WS_OK);
+    ASSERT_EQ(transmite(reply), 2);
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+    EXPECT_EQ(web->renglonesCatalogo(QLatin1String(kClave)), 2);
+    EXPECT_EQ(armados(), 0);
 }
 
 TEST_F(TransmisionTest, AWrongPasswordSendsNothingAndKeepsTheChangeLog) {
