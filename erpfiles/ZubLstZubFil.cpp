@@ -1,6 +1,7 @@
 #include "erpfiles/ZubLstZubFil.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -40,6 +41,28 @@ ZubLstZubFil::~ZubLstZubFil() {
             delete object;
             object = nullptr;
         }
+}
+
+// The dictionary's naming, which a concrete list calls from its own IniNameArch.
+void ZubLstZubFil::IniNameArch(char* name, unsigned short n) {
+    name[0] = 0;
+    if (BaseLib::arch_sys == nullptr || n >= BaseLib::TotArchs)
+        return;
+    const DescArch& entry = BaseLib::arch_sys[n];
+    if (entry.tipo == ZUB_DRV_NO_CONFIG) {
+        char disk[ZUB_MAX_PATH];
+        BaseLib::DameNomArch(disk, n);
+        int written = std::snprintf(name, ZUB_MAX_PATH, "%s%s", BaseLib::SubdirExe, disk);
+        if (disk[0] == 0 || written < 0 || written >= ZUB_MAX_PATH)
+            name[0] = 0;
+        return;
+    }
+    BaseLib::DameNombreCompleto(name, entry.dir ? *entry.dir : BaseLib::subdir, n);
+}
+
+void ZubLstZubFil::IniNameArch(char* name, char* controlName, unsigned short n) {
+    IniNameArch(name, n);
+    controlName[0] = 0;
 }
 
 bool ZubLstZubFil::EsArchivoPlano(short) {

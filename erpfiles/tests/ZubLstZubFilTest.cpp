@@ -1,7 +1,7 @@
 // File lists: which files a program part uses, objects made on demand by dictionary
 // number, and closing them together.
-#include "erpfiles/ZubLstZubFil.h"
 #include "erpfiles/ZubIdxBDE.h"
+#include "erpfiles/ZubLstZubFil.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "erpfiles/BaseLib.h"
-#include "erpfixture/ErpFixture.h"
 #include "ErpTestSupport.h"
-#include "pewriter/PeWriter.h"
-#include "testsupport/TestSupport.h"
+#include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
+#include "erpfixture/ErpFixture.h"
+#include "pewriter/PeWriter.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -65,6 +65,20 @@ public:
         MeteLst(new ZubDat(name, BaseLib::arch_sys[n].longitud), static_cast<unsigned short>(n));
     }
     int made = 0;
+};
+
+// A list that names its files by the dictionary's own naming, as the ERP's list does.
+class DictionaryNamed : public ZubLstZubFil {
+public:
+    using ZubLstZubFil::ZubLstZubFil;
+    bool ReadyArchs(ZubLstZubFil*, unsigned char, int, short) override { return true; }
+    bool ReadyArchs(ZubLstZubFil*, unsigned char, int, short, char*, short) override {
+        return true;
+    }
+    void IniNameArch(char* name, unsigned short n) override { ZubLstZubFil::IniNameArch(name, n); }
+    void IniNameArch(char* name, char* controlName, unsigned short n) override {
+        ZubLstZubFil::IniNameArch(name, controlName, n);
+    }
 };
 
 struct FileLists : testing::Test {
@@ -121,6 +135,24 @@ TEST_F(FileLists, MarksExactlyTheListedFilesAsInUseAndClosesOnlyThose) {
     EXPECT_NE(list.SacaLst(5)->GetHandle(), 0) << "not in use by the list";
     char record[16];
     EXPECT_EQ(list.SacaLst(3)->Lee(0, record, 1, 0), 0) << "a closed file reopens";
+}
+
+TEST_F(FileLists, TheDictionarysNamingPutsAFileInItsFolderAndAnUnconfiguredOneBesideTheProgram) {
+    BaseLib::arch_sys[5].tipo = ZUB_DRV_NO_CONFIG;
+    DictionaryNamed list(kThreeAndSeven);
+    struct Case {
+        unsigned short n;
+        std::string name;
+    };
+    // Only the ERP's own kind (0) carries the ".D"/".X" extension in its disk name.
+    for (const Case& c : {Case{3, data + "ARCH3.D01"}, Case{0, data + "ARCH0.X01"},
+                          Case{4, data + "ARCH401"}, Case{5, program + "ARCH501"}, Case{10, ""}}) {
+        char name[ZUB_MAX_PATH] = "x";
+        char controlName[ZUB_MAX_PATH] = "x";
+        list.IniNameArch(name, controlName, c.n);
+        EXPECT_EQ(std::string(name), c.name) << c.n;
+        EXPECT_STREQ(controlName, "") << c.n;
+    }
 }
 
 TEST_F(FileLists, HandsOutAndStoresObjectsOnlyWithinTheDictionary) {

@@ -3,13 +3,10 @@
 #include "changelog/MBitacora.h"
 #include "ipc/Messages.h"
 #include "ipc/SharedRecords.h"
-#include "ipc/USRControl.h"
 #include "messages/MessageService.h"
 #include "principal/MEliminacion.h"
 #include "settings/StoreAdminIni.h"
 #include "settings/StoreAdminRegistry.h"
-#include "sincronizador/Form2.h"
-#include "sincronizador/HiloMonitorVaro.h"
 #include "sincronizador/IconosSincronizador.h"
 #include "tabledb/TableDb.h"
 #include "ui/Help.h"
@@ -33,7 +30,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <pwd.h>
 #include <unistd.h>
 
 namespace sa::erpsync {
@@ -56,7 +52,6 @@ const char* const kListaArchivos[] = {"Clientes",
                                       "Descripcion Impuestos"};
 
 const QString kDetenido = QStringLiteral("Detenido");
-const QString kSincronizando = QStringLiteral("Sincronizando");
 
 // The three failures of an opening that the user is told about.
 class AperturaError : public sa::UserError {
@@ -74,19 +69,6 @@ QString sinBarraFinal(QString r) {
     while (r.size() > 1 && r.endsWith(u'/'))
         r.chop(1);
     return r;
-}
-
-QString usuarioDelSistema() {
-    // GetUserNameA: the login name, at most 255 characters.
-    QString nombre = qEnvironmentVariable("USER");
-    if (nombre.isEmpty())
-        nombre = qEnvironmentVariable("LOGNAME");
-    // Without either (a service, a sandbox) the account's own name: an empty name
-    // would claim nothing in ErpSync.dat, where empty means free.
-    if (nombre.isEmpty())
-        if (const passwd* cuenta = ::getpwuid(::geteuid()))
-            nombre = QString::fromLocal8Bit(cuenta->pw_name);
-    return nombre.left(255);
 }
 
 QLineEdit* cajaSoloLectura(QWidget* parent) {
@@ -219,8 +201,9 @@ void TForm1::construyeControles() {
     m_btnConfig->setEnabled(false);
     principal->addLayout(botones);
 
-    connect(m_btnSincronizar, &QPushButton::clicked, this, [this] { btnSincronizarClick(); });
-    connect(m_btnConfig, &QPushButton::clicked, this, [this] { VerConfig(); });
+    connect(m_btnSincronizar, &QPushButton::clicked, this,
+            [this] { m_corridas->btnSincronizarClick(); });
+    connect(m_btnConfig, &QPushButton::clicked, this, [this] { m_corridas->VerConfig(); });
     connect(m_button1, &QPushButton::clicked, this, [this] { close(); });
     connect(m_btnAyuda, &QPushButton::clicked, this,
             [] { sa::ui::AbreAyuda(sa::ui::kMainHelpFile, kAyudaSincronizador); });
@@ -231,13 +214,35 @@ void TForm1::construyeControles() {
     connect(m_listView1, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int columna) {
                 if (columna == 0)
-                    ListView1Change(item);
+                    m_corridas->ListView1Change(item);
             });
 
-    // The lock between stations: <program folder>USRControl1.ctl.
-    m_usrControl = std::make_unique<TUSRControl>();
-    m_usrControl->SetPathName(m_carpetaPrograma);
-    m_usrControl->SetId(1);
+    // The runs, which reach this form only through these services.
+    SyncRunWindow ventana;
+    ventana.openStore = [this] { return m_tienda; };
+    ventana.storeFolder = [this] { return m_dirTienda; };
+    ventana.varoBuffer25 = [this] { return m_bufferVaro25; };
+    ventana.erp = [this] { return m_interfaz.get(); };
+    ventana.connectErp = [this] { return ConectaVaro(); };
+    ventana.releaseErp = [this] { m_interfaz.reset(); };
+    ventana.closeStore = [this] { CierraTienda(); };
+    ventana.writeStatus = [this](const QString& linea) { escribeEstado(linea); };
+    ventana.postToStoreAdmin = [this](std::uint32_t message, std::uint64_t wParam,
+                                      std::int64_t lParam) {
+        publicaAStoreAdmin(message, wParam, lParam);
+    };
+    ventana.postToSelf = [this](std::uint32_t message) { publicaASiMismo(message); };
+    ventana.handleMessage = [this](const sa::win::Message& message) { Mensaje(message); };
+    SyncRunControls controles;
+    controles.window = this;
+    controles.sets = m_listView1;
+    controles.status = m_edtEstado;
+    controles.syncButton = m_btnSincronizar;
+    controles.configButton = m_btnConfig;
+    controles.timer = m_timer1;
+    controles.tray = m_tray.get();
+    m_corridas =
+        std::make_unique<SyncRunController>(m_carpetaPrograma, std::move(ventana), controles);
 
     // A fixed-size dialog; the focus starts on "Cerrar", not in a read-only box.
     resize(520, 300);
@@ -282,7 +287,7 @@ std::int64_t TForm1::Mensaje(const sa::win::Message& m) {
                     m_sincronizarPendiente = true;
                     publicaASiMismo(WM_TIENDA_ABIERTA);
                 } else if (m_edtEstado->text() == kDetenido) {
-                    IniFinSincro(m.wParam);
+                    m_corridas->IniFinSincro(m.wParam);
                 }
                 break;
             case WM_PERFILES_SINCRONIZACION:
@@ -304,13 +309,13 @@ std::int64_t TForm1::Mensaje(const sa::win::Message& m) {
                 configurar();
                 break;
             case WM_SINCRONIZACION_TERMINADA:
-                SincronizacionTerminada();
+                m_corridas->SincronizacionTerminada();
                 break;
             case WM_SUSPENDER_SINCRONIZACION:
-                SuspendeSincronizacion();
+                m_corridas->SuspendeSincronizacion();
                 break;
             case WM_REANUDAR_SINCRONIZACION:
-                ReanudaSincronizacion();
+                m_corridas->ReanudaSincronizacion();
                 break;
             case WM_MOSTRAR_SINCRONIZADOR:
             case WM_BRING_TO_FRONT:
@@ -377,23 +382,20 @@ void TForm1::muestraError(int archivo) {
 }
 
 void TForm1::configurar() {
-    if (m_configAbierta) {
+    if (m_corridas->ConfigAbierta()) {
         // The schedule dialog is brought forward with the window, and takes the focus.
         VerInformacion();
-        if (m_form2) {
-            m_form2->raise();
-            m_form2->activateWindow();
-        }
+        m_corridas->TraeConfig();
         return;
     }
     VerInformacion();
     if (m_btnConfig->isEnabled())
-        VerConfig();
+        m_corridas->VerConfig();
 }
 
-void TForm1::publicaAStoreAdmin(std::uint32_t message, std::uint64_t wParam) {
+void TForm1::publicaAStoreAdmin(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
     if (const auto w = m_handles->window(Program::StoreAdmin))
-        sa::win::postMessage(w, message, wParam, 0);
+        sa::win::postMessage(w, message, wParam, lParam);
 }
 
 void TForm1::publicaASiMismo(std::uint32_t message, std::uint64_t wParam) {
@@ -455,15 +457,7 @@ void TForm1::limpiaCajas() {
         ponTexto(caja, QStringLiteral("Ninguno"));
     for (QLineEdit* caja : {m_edit1, m_edit2, m_edit3, m_edtDirTienda})
         caja->setToolTip(QString());
-    const bool antes = m_listaPorCodigo;
-    m_listaPorCodigo = true;
-    for (int i = 0; i < m_listView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = m_listView1->topLevelItem(i);
-        item->setCheckState(0, Qt::Unchecked);
-        item->setText(1, QString());
-        item->setText(2, QString());
-    }
-    m_listaPorCodigo = antes;
+    m_corridas->LimpiaLista();
 }
 
 void TForm1::abreTienda() {
@@ -532,25 +526,18 @@ void TForm1::abreTienda() {
         m_bdTienda = std::make_unique<Database>(*m_sesion, m_dirTienda);
         m_marcaTienda = std::make_unique<sa::tabledb::InUseMarker>(*m_sesion, m_dirTienda);
         CreaTablasHilo();
-        m_usuario = usuarioDelSistema();
-        m_tblConfiguracion = std::make_unique<Table>(*m_bdTienda, QStringLiteral("Configuracion"));
-        if (!m_bdTienda->tableExists(QStringLiteral("ErpSync")))
+        if (!m_corridas->AbreTablas(*m_bdTienda))
             throw AperturaError("No existe archivo ErpSync.dat");
-        m_tblErpSync = std::make_unique<Table>(*m_bdTienda, QStringLiteral("ErpSync"));
-        m_tblErpSync->open();
 
         // 11.
-        QueArchivosSincronizar();
-        LeerUsuarios(true);
-        MarcarArchivos();
-        LeerFechasIni();
+        m_corridas->LeeTienda();
 
         // 12.
         m_btnSincronizar->setEnabled(true);
         m_btnConfig->setEnabled(true);
         m_listView1->setEnabled(true);
-        if (m_automatico) {
-            m_timer1->setInterval(m_intervalo);
+        if (m_corridas->Automatico()) {
+            m_timer1->setInterval(m_corridas->Intervalo());
             m_timer1->start();
         }
 
@@ -584,21 +571,21 @@ void TForm1::CierraTienda() {
     // 1.
     m_timer1->stop();
     if (m_tienda >= 0)
-        GrabaIniUsuario();
-    CierraConfig();
+        m_corridas->GrabaIniUsuario();
+    m_corridas->CierraConfig();
     // 2.
     m_btnSincronizar->setEnabled(false);
     m_btnConfig->setEnabled(false);
     m_listView1->setEnabled(false);
-    if (m_edtEstado->text() == kSincronizando)
-        IniFinSincro(0);
+    if (m_corridas->Sincronizando())
+        m_corridas->IniFinSincro(0);
     // 3.
     limpiaCajas();
     // 4. Freeing the ERP object disconnects.
     m_interfaz.reset();
     // 5.
     if (m_tienda >= 0)
-        BorrarUsuario();
+        m_corridas->BorrarUsuario();
     m_tienda = -1;
     // 6.
     if (m_bitacora)
@@ -609,8 +596,7 @@ void TForm1::CierraTienda() {
     m_eliminar.reset();
     // 7. The tables, the databases and the session go; so do the lock files of its
     // private folder.
-    m_tblErpSync.reset();
-    m_tblConfiguracion.reset();
+    m_corridas->CierraTablas();
     m_marcaTienda.reset();
     m_bdTienda.reset();
     m_registro.reset();

@@ -18,32 +18,19 @@
 // - closing the window only hides it; the program ends only through "Salir" or
 //   WM_TERMINAR.
 //
-// Runs (Form1Sincronizacion.cpp):
-// - each set (ERP file) is claimed by one user in the store's ErpSync.dat from the
-//   store's opening to its closing; the user's wanted sets are kept in Tienda.ini
-//   (Usuario_<user>);
-// - a run started by the button or the timer holds the lock file
-//   <program folder>USRControl1.ctl (TUSRControl) until it ends, so one station at a
-//   time runs; a run asked for by StoreAdmin's WM_SINCRONIZAR does not take it;
-// - the run itself is the worker THiloMonitorVaro (HiloMonitorVaro.h); its notices
-//   come back to this window's thread as queued calls, and it is stopped (interrupted
-//   and waited for) before the store closes or the ERP object goes;
-// - the ERP interface object comes from the factory (InterfazVaro.h; the program
-//   passes StoreAdmin's TInterfaz, InterfazErp.h) and is freed at the end of each run;
-// - the schedule dialog TForm2 (Form2.h) is made for each use of "C&onfigurar..." as a
-//   child of this window and disposed of afterwards; it writes the store's
-//   [TRAY_Mercalo_Varo] Auto, Manual, Intervalo and PatronTiempo, which the store's
-//   opening reads back (LeerUsuarios). Closing the store or a suspend closes it
-//   unapplied.
+// Runs are the SyncRunController's (SyncRunController.h), which this form owns: the
+// claims on the store's ErpSync.dat, the user's sets, the worker, the lock between
+// stations and the schedule dialog. The form hands it the run's controls and reaches
+// it from its messages, buttons and timer; it reaches the form back only through
+// SyncRunWindow.
 
 #include "sincronizador/InterfazVaro.h"
+#include "sincronizador/SyncRunController.h"
 #include "trayicon/TBIcn.h"
 #include "winipc/WindowMessages.h"
 
 #include <QDialog>
-#include <QPointer>
 
-#include <array>
 #include <memory>
 
 class QLineEdit;
@@ -51,7 +38,6 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace sa::changelog {
 class TdtmBitacora;
@@ -60,25 +46,18 @@ namespace sa::tabledb {
 class Database;
 class InUseMarker;
 class Session;
-class Table;
 }  // namespace sa::tabledb
 
 namespace sa::storeadmin {
 class HandleTable;
 class OpenStoreBlock;
 class TdtmEliminar;
-class TUSRControl;
 }  // namespace sa::storeadmin
 
 namespace sa::erpsync {
 
-class TForm2;
-class THiloMonitorVaro;
-
 inline const QString kCaptionSincronizador = QStringLiteral("Sincronizador Varo");
 inline constexpr int kAyudaSincronizador = 95;
-// The ten synchronized ERP files in set order, with their list captions.
-inline constexpr std::array<int, 10> kArchivosSincronizados = {3, 4, 8, 9, 1, 7, 10, 6, 13, 30};
 
 class TForm1 : public QDialog {
 public:
@@ -106,17 +85,19 @@ public:
     bool Abriendo() const { return m_abriendo; }
     bool BufferVaro25() const { return m_bufferVaro25; }
     const InterfazVaro* Interfaz() const { return m_interfaz.get(); }
-    bool Sincronizando() const;
-    const std::array<bool, 10>& Mascara() const { return m_mascara; }
-    const QString& Usuario() const { return m_usuario; }
+    bool Sincronizando() const { return m_corridas->Sincronizando(); }
+    const std::array<bool, 10>& Mascara() const { return m_corridas->Mascara(); }
+    const QString& Usuario() const { return m_corridas->Usuario(); }
     // The timer's handler, for the owner and tests.
-    void Timer1Timer();
+    void Timer1Timer() { m_corridas->Timer1Timer(); }
     // The schedule: runs start on Timer1 every Intervalo() ms while Automatico().
-    bool Automatico() const { return m_automatico; }
-    int Intervalo() const { return m_intervalo; }
+    bool Automatico() const { return m_corridas->Automatico(); }
+    int Intervalo() const { return m_corridas->Intervalo(); }
     const QTimer* Timer1() const { return m_timer1; }
     // Milliseconds of n units: "Segundos", "Minutos", anything else hours.
-    static int TotalMiliSegundos(int n, const QString& unidad);
+    static int TotalMiliSegundos(int n, const QString& unidad) {
+        return SyncRunController::TotalMiliSegundos(n, unidad);
+    }
     sa::tray::TTrayBarIcon& Tray() { return *m_tray; }
     QLineEdit* edtEstado() const { return m_edtEstado; }
     QLineEdit* Edit1() const { return m_edit1; }
@@ -142,31 +123,13 @@ private:
     void limpiaCajas();
     void muestraError(int archivo);
     void escribeEstado(const QString& linea);
-    void publicaAStoreAdmin(std::uint32_t message, std::uint64_t wParam);
+    void publicaAStoreAdmin(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam = 0);
     void publicaASiMismo(std::uint32_t message, std::uint64_t wParam = 0);
     void muestraIcono(bool mostrar);
     void configurar();
 
-    // Run control of the synchronization (claims, the user's sets, the runs, the
-    // schedule dialog); for now they do nothing (see the module header).
+    // The change-log and cascaded-delete modules of the store's database.
     void CreaTablasHilo();
-    void QueArchivosSincronizar();
-    void LeerUsuarios(bool conConfiguracion);
-    void MarcarArchivos();
-    void LeerFechasIni();
-    void GrabaIniUsuario();
-    void BorrarUsuario();
-    void IniFinSincro(std::uint64_t modo);
-    void SincronizacionTerminada();
-    void SuspendeSincronizacion();
-    void ReanudaSincronizacion();
-    void VerConfig();
-    void CierraConfig();  // closes the schedule dialog when it is shown
-    void btnSincronizarClick();
-    void CorreHilo(std::uint64_t modo);
-    void detieneHilo();
-    void ListView1Change(QTreeWidgetItem* item);
-    void finDeCorrida();
 
     QString m_carpetaPrograma;
     CreaInterfazVaro m_creaInterfaz;
@@ -177,29 +140,18 @@ private:
     // The open store.
     int m_tienda = -1;
     QString m_dirTienda;
-    QString m_usuario;
-    int m_numAlmacen = 0;
-    bool m_automatico = false;
-    int m_intervalo = 0;
     std::unique_ptr<InterfazVaro> m_interfaz;
     std::unique_ptr<sa::tabledb::Session> m_sesion;
     std::unique_ptr<sa::tabledb::Database> m_registro;
     std::unique_ptr<sa::tabledb::Database> m_bdTienda;
     std::unique_ptr<sa::tabledb::InUseMarker> m_marcaTienda;
-    std::unique_ptr<sa::tabledb::Table> m_tblErpSync;
-    std::unique_ptr<sa::tabledb::Table> m_tblConfiguracion;
     std::unique_ptr<sa::changelog::TdtmBitacora> m_bitacora;
     std::unique_ptr<sa::storeadmin::TdtmEliminar> m_eliminar;
-    std::unique_ptr<sa::storeadmin::TUSRControl> m_usrControl;
-    std::unique_ptr<THiloMonitorVaro> m_hilo;
-    std::array<bool, 10> m_mascara{};
-    bool m_listaPorCodigo = false;  // the list's checks are being set by the program
+    // After the ERP object, which a run uses: a run's worker goes first.
+    std::unique_ptr<SyncRunController> m_corridas;
 
     bool m_abriendo = false;
     bool m_sincronizarPendiente = false;
-    bool m_inicioPorClick = false;
-    bool m_configAbierta = false;
-    QPointer<TForm2> m_form2;  // the schedule dialog while VerConfig shows it
     bool m_bufferVaro25 = false;
 
     QLineEdit* m_edtEstado = nullptr;

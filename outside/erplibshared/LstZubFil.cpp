@@ -1,6 +1,5 @@
 #include "erplibshared/LstZubFil.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,25 +40,13 @@ bool LstZubFil::ReadyArchs(ZubLstZubFil* other, unsigned char share, int mode, s
     return ReadyArchs(other, share, mode, flag);
 }
 
+// The dictionary's naming (ZubLstZubFil.h).
 void LstZubFil::IniNameArch(char* name, unsigned short n) {
-    name[0] = 0;
-    if (BaseLib::arch_sys == nullptr || n >= BaseLib::TotArchs)
-        return;
-    const DescArch& entry = BaseLib::arch_sys[n];
-    if (entry.tipo == ZUB_DRV_NO_CONFIG) {
-        char disk[ZUB_MAX_PATH];
-        BaseLib::DameNomArch(disk, n);
-        int written = std::snprintf(name, ZUB_MAX_PATH, "%s%s", BaseLib::SubdirExe, disk);
-        if (disk[0] == 0 || written < 0 || written >= ZUB_MAX_PATH)
-            name[0] = 0;
-        return;
-    }
-    BaseLib::DameNombreCompleto(name, entry.dir ? *entry.dir : BaseLib::subdir, n);
+    ZubLstZubFil::IniNameArch(name, n);
 }
 
 void LstZubFil::IniNameArch(char* name, char* controlName, unsigned short n) {
-    IniNameArch(name, n);
-    controlName[0] = 0;
+    ZubLstZubFil::IniNameArch(name, controlName, n);
 }
 
 bool LstZubFil::EsArchivoPlano(short n) {

@@ -6,9 +6,9 @@
 // dictionary name is a whole file name with its extension (the company file
 // "empresaw.varo"), which is a `ZubDatTxtZub` of records numbered from 1; an index is a
 // `ZubIdx`, or a `ZubIdxDup` when its entry accepts duplicate keys, on a file of its
-// own. Files of the engine's kinds are left to `ZubLstZubFil`. Names come from the
-// dictionary (`BaseLib::DameNombreCompleto` in the entry's folder); a file that the
-// company settings never configure (kind 1) lives in the ERP program's folder. Each
+// own. Files of the engine's kinds are left to `ZubLstZubFil`. Names are the
+// dictionary's own naming (`ZubLstZubFil::IniNameArch`): the entry's folder, and for a
+// file that the company settings never configure (kind 1) the ERP program's folder. Each
 // object is made once; objects belong to the file manager (ZubFil.h), which keeps them
 // after the list is gone.
 

@@ -1,7 +1,4 @@
-// TForm1's run control: the claims on ErpSync.dat, the user's sets, the start and end
-// of a run (the worker), the lock between stations, suspend and resume, and the
-// schedule dialog.
-#include "sincronizador/Form1.h"
+#include "sincronizador/SyncRunController.h"
 
 #include "ipc/Messages.h"
 #include "ipc/SharedRecords.h"
@@ -11,6 +8,7 @@
 #include "sincronizador/Form2.h"
 #include "sincronizador/HiloMonitorVaro.h"
 #include "tabledb/TableDb.h"
+#include "trayicon/TBIcn.h"
 #include "winipc/WindowMessages.h"
 #include "winqt/QtPaths.h"
 
@@ -32,6 +30,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <limits>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace sa::erpsync {
 
@@ -89,9 +90,37 @@ bool escribeUsuario(Table& tabla, const QString& usuario) {
     }
 }
 
+QString usuarioDelSistema() {
+    // GetUserNameA: the login name, at most 255 characters.
+    QString nombre = qEnvironmentVariable("USER");
+    if (nombre.isEmpty())
+        nombre = qEnvironmentVariable("LOGNAME");
+    // Without either (a service, a sandbox) the account's own name: an empty name
+    // would claim nothing in ErpSync.dat, where empty means free.
+    if (nombre.isEmpty())
+        if (const passwd* cuenta = ::getpwuid(::geteuid()))
+            nombre = QString::fromLocal8Bit(cuenta->pw_name);
+    return nombre.left(255);
+}
+
 }  // namespace
 
-int TForm1::TotalMiliSegundos(int n, const QString& unidad) {
+SyncRunController::SyncRunController(const QString& carpetaPrograma, SyncRunWindow window,
+                                     SyncRunControls controls)
+    : m_carpetaPrograma(carpetaPrograma),
+      m_window(std::move(window)),
+      m_controls(controls),
+      m_usrControl(std::make_unique<TUSRControl>()) {
+    // The lock between stations: <program folder>USRControl1.ctl.
+    m_usrControl->SetPathName(m_carpetaPrograma);
+    m_usrControl->SetId(1);
+}
+
+// Out of line, where the worker, the lock and the tables are complete. The window
+// closes its store, which stops a run, before it lets the controller go.
+SyncRunController::~SyncRunController() = default;
+
+int SyncRunController::TotalMiliSegundos(int n, const QString& unidad) {
     qint64 unidadMs = 3600000;
     if (unidad == QLatin1String("Segundos"))
         unidadMs = 1000;
@@ -102,11 +131,45 @@ int TForm1::TotalMiliSegundos(int n, const QString& unidad) {
     return static_cast<int>(std::clamp<qint64>(n * unidadMs, 0, std::numeric_limits<int>::max()));
 }
 
-bool TForm1::Sincronizando() const {
-    return m_edtEstado->text() == kSincronizando;
+bool SyncRunController::AbreTablas(sa::tabledb::Database& bdTienda) {
+    m_usuario = usuarioDelSistema();
+    m_tblConfiguracion = std::make_unique<Table>(bdTienda, QStringLiteral("Configuracion"));
+    if (!bdTienda.tableExists(QStringLiteral("ErpSync")))
+        return false;
+    m_tblErpSync = std::make_unique<Table>(bdTienda, QStringLiteral("ErpSync"));
+    m_tblErpSync->open();
+    return true;
 }
 
-void TForm1::QueArchivosSincronizar() {
+void SyncRunController::CierraTablas() {
+    m_tblErpSync.reset();
+    m_tblConfiguracion.reset();
+}
+
+void SyncRunController::LeeTienda() {
+    QueArchivosSincronizar();
+    LeerUsuarios(true);
+    MarcarArchivos();
+    LeerFechasIni();
+}
+
+void SyncRunController::LimpiaLista() {
+    const bool antes = m_listaPorCodigo;
+    m_listaPorCodigo = true;
+    for (int i = 0; i < m_controls.sets->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_controls.sets->topLevelItem(i);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setText(kColumnaFecha, QString());
+        item->setText(kColumnaUsuario, QString());
+    }
+    m_listaPorCodigo = antes;
+}
+
+bool SyncRunController::Sincronizando() const {
+    return m_controls.status->text() == kSincronizando;
+}
+
+void SyncRunController::QueArchivosSincronizar() {
     // 1.
     m_numAlmacen = 0;
     try {
@@ -121,9 +184,9 @@ void TForm1::QueArchivosSincronizar() {
     }
     // 2.
     const QString porOmision =
-        m_bufferVaro25 ? QStringLiteral("1111111000") : QStringLiteral("1111111111");
+        m_window.varoBuffer25() ? QStringLiteral("1111111000") : QStringLiteral("1111111111");
     const QString mascara =
-        TiendaIni(m_dirTienda)
+        TiendaIni(m_window.storeFolder())
             .ini()
             .readString(kSeccion, QStringLiteral("Usuario_") + m_usuario, porOmision);
     // 3.
@@ -136,9 +199,9 @@ void TForm1::QueArchivosSincronizar() {
     }
 }
 
-void TForm1::LeerUsuarios(bool conConfiguracion) {
+void SyncRunController::LeerUsuarios(bool conConfiguracion) {
     if (conConfiguracion) {
-        TiendaIni tiendaIni(m_dirTienda);
+        TiendaIni tiendaIni(m_window.storeFolder());
         const sa::win::QtIniFile& ini = tiendaIni.ini();
         // The keys the schedule dialog writes (Form2.h).
         m_automatico = ini.readBool(kSeccion, QStringLiteral("Auto"), false);
@@ -161,33 +224,33 @@ void TForm1::LeerUsuarios(bool conConfiguracion) {
                 break;
             continue;
         }
-        m_listView1->topLevelItem(k)->setText(
+        m_controls.sets->topLevelItem(k)->setText(
             kColumnaUsuario, m_tblErpSync->field(QStringLiteral("USUARIO")).asString().trimmed());
     }
     m_listaPorCodigo = antes;
 }
 
-void TForm1::MarcarArchivos() {
+void SyncRunController::MarcarArchivos() {
     const bool antes = m_listaPorCodigo;
     m_listaPorCodigo = true;
     for (int k = 0; k < 10; ++k) {
-        QTreeWidgetItem* fila = m_listView1->topLevelItem(k);
+        QTreeWidgetItem* fila = m_controls.sets->topLevelItem(k);
         const bool mio = !m_usuario.isEmpty() && fila->text(kColumnaUsuario) == m_usuario;
         fila->setCheckState(0, mio ? Qt::Checked : Qt::Unchecked);
-        m_mascara[static_cast<std::size_t>(k)] = mio && !(m_bufferVaro25 && k >= 7);
+        m_mascara[static_cast<std::size_t>(k)] = mio && !(m_window.varoBuffer25() && k >= 7);
     }
     m_listaPorCodigo = antes;
 }
 
-void TForm1::LeerFechasIni() {
-    if (m_dirTienda.isEmpty())
+void SyncRunController::LeerFechasIni() {
+    if (m_window.storeFolder().isEmpty())
         return;
     const bool antes = m_listaPorCodigo;
     m_listaPorCodigo = true;
-    TiendaIni tiendaIni(m_dirTienda);
+    TiendaIni tiendaIni(m_window.storeFolder());
     const sa::win::QtIniFile& ini = tiendaIni.ini();
     for (int k = 0; k < 10; ++k)
-        m_listView1->topLevelItem(k)->setText(
+        m_controls.sets->topLevelItem(k)->setText(
             kColumnaFecha,
             ini.readString(
                 kSeccion,
@@ -196,22 +259,22 @@ void TForm1::LeerFechasIni() {
     m_listaPorCodigo = antes;
 }
 
-void TForm1::GrabaIniUsuario() {
-    if (m_dirTienda.isEmpty() || m_usuario.isEmpty())
+void SyncRunController::GrabaIniUsuario() {
+    if (m_window.storeFolder().isEmpty() || m_usuario.isEmpty())
         return;
     QString texto;
     for (int k = 0; k < 9; ++k)
         texto += m_mascara[static_cast<std::size_t>(k)] ? u'1' : u'0';
     texto += u'0';
     try {
-        TiendaIni(m_dirTienda)
+        TiendaIni(m_window.storeFolder())
             .ini()
             .writeString(kSeccion, QStringLiteral("Usuario_") + m_usuario, texto);
     } catch (const std::exception&) {
     }
 }
 
-void TForm1::BorrarUsuario() {
+void SyncRunController::BorrarUsuario() {
     if (!m_tblErpSync)
         return;
     try {
@@ -229,10 +292,10 @@ void TForm1::BorrarUsuario() {
     }
 }
 
-void TForm1::ListView1Change(QTreeWidgetItem* item) {
-    if (m_listaPorCodigo || !m_listView1->isEnabled() || !m_tblErpSync)
+void SyncRunController::ListView1Change(QTreeWidgetItem* item) {
+    if (m_listaPorCodigo || !m_controls.sets->isEnabled() || !m_tblErpSync)
         return;
-    const int k = m_listView1->indexOfTopLevelItem(item);
+    const int k = m_controls.sets->indexOfTopLevelItem(item);
     if (k < 0 || k >= 10)
         return;
     try {
@@ -240,7 +303,7 @@ void TForm1::ListView1Change(QTreeWidgetItem* item) {
         buscaArchivo(*m_tblErpSync, k, true);
         const bool marcado = item->checkState(0) == Qt::Checked;
         // 2.
-        m_mascara[static_cast<std::size_t>(k)] = marcado && !(m_bufferVaro25 && k >= 7);
+        m_mascara[static_cast<std::size_t>(k)] = marcado && !(m_window.varoBuffer25() && k >= 7);
         const QString otro = m_tblErpSync->field(QStringLiteral("USUARIO")).asString().trimmed();
         const auto desmarca = [&] {
             const bool antes = m_listaPorCodigo;
@@ -282,7 +345,7 @@ void TForm1::ListView1Change(QTreeWidgetItem* item) {
 // ---------------------------------------------------------------------------
 // Runs.
 
-void TForm1::btnSincronizarClick() {
+void SyncRunController::btnSincronizarClick() {
     if (m_inicioPorClick)
         return;
     m_inicioPorClick = true;
@@ -295,10 +358,10 @@ void TForm1::btnSincronizarClick() {
         m_inicioPorClick = false;
         return;
     }
-    bool conectado = m_interfaz != nullptr;
+    bool conectado = m_window.erp() != nullptr;
     if (!conectado) {
         try {
-            conectado = ConectaVaro();
+            conectado = m_window.connectErp();
         } catch (const std::exception&) {
             conectado = false;
         }
@@ -306,18 +369,18 @@ void TForm1::btnSincronizarClick() {
     if (conectado) {
         IniFinSincro(0);
     } else {
-        CierraTienda();
+        m_window.closeStore();
         m_usrControl->Unlock();
         m_inicioPorClick = false;
     }
 }
 
-void TForm1::Timer1Timer() {
-    if (m_tienda < 0 || Sincronizando())
+void SyncRunController::Timer1Timer() {
+    if (m_window.openStore() < 0 || Sincronizando())
         return;
-    if (!m_interfaz) {
+    if (!m_window.erp()) {
         try {
-            ConectaVaro();
+            m_window.connectErp();
         } catch (const std::exception&) {
         }
     }
@@ -330,14 +393,15 @@ void TForm1::Timer1Timer() {
                                             "intentelo mas tarde.")});
 }
 
-void TForm1::IniFinSincro(std::uint64_t modo) {
+void SyncRunController::IniFinSincro(std::uint64_t modo) {
     if (!Sincronizando()) {
         // Start.
-        publicaAStoreAdmin(WM_SINCRONIZAR, kSincronizadorOcupado);
+        m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorOcupado, 0);
         bool soloInventario = false;
         try {
             const QString archivo =
-                QDir(m_carpetaPrograma).filePath(QStringLiteral("Tiendas/Tienda%1").arg(m_tienda));
+                QDir(m_carpetaPrograma)
+                    .filePath(QStringLiteral("Tiendas/Tienda%1").arg(m_window.openStore()));
             TiendaIni ini(archivo);
             soloInventario =
                 ini.ini().readBool(QStringLiteral("TEMP"), QStringLiteral("SOLO_INV"), false);
@@ -350,7 +414,7 @@ void TForm1::IniFinSincro(std::uint64_t modo) {
         } catch (const std::exception& e) {
             if (dynamic_cast<const sa::UserError*>(&e))
                 sa::ui::showError(QString::fromUtf8(e.what()));
-            publicaAStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre);
+            m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre, 0);
             m_usrControl->Unlock();
             m_inicioPorClick = false;
         }
@@ -358,37 +422,38 @@ void TForm1::IniFinSincro(std::uint64_t modo) {
     }
     // Stop.
     detieneHilo();
-    if (m_tray->Shown() && m_tray->Animating())
-        m_tray->StopAnimation(true);
-    publicaAStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre);
-    m_edtEstado->setText(kDetenido);
-    m_btnSincronizar->setText(QStringLiteral("&Sincronizar"));
+    if (m_controls.tray->Shown() && m_controls.tray->Animating())
+        m_controls.tray->StopAnimation(true);
+    m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre, 0);
+    m_controls.status->setText(kDetenido);
+    m_controls.syncButton->setText(QStringLiteral("&Sincronizar"));
     LeerUsuarios(false);
 }
 
-void TForm1::CorreHilo(std::uint64_t modo) {
+void SyncRunController::CorreHilo(std::uint64_t modo) {
     // 1.
-    if (m_tray->Shown()) {
+    if (m_controls.tray->Shown()) {
         try {
-            const auto& cuadros = m_tray->AniIconsList();
-            if (!m_tray->Animating() && cuadros && cuadros->size() > 1)
-                m_tray->StartAnimation(0, static_cast<int>(cuadros->size()) - 1, 0, 150, true);
+            const auto& cuadros = m_controls.tray->AniIconsList();
+            if (!m_controls.tray->Animating() && cuadros && cuadros->size() > 1)
+                m_controls.tray->StartAnimation(0, static_cast<int>(cuadros->size()) - 1, 0, 150,
+                                                true);
         } catch (const std::exception&) {
         }
-        escribeEstado(QStringLiteral("Sincronizando con Varo"));
+        m_window.writeStatus(QStringLiteral("Sincronizando con Varo"));
     }
     // 2. The products set belongs to another part of the worker; its multi-warehouse
     // question is asked there.
     MarcarArchivos();
     // 3.
-    if (!m_interfaz) {
+    if (!m_window.erp()) {
         bool conectado = false;
         try {
-            conectado = ConectaVaro();
+            conectado = m_window.connectErp();
         } catch (const std::exception&) {
         }
         if (!conectado) {
-            CierraTienda();
+            m_window.closeStore();
             throw sa::UserError("No hay conexión con Varo");
         }
     }
@@ -399,53 +464,53 @@ void TForm1::CorreHilo(std::uint64_t modo) {
     if (!alguno) {
         sa::ui::showMessage({sa::ui::MessageKind::Warning, QStringLiteral("Mercalo2.0 Precaución"),
                              QStringLiteral("No hay archivos marcados para monitorear.")});
-        publicaASiMismo(WM_SINCRONIZACION_TERMINADA);
+        m_window.postToSelf(WM_SINCRONIZACION_TERMINADA);
     } else {
         ConfiguracionHilo config;
-        config.dirTienda = m_dirTienda;
+        config.dirTienda = m_window.storeFolder();
         config.carpetaPrograma = m_carpetaPrograma;
         config.mascara = mascara;
         config.numAlmacen = m_numAlmacen;
         config.productosPermitidos = true;
-        QPointer<TForm1> yo(this);
-        const auto enVentana = [yo](std::function<void(TForm1&)> f) {
+        // The notices are handled on the window's thread, and only while the window is.
+        QPointer<QWidget> ventana(m_controls.window);
+        const auto enVentana = [ventana](std::function<void()> f) {
             QMetaObject::invokeMethod(
-                yo.data(),
-                [yo, f = std::move(f)] {
-                    if (yo)
-                        f(*yo);
+                ventana.data(),
+                [ventana, f = std::move(f)] {
+                    if (ventana)
+                        f();
                 },
                 Qt::QueuedConnection);
         };
+        const auto mensaje = m_window.handleMessage;
+        const auto aStoreAdmin = m_window.postToStoreAdmin;
         AvisosHilo avisos;
-        avisos.Error = [enVentana](int codigo) {
-            enVentana([codigo](TForm1& f) {
-                f.Mensaje({WM_ERROR_SINCRONIZACION, static_cast<std::uint64_t>(codigo), 0});
+        avisos.Error = [enVentana, mensaje](int codigo) {
+            enVentana([mensaje, codigo] {
+                mensaje({WM_ERROR_SINCRONIZACION, static_cast<std::uint64_t>(codigo), 0});
             });
         };
-        avisos.DatosCambiados = [enVentana](int tipo) {
-            enVentana([tipo](TForm1& f) {
-                if (const auto w = f.m_handles->window(Program::StoreAdmin))
-                    sa::win::postMessage(w, WM_DATOS_CAMBIADOS, 0, tipo);
-            });
+        avisos.DatosCambiados = [enVentana, aStoreAdmin](int tipo) {
+            enVentana([aStoreAdmin, tipo] { aStoreAdmin(WM_DATOS_CAMBIADOS, 0, tipo); });
         };
-        avisos.Fin = [enVentana] {
-            enVentana([](TForm1& f) { f.Mensaje({WM_SINCRONIZACION_TERMINADA, 0, 0}); });
+        avisos.Fin = [enVentana, mensaje] {
+            enVentana([mensaje] { mensaje({WM_SINCRONIZACION_TERMINADA, 0, 0}); });
         };
         // Queued ahead of the worker's box, which the message service hands to this
         // thread after it: the form shows itself first.
-        avisos.MuestraSincronizador = [enVentana] {
-            enVentana([](TForm1& f) { f.Mensaje({WM_MOSTRAR_SINCRONIZADOR, 0, 0}); });
+        avisos.MuestraSincronizador = [enVentana, mensaje] {
+            enVentana([mensaje] { mensaje({WM_MOSTRAR_SINCRONIZADOR, 0, 0}); });
         };
-        m_hilo = std::make_unique<THiloMonitorVaro>(config, *m_interfaz, std::move(avisos));
+        m_hilo = std::make_unique<THiloMonitorVaro>(config, *m_window.erp(), std::move(avisos));
         m_hilo->Inicia();
     }
     // 4.
-    m_edtEstado->setText(kSincronizando);
-    m_btnSincronizar->setText(QStringLiteral("&Detener"));
+    m_controls.status->setText(kSincronizando);
+    m_controls.syncButton->setText(QStringLiteral("&Detener"));
 }
 
-void TForm1::detieneHilo() {
+void SyncRunController::detieneHilo() {
     if (!m_hilo)
         return;
     m_hilo->requestInterruption();
@@ -459,13 +524,13 @@ void TForm1::detieneHilo() {
     m_hilo.reset();
 }
 
-void TForm1::SincronizacionTerminada() {
+void SyncRunController::SincronizacionTerminada() {
     // 1.
     if (Sincronizando()) {
         detieneHilo();
         IniFinSincro(0);
         LeerFechasIni();
-        m_interfaz.reset();
+        m_window.releaseErp();
     }
     // 2.
     m_usrControl->Unlock();
@@ -473,62 +538,62 @@ void TForm1::SincronizacionTerminada() {
     // 3.
     const QLocale local;
     const QDateTime ahora = QDateTime::currentDateTime();
-    escribeEstado((QStringLiteral("Mercalo Sincronizado ") +
-                   local.toString(ahora.time(), QLocale::ShortFormat) + u' ' +
-                   local.toString(ahora.date(), QLocale::ShortFormat))
-                      .left(255));
+    m_window.writeStatus((QStringLiteral("Mercalo Sincronizado ") +
+                          local.toString(ahora.time(), QLocale::ShortFormat) + u' ' +
+                          local.toString(ahora.date(), QLocale::ShortFormat))
+                             .left(255));
 }
 
-void TForm1::SuspendeSincronizacion() {
-    publicaAStoreAdmin(WM_SINCRONIZAR, kSincronizadorOcupado);
+void SyncRunController::SuspendeSincronizacion() {
+    m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorOcupado, 0);
     CierraConfig();
-    m_timer1->stop();
+    m_controls.timer->stop();
     detieneHilo();
-    if (m_tray->Shown() && m_tray->Animating())
-        m_tray->StopAnimation(true);
-    m_edtEstado->setText(kDetenido);
-    m_btnSincronizar->setText(QStringLiteral("&Sincronizar"));
-    m_btnSincronizar->setEnabled(false);
-    m_btnConfig->setEnabled(false);
+    if (m_controls.tray->Shown() && m_controls.tray->Animating())
+        m_controls.tray->StopAnimation(true);
+    m_controls.status->setText(kDetenido);
+    m_controls.syncButton->setText(QStringLiteral("&Sincronizar"));
+    m_controls.syncButton->setEnabled(false);
+    m_controls.configButton->setEnabled(false);
 }
 
-void TForm1::ReanudaSincronizacion() {
-    if (m_automatico && m_tienda >= 0) {
-        m_timer1->setInterval(m_intervalo);
-        m_timer1->start();
+void SyncRunController::ReanudaSincronizacion() {
+    if (m_automatico && m_window.openStore() >= 0) {
+        m_controls.timer->setInterval(m_intervalo);
+        m_controls.timer->start();
     }
-    m_btnSincronizar->setEnabled(true);
-    m_btnConfig->setEnabled(true);
-    publicaAStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre);
+    m_controls.syncButton->setEnabled(true);
+    m_controls.configButton->setEnabled(true);
+    m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre, 0);
 }
 
-void TForm1::VerConfig() {
-    if (isVisible()) {
-        raise();
-        activateWindow();
+void SyncRunController::VerConfig() {
+    if (m_controls.window->isVisible()) {
+        m_controls.window->raise();
+        m_controls.window->activateWindow();
     }
     m_configAbierta = true;
     // A dialog of its own for each use, which a store closing while it is shown
     // closes (CierraConfig).
-    QPointer<TForm2> dialogo = new TForm2(this);
+    QPointer<TForm2> dialogo = new TForm2(m_controls.window);
     m_form2 = dialogo;
-    if (m_tienda >= 0) {
-        dialogo->IniOut1().setFileName(sa::win::withTrailingSlashQ(m_dirTienda) +
+    if (m_window.openStore() >= 0) {
+        dialogo->IniOut1().setFileName(sa::win::withTrailingSlashQ(m_window.storeFolder()) +
                                        QStringLiteral("Tienda.Ini"));
         dialogo->IniOut1().Load();
     }
     const int resultado = dialogo->exec();
     // The store may have closed while the dialog was shown: then nothing is applied.
-    if (dialogo && m_tienda >= 0 && resultado == QDialog::Accepted) {
+    if (dialogo && m_window.openStore() >= 0 && resultado == QDialog::Accepted) {
         if (dialogo->RadioButton3()->isChecked()) {
             m_intervalo =
                 TotalMiliSegundos(dialogo->UpDown1()->value(), dialogo->ComboBox1()->currentText());
-            m_timer1->setInterval(m_intervalo);
-            m_timer1->start();
+            m_controls.timer->setInterval(m_intervalo);
+            m_controls.timer->start();
             m_automatico = true;
         } else {
-            m_timer1->stop();
-            m_timer1->setInterval(0);
+            m_controls.timer->stop();
+            m_controls.timer->setInterval(0);
             m_automatico = false;
         }
         dialogo->IniOut1().Save();
@@ -537,7 +602,14 @@ void TForm1::VerConfig() {
     delete dialogo.data();
 }
 
-void TForm1::CierraConfig() {
+void SyncRunController::TraeConfig() {
+    if (m_form2) {
+        m_form2->raise();
+        m_form2->activateWindow();
+    }
+}
+
+void SyncRunController::CierraConfig() {
     if (m_form2)
         m_form2->reject();
     m_configAbierta = false;

@@ -1,0 +1,143 @@
+// The run control on its own: the window's services are recording stand-ins and the
+// controls plain widgets, with no store database, so a run's start and end are seen
+// only through what it asks of the window.
+#include "sincronizador/SyncRunController.h"
+
+#include "ipc/Messages.h"
+#include "messages/testing/ScriptedMessages.h"
+#include "testsupport/TestSupport.h"
+#include "trayicon/TBIcn.h"
+#include "trayicon/testing/FakeTrayBackend.h"
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace sa::erpsync;
+using namespace sa::storeadmin;
+
+namespace {
+
+class ErpDePrueba : public InterfazVaro {
+public:
+    int NumEmpresa() const override { return 1; }
+    const QString& DirBdVaro() const override { return m_dir; }
+    const QString& DirExeVaro() const override { return m_dir; }
+    bool Conectada() const override { return true; }
+
+private:
+    QString m_dir;
+};
+
+using Aviso = std::tuple<std::uint32_t, std::uint64_t, std::int64_t>;
+
+// The window as the run control sees it: an open store and what was asked of it.
+struct Ventana {
+    sa::test::TempDir dir{"corridas"};
+    int tienda = 7;
+    std::unique_ptr<InterfazVaro> erp;
+    bool conecta = false;
+    std::vector<std::string> llamadas;
+    std::vector<Aviso> aStoreAdmin;
+    std::vector<std::uint32_t> aSiMismo;
+    std::vector<QString> estados;
+
+    SyncRunWindow servicios() {
+        SyncRunWindow w;
+        w.openStore = [this] { return tienda; };
+        w.storeFolder = [this] { return QString::fromStdString(dir.path().string()); };
+        w.varoBuffer25 = [] { return false; };
+        w.erp = [this] { return erp.get(); };
+        w.connectErp = [this] {
+            llamadas.push_back("connectErp");
+            return conecta;
+        };
+        w.releaseErp = [this] {
+            llamadas.push_back("releaseErp");
+            erp.reset();
+        };
+        w.closeStore = [this] { llamadas.push_back("closeStore"); };
+        w.writeStatus = [this](const QString& linea) { estados.push_back(linea); };
+        w.postToStoreAdmin = [this](std::uint32_t m, std::uint64_t wp, std::int64_t lp) {
+            aStoreAdmin.emplace_back(m, wp, lp);
+        };
+        w.postToSelf = [this](std::uint32_t m) { aSiMismo.push_back(m); };
+        w.handleMessage = [this](const sa::win::Message&) { llamadas.push_back("handleMessage"); };
+        return w;
+    }
+};
+
+struct Corridas : testing::Test {
+    sa::ui::ScriptedMessages boxes;
+    Ventana ventana;
+    QWidget window;
+    QTreeWidget* sets = new QTreeWidget(&window);
+    QLineEdit* status = new QLineEdit(QStringLiteral("Detenido"), &window);
+    QPushButton* syncButton = new QPushButton(QStringLiteral("&Sincronizar"), &window);
+    QPushButton* configButton = new QPushButton(&window);
+    QTimer* timer = new QTimer(&window);
+    sa::tray::TTrayBarIcon tray{sa::tray::FakeTrayBackend::make().first};
+    std::unique_ptr<SyncRunController> corridas;
+
+    void SetUp() override {
+        for (int k = 0; k < 10; ++k) {
+            auto* item = new QTreeWidgetItem(sets, {QStringLiteral("Archivo")});
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Unchecked);
+        }
+        SyncRunControls controles;
+        controles.window = &window;
+        controles.sets = sets;
+        controles.status = status;
+        controles.syncButton = syncButton;
+        controles.configButton = configButton;
+        controles.timer = timer;
+        controles.tray = &tray;
+        corridas = std::make_unique<SyncRunController>(
+            QString::fromStdString(ventana.dir.path().string()), ventana.servicios(), controles);
+    }
+};
+
+TEST_F(Corridas, WithoutAnErpConnectionARunClosesTheStoreAndLeavesStoreAdminIdle) {
+    corridas->IniFinSincro(0);
+
+    EXPECT_EQ(ventana.llamadas, (std::vector<std::string>{"connectErp", "closeStore"}));
+    EXPECT_EQ(ventana.aStoreAdmin, (std::vector<Aviso>{{WM_SINCRONIZAR, kSincronizadorOcupado, 0},
+                                                       {WM_SINCRONIZAR, kSincronizadorLibre, 0}}));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("No hay conexión con Varo"));
+    EXPECT_FALSE(corridas->Sincronizando());
+    EXPECT_EQ(syncButton->text(), QStringLiteral("&Sincronizar"));
+}
+
+TEST_F(Corridas, ARunWithNoSetMarkedEndsAtOnceAndHandsTheErpObjectBack) {
+    ventana.erp = std::make_unique<ErpDePrueba>();
+    corridas->IniFinSincro(0);
+
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("No hay archivos marcados para monitorear."));
+    EXPECT_EQ(ventana.aSiMismo, std::vector<std::uint32_t>{WM_SINCRONIZACION_TERMINADA});
+    EXPECT_TRUE(corridas->Sincronizando());
+    EXPECT_EQ(syncButton->text(), QStringLiteral("&Detener"));
+
+    // The end the window is told of, as its message handler passes it on.
+    corridas->SincronizacionTerminada();
+    EXPECT_FALSE(corridas->Sincronizando());
+    EXPECT_EQ(syncButton->text(), QStringLiteral("&Sincronizar"));
+    EXPECT_EQ(ventana.llamadas, std::vector<std::string>{"releaseErp"});
+    EXPECT_EQ(ventana.erp, nullptr);
+    EXPECT_EQ(ventana.aStoreAdmin, (std::vector<Aviso>{{WM_SINCRONIZAR, kSincronizadorOcupado, 0},
+                                                       {WM_SINCRONIZAR, kSincronizadorLibre, 0}}));
+    ASSERT_EQ(ventana.estados.size(), 1u);
+    EXPECT_TRUE(ventana.estados[0].startsWith(QStringLiteral("Mercalo Sincronizado ")))
+        << ventana.estados[0].toStdString();
+}
+
+}  // namespace
