@@ -9,19 +9,17 @@
 // and the table counts as not verified: neither sound nor offered for repair.
 //
 // Logical (TVerificacionLogica): the table's fields and indexes compared with the data
-// dictionary, and the rebuild from the dictionary. The rebuild is one transaction:
-// the work table "Cabezas_-_" (the old and new type and size of each field), the new
-// table "<name>_New" filled field by field from the old rows, then the earlier old
-// copy "_OLD<name>" dropped, the table renamed to "_OLD<name>" and the new table to
-// the table's name. Either all of it is committed or nothing: a rebuild that fails or
-// whose process ends half-way leaves the table as it was and no work table behind.
-// A field keeps its values when the old table has it with the same type (an automatic
-// key that becomes an Integer included); a field whose type changed starts empty and a
-// text longer than its new size is cut, and both are reported (the old copy keeps
-// the values) instead of happening silently.
+// dictionary, and the rebuild from the dictionary (TReconstruccionLogica's logical
+// rebuild, ReconstruccionLogica.h) run as one transaction: either all of it is
+// committed or nothing, so a rebuild that fails or whose process ends half-way leaves
+// the table as it was and no work table behind. A field whose type changed starts
+// empty and a text longer than its new size is cut; both are reported in a warning
+// and in the result's lines (the old copy "_OLD<name>" keeps the values) instead of
+// happening silently.
 //
 // Every box goes through the message service with the system's texts.
 
+#include "reconstruccion/ReconstruccionLogica.h"
 #include "tabledb/TableDb.h"
 
 #include <QString>
@@ -48,8 +46,6 @@ ResultadoVerificacion VerificacionFisica(tabledb::Session& sesion, const QString
 ResultadoReparacion ReconstruccionFisica(tabledb::Session& sesion, const QString& carpeta,
                                          const QString& tabla,
                                          const tabledb::Progress& progreso = {});
-
-inline constexpr const char* kTablaCabezas = "Cabezas_-_";
 
 class TVerificacionLogica {
 public:

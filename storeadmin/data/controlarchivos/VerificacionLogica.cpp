@@ -4,9 +4,6 @@
 #include "reconstruccion/ReconstruccionLogica.h"
 #include "winqt/QtPaths.h"
 
-#include <map>
-#include <optional>
-
 namespace sa::storeadmin {
 
 using namespace sa::tabledb;
@@ -16,9 +13,6 @@ namespace {
 QString carpetaLimpia(const QString& carpeta) {
     return sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(carpeta.trimmed()));
 }
-
-const char* const kPrefijoViejo = "_OLD";
-const char* const kSufijoNuevo = "_New";
 
 bool conTamano(FieldType t) {
     return t == FieldType::String || t == FieldType::Memo;
@@ -34,33 +28,6 @@ bool campoDifiere(const FieldDef& diccionario, const FieldDef* campo) {
         return diccionario.size != 0 && diccionario.size != campo->size;
     return campo->size != 0;
 }
-
-TableDef definicionCabezas() {
-    TableDef def;
-    def.name = QString::fromLatin1(kTablaCabezas);
-    def.fields = {{QStringLiteral("Nombre"), FieldType::String, 31},
-                  {QStringLiteral("OldType"), FieldType::String, 20},
-                  {QStringLiteral("OldSize"), FieldType::Integer, 0},
-                  {QStringLiteral("NewType"), FieldType::String, 20},
-                  {QStringLiteral("NewSize"), FieldType::Integer, 0}};
-    def.indexes = {IndexDef::fromText(QString(), QStringLiteral("Nombre"), QStringLiteral("0"))};
-    return def;
-}
-
-// How one field of the new table is filled (see Verificacion.h).
-struct Cabeza {
-    FieldDef nuevo;
-    std::optional<FieldDef> viejo;
-    bool copia() const {
-        if (!viejo)
-            return false;
-        if (viejo->type == FieldType::AutoInc && nuevo.type == FieldType::Integer)
-            return true;
-        return nuevo.type != FieldType::AutoInc && viejo->type == nuevo.type;
-    }
-    long long perdidos = 0;    // values of a field whose type changed
-    long long recortados = 0;  // texts longer than the new size
-};
 
 }  // namespace
 
@@ -122,129 +89,38 @@ ResultadoVerificacion TVerificacionLogica::Verifica(
 
 ResultadoReparacion TVerificacionLogica::Reconstruye(const QString& carpeta, const QString& tabla,
                                                      const Progress& progreso) {
+    using Estado = ResultadoReconstruccion::Estado;
     const QString fallida =
         QStringLiteral("La Tabla ") + tabla + QStringLiteral(" no pudo reconstruirse.");
-    TableDef nuevo;
-    try {
-        nuevo = TReconstruccionLogica(m_sesion, m_registro, QString())
-                    .DefinicionDiccionario(QString::fromLatin1(kAliasTienda), tabla);
-    } catch (const NotFoundError&) {
-        ui::showError(QStringLiteral("Tabla no encontrada."));
-        return {false, fallida, {}};
-    }
-    std::optional<Database> db;
-    std::optional<Table> viejo;
-    try {
-        db.emplace(m_sesion, carpetaLimpia(carpeta));
-        viejo.emplace(*db, tabla);
-        viejo->openExclusive();
-    } catch (const sa::Error&) {
-        ui::showError(QStringLiteral("Error en apertura de la tabla ") + tabla +
-                      QStringLiteral("."));
-        return {false,
-                QStringLiteral("La Tabla ") + tabla + QStringLiteral(" no pudo verificarse."),
-                {}};
-    }
-    const QString nombre = viejo->definition().name;
-    const QString nombreNuevo = nombre + QLatin1String(kSufijoNuevo);
-    const QString nombreViejo = QLatin1String(kPrefijoViejo) + nombre;
-    const QString cabezas = QString::fromLatin1(kTablaCabezas);
-    nuevo.name = nombreNuevo;
-
-    std::vector<Cabeza> campos;
-    for (const FieldDef& f : nuevo.fields) {
-        Cabeza c{f, std::nullopt};
-        if (const FieldDef* v = viejo->definition().field(f.name))
-            c.viejo = *v;
-        campos.push_back(c);
-    }
-    try {
-        // No other program has the store while file control holds it, so the one
-        // transaction keeps nobody waiting; it is what makes the rebuild all or nothing.
-        Transaction cambio(*db);
-        for (const QString& resto : {cabezas, nombreNuevo})
-            if (db->tableExists(resto))
-                db->dropTable(resto);
-        db->createTable(definicionCabezas());
-        {
-            Table t(*db, cabezas);
-            t.open();
-            for (const Cabeza& c : campos) {
-                t.append();
-                t.setValue(QStringLiteral("Nombre"), c.nuevo.name);
-                if (c.viejo) {
-                    t.setValue(QStringLiteral("OldType"),
-                               QString::number(fieldTypeNumber(c.viejo->type)));
-                    t.setValue(QStringLiteral("OldSize"), c.viejo->size);
-                }
-                t.setValue(QStringLiteral("NewType"),
-                           QString::number(fieldTypeNumber(c.nuevo.type)));
-                t.setValue(QStringLiteral("NewSize"), c.nuevo.size);
-                t.post();
-            }
-        }
-        db->createTable(nuevo);
-        {
-            Table destino(*db, nombreNuevo);
-            destino.open();
-            const long long total = viejo->recordCount();
-            long long hechos = 0;
-            for (bool hay = viejo->first(); hay; hay = viejo->next()) {
-                bool abierto = false;
-                for (Cabeza& c : campos) {
-                    if (!c.viejo)
-                        continue;
-                    const Field origen = viejo->field(c.viejo->name);
-                    if (!c.copia()) {
-                        if (!origen.isNull())
-                            ++c.perdidos;
-                        continue;
-                    }
-                    if (!abierto) {
-                        destino.append();
-                        abierto = true;
-                    }
-                    if (c.nuevo.type == FieldType::String && !origen.isNull() &&
-                        origen.asString().size() > c.nuevo.size)
-                        ++c.recortados;
-                    destino.setValue(c.nuevo.name, origen.value());
-                }
-                if (abierto)
-                    destino.post();
-                ++hechos;
-                if (progreso && total > 0)
-                    progreso(static_cast<int>(hechos * 100 / total));
-            }
-        }
-        viejo->close();
-        db->dropTable(cabezas);
-        if (db->tableExists(nombreViejo))
-            db->dropTable(nombreViejo);
-        db->renameTable(nombre, nombreViejo);
-        db->renameTable(nombreNuevo, nombre);
-        cambio.commit();
-    } catch (const sa::Error&) {
-        return {false, fallida, {}};
+    // No other program has the store while file control holds it, so one transaction
+    // keeps nobody waiting; it is what makes the rebuild all or nothing.
+    const ResultadoReconstruccion hecho =
+        TReconstruccionLogica(m_sesion, m_registro, QString())
+            .ReconstruccionLogica(carpetaLimpia(carpeta), tabla,
+                                  EscrituraReconstruccion::UnaTransaccion, progreso);
+    switch (hecho.estado) {
+        case Estado::SinDefinicion:
+            ui::showError(QStringLiteral("Tabla no encontrada."));
+            return {false, fallida, {}};
+        case Estado::TablaNoAbierta:
+            ui::showError(QStringLiteral("Error en apertura de la tabla ") + tabla +
+                          QStringLiteral("."));
+            return {false,
+                    QStringLiteral("La Tabla ") + tabla + QStringLiteral(" no pudo verificarse."),
+                    {}};
+        case Estado::TrabajoNoCreado:
+        case Estado::Fallida:
+            return {false, fallida, {}};
+        case Estado::Hecha:
+            break;
     }
     ResultadoReparacion r{
-        true, QStringLiteral("La Tabla ") + tabla + QStringLiteral(" ha sido reconstruida."), {}};
-    for (const Cabeza& c : campos) {
-        if (c.perdidos > 0)
-            r.avisos << QStringLiteral("Tabla ") + tabla + QStringLiteral(": el campo ") +
-                            c.nuevo.name +
-                            QStringLiteral(" cambió de tipo y quedó vacío en %1 registros.")
-                                .arg(c.perdidos);
-        if (c.recortados > 0)
-            r.avisos << QStringLiteral("Tabla ") + tabla + QStringLiteral(": en el campo ") +
-                            c.nuevo.name +
-                            QStringLiteral(" %1 textos no cabían en %2 caracteres y se recortaron.")
-                                .arg(c.recortados)
-                                .arg(c.nuevo.size);
-    }
+        true, QStringLiteral("La Tabla ") + tabla + QStringLiteral(" ha sido reconstruida."),
+        hecho.Avisos(tabla)};
     if (!r.avisos.isEmpty()) {
         ui::showWarning(r.avisos.join(u'\n') +
                         QStringLiteral("\nLos datos anteriores se conservan en la tabla ") +
-                        nombreViejo + QStringLiteral("."));
+                        hecho.tablaVieja + QStringLiteral("."));
     }
     return r;
 }

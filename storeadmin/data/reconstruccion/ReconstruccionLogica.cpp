@@ -16,18 +16,12 @@ using namespace sa::tabledb;
 
 namespace {
 
-// Rows copied per transaction while a table is rebuilt, so that no write transaction
+// Rows copied per transaction by a rebuild in batches, so that no write transaction
 // keeps other stations waiting for long.
 constexpr int kRenglonesPorLote = 500;
 
 const char* const kPrefijoViejo = "_OLD";
 const char* const kSufijoNuevo = "_New";
-
-// The dictionary has no DATABASE row for the store's database: the check stops.
-class MissingDatabaseRow : public sa::Error {
-public:
-    MissingDatabaseRow() : sa::Error("no DATABASE row") {}
-};
 
 bool tieneIndice(const TableDef& def, const char* nombre) {
     return std::any_of(def.indexes.begin(), def.indexes.end(), [&](const IndexDef& i) {
@@ -40,13 +34,46 @@ bool campoDeTipo(const TableDef& def, const char* nombre, FieldType tipo) {
     return f && f->type == tipo;
 }
 
-// How one field of the new table is filled: from the old field of that name, or not.
-bool seCopia(const FieldDef& nuevo, const FieldDef* viejo) {
-    if (!viejo)
-        return false;
-    if (viejo->type == FieldType::AutoInc && nuevo.type == FieldType::Integer)
-        return true;
-    return nuevo.type != FieldType::AutoInc && viejo->type == nuevo.type;
+TableDef definicionCabezas() {
+    TableDef def;
+    def.name = QString::fromLatin1(kTablaCabezas);
+    def.fields = {{QStringLiteral("Nombre"), FieldType::String, 31},
+                  {QStringLiteral("OldType"), FieldType::String, 20},
+                  {QStringLiteral("OldSize"), FieldType::Integer, 0},
+                  {QStringLiteral("NewType"), FieldType::String, 20},
+                  {QStringLiteral("NewSize"), FieldType::Integer, 0}};
+    def.indexes = {IndexDef::fromText(QString(), QStringLiteral("Nombre"), QStringLiteral("0"))};
+    return def;
+}
+
+// One field of the new table, the old table's field of that name and how it is filled.
+struct Cabeza {
+    FieldDef nuevo;
+    std::optional<FieldDef> viejo;
+    long long vaciados = 0;
+    long long recortados = 0;
+
+    bool copia() const {
+        if (!viejo)
+            return false;
+        if (viejo->type == FieldType::AutoInc && nuevo.type == FieldType::Integer)
+            return true;
+        return nuevo.type != FieldType::AutoInc && viejo->type == nuevo.type;
+    }
+};
+
+void escribeCabezas(Table& t, const std::vector<Cabeza>& campos) {
+    for (const Cabeza& c : campos) {
+        t.append();
+        t.setValue(QStringLiteral("Nombre"), c.nuevo.name);
+        if (c.viejo) {
+            t.setValue(QStringLiteral("OldType"), QString::number(fieldTypeNumber(c.viejo->type)));
+            t.setValue(QStringLiteral("OldSize"), c.viejo->size);
+        }
+        t.setValue(QStringLiteral("NewType"), QString::number(fieldTypeNumber(c.nuevo.type)));
+        t.setValue(QStringLiteral("NewSize"), c.nuevo.size);
+        t.post();
+    }
 }
 
 }  // namespace
@@ -153,78 +180,176 @@ void TReconstruccionLogica::ReconstruccionLogicaExterna(const QString& carpeta,
                       QStringLiteral(" ejecute Control de Archivos."));
         return;
     }
-    if (!EsTablaActual(actual))
-        reconstruye(carpeta, tabla);
+    if (EsTablaActual(actual))
+        return;
+    using Estado = ResultadoReconstruccion::Estado;
+    switch (ReconstruccionLogica(carpeta, tabla, EscrituraReconstruccion::PorLotes).estado) {
+        case Estado::SinDefinicion:
+            ui::showError(QStringLiteral("Tabla no encontrada"));
+            break;
+        case Estado::TablaNoAbierta:
+            ui::showError(QStringLiteral("Error en apertura de la tabla ") + tabla +
+                          QStringLiteral("."));
+            break;
+        case Estado::TrabajoNoCreado:
+            ui::showError(QStringLiteral("Error en la creación de la tabla ") + tabla +
+                          QStringLiteral("."));
+            break;
+        case Estado::Hecha:
+        case Estado::Fallida:
+            break;
+    }
 }
 
-void TReconstruccionLogica::reconstruye(const QString& carpeta, const QString& tabla) {
+ResultadoReconstruccion TReconstruccionLogica::ReconstruccionLogica(
+    const QString& carpeta, const QString& tabla, EscrituraReconstruccion escritura,
+    const Progress& progreso) {
+    using Estado = ResultadoReconstruccion::Estado;
+    ResultadoReconstruccion r;
     TableDef nuevo;
     try {
         nuevo = DefinicionDiccionario(QString::fromLatin1(kAliasTienda), tabla);
     } catch (const NotFoundError&) {
-        ui::showError(QStringLiteral("Tabla no encontrada"));
-        return;
+        r.estado = Estado::SinDefinicion;
+        return r;
     }
-    Database db(m_sesion, carpeta);
-    auto viejo = std::make_unique<Table>(db, tabla);
+    // Declared in this order so that the tables close before the transaction that
+    // encloses them rolls back and before their database goes.
+    std::optional<Database> db;
+    std::optional<Table> viejo;
+    std::optional<Transaction> todo;
+    std::optional<Table> trabajo;
     try {
+        db.emplace(m_sesion, carpeta);
+        viejo.emplace(*db, tabla);
         viejo->openExclusive();
-    } catch (const tabledb::Error&) {
-        ui::showError(QStringLiteral("Error en apertura de la tabla ") + tabla +
-                      QStringLiteral("."));
-        return;
+    } catch (const sa::Error&) {
+        r.estado = Estado::TablaNoAbierta;
+        return r;
     }
-    const QString nombre = db.tableDef(tabla).name;
+    const QString nombre = viejo->definition().name;
     const QString nombreNuevo = nombre + QLatin1String(kSufijoNuevo);
-    const QString nombreViejo = QLatin1String(kPrefijoViejo) + nombre;
+    const QString cabezas = QString::fromLatin1(kTablaCabezas);
+    r.tablaVieja = QLatin1String(kPrefijoViejo) + nombre;
     nuevo.name = nombreNuevo;
-    try {
-        if (db.tableExists(nombreNuevo))
-            db.dropTable(nombreNuevo);
-        db.createTable(nuevo);
-    } catch (const tabledb::Error&) {
-        return;
-    }
 
-    std::vector<QString> copiados;
-    for (const FieldDef& f : nuevo.fields)
-        if (seCopia(f, viejo->definition().field(f.name)))
-            copiados.push_back(f.name);
+    std::vector<Cabeza> campos;
+    for (const FieldDef& f : nuevo.fields) {
+        Cabeza c{f, std::nullopt};
+        if (const FieldDef* v = viejo->definition().field(f.name))
+            c.viejo = *v;
+        campos.push_back(c);
+    }
     try {
-        Table destino(db, nombreNuevo);
-        destino.open();
-        std::optional<Transaction> lote;
-        int enLote = 0;
-        for (bool hay = viejo->first(); hay; hay = viejo->next()) {
-            if (copiados.empty())
-                break;
-            if (!lote)
-                lote.emplace(db);
-            destino.append();
-            for (const QString& campo : copiados)
-                destino.setValue(campo, viejo->value(campo));
-            destino.post();
-            if (++enLote == kRenglonesPorLote) {
-                lote->commit();
-                lote.reset();
-                enLote = 0;
-            }
+        // Inside it, the steps' own transactions below are savepoints.
+        if (escritura == EscrituraReconstruccion::UnaTransaccion)
+            todo.emplace(*db);
+        Transaction preparacion(*db);
+        if (db->tableExists(cabezas))
+            db->dropTable(cabezas);
+        db->createTable(definicionCabezas());
+        // Held until the end, so that a rebuild at another station cannot take the
+        // work table over while the rows are copied in batches.
+        trabajo.emplace(*db, cabezas);
+        trabajo->openExclusive();
+        escribeCabezas(*trabajo, campos);
+        preparacion.commit();
+    } catch (const sa::Error&) {
+        trabajo.reset();
+        r.estado = Estado::TrabajoNoCreado;
+        return r;
+    }
+    try {
+        {
+            Transaction creacion(*db);
+            if (db->tableExists(nombreNuevo))
+                db->dropTable(nombreNuevo);
+            db->createTable(nuevo);
+            creacion.commit();
         }
-        if (lote)
-            lote->commit();
-    } catch (const tabledb::Error&) {
-        return;
-    }
-    viejo.reset();
-    try {
-        Transaction cambio(db);
-        if (db.tableExists(nombreViejo))
-            db.dropTable(nombreViejo);
-        db.renameTable(nombre, nombreViejo);
-        db.renameTable(nombreNuevo, nombre);
+        {
+            Table destino(*db, nombreNuevo);
+            destino.openExclusive();
+            const long long total = viejo->recordCount();
+            long long hechos = 0;
+            std::optional<Transaction> lote;
+            int enLote = 0;
+            for (bool hay = viejo->first(); hay; hay = viejo->next()) {
+                if (!lote)
+                    lote.emplace(*db);
+                bool abierto = false;
+                for (Cabeza& c : campos) {
+                    if (!c.viejo)
+                        continue;
+                    const Field origen = viejo->field(c.viejo->name);
+                    if (!c.copia()) {
+                        if (!origen.isNull())
+                            ++c.vaciados;
+                        continue;
+                    }
+                    if (!abierto) {
+                        destino.append();
+                        abierto = true;
+                    }
+                    if (c.nuevo.type == FieldType::String && !origen.isNull() &&
+                        origen.asString().size() > c.nuevo.size)
+                        ++c.recortados;
+                    destino.setValue(c.nuevo.name, origen.value());
+                }
+                if (abierto)
+                    destino.post();
+                if (++enLote == kRenglonesPorLote) {
+                    lote->commit();
+                    lote.reset();
+                    enLote = 0;
+                }
+                ++hechos;
+                if (progreso && total > 0)
+                    progreso(static_cast<int>(hechos * 100 / total));
+            }
+            if (lote)
+                lote->commit();
+        }
+        // A table is dropped or renamed only while nobody has it open, this process
+        // included.
+        trabajo.reset();
+        viejo->close();
+        Transaction cambio(*db);
+        db->dropTable(cabezas);
+        if (db->tableExists(r.tablaVieja))
+            db->dropTable(r.tablaVieja);
+        db->renameTable(nombre, r.tablaVieja);
+        db->renameTable(nombreNuevo, nombre);
         cambio.commit();
-    } catch (const tabledb::Error&) {
+        if (todo)
+            todo->commit();
+    } catch (const sa::Error&) {
+        trabajo.reset();
+        r.estado = Estado::Fallida;
+        return r;
     }
+    for (const Cabeza& c : campos)
+        if (c.vaciados > 0 || c.recortados > 0)
+            r.perdidas.push_back({c.nuevo.name, c.nuevo.size, c.vaciados, c.recortados});
+    r.estado = Estado::Hecha;
+    return r;
+}
+
+QStringList ResultadoReconstruccion::Avisos(const QString& tabla) const {
+    QStringList avisos;
+    for (const Perdida& p : perdidas) {
+        if (p.vaciados > 0)
+            avisos << QStringLiteral("Tabla ") + tabla + QStringLiteral(": el campo ") + p.campo +
+                          QStringLiteral(" cambió de tipo y quedó vacío en %1 registros.")
+                              .arg(p.vaciados);
+        if (p.recortados > 0)
+            avisos << QStringLiteral("Tabla ") + tabla + QStringLiteral(": en el campo ") +
+                          p.campo +
+                          QStringLiteral(" %1 textos no cabían en %2 caracteres y se recortaron.")
+                              .arg(p.recortados)
+                              .arg(p.tamano);
+    }
+    return avisos;
 }
 
 }  // namespace sa::storeadmin

@@ -178,8 +178,53 @@ TEST_F(OpeningCheck, EachCheckedTableOfAnEarlierLayoutIsRebuiltAndLosesOnlyField
                                                       c.anterior.name));
         EXPECT_EQ(filas(c.anterior.name, c.campos), (std::vector<QVariantList>{c.esperado}));
         EXPECT_TRUE(existe(QStringLiteral("_OLD") + c.anterior.name));
+        EXPECT_FALSE(existe(c.anterior.name + QStringLiteral("_New")));
+        EXPECT_FALSE(existe(QString::fromLatin1(kTablaCabezas)));
     }
     EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(OpeningCheck, ARebuildCommittedInBatchesCarriesEveryRow) {
+    QList<QVariantList> filas;
+    for (int i = 1; i <= 1201; ++i)
+        filas << QVariantList{i * 2, 0, QStringLiteral("C%1").arg(i), 1.0};
+    reemplaza(categoriasAnteriores(), filas);
+    verificador().ReconstruccionLogicaExterna(q(tienda), QStringLiteral("Categorias"));
+
+    EXPECT_TRUE(EsTablaActual(definicion(QStringLiteral("CATEGORIAS"))));
+    const auto claves = this->filas(QStringLiteral("CATEGORIAS"), {"CVE_CATEGORIA", "NOMBRE"});
+    ASSERT_EQ(claves.size(), 1201u);
+    EXPECT_EQ(claves.back(), (QVariantList{2402, "C1201"}));
+    EXPECT_FALSE(existe(QString::fromLatin1(kTablaCabezas)));
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(OpeningCheck, AWorkTableHeldByAnotherStationStopsTheRebuildWithItsMessage) {
+    reemplaza(categoriasAnteriores(), {{4, 0, "Ropa", 1.0}});
+    reemplaza({QString::fromLatin1(kTablaCabezas),
+               {{QStringLiteral("Nombre"), FieldType::String, 31}},
+               {}},
+              {});
+    Session otra(QStringLiteral("OtraEstacion"));
+    Database bdOtra(otra, q(tienda));
+    Table ajena(bdOtra, QString::fromLatin1(kTablaCabezas));
+    ajena.open();
+    sesion->setLockRetries({1, std::chrono::milliseconds(0)});
+
+    verificador().ReconstruccionLogicaExterna(q(tienda), QStringLiteral("Categorias"));
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("Error en la creación de la tabla Categorias."));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Error"));
+    EXPECT_EQ(definicion(QStringLiteral("CATEGORIAS")).field(QStringLiteral("CVE_CATEGORIA"))->type,
+              FieldType::AutoInc);
+    EXPECT_FALSE(existe(QStringLiteral("CATEGORIAS_New")));
+
+    // Once the other station lets it go, the next opening rebuilds the table.
+    ajena.close();
+    verificador().ReconstruccionLogicaExterna(q(tienda), QStringLiteral("Categorias"));
+    EXPECT_EQ(this->filas(QStringLiteral("CATEGORIAS"), {"CVE_CATEGORIA", "NOMBRE"}),
+              (std::vector<QVariantList>{{4, "Ropa"}}));
+    EXPECT_FALSE(existe(QString::fromLatin1(kTablaCabezas)));
 }
 
 TEST_F(OpeningCheck, CurrentTablesAreLeftAloneAndRebuildingAgainKeepsOnlyTheLatestOldCopy) {
