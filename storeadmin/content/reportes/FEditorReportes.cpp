@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -103,7 +104,9 @@ TfrmEditorReportes* TfrmEditorReportes::Abierto() {
 
 TfrmEditorReportes* TfrmEditorReportes::Muestra(TdtmPrincipal& dtm) {
     TfrmEditorReportes* editor = Abierto();
-    if (!editor)
+    if (editor)
+        editor->SigueTienda();  // another store may have been opened since
+    else
         editor = new TfrmEditorReportes([&dtm] {  // deletes itself when closed
             sa::tabledb::Database* bd =
                 dtm.TiendaActual() >= 0 ? dtm.BDStoreAdminTiendas() : nullptr;
@@ -167,8 +170,8 @@ void TfrmEditorReportes::construye() {
     // The store's side: tables and fields.
     m_tabla = new QComboBox;
     m_tabla->setObjectName(QStringLiteral("cmbTabla"));
-    if (m_fuente)
-        m_tabla->addItems(m_fuente->TablasDisponibles());
+    m_sinTienda = new QLabel(QStringLiteral("No hay una tienda abierta."));
+    m_sinTienda->setObjectName(QStringLiteral("lblSinTienda"));
     m_campos = new QListWidget;
     m_campos->setObjectName(QStringLiteral("lstCampos"));
     auto* agregar = new QPushButton(QStringLiteral("Agregar columna"));
@@ -189,8 +192,7 @@ void TfrmEditorReportes::construye() {
     izquierda->addWidget(m_campos, 1);
     izquierda->addWidget(agregar);
     izquierda->addWidget(generar);
-    if (!m_fuente)
-        izquierda->addWidget(new QLabel(QStringLiteral("No hay una tienda abierta.")));
+    izquierda->addWidget(m_sinTienda);
 
     // The report.
     m_titulo = new QLineEdit;
@@ -298,6 +300,26 @@ void TfrmEditorReportes::construye() {
     todo->addWidget(barra);
     todo->addLayout(cuerpo, 1);
     menuRecientes();
+    llenaTablas();
+}
+
+void TfrmEditorReportes::SigueTienda() {
+    if (conecta())
+        llenaTablas();
+}
+
+void TfrmEditorReportes::llenaTablas() {
+    const QString elegida = m_tabla->currentText();
+    {
+        // The fields follow once the list is whole, not at each table added.
+        const QSignalBlocker bloqueo(m_tabla);
+        m_tabla->clear();
+        if (m_fuente)
+            m_tabla->addItems(m_fuente->TablasDisponibles());
+        const int i = m_tabla->findText(elegida, Qt::MatchFixedString);
+        m_tabla->setCurrentIndex(i >= 0 ? i : (m_tabla->count() > 0 ? 0 : -1));
+    }
+    m_sinTienda->setVisible(!m_fuente);
     camposDeTabla();
 }
 
@@ -533,26 +555,28 @@ bool TfrmEditorReportes::GuardaEn(const QString& archivo) {
     return true;
 }
 
-void TfrmEditorReportes::conecta() {
+bool TfrmEditorReportes::conecta() {
     const QString tienda = m_carpeta ? m_carpeta() : QString();
-    if (m_fuente && tienda == m_carpetaFuente)
-        return;
+    // A store that could not be opened is tried again.
+    if (tienda == m_carpetaFuente && (m_fuente || tienda.isEmpty()))
+        return false;
     m_fuente.reset();
     m_carpetaFuente = tienda;
     if (tienda.isEmpty())
-        return;
+        return true;
     try {
         m_fuente = std::make_unique<ReportSource>(tienda);
     } catch (const std::exception&) {
         // Without the store the designer still edits files; its preview then says that
         // the report cannot be shown.
     }
+    return true;
 }
 
 bool TfrmEditorReportes::VistaPrevia() {
     ReportDefinition d = Definicion();
     // The store open now: another may have been opened since the designer was.
-    conecta();
+    SigueTienda();
     try {
         if (!m_fuente)
             throw ReportQueryError("no store is open");
@@ -571,6 +595,13 @@ bool TfrmEditorReportes::VistaPrevia() {
     if (d.RemoveMarkedLabels() > 0)
         Pon(d);
     return true;
+}
+
+bool TfrmEditorReportes::event(QEvent* evento) {
+    // Another store may have been opened while the user was in another window.
+    if (evento->type() == QEvent::WindowActivate)
+        SigueTienda();
+    return QWidget::event(evento);
 }
 
 void TfrmEditorReportes::keyPressEvent(QKeyEvent* evento) {

@@ -5,13 +5,17 @@
 // The designer reads the open store through the read-only connection of ReportSource
 // only: it lists the tables it offers that the store has (never `Usuarios`) and their
 // fields without password columns, the fields IMP_TOT1 and IMP_TOT2 shown as "IEPS"
-// and "IVA". The report is edited as a form: its title, orientation and query (written
-// by "Generar consulta" from the table, the columns and the grouping, and free to be
-// edited), the columns (field, caption, width, alignment, format, total), the grouping
-// (field, title, description field, total text), the summary's total text and the
-// labels (name, band, text, alignment, size, bold). A query that would write is
-// refused by the connection: the preview then says "No es posible visualizar el
-// reporte." and the store is left as it was.
+// and "IVA". It follows the store that is open: when it is shown or brought to the
+// front, when it becomes the active window and before each preview it looks at the
+// store open now, and when another one has been opened (or the store was closed) it
+// reads that one, or none, and lists that store's tables, keeping the chosen table
+// when the new store has it. The report is edited as a form: its title, orientation
+// and query (written by "Generar consulta" from the table, the columns and the
+// grouping, and free to be edited), the columns (field, caption, width, alignment,
+// format, total), the grouping (field, title, description field, total text), the
+// summary's total text and the labels (name, band, text, alignment, size, bold). A
+// query that would write is refused by the connection: the preview then says "No es
+// posible visualizar el reporte." and the store is left as it was.
 //
 // "Vista previa" runs the report and opens TVistaPrevia; once it has been produced,
 // the labels marked "tolvane" are removed from the report being edited too.
@@ -31,6 +35,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -63,6 +68,11 @@ public:
     ReportDefinition Definicion() const;
     void Pon(const ReportDefinition& definicion);
 
+    // Connects to the store open now when it is not the one the designer reads, and
+    // then lists that store's tables. The main window calls it too, when a store is
+    // closed and when another has been connected.
+    void SigueTienda();
+
     // What the designer offers.
     QStringList Tablas() const;
     QStringList Campos() const;  // display labels of the chosen table's fields
@@ -84,10 +94,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    bool event(QEvent* evento) override;
 
 private:
-    // Opens the read-only connection on the store open now, unless it is open on it.
-    void conecta();
+    // Opens the read-only connection on the store open now, unless it is open on it;
+    // true when the store the designer reads has changed.
+    bool conecta();
+    void llenaTablas();
     void construye();
     void camposDeTabla();
     void agregaReciente(const QString& archivo);
@@ -105,6 +118,7 @@ private:
     QComboBox* m_orientacion = nullptr;
     QDoubleSpinBox* m_margen = nullptr;
     QComboBox* m_tabla = nullptr;
+    QLabel* m_sinTienda = nullptr;
     QListWidget* m_campos = nullptr;
     QPlainTextEdit* m_consulta = nullptr;
     QTableWidget* m_columnas = nullptr;

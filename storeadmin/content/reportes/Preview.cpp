@@ -4,19 +4,24 @@
 #include "reportes/ReportPainter.h"
 #include "ui/Help.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QWidgetAction>
 
 #include <cmath>
@@ -63,20 +68,24 @@ TVistaPrevia::TVistaPrevia(ReportRun run, QWidget* padre)
     if (m_vista) {
         connect(m_vista, &QPrintPreviewWidget::previewChanged, this,
                 &TVistaPrevia::actualizaEstado);
-        // The page view takes the window's keys for itself otherwise.
-        m_vista->installEventFilter(this);
-        for (QWidget* w : m_vista->findChildren<QWidget*>())
-            w->installEventFilter(this);
+        m_lienzo = m_vista->findChild<QGraphicsView*>();
         // The view says nothing when its zoom buttons or its scrolling change the zoom
         // or the page in view: the status bar follows them too.
-        if (auto* vista = m_vista->findChild<QGraphicsView*>())
-            connect(vista->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        if (m_lienzo)
+            connect(m_lienzo->verticalScrollBar(), &QScrollBar::valueChanged, this,
                     &TVistaPrevia::actualizaEstado, Qt::QueuedConnection);
     }
     if (auto* ventana = findChild<QMainWindow*>())
         for (QToolBar* barra : ventana->findChildren<QToolBar*>())
             connect(barra, &QToolBar::actionTriggered, this, &TVistaPrevia::actualizaEstado,
                     Qt::QueuedConnection);
+
+    // Every control of the window hands its keys here first: the arrows scroll
+    // wherever the focus is instead of moving it, and the page view would take the
+    // window's other keys for itself. The wheel and the middle button over the page
+    // arrive the same way, before the view scrolls by its own steps.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
 
     resize(900, 700);
     if (const QScreen* pantalla = QGuiApplication::primaryScreen()) {
@@ -155,8 +164,8 @@ void TVistaPrevia::actualizaEstado() {
         m_vista->setZoomMode(QPrintPreviewWidget::CustomZoom);
         m_vista->setZoomFactor(0.75);
         // The zoom keeps the view's centre; the report is read from its top.
-        if (auto* vista = m_vista->findChild<QGraphicsView*>())
-            vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->minimum());
+        if (m_lienzo)
+            m_lienzo->verticalScrollBar()->setValue(m_lienzo->verticalScrollBar()->minimum());
     }
     if (m_zoom)
         m_zoom->setText(TextoZoom());
@@ -210,15 +219,146 @@ void TVistaPrevia::Acerca() {
 }
 
 void TVistaPrevia::keyPressEvent(QKeyEvent* evento) {
-    if (!tecla(evento))
+    if (!flecha(evento) && !tecla(evento))
         QPrintPreviewDialog::keyPressEvent(evento);
 }
 
+void TVistaPrevia::keyReleaseEvent(QKeyEvent* evento) {
+    if (!flecha(evento))
+        QPrintPreviewDialog::keyReleaseEvent(evento);
+}
+
 bool TVistaPrevia::eventFilter(QObject* objeto, QEvent* evento) {
-    // The page view takes these keys for itself otherwise.
-    if (evento->type() == QEvent::KeyPress && tecla(static_cast<QKeyEvent*>(evento)))
-        return true;
+    auto* control = qobject_cast<QWidget*>(objeto);
+    switch (evento->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(evento);
+            if (flecha(k))
+                return true;
+            if (evento->type() == QEvent::KeyPress && m_vista && control &&
+                (control == m_vista || m_vista->isAncestorOf(control)) && tecla(k))
+                return true;
+            break;
+        }
+        case QEvent::Wheel:
+            // Over the page or its scroll bars.
+            if (m_lienzo && control && m_lienzo->isAncestorOf(control) && raton(evento))
+                return true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            if (m_lienzo && control == m_lienzo->viewport() && raton(evento))
+                return true;
+            break;
+        default:
+            break;
+    }
     return QPrintPreviewDialog::eventFilter(objeto, evento);
+}
+
+void TVistaPrevia::Desplaza(int horizontal, int vertical) {
+    if (!m_lienzo)
+        return;
+    if (horizontal != 0)
+        m_lienzo->horizontalScrollBar()->setValue(m_lienzo->horizontalScrollBar()->value() +
+                                                  horizontal);
+    if (vertical != 0)
+        m_lienzo->verticalScrollBar()->setValue(m_lienzo->verticalScrollBar()->value() + vertical);
+}
+
+bool TVistaPrevia::campoConFoco() const {
+    for (const QWidget* w = focusWidget(); w && w != this; w = w->parentWidget())
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            qobject_cast<const QComboBox*>(w))
+            return true;
+    return false;
+}
+
+bool TVistaPrevia::flecha(QKeyEvent* evento) {
+    int horizontal = 0;
+    int vertical = 0;
+    switch (evento->key()) {
+        case Qt::Key_Left:
+            horizontal = -kPasoTecla;
+            break;
+        case Qt::Key_Right:
+            horizontal = kPasoTecla;
+            break;
+        case Qt::Key_Up:
+            vertical = -kPasoTecla;
+            break;
+        case Qt::Key_Down:
+            vertical = kPasoTecla;
+            break;
+        default:
+            return false;
+    }
+    // The page number moves its cursor or its value with them.
+    if (campoConFoco())
+        return false;
+    // A held key repeats its press (on some platforms with a release before each
+    // repeat): the page scrolls at every press and once more when the key comes up.
+    if (!(evento->type() == QEvent::KeyRelease && evento->isAutoRepeat()))
+        Desplaza(horizontal, vertical);
+    evento->accept();
+    return true;
+}
+
+bool TVistaPrevia::raton(QEvent* evento) {
+    QWidget* pagina = m_lienzo->viewport();
+    switch (evento->type()) {
+        case QEvent::Wheel: {
+            const int giro = static_cast<QWheelEvent*>(evento)->angleDelta().y();
+            if (giro == 0)
+                return false;
+            // Fine wheels report parts of a notch: they scroll once a whole one adds up.
+            m_rueda += giro;
+            const int muescas = m_rueda / QWheelEvent::DefaultDeltasPerStep;
+            m_rueda -= muescas * QWheelEvent::DefaultDeltasPerStep;
+            Desplaza(0, -muescas * kPasoRueda);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* m = static_cast<QMouseEvent*>(evento);
+            if (m->button() != Qt::MiddleButton)
+                return false;
+            if (!m_arrastre) {
+                m_arrastre = true;
+                m_cursorPropio = pagina->testAttribute(Qt::WA_SetCursor);
+                m_cursorPrevio = pagina->cursor();
+                pagina->setCursor(Qt::SizeAllCursor);
+            }
+            m_ultimo = m->globalPosition();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!m_arrastre)
+                return false;
+            const QPointF donde = static_cast<QMouseEvent*>(evento)->globalPosition();
+            const QPointF paso = donde - m_ultimo;
+            m_ultimo = donde;
+            auto signo = [](qreal x) { return (x > 0) - (x < 0); };
+            Desplaza(signo(paso.x()) * kPasoArrastreHorizontal,
+                     signo(paso.y()) * kPasoArrastreVertical);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent*>(evento)->button() != Qt::MiddleButton || !m_arrastre)
+                return false;
+            m_arrastre = false;
+            if (m_cursorPropio)
+                pagina->setCursor(m_cursorPrevio);
+            else
+                pagina->unsetCursor();
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 bool TVistaPrevia::tecla(QKeyEvent* evento) {

@@ -7,6 +7,7 @@
 #include "controlarchivos/FControlArchivos.h"
 #include "empresaerp/FAcercaDe.h"
 #include "empresaerp/FDatosTolvaneVaro.h"
+#include "frmprincipal/FPrincipal.h"
 #include "frmprincipal/MainWindowController.h"
 #include "ipc/Messages.h"
 #include "login/FAcceso.h"
@@ -20,6 +21,7 @@
 #include "usuarios/VentanasUsuarios.h"
 #include "windowutils/WindowUtils.h"
 
+#include <QAction>
 #include <QApplication>
 
 namespace sa::storeadmin {
@@ -76,7 +78,12 @@ void FormServices::MuestraVentana(ModalWindow ventana) {
         return;
     }
     if (ventana == ModalWindow::EditorReportes) {
-        TfrmEditorReportes::Muestra(m_dtm);
+        TfrmEditorReportes* editor = TfrmEditorReportes::Muestra(m_dtm);
+        // The open designer follows the store: "Cerrar tienda" changes when the store
+        // is closed and again once another is connected.
+        if (auto* principal = dynamic_cast<TfrmPrincipal*>(&m_ventana))
+            QObject::connect(principal->Action(Action::CerrarTienda), &QAction::changed, editor,
+                             &TfrmEditorReportes::SigueTienda, Qt::UniqueConnection);
         return;
     }
     if (ventana == ModalWindow::Usuarios) {

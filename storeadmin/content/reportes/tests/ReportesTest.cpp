@@ -18,18 +18,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include <chrono>
 
@@ -151,6 +156,35 @@ protected:
     }
 
     QString reporte(const char* nombre) const { return q(inst.bin / "Reportes" / nombre); }
+
+    // A shown preview of many pages at 150 %, scrolled to the middle of its ranges so
+    // that it can scroll every way.
+    TVistaPrevia* vistaDesplazable() {
+        {
+            Database db(sesion, tienda);
+            std::vector<Fila> filas;
+            for (int i = 0; i < 150; ++i)
+                filas.push_back(
+                    {{"CVE_PRODUCTO", QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0'))}});
+            agrega(db, QStringLiteral("PRODUCTOS"), filas);
+        }
+        auto* vista = new TVistaPrevia(reportes().Ejecuta(reporte("Inventario.QR2")));
+        vista->show();
+        QApplication::processEvents();
+        vista->Vista()->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        vista->Vista()->setZoomFactor(1.5);
+        QApplication::processEvents();
+        for (QScrollBar* barra :
+             {vista->Lienzo()->horizontalScrollBar(), vista->Lienzo()->verticalScrollBar()}) {
+            EXPECT_GT(barra->maximum() - barra->minimum(), 200);
+            barra->setValue((barra->minimum() + barra->maximum()) / 2);
+        }
+        return vista;
+    }
+    static QPoint posicion(const TVistaPrevia& vista) {
+        return {vista.Lienzo()->horizontalScrollBar()->value(),
+                vista.Lienzo()->verticalScrollBar()->value()};
+    }
     UserReports reportes() const {
         return UserReports([this] { return tienda; });
     }
@@ -610,4 +644,191 @@ TEST_F(UserReportWindows, TheDesignerReadsTheStoreOpenAtItsPreview) {
     EXPECT_TRUE(editor.VistaPrevia());
     ASSERT_NE(TVistaPrevia::Abierta(), nullptr);
     EXPECT_EQ(TVistaPrevia::Abierta()->run().filas(), 2);
+    EXPECT_TRUE(editor.Tablas().contains(QStringLiteral("VENDEDORES"), Qt::CaseInsensitive));
+}
+
+TEST_F(UserReportWindows, AnArrowKeyScrollsThePageWhenItGoesDownAndAgainWhenItComesUp) {
+    TVistaPrevia* vista = vistaDesplazable();
+    // The control that has the focus when the window opens, and the page view.
+    QWidget* inicial = vista->focusWidget();
+    ASSERT_NE(inicial, nullptr);
+    QWidget* pagina = vista->Lienzo();
+    const struct {
+        int tecla;
+        QPoint paso;
+    } casos[] = {{Qt::Key_Down, {0, 10}},
+                 {Qt::Key_Up, {0, -10}},
+                 {Qt::Key_Right, {10, 0}},
+                 {Qt::Key_Left, {-10, 0}}};
+    // The arrows scroll either way, and the focus stays where it was.
+    for (QWidget* foco : {inicial, pagina}) {
+        foco->setFocus();
+        for (const auto& c : casos) {
+            SCOPED_TRACE(testing::Message() << foco->metaObject()->className() << " " << c.tecla);
+            const QPoint antes = posicion(*vista);
+            QKeyEvent baja(QEvent::KeyPress, c.tecla, Qt::NoModifier);
+            QApplication::sendEvent(foco, &baja);
+            EXPECT_EQ(posicion(*vista), antes + c.paso);
+            QKeyEvent sube(QEvent::KeyRelease, c.tecla, Qt::NoModifier);
+            QApplication::sendEvent(foco, &sube);
+            EXPECT_EQ(posicion(*vista), antes + 2 * c.paso);
+            EXPECT_EQ(vista->focusWidget(), foco);
+        }
+    }
+    // A held key scrolls at each repeat of its press, and once more when it comes up.
+    pagina->setFocus();
+    const QPoint antes = posicion(*vista);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent baja(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(pagina, &baja);
+        if (i < 2) {
+            QKeyEvent repite(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(pagina, &repite);
+        }
+    }
+    EXPECT_EQ(posicion(*vista), antes + QPoint(0, 30));
+    QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(pagina, &suelta);
+    EXPECT_EQ(posicion(*vista), antes + QPoint(0, 40));
+    vista->close();
+}
+
+TEST_F(UserReportWindows, TheArrowsLeaveThePageAloneWhileAFieldOfTheBarHasTheFocus) {
+    TVistaPrevia* vista = vistaDesplazable();
+    QLineEdit* numero = nullptr;
+    for (QLineEdit* e : vista->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget()))
+            numero = e;
+    auto* zoom = vista->findChild<QComboBox*>();
+    ASSERT_NE(numero, nullptr);
+    ASSERT_NE(zoom, nullptr);
+    auto teclas = [&](std::initializer_list<int> lista) {
+        for (int tecla : lista)
+            for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(tipo, tecla, Qt::NoModifier);
+                QApplication::sendEvent(vista->focusWidget(), &e);
+            }
+    };
+    // The page number.
+    numero->setFocus();
+    QPoint antes = posicion(*vista);
+    teclas({Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right});
+    EXPECT_EQ(posicion(*vista), antes);
+    // The zoom: its arrows move in its text or change its value, which is not scrolling.
+    zoom->setFocus();
+    antes = posicion(*vista);
+    teclas({Qt::Key_Left, Qt::Key_Right});
+    EXPECT_EQ(posicion(*vista), antes);
+    const QString valor = zoom->currentText();
+    teclas({Qt::Key_Down});
+    EXPECT_NE(zoom->currentText(), valor);
+    vista->close();
+}
+
+TEST_F(UserReportWindows, TheWheelScrollsTenUnitsANotch) {
+    TVistaPrevia* vista = vistaDesplazable();
+    QWidget* pagina = vista->Lienzo()->viewport();
+    const struct {
+        int giro;
+        int paso;
+    } casos[] = {{-120, 10}, {120, -10}, {-240, 20}, {360, -30}, {-60, 0}, {-60, 10}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.giro);
+        const QPoint antes = posicion(*vista);
+        QWheelEvent rueda(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, c.giro),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pagina, &rueda);
+        EXPECT_EQ(posicion(*vista), antes + QPoint(0, c.paso));
+    }
+    vista->close();
+}
+
+TEST_F(UserReportWindows, DraggingWithTheMiddleButtonScrollsTheWayTheMouseGoes) {
+    TVistaPrevia* vista = vistaDesplazable();
+    QWidget* pagina = vista->Lienzo()->viewport();
+    const Qt::CursorShape cursor = pagina->cursor().shape();
+    ASSERT_NE(cursor, Qt::SizeAllCursor);
+    auto raton = [&](QEvent::Type tipo, QPointF donde, Qt::MouseButton boton,
+                     Qt::MouseButtons botones) {
+        QMouseEvent e(tipo, donde, pagina->mapToGlobal(donde), boton, botones, Qt::NoModifier);
+        QApplication::sendEvent(pagina, &e);
+    };
+    raton(QEvent::MouseButtonPress, {100, 100}, Qt::MiddleButton, Qt::MiddleButton);
+    EXPECT_EQ(pagina->cursor().shape(), Qt::SizeAllCursor);
+    // Each movement scrolls 5 units across and 10 down or up, whatever its length.
+    const struct {
+        QPointF a;
+        QPoint paso;
+    } movimientos[] = {{{103, 140}, {5, 10}},
+                       {{101, 139}, {-5, -10}},
+                       {{101, 150}, {0, 10}},
+                       {{180, 150}, {5, 0}}};
+    for (const auto& m : movimientos) {
+        const QPoint antes = posicion(*vista);
+        raton(QEvent::MouseMove, m.a, Qt::NoButton, Qt::MiddleButton);
+        EXPECT_EQ(posicion(*vista), antes + m.paso) << m.a.x() << "," << m.a.y();
+    }
+    raton(QEvent::MouseButtonRelease, {180, 150}, Qt::MiddleButton, Qt::NoButton);
+    EXPECT_EQ(pagina->cursor().shape(), cursor);
+    // Without the middle button held a movement scrolls nothing of its own.
+    const QPoint antes = posicion(*vista);
+    raton(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(posicion(*vista), antes);
+    vista->close();
+}
+
+TEST_F(UserReportWindows, TheOpenDesignerFollowsTheStoreThatIsOpen) {
+    // The second store has no sellers' table.
+    const QString otra = q(inst.agregaTiendaCompleta(2));
+    {
+        Database db(sesion, otra);
+        db.dropTable(QStringLiteral("VENDEDORES"));
+    }
+    TdtmPrincipal dtm(inst.carpetaPrograma());
+    TdtmPrincipal* modulo = &dtm;
+    prueba::FakeMainWindow ventana(modulo);
+    dtm.PonVentanaPrincipal(&ventana);
+    dtm.AbreTienda(1);
+    TfrmEditorReportes* editor = TfrmEditorReportes::Muestra(dtm);
+    ASSERT_NE(editor, nullptr);
+    auto* sinTienda = editor->findChild<QLabel*>(QStringLiteral("lblSinTienda"));
+    ASSERT_NE(sinTienda, nullptr);
+    EXPECT_TRUE(editor->Tablas().contains(QStringLiteral("VENDEDORES"), Qt::CaseInsensitive));
+    EXPECT_TRUE(sinTienda->isHidden());
+    editor->SeleccionaTabla(QStringLiteral("PRODUCTOS"));
+    const QStringList campos = editor->Campos();
+
+    // Another store is opened while the designer is open: it follows once it is the
+    // active window again, keeping the table chosen.
+    dtm.AbreTienda(-1);
+    dtm.AbreTienda(2);
+    QEvent activa(QEvent::WindowActivate);
+    QApplication::sendEvent(editor, &activa);
+    EXPECT_FALSE(editor->Tablas().contains(QStringLiteral("VENDEDORES"), Qt::CaseInsensitive));
+    EXPECT_TRUE(editor->Tablas().contains(QStringLiteral("PRODUCTOS"), Qt::CaseInsensitive));
+    EXPECT_EQ(editor->Definicion().tabla.toUpper(), QStringLiteral("PRODUCTOS"));
+    EXPECT_EQ(editor->Campos(), campos);
+
+    // The store is closed, and then another opened; the designer is asked for again
+    // each time.
+    dtm.AbreTienda(-1);
+    EXPECT_EQ(TfrmEditorReportes::Muestra(dtm), editor);
+    EXPECT_TRUE(editor->Tablas().isEmpty());
+    EXPECT_TRUE(editor->Campos().isEmpty());
+    EXPECT_FALSE(sinTienda->isHidden());
+    dtm.AbreTienda(1);
+    EXPECT_EQ(TfrmEditorReportes::Muestra(dtm), editor);
+    EXPECT_TRUE(editor->Tablas().contains(QStringLiteral("VENDEDORES"), Qt::CaseInsensitive));
+    EXPECT_TRUE(sinTienda->isHidden());
+
+    // Its preview reads the store open now, and its lists follow it too.
+    dtm.AbreTienda(-1);
+    dtm.AbreTienda(2);
+    editor->edtConsulta()->setPlainText(QStringLiteral("SELECT CVE_PRODUCTO FROM PRODUCTOS"));
+    EXPECT_TRUE(editor->VistaPrevia());
+    EXPECT_FALSE(editor->Tablas().contains(QStringLiteral("VENDEDORES"), Qt::CaseInsensitive));
+    EXPECT_EQ(cajas.count(), 0u);
+    // The designer reads the data module, which goes first.
+    delete editor;
+    dtm.AbreTienda(-1);
 }
