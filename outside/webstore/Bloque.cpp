@@ -1,6 +1,7 @@
 #include "webstore/Bloque.h"
 
-#include <QHash>
+#include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -63,8 +64,11 @@ Bloque parseLines(const QString& text, bool decode) {
     Bloque b;
     // Names seen so far by their hash, so that a repeated name (which keeps its first
     // place and takes the last value, as set() does) is found without comparing every
-    // new name with all the earlier ones. Equal hashes fall back to set().
-    QHash<size_t, bool> vistos;
+    // new name with all the earlier ones. Equal hashes fall back to set(). A row has a
+    // few dozen names: they are looked for in a list, and in a hash past that.
+    constexpr qsizetype kEnLista = 64;
+    QVarLengthArray<size_t, kEnLista> lista;
+    QSet<size_t> muchos;
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -74,12 +78,21 @@ Bloque parseLines(const QString& text, bool decode) {
         const QStringView name = line.left(eq);
         const QStringView raw = line.mid(eq + 1);
         QString value = decode ? unescape(raw) : raw.toString();
-        bool& visto = vistos[hashSinCaso(name)];
+        const size_t h = hashSinCaso(name);
+        bool visto;
+        if (lista.size() < kEnLista) {
+            visto = std::find(lista.begin(), lista.end(), h) != lista.end();
+            if (!visto)
+                lista.append(h);
+        } else {
+            visto = std::find(lista.begin(), lista.end(), h) != lista.end() || muchos.contains(h);
+            if (!visto)
+                muchos.insert(h);
+        }
         if (visto)
             b.set(name.toString(), value);
         else
             b.append(name.toString(), value);
-        visto = true;
     }
     return b;
 }

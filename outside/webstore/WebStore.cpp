@@ -41,12 +41,16 @@ IndexDef primario(const QStringList& fields) {
     return index;
 }
 
-// The waiting rows of an affiliate by package: handing out a package looks for the
-// rows of none and then reads those of one, and the table keeps every row delivered.
+// The waiting rows of an affiliate by package, in their order, with their web order:
+// handing out a package reads the oldest rows of none (in the index's order, stopping
+// early), gives the rows of some orders a package (their orders read from the index,
+// not from each waiting row) and then reads the rows of one; the table keeps every row
+// delivered.
 IndexDef porPaquete() {
     IndexDef index;
     index.name = QStringLiteral("PORPAQUETE");
-    index.fields = {QStringLiteral("AFILIADO"), QStringLiteral("PAQUETE")};
+    index.fields = {QStringLiteral("AFILIADO"), QStringLiteral("PAQUETE"), QStringLiteral("NUMERO"),
+                    QStringLiteral("PEDIDO")};
     return index;
 }
 

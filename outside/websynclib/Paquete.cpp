@@ -301,12 +301,11 @@ public:
         Leida& leida = m_leidas[tabla.toUpper()];
         leida.campos = campos;
         leida.tipos = tipos;
-        leida.renglones.clear();
-        leida.renglones.reserve(claves.size());
+        leida.vacia(claves.size());
         // The keys asked for, each without a row until the walk finds it.
         for (const QStringList& valores : claves)
             if (std::optional<QString> k = claveNormal(tipos, valores))
-                leida.renglones.insert(*k, std::nullopt);
+                leida.agrega(*k);
         Query q(m_db, QStringLiteral("SELECT * FROM %1").arg(tabla));
         // The table is walked row by row; only the rows asked for are kept. Its
         // columns are found at the first row.
@@ -339,8 +338,8 @@ public:
             const std::optional<QString> k = claveNormal(tipos, valores);
             if (!k)
                 return;
-            const auto buscada = leida.renglones.find(*k);
-            if (buscada == leida.renglones.end() || buscada->has_value())
+            const qsizetype buscada = leida.busca(*k);
+            if (buscada < 0 || leida.renglones[buscada].has_value())
                 return;
             QString datos;
             datos.reserve(largo);
@@ -348,7 +347,7 @@ public:
                 anadeCampo(datos, nombre, q.field(i));
             // The next row's text is made in one go as well, at this row's length.
             largo = std::max(largo, datos.size());
-            *buscada = std::move(datos);
+            leida.renglones[buscada] = std::move(datos);
         });
     }
 
@@ -361,20 +360,57 @@ public:
             const std::optional<QString> k = claveNormal(leida->tipos, valores);
             if (!k)
                 return std::nullopt;
-            auto r = leida->renglones.constFind(*k);
-            if (r == leida->renglones.constEnd())
+            const qsizetype r = leida->busca(*k);
+            if (r < 0)
                 return std::nullopt;
-            return *r;  // nothing when no row has the key
+            return leida->renglones[r];  // nothing when no row has the key
         }
         return lee(tabla, campos, valores);
     }
 
 private:
+    // The keys asked for of one table and their rows. The keys are found by their hash
+    // in a small table of numbers (keys of one hash chained through `siguiente`), which
+    // keeps a lookup to one comparison of texts where a table of texts makes several.
     struct Leida {
         QStringList campos;
         QList<tabledb::FieldType> tipos;
-        // The rows asked for, encoded, by claveNormal; nothing for a key no row has.
-        QHash<QString, std::optional<QString>> renglones;
+        QList<QString> claves;  // by claveNormal
+        // The rows asked for, encoded, in the order of `claves`; nothing for a key no
+        // row has.
+        QList<std::optional<QString>> renglones;
+        QList<qsizetype> siguiente;
+        QHash<size_t, qsizetype> primera;
+
+        void vacia(qsizetype cuantas) {
+            claves.clear();
+            renglones.clear();
+            siguiente.clear();
+            primera.clear();
+            claves.reserve(cuantas);
+            renglones.reserve(cuantas);
+            siguiente.reserve(cuantas);
+            primera.reserve(cuantas);
+        }
+
+        qsizetype busca(const QString& clave) const {
+            const auto it = primera.constFind(qHash(clave));
+            for (qsizetype i = it == primera.constEnd() ? -1 : *it; i >= 0; i = siguiente[i])
+                if (claves[i] == clave)
+                    return i;
+            return -1;
+        }
+
+        void agrega(const QString& clave) {
+            if (busca(clave) >= 0)
+                return;
+            const size_t h = qHash(clave);
+            const auto it = primera.constFind(h);
+            siguiente << (it == primera.constEnd() ? -1 : *it);
+            primera.insert(h, claves.size());
+            claves << clave;
+            renglones << std::nullopt;
+        }
     };
 
     static int indiceDe(const QStringList& columnas, const QString& nombre) {
@@ -399,10 +435,14 @@ private:
     static std::optional<QString> claveNormal(const QList<tabledb::FieldType>& tipos,
                                               const QStringList& valores) {
         QString k;
+        qsizetype largo = 0;
+        for (const QString& v : valores)
+            largo += v.size() + 8;
+        k.reserve(largo);
         for (qsizetype i = 0; i < tipos.size(); ++i) {
             const QString v = valores.value(i);
             if (tabledb::isIntegerType(tipos[i])) {
-                k += QString::number(v.trimmed().toLongLong());
+                k += QString::number(QStringView(v).trimmed().toLongLong());
             } else {
                 qsizetype fin = v.size();
                 while (fin > 0 && v[fin - 1] == u' ')
@@ -410,7 +450,9 @@ private:
                 if (fin == 0)
                     return std::nullopt;
                 // With its length, so that no text can pass for two key fields.
-                k += QString::number(fin) + u':' + v.left(fin);
+                k += QString::number(fin);
+                k += u':';
+                k += QStringView(v).left(fin);
             }
             k += u';';
         }

@@ -344,6 +344,28 @@ TEST_F(TransmisionTest, AnEntryLoggedAgainAfterPackagingStaysForTheNextPackage) 
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 
+// The log entries a package carried go once it is sent, whatever their keys: numbers,
+// two key fields, texts with quotes and backslashes, a text with trailing blanks.
+TEST_F(TransmisionTest, SendingClearsEntriesOfEveryKindOfKey) {
+    addProduct("Q\"1\\", "Taza con comillas");
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    log.RegistraCategoria(5, '+', false);
+    log.RegistraProductoCategoria(5, QStringLiteral("Q\"1\\"), '+');
+    log.RegistraLinea(QStringLiteral("L1  "), '+');
+    ASSERT_EQ(count("BCATEGORIAS"), 1);
+    ASSERT_EQ(count("BPRODUCTOS"), 2);
+    ASSERT_EQ(count("BLINEAS"), 1);
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_GE(transmite(reply), 4) << reply;
+    EXPECT_EQ(count("BCATEGORIAS"), 0);
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+    EXPECT_EQ(count("BLINEAS"), 0);
+    EXPECT_TRUE(web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"),
+                              QStringLiteral("Q\"1\\")));
+}
+
 TEST_F(TransmisionTest, PackagingWithoutChangesBuildsNoPackage) {
     std::string reply;
     ASSERT_EQ(arma(reply), WS_OK);
