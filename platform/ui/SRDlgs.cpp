@@ -9,6 +9,24 @@
 
 namespace sa::ui {
 
+namespace {
+
+// A file dialog that runs `beforeAccept` when a name is accepted, before the dialog
+// reads it.
+class AcceptingDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    std::function<void()> beforeAccept;
+
+    void accept() override {
+        if (beforeAccept)
+            beforeAccept();
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
 TExtDialog::TExtDialog(Mode mode) : m_mode(mode), m_panel(std::make_unique<QWidget>()) {
     m_panel->setObjectName(QStringLiteral("ExtraPanel"));
     auto* layout = new QVBoxLayout(m_panel.get());
@@ -43,9 +61,38 @@ QStringList TExtDialog::nameFilters(const QString& filter) {
     return out;
 }
 
+int TExtDialog::filterIndex(const QString& filter, const QString& shown) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QStringList full = nameFilters(filter);
+    for (qsizetype i = 0; i < full.size(); ++i)
+        if (shown == full.at(i) || shown == parts.at(i * 2).trimmed())
+            return int(i) + 1;
+    return 0;
+}
+
+QString TExtDialog::defaultSuffix(const QString& filter, int index, const QString& defaultExt) {
+    if (defaultExt.isEmpty())
+        return {};
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype at = qsizetype(index - 1) * 2 + 1;
+    if (index < 1 || at >= parts.size())
+        return defaultExt;
+    QStringList extensions;
+    for (const QString& pattern : parts.at(at).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString p = pattern.trimmed();
+        const QString extension = p.mid(2);
+        if (p.startsWith(QStringLiteral("*.")) && !extension.isEmpty() &&
+            !extension.contains(QLatin1Char('*')) && !extension.contains(QLatin1Char('?')))
+            extensions << extension;
+    }
+    if (extensions.isEmpty() || extensions.contains(defaultExt, Qt::CaseInsensitive))
+        return defaultExt;
+    return extensions.first().toLower();
+}
+
 bool TExtDialog::Execute(QWidget* parent) {
     const bool save = m_mode == Mode::Save;
-    QFileDialog dialog(parent);
+    AcceptingDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -69,7 +116,12 @@ bool TExtDialog::Execute(QWidget* parent) {
         if (FilterIndex >= 1 && FilterIndex <= filters.size())
             dialog.selectNameFilter(filters.at(FilterIndex - 1));
     }
-    dialog.setDefaultSuffix(DefaultExt);
+    // The extension follows the filter chosen when the name is accepted (the dialog
+    // adds it to a name typed without one while accepting).
+    dialog.beforeAccept = [&dialog, this] {
+        dialog.setDefaultSuffix(
+            defaultSuffix(Filter, filterIndex(Filter, dialog.selectedNameFilter()), DefaultExt));
+    };
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
 
@@ -93,9 +145,8 @@ bool TExtDialog::Execute(QWidget* parent) {
     if (chosen) {
         Files = dialog.selectedFiles();
         FileName = Files.isEmpty() ? QString() : Files.first();
-        const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
-        if (index >= 0)
-            FilterIndex = int(index) + 1;
+        if (const int index = filterIndex(Filter, dialog.selectedNameFilter()); index > 0)
+            FilterIndex = index;
     }
     return chosen;
 }

@@ -11,9 +11,13 @@
 //
 // The standard part keeps the properties the forms set: FileName, Filter in the form
 // "description|patterns|description|patterns" (patterns separated by ";"),
-// FilterIndex (from 1), InitialDir, DefaultExt and Title. The save dialogs do not ask
-// before replacing a file: the forms ask that themselves. The dialog's own texts are
-// Spanish.
+// FilterIndex (from 1), InitialDir, DefaultExt and Title. FilterIndex is read back
+// from the filter chosen, which the dialog shows without its patterns. A name typed
+// without an extension gets one only when DefaultExt is set: the chosen filter's
+// extension when that filter names one ("*.xls"; DefaultExt itself when the filter
+// lists it), else DefaultExt, so that a file saved as a spreadsheet is not named
+// ".csv". The save dialogs do not ask before replacing a file: the forms ask that
+// themselves. The dialog's own texts are Spanish.
 
 #include <QString>
 #include <QStringList>
@@ -53,6 +57,12 @@ public:
 
     // Qt's name filters for a filter text.
     static QStringList nameFilters(const QString& filter);
+    // The position (from 1) of the filter the dialog shows as `shown`, with or without
+    // its patterns; 0 when none.
+    static int filterIndex(const QString& filter, const QString& shown);
+    // The extension a name typed without one gets under filter `index` (from 1); empty
+    // when `defaultExt` is.
+    static QString defaultSuffix(const QString& filter, int index, const QString& defaultExt);
 
 protected:
     enum class Mode { Open, Save };

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include "ui/testing/QtPrinters.h"
@@ -171,6 +172,56 @@ TEST(ExtraControlDialogs, TheButtonDialogCallsItsHandlerAndCancelChoosesNothing)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(title, "Abrir");
     EXPECT_EQ(dialog.FileName, "anterior.zip");
+}
+
+// The dialog shows the filters without their patterns; the one chosen is still read
+// back, and a name typed without an extension takes the chosen filter's.
+TEST(ExtraControlDialogs, TheChosenFilterIsReadBackAndGivesItsExtension) {
+    sa::test::TempDir dir;
+    const struct {
+        int chosen;
+        const char* typed;
+        const char* file;
+    } cases[] = {
+        {1, "lista", "lista.xls"},
+        {2, "lista", "lista.htm"},
+        {3, "lista", "lista.csv"},
+        {2, "lista.txt", "lista.txt"},
+    };
+    for (const auto& c : cases) {
+        TChkbSaveDialog dialog;
+        dialog.InitialDir = QString::fromStdString(dir.path().string());
+        dialog.DefaultExt = "csv";
+        dialog.Filter =
+            "Archivos de Excel (*.xls)|*.XLS|Archivos HTML (*.htm,*.html)|*.htm;*.html|"
+            "Archivos para Outlook (*.csv)|*.csv";
+        dialog.FilterIndex = 3;
+        whenShown(dialog, [&](QFileDialog* shown) {
+            shown->selectNameFilter(TExtDialog::nameFilters(dialog.Filter).at(c.chosen - 1));
+            // What the user types (selectFile leaves a focused name box alone).
+            shown->setDirectory(QString::fromStdString(dir.path().string()));
+            shown->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
+            QMetaObject::invokeMethod(shown, "accept");
+        });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.FilterIndex, c.chosen) << c.file;
+        EXPECT_EQ(dialog.FileName, QString::fromStdString((dir / c.file).string()));
+    }
+}
+
+TEST(ExtraControlDialogs, ADefaultExtensionFollowsTheFilterThatNamesOne) {
+    const QString filter =
+        "Archivos HTML (*.htm,*.html)|*.htm;*.html|Archivos de Excel "
+        "(*.xls)|*.XLS|Todos|*.*";
+    EXPECT_EQ(TExtDialog::defaultSuffix(filter, 1, "html"), "html");  // listed by the filter
+    EXPECT_EQ(TExtDialog::defaultSuffix(filter, 1, "csv"), "htm");
+    EXPECT_EQ(TExtDialog::defaultSuffix(filter, 2, "html"), "xls");
+    EXPECT_EQ(TExtDialog::defaultSuffix(filter, 3, "html"), "html");  // names no extension
+    EXPECT_EQ(TExtDialog::defaultSuffix(filter, 0, "html"), "html");
+    EXPECT_EQ(TExtDialog::defaultSuffix(filter, 2, ""), "");  // none asked for
+    EXPECT_EQ(TExtDialog::filterIndex(filter, "Archivos de Excel (*.xls)"), 2);
+    EXPECT_EQ(TExtDialog::filterIndex(filter, "Archivos de Excel (*.xls) (*.XLS)"), 2);
+    EXPECT_EQ(TExtDialog::filterIndex(filter, "Otra"), 0);
 }
 
 TEST(ExtraControlDialogs, FiltersBecomeNameFiltersInOrder) {

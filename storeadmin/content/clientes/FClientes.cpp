@@ -5,7 +5,6 @@
 #include "clientes/FClientesDetalle.h"
 #include "clientes/FImportaClientes.h"
 #include "exportar/Correo.h"
-#include "exportar/ExportaRejilla.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
 
@@ -162,7 +161,7 @@ TfmeClientes::TfmeClientes(FuenteDatos fuente, TfmePedidos::FuenteDatos pedidos,
         return false;
     };
     exporta = [](TfmeClientes& marco) {
-        return ExportaRejillaConDialogo(&marco, *marco.Modelo(), {}, QStringLiteral("Clientes"));
+        return marco.m_marco.saveList(QStringLiteral("Clientes"));
     };
     HabilitaAcciones();
 }

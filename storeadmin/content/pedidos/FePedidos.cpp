@@ -6,18 +6,16 @@
 #include "pedidos/FPagos.h"
 #include "pedidos/FPedidosDetalle.h"
 #include "principal/MPrincipal.h"
+#include "rejilla/ListExport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
@@ -440,42 +438,13 @@ void TfmePedidos::Copiar() {
 }
 
 void TfmePedidos::GuardarComo() {
-    QFileDialog dialogo(this, QStringLiteral("Guardar como"), QApplication::applicationDirPath());
-    dialogo.setAcceptMode(QFileDialog::AcceptSave);
-    dialogo.setDefaultSuffix(QStringLiteral("html"));
-    const QString html = QStringLiteral("Archivos HTML (*.htm *.html)");
-    const QString excel = QStringLiteral("Archivos de Excel (*.xls)");
-    dialogo.setNameFilters({html, excel});
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
-        return;
-    const bool comoExcel = dialogo.selectedNameFilter() == excel;
-    QString archivo = dialogo.selectedFiles().front();
-    if (comoExcel && !archivo.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
-        archivo += QStringLiteral(".xls");
-    // Both forms are an HTML table; the spreadsheet program opens the .xls one as a
-    // sheet. The whole listing is saved when nothing is selected.
-    QList<int> filas = seleccionadas();
-    if (filas.isEmpty())
-        for (int i = 0; i < static_cast<int>(m_filas.size()); ++i)
-            filas << i;
-    QString t =
-        QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table border=1><tr>");
+    // The grid is never grouped, so "Guardar todo el listado" is always offered.
+    QList<int> columnas;
     for (int c = 0; c < NumColumnas; ++c)
         if (!m_rejilla->isColumnHidden(c))
-            t += QStringLiteral("<th>%1</th>").arg(QString::fromUtf8(kTitulos[c]).toHtmlEscaped());
-    t += QStringLiteral("</tr>\n");
-    for (int f : filas) {
-        t += QStringLiteral("<tr>");
-        for (int c = 0; c < NumColumnas; ++c)
-            if (!m_rejilla->isColumnHidden(c))
-                t += QStringLiteral("<td>%1</td>")
-                         .arg(textoCelda(m_filas[static_cast<std::size_t>(f)], c).toHtmlEscaped());
-        t += QStringLiteral("</tr>\n");
-    }
-    t += QStringLiteral("</table></body></html>\n");
-    QSaveFile salida(archivo);
-    if (!salida.open(QIODevice::WriteOnly) || salida.write(t.toUtf8()) < 0 || !salida.commit())
-        ui::showError(QStringLiteral("No se pudo guardar el archivo %1.").arg(archivo));
+            columnas << c;
+    SaveListAs(this, *m_modelo, columnas, seleccionadas(), OrdersListOffer(),
+               QStringLiteral("Pedidos"));
 }
 
 void TfmePedidos::Buscar() {

@@ -2,6 +2,7 @@
 
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
+#include "rejilla/ListExport.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -190,6 +191,11 @@ QString GridFrame::selectionText(const std::function<QString(int row, int column
         lines << cells.join(u'\t');
     }
     return lines.join(u'\n');
+}
+
+bool GridFrame::saveList(const QString& title) const {
+    return SaveListAs(&m_frame, *m_model, visibleColumns(), selectedRows(), PeopleListOffer(),
+                      title);
 }
 
 }  // namespace sa::storeadmin

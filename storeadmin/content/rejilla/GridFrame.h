@@ -10,7 +10,8 @@
 // and, unless said otherwise, to the tool bar, and are listed in the order added; an
 // action with a shortcut is also added to the frame so the shortcut works wherever the
 // focus is inside it. Nothing here knows what the rows are: the frame says what a cell
-// holds and which actions follow the selection.
+// holds and which actions follow the selection. The list is saved from the model's
+// display texts (ListExport.h).
 
 #include "rejilla/ListActions.h"
 
@@ -89,6 +90,10 @@ public:
     QList<int> visibleColumns() const;
     // The selected rows as text: visible cells split by tabs, rows by line breaks.
     QString selectionText(const std::function<QString(int row, int column)>& cell) const;
+    // "Guardar como": asks with the people's save dialog (ListExport.h) and saves the
+    // visible columns of the whole list or of the selected rows; false when cancelled
+    // or failed (the error was shown).
+    bool saveList(const QString& title) const;
 
 private:
     // Lists the action and gives it its shortcut, if any.

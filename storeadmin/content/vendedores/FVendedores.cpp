@@ -3,7 +3,6 @@
 #include "busqueda/BusquedaTienda.h"
 #include "busqueda/FMostradorBuscarProductos.h"
 #include "exportar/Correo.h"
-#include "exportar/ExportaRejilla.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
@@ -219,8 +218,7 @@ void TfmeVendedores::Copiar() {
 }
 
 void TfmeVendedores::GuardarTexto() {
-    ExportaRejillaConDialogo(this, *Modelo(), m_marco.visibleColumns(),
-                             QStringLiteral("Vendedores"));
+    m_marco.saveList(QStringLiteral("Vendedores"));
 }
 
 void TfmeVendedores::Buscar() {

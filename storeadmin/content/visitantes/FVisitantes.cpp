@@ -3,7 +3,6 @@
 #include "busqueda/BusquedaTienda.h"
 #include "busqueda/FMostradorBuscarProductos.h"
 #include "exportar/Correo.h"
-#include "exportar/ExportaRejilla.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
@@ -294,8 +293,7 @@ void TfmeVisitantes::Copiar() {
 }
 
 void TfmeVisitantes::GuardarTexto() {
-    ExportaRejillaConDialogo(this, *Modelo(), m_marco.visibleColumns(),
-                             QStringLiteral("Visitantes"));
+    m_marco.saveList(QStringLiteral("Visitantes"));
 }
 
 void TfmeVisitantes::Buscar() {

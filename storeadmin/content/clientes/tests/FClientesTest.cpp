@@ -6,6 +6,7 @@
 #include "exportar/ExportaRejilla.h"
 #include "messages/ErrorText.h"
 #include "messages/testing/ScriptedMessages.h"
+#include "rejilla/ListExport.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 #include "ui/testing/RecordingDesktop.h"
@@ -200,6 +201,22 @@ TEST_F(FClientesTest, CopyAndExportHoldTheGridOnly) {
     EXPECT_NE(csv.find("Cliente,Nombre,Correo electr\xC3\xB3nico"), std::string::npos);
     EXPECT_EQ(csv.find("secreto1"), std::string::npos);
     EXPECT_EQ(csv.find("anakey"), std::string::npos);
+}
+
+TEST_F(FClientesTest, SaveAsWritesTheSelectedCustomersInTheFormChosen) {
+    m_marco->Selecciona({fila("    1"), fila("    3")});
+    const QString archivo = QString::fromStdString((m_dir / "clientes.csv").string());
+    ListSaveOffer ofrecido;
+    ScopedListSaveDialog dialogo([&](QWidget*, const ListSaveOffer& oferta, bool) {
+        ofrecido = oferta;
+        return std::optional(ListSaveChoice{archivo, ListFormat::Netscape, false});
+    });
+    m_marco->Accion(QStringLiteral("Guardar como"))->trigger();
+    EXPECT_EQ(ofrecido.filter, PeopleListOffer().filter);
+    EXPECT_EQ(sa::test::readFile(m_dir / "clientes.csv"),
+              "\xEF\xBB\xBF"
+              "\"    1\",Ana,ana@a.mx,,,,M\xC3\xA9xico-Jalisco-Guadalajara\r\n"
+              "\"    3\",Carla,carla@c.mx,,,,\r\n");
 }
 
 TEST_F(FClientesTest, SearchWithoutRowsSaysSo) {

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -22,6 +23,7 @@
 #include "pedidos/FPedidosDetalle.h"
 #include "pedidos/FePedidos.h"
 #include "posteo/RegistrosVaro.h"
+#include "rejilla/ListExport.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 
@@ -222,6 +224,41 @@ TEST_F(Pedidos, DeletingThreeWithNoThenYesToAllDeletesTheLastTwoWithLinesPayment
         EXPECT_EQ(campoDe("BPEDIDOS", {clave}, "MOVIMIENTO").toString(), QStringLiteral("-")) << k;
     }
     EXPECT_EQ(m.Filas().size(), 1u);
+}
+
+TEST_F(Pedidos, SaveAsOffersHtmlAndExcelAndWritesTheSelectedOrTheWholeListing) {
+    agregaPedido(QStringLiteral("46"), QStringLiteral("    1"), 1);
+    agregaPedido(QStringLiteral("47"), QStringLiteral("    1"), 3);
+    TfmePedidos& m = abreMarco();
+    m.Selecciona({fila(QStringLiteral("46"))});
+    const struct {
+        bool todo;
+        std::vector<const char*> pedidos;
+    } casos[] = {{false, {"46"}}, {true, {"45", "46", "47"}}};
+    for (const auto& caso : casos) {
+        const auto archivo = dir / (caso.todo ? "todos.html" : "uno.html");
+        ListSaveOffer ofrecido;
+        bool casilla = false;
+        ScopedListSaveDialog dialogo([&](QWidget*, const ListSaveOffer& oferta, bool habilitada) {
+            ofrecido = oferta;
+            casilla = habilitada;
+            return std::optional(ListSaveChoice{QString::fromStdString(archivo.string()),
+                                                ListFormat::Html, caso.todo});
+        });
+        m.Accion(QStringLiteral("Guardar como..."))->trigger();
+        EXPECT_EQ(ofrecido.filter, OrdersListOffer().filter);
+        EXPECT_TRUE(casilla);
+        const std::string html = sa::test::readFile(archivo);
+        EXPECT_NE(html.find("<th>Pedido en Varo</th><th>Estatus</th>"), std::string::npos);
+        for (const char* k : {"45", "46", "47"}) {
+            const bool esperado =
+                std::find_if(caso.pedidos.begin(), caso.pedidos.end(), [k](const char* p) {
+                    return std::strcmp(p, k) == 0;
+                }) != caso.pedidos.end();
+            EXPECT_EQ(html.find("<td>" + std::string(k) + "</td>") != std::string::npos, esperado)
+                << k << " " << caso.todo;
+        }
+    }
 }
 
 TEST_F(Pedidos, DeletingWithNothingSelectedWarns) {

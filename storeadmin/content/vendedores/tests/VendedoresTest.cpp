@@ -16,6 +16,7 @@
 #include "Escenario.h"
 #include "interfaz/Interfaz.h"
 #include "messages/testing/ScriptedMessages.h"
+#include "rejilla/ListExport.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 #include "vendedores/EdicionVendedor.h"
@@ -278,6 +279,30 @@ TEST_F(Vendedores, TheFrameOffersTheImportByVersionAndRight) {
         EXPECT_TRUE(marco.Accion(QStringLiteral("Detalle..."))->isEnabled());
         EXPECT_EQ(marco.Modelo()->item(0, 0)->text(), QStringLiteral("    5"));
     }
+}
+
+TEST_F(Vendedores, SaveAsWritesTheWholeListForOutlook) {
+    agregaVendedor("    5", "anav");
+    TfmeVendedores marco(
+        [this](int n) {
+            return std::make_unique<VendedoresData>(*registro, *tienda, n, c.q(c.raiz));
+        },
+        TfmePedidos::FuenteDatos{});
+    marco.AsignaDerechos(QList<bool>(9, true));
+    marco.IniciarVendedores(kTienda);
+    const auto archivo = c.raiz / "vendedores.csv";
+    ListSaveOffer ofrecido;
+    ScopedListSaveDialog dialogo([&](QWidget*, const ListSaveOffer& oferta, bool) {
+        ofrecido = oferta;
+        return std::optional(
+            ListSaveChoice{QString::fromStdString(archivo.string()), ListFormat::Outlook, true});
+    });
+    marco.Accion(QStringLiteral("Guardar como"))->trigger();
+    EXPECT_EQ(ofrecido.defaultExt, QStringLiteral("csv"));
+    EXPECT_EQ(sa::test::readFile(archivo),
+              "\xEF\xBB\xBF"
+              "Vendedor,Nombre,Correo Electr\xC3\xB3nico\r\n"
+              "\"    5\",ANA,\r\n");
 }
 
 TEST_F(Vendedores, TheWindowShowsThePlaceholderAndAppliesATypedPassword) {

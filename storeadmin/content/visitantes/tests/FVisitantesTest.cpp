@@ -14,6 +14,7 @@
 #include "Escenario.h"
 #include "interfaz/Interfaz.h"
 #include "messages/testing/ScriptedMessages.h"
+#include "rejilla/ListExport.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 #include "ui/testing/RecordingDesktop.h"
@@ -80,6 +81,24 @@ TEST_F(Ventanas, TheGridListsTheVisitorsAndGreysTheOnesWrittenIntoTheErp) {
     EXPECT_FALSE(activa("Detalle..."));
     EXPECT_TRUE(activa("Eliminar"));
     EXPECT_FALSE(activa("Grabar en Varo"));
+}
+
+TEST_F(Ventanas, SaveAsWritesOnlyTheSelectedVisitorForNetscape) {
+    TfmeVisitantes& m = abreMarco(QList<bool>(10, true));
+    m.Selecciona({1});
+    const auto archivo = dir / "visitantes.csv";
+    ScopedListSaveDialog dialogo([&](QWidget*, const ListSaveOffer&, bool) {
+        return std::optional(
+            ListSaveChoice{QString::fromStdString(archivo.string()), ListFormat::Netscape, false});
+    });
+    m.Accion(QStringLiteral("Guardar como"))->trigger();
+    const std::string csv = sa::test::readFile(archivo);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "38,MARIA LOPEZ,W  38,",
+                        0),
+              0u)
+        << csv;
+    EXPECT_EQ(csv.find("\r\n"), csv.size() - 2);  // one line, no heading
 }
 
 TEST_F(Ventanas, TheActionsFollowTheRights) {
