@@ -6,10 +6,8 @@
 
 #include <xlsxwriter.h>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -20,23 +18,6 @@
 namespace sa::exportar {
 
 namespace {
-
-QList<int> columnasDe(const QAbstractItemModel& modelo, const QList<int>& columnas) {
-    if (!columnas.isEmpty())
-        return columnas;
-    QList<int> todas;
-    for (int c = 0; c < modelo.columnCount(); ++c)
-        todas << c;
-    return todas;
-}
-
-QString encabezado(const QAbstractItemModel& modelo, int columna) {
-    return modelo.headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString();
-}
-
-QString celda(const QAbstractItemModel& modelo, int fila, int columna) {
-    return modelo.index(fila, columna).data(Qt::DisplayRole).toString();
-}
 
 [[noreturn]] void noSeGuardo(const QString& archivo, const std::string& detalle) {
     throw UserError((QStringLiteral("No se pudo guardar el archivo ") + archivo).toStdString(),
@@ -81,10 +62,10 @@ void escribeXlsx(const QAbstractItemModel& modelo, const QList<int>& columnas,
                                        nullptr);
     };
     for (int c = 0; c < columnas.size(); ++c)
-        escribe(0, c, encabezado(modelo, columnas[c]));
+        escribe(0, c, EncabezadoExportado(modelo, columnas[c]));
     for (int f = 0; f < modelo.rowCount(); ++f)
         for (int c = 0; c < columnas.size(); ++c)
-            escribe(f + 1, c, celda(modelo, f, columnas[c]));
+            escribe(f + 1, c, CeldaExportada(modelo, f, columnas[c]));
     const lxw_error cierre = workbook_close(libro);
     if (error == LXW_NO_ERROR)
         error = cierre;
@@ -128,16 +109,16 @@ QString CampoCsv(const QString& texto) {
 }
 
 QString TextoCsv(const QAbstractItemModel& modelo, const QList<int>& columnas) {
-    const QList<int> cols = columnasDe(modelo, columnas);
+    const QList<int> cols = ColumnasExportadas(modelo, columnas);
     QString texto(QChar(0xFEFF));
     QStringList campos;
     for (const int c : cols)
-        campos << CampoCsv(encabezado(modelo, c));
+        campos << CampoCsv(EncabezadoExportado(modelo, c));
     texto += campos.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (int f = 0; f < modelo.rowCount(); ++f) {
         campos.clear();
         for (const int c : cols)
-            campos << CampoCsv(celda(modelo, f, c));
+            campos << CampoCsv(CeldaExportada(modelo, f, c));
         texto += campos.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return texto;
@@ -145,7 +126,7 @@ QString TextoCsv(const QAbstractItemModel& modelo, const QList<int>& columnas) {
 
 QString TextoHtml(const QAbstractItemModel& modelo, const QList<int>& columnas,
                   const QString& titulo) {
-    const QList<int> cols = columnasDe(modelo, columnas);
+    const QList<int> cols = ColumnasExportadas(modelo, columnas);
     const QString t = titulo.toHtmlEscaped();
     QString html = QStringLiteral(
                        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
@@ -153,18 +134,35 @@ QString TextoHtml(const QAbstractItemModel& modelo, const QList<int>& columnas,
                        "<table border=\"1\">\n<thead>\n<tr>")
                        .arg(t);
     for (const int c : cols)
-        html += QStringLiteral("<th>") + encabezado(modelo, c).toHtmlEscaped() +
+        html += QStringLiteral("<th>") + EncabezadoExportado(modelo, c).toHtmlEscaped() +
                 QStringLiteral("</th>");
     html += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
     for (int f = 0; f < modelo.rowCount(); ++f) {
         html += QStringLiteral("<tr>");
         for (const int c : cols)
-            html += QStringLiteral("<td>") + celda(modelo, f, c).toHtmlEscaped() +
+            html += QStringLiteral("<td>") + CeldaExportada(modelo, f, c).toHtmlEscaped() +
                     QStringLiteral("</td>");
         html += QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
     return html;
+}
+
+QList<int> ColumnasExportadas(const QAbstractItemModel& modelo, const QList<int>& columnas) {
+    if (!columnas.isEmpty())
+        return columnas;
+    QList<int> todas;
+    for (int c = 0; c < modelo.columnCount(); ++c)
+        todas << c;
+    return todas;
+}
+
+QString EncabezadoExportado(const QAbstractItemModel& modelo, int columna) {
+    return modelo.headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString CeldaExportada(const QAbstractItemModel& modelo, int fila, int columna) {
+    return modelo.index(fila, columna).data(Qt::DisplayRole).toString();
 }
 
 void ExportaRejilla(const QAbstractItemModel& modelo, const QList<int>& columnas,
@@ -173,7 +171,7 @@ void ExportaRejilla(const QAbstractItemModel& modelo, const QList<int>& columnas
         noSeGuardo(archivo, "no file name");
     switch (formato) {
         case FormatoExportacion::Xlsx:
-            escribeXlsx(modelo, columnasDe(modelo, columnas), archivo, titulo);
+            escribeXlsx(modelo, ColumnasExportadas(modelo, columnas), archivo, titulo);
             return;
         case FormatoExportacion::Html:
             escribeTexto(archivo, TextoHtml(modelo, columnas, titulo));
@@ -182,49 +180,6 @@ void ExportaRejilla(const QAbstractItemModel& modelo, const QList<int>& columnas
             escribeTexto(archivo, TextoCsv(modelo, columnas));
             return;
     }
-}
-
-bool ExportaRejillaConDialogo(QWidget* padre, const QAbstractItemModel& modelo,
-                              const QList<int>& columnas, const QString& titulo) {
-    struct Filtro {
-        QString texto;
-        QString extension;
-        FormatoExportacion formato;
-    };
-    const QList<Filtro> filtros = {
-        {QStringLiteral("Archivos de Excel (*.xlsx)"), QStringLiteral("xlsx"),
-         FormatoExportacion::Xlsx},
-        {QStringLiteral("Archivos HTML (*.htm *.html)"), QStringLiteral("html"),
-         FormatoExportacion::Html},
-        {QStringLiteral("Archivos de texto separado por comas (*.csv)"), QStringLiteral("csv"),
-         FormatoExportacion::Csv},
-    };
-    QStringList textos;
-    for (const Filtro& f : filtros)
-        textos << f.texto;
-
-    QFileDialog dialogo(padre, QStringLiteral("Guardar como"),
-                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialogo.setAcceptMode(QFileDialog::AcceptSave);
-    dialogo.setFileMode(QFileDialog::AnyFile);
-    dialogo.setNameFilters(textos);
-    dialogo.selectNameFilter(filtros[2].texto);
-    dialogo.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
-        return false;
-
-    const qsizetype elegido = std::max<qsizetype>(0, textos.indexOf(dialogo.selectedNameFilter()));
-    const Filtro& filtro = filtros[elegido];
-    QString archivo = dialogo.selectedFiles().constFirst();
-    if (QFileInfo(archivo).suffix().isEmpty())
-        archivo += QLatin1Char('.') + filtro.extension;
-    try {
-        ExportaRejilla(modelo, columnas, filtro.formato, archivo, titulo);
-    } catch (const UserError& e) {
-        ui::showError(QString::fromStdString(e.what()));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace sa::exportar

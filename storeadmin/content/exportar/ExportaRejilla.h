@@ -24,8 +24,6 @@
 #include <QList>
 #include <QString>
 
-class QWidget;
-
 namespace sa::exportar {
 
 enum class FormatoExportacion { Xlsx, Html, Csv };
@@ -36,12 +34,11 @@ enum class FormatoExportacion { Xlsx, Html, Csv };
 void ExportaRejilla(const QAbstractItemModel& modelo, const QList<int>& columnas,
                     FormatoExportacion formato, const QString& archivo, const QString& titulo);
 
-// Asks for a file with a save dialog (filters for the three formats; the format is the
-// chosen filter, and its extension is added when the name has none) and exports.
-// False when the dialog was cancelled or the export failed (the error is shown through
-// the message service).
-bool ExportaRejillaConDialogo(QWidget* padre, const QAbstractItemModel& modelo,
-                              const QList<int>& columnas, const QString& titulo);
+// What the formats are made of: the columns written (the given ones; none given means
+// every column), a column's caption and a cell's text, as the grid shows them.
+QList<int> ColumnasExportadas(const QAbstractItemModel& modelo, const QList<int>& columnas);
+QString EncabezadoExportado(const QAbstractItemModel& modelo, int columna);
+QString CeldaExportada(const QAbstractItemModel& modelo, int fila, int columna);
 
 // The texts of the file formats, for tests and the dialog.
 QString TextoCsv(const QAbstractItemModel& modelo, const QList<int>& columnas);
@@ -54,5 +51,4 @@ QString CampoCsv(const QString& texto);
 
 // The windows call these without the namespace.
 using sa::exportar::ExportaRejilla;
-using sa::exportar::ExportaRejillaConDialogo;
 using sa::exportar::FormatoExportacion;

@@ -20,23 +20,6 @@ namespace sa::storeadmin {
 
 namespace {
 
-QList<int> columnsOf(const QAbstractItemModel& model, const QList<int>& columns) {
-    if (!columns.isEmpty())
-        return columns;
-    QList<int> all;
-    for (int c = 0; c < model.columnCount(); ++c)
-        all << c;
-    return all;
-}
-
-QString caption(const QAbstractItemModel& model, int column) {
-    return model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-}
-
-QString cell(const QAbstractItemModel& model, int row, int column) {
-    return model.index(row, column).data(Qt::DisplayRole).toString();
-}
-
 // The chosen rows and columns as a model of their own, which the grid export writes
 // whole.
 std::unique_ptr<QStandardItemModel> rowsOf(const QAbstractItemModel& model,
@@ -44,12 +27,12 @@ std::unique_ptr<QStandardItemModel> rowsOf(const QAbstractItemModel& model,
     auto out = std::make_unique<QStandardItemModel>(0, static_cast<int>(columns.size()));
     QStringList captions;
     for (const int c : columns)
-        captions << caption(model, c);
+        captions << exportar::EncabezadoExportado(model, c);
     out->setHorizontalHeaderLabels(captions);
     for (const int r : rows) {
         QList<QStandardItem*> items;
         for (const int c : columns)
-            items << new QStandardItem(cell(model, r, c));
+            items << new QStandardItem(exportar::CeldaExportada(model, r, c));
         out->appendRow(items);
     }
     return out;
@@ -112,12 +95,12 @@ ScopedListSaveDialog::~ScopedListSaveDialog() {
 
 QString ListText(const QAbstractItemModel& model, const QList<int>& columns, const QList<int>& rows,
                  ListFormat format) {
-    const QList<int> shown = columnsOf(model, columns);
+    const QList<int> shown = exportar::ColumnasExportadas(model, columns);
     QStringList lines;
     QStringList captions;
     QStringList rule;
     for (const int c : shown) {
-        const QString text = caption(model, c);
+        const QString text = exportar::EncabezadoExportado(model, c);
         captions << exportar::CampoCsv(text);
         rule << QString(text.size(), QLatin1Char('-'));
     }
@@ -125,7 +108,7 @@ QString ListText(const QAbstractItemModel& model, const QList<int>& columns, con
     for (const int r : rows) {
         QStringList fields;
         for (const int c : shown)
-            fields << exportar::CampoCsv(cell(model, r, c));
+            fields << exportar::CampoCsv(exportar::CeldaExportada(model, r, c));
         lines << fields.join(QLatin1Char(','));
     }
     if (format == ListFormat::Outlook)
@@ -142,7 +125,7 @@ void SaveList(const QAbstractItemModel& model, const QList<int>& columns, const 
               ListFormat format, const QString& file, const QString& title) {
     if (file.trimmed().isEmpty())
         notSaved(file, "no file name");
-    const QList<int> shown = columnsOf(model, columns);
+    const QList<int> shown = exportar::ColumnasExportadas(model, columns);
     switch (format) {
         case ListFormat::Spreadsheet:
         case ListFormat::Html: {

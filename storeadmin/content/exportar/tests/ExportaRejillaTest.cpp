@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 #include <QApplication>
-#include <QFileDialog>
 #include <QStandardItemModel>
-#include <QTimer>
 
 namespace {
 
@@ -151,34 +149,6 @@ TEST(ExportaRejilla, FailedExportThrowsUserErrorAndKeepsTheOldFile) {
         EXPECT_EQ(sa::test::readFile(dir / "viejo.csv"), "old");
     }
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-}
-
-// Answers the file dialog that the next exec() shows.
-void respondeDialogo(const QString& archivo, const QString& filtro) {
-    QTimer::singleShot(0, [archivo, filtro] {
-        auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialogo, nullptr);
-        if (archivo.isEmpty()) {
-            dialogo->reject();
-            return;
-        }
-        dialogo->selectNameFilter(filtro);
-        dialogo->selectFile(archivo);
-        QMetaObject::invokeMethod(dialogo, "accept");
-    });
-}
-
-TEST(ExportaRejillaConDialogo, ChosenFilterDecidesTheFormatAndItsExtension) {
-    sa::test::TempDir dir;
-    const auto modelo = rejilla();
-    respondeDialogo(QString::fromStdString((dir / "lista").string()),
-                    QStringLiteral("Archivos HTML (*.htm *.html)"));
-    EXPECT_TRUE(ExportaRejillaConDialogo(nullptr, *modelo, {0}, QStringLiteral("Lista")));
-    EXPECT_NE(sa::test::readFile(dir / "lista.html").find("<th>Cliente</th>"), std::string::npos);
-
-    respondeDialogo({}, {});
-    EXPECT_FALSE(ExportaRejillaConDialogo(nullptr, *modelo, {0}, QStringLiteral("Lista")));
-    EXPECT_EQ(sa::test::listTree(dir.path()), std::vector<std::string>{"lista.html"});
 }
 
 }  // namespace
