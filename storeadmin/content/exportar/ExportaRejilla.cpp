@@ -24,16 +24,6 @@ namespace {
                     std::nullopt, detalle);
 }
 
-void escribeTexto(const QString& archivo, const QString& texto) {
-    const QByteArray bytes = texto.toUtf8();
-    try {
-        win::writeFileAtomically(std::filesystem::path(archivo.toStdString()),
-                                 std::string_view(bytes.constData(), bytes.size()));
-    } catch (const std::exception& e) {
-        noSeGuardo(archivo, e.what());
-    }
-}
-
 void escribeXlsx(const QAbstractItemModel& modelo, const QList<int>& columnas,
                  const QString& archivo, const QString& titulo) {
     const QFileInfo destino(archivo);
@@ -108,13 +98,15 @@ QString CampoCsv(const QString& texto) {
     return QLatin1Char('"') + campo + QLatin1Char('"');
 }
 
-QString TextoCsv(const QAbstractItemModel& modelo, const QList<int>& columnas) {
+QString TextoCsv(const QAbstractItemModel& modelo, const QList<int>& columnas, bool conTitulos) {
     const QList<int> cols = ColumnasExportadas(modelo, columnas);
     QString texto(QChar(0xFEFF));
     QStringList campos;
-    for (const int c : cols)
-        campos << CampoCsv(EncabezadoExportado(modelo, c));
-    texto += campos.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    if (conTitulos) {
+        for (const int c : cols)
+            campos << CampoCsv(EncabezadoExportado(modelo, c));
+        texto += campos.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
     for (int f = 0; f < modelo.rowCount(); ++f) {
         campos.clear();
         for (const int c : cols)
@@ -165,6 +157,18 @@ QString CeldaExportada(const QAbstractItemModel& modelo, int fila, int columna) 
     return modelo.index(fila, columna).data(Qt::DisplayRole).toString();
 }
 
+void GuardaTexto(const QString& archivo, const QString& texto) {
+    if (archivo.trimmed().isEmpty())
+        noSeGuardo(archivo, "no file name");
+    const QByteArray bytes = texto.toUtf8();
+    try {
+        win::writeFileAtomically(std::filesystem::path(archivo.toStdString()),
+                                 std::string_view(bytes.constData(), bytes.size()));
+    } catch (const std::exception& e) {
+        noSeGuardo(archivo, e.what());
+    }
+}
+
 void ExportaRejilla(const QAbstractItemModel& modelo, const QList<int>& columnas,
                     FormatoExportacion formato, const QString& archivo, const QString& titulo) {
     if (archivo.trimmed().isEmpty())
@@ -174,10 +178,10 @@ void ExportaRejilla(const QAbstractItemModel& modelo, const QList<int>& columnas
             escribeXlsx(modelo, ColumnasExportadas(modelo, columnas), archivo, titulo);
             return;
         case FormatoExportacion::Html:
-            escribeTexto(archivo, TextoHtml(modelo, columnas, titulo));
+            GuardaTexto(archivo, TextoHtml(modelo, columnas, titulo));
             return;
         case FormatoExportacion::Csv:
-            escribeTexto(archivo, TextoCsv(modelo, columnas));
+            GuardaTexto(archivo, TextoCsv(modelo, columnas));
             return;
     }
 }

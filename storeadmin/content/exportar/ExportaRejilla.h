@@ -40,8 +40,14 @@ QList<int> ColumnasExportadas(const QAbstractItemModel& modelo, const QList<int>
 QString EncabezadoExportado(const QAbstractItemModel& modelo, int columna);
 QString CeldaExportada(const QAbstractItemModel& modelo, int fila, int columna);
 
-// The texts of the file formats, for tests and the dialog.
-QString TextoCsv(const QAbstractItemModel& modelo, const QList<int>& columnas);
+// Writes `texto` as UTF-8 to `archivo` as the formats are written (temporary file,
+// then rename). Throws sa::UserError as ExportaRejilla does, also for a blank name.
+void GuardaTexto(const QString& archivo, const QString& texto);
+
+// The texts of the file formats, for tests and the dialog. The CSV text without its
+// line of captions when `conTitulos` is false.
+QString TextoCsv(const QAbstractItemModel& modelo, const QList<int>& columnas,
+                 bool conTitulos = true);
 QString TextoHtml(const QAbstractItemModel& modelo, const QList<int>& columnas,
                   const QString& titulo);
 // One CSV field as it is written (quoted and protected as above).

@@ -4,7 +4,6 @@
 #include "exportar/ExportaRejilla.h"
 #include "messages/MessageService.h"
 #include "ui/SRDlgs.h"
-#include "win/AtomicFile.h"
 #include "win/WinPaths.h"
 
 #include <QAbstractItemModel>
@@ -12,7 +11,6 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -36,11 +34,6 @@ std::unique_ptr<QStandardItemModel> rowsOf(const QAbstractItemModel& model,
         out->appendRow(items);
     }
     return out;
-}
-
-[[noreturn]] void notSaved(const QString& file, const std::string& detail) {
-    throw UserError((QStringLiteral("No se pudo guardar el archivo ") + file).toStdString(),
-                    std::nullopt, detail);
 }
 
 ListSaveAsker& installedAsker() {
@@ -95,41 +88,16 @@ ScopedListSaveDialog::~ScopedListSaveDialog() {
 
 QString ListText(const QAbstractItemModel& model, const QList<int>& columns, const QList<int>& rows,
                  ListFormat format) {
-    const QList<int> shown = exportar::ColumnasExportadas(model, columns);
-    QStringList lines;
-    QStringList captions;
-    QStringList rule;
-    for (const int c : shown) {
-        const QString text = exportar::EncabezadoExportado(model, c);
-        captions << exportar::CampoCsv(text);
-        rule << QString(text.size(), QLatin1Char('-'));
-    }
-    lines << captions.join(QLatin1Char(',')) << rule.join(QLatin1Char(','));
-    for (const int r : rows) {
-        QStringList fields;
-        for (const int c : shown)
-            fields << exportar::CampoCsv(exportar::CeldaExportada(model, r, c));
-        lines << fields.join(QLatin1Char(','));
-    }
-    if (format == ListFormat::Outlook)
-        lines.removeAt(1);
-    else if (format == ListFormat::Netscape)
-        lines.remove(0, 2);
-    QString text(QChar(0xFEFF));
-    for (const QString& line : std::as_const(lines))
-        text += line + QStringLiteral("\r\n");
-    return text;
+    const auto chosen = rowsOf(model, exportar::ColumnasExportadas(model, columns), rows);
+    return exportar::TextoCsv(*chosen, {}, format != ListFormat::Netscape);
 }
 
 void SaveList(const QAbstractItemModel& model, const QList<int>& columns, const QList<int>& rows,
               ListFormat format, const QString& file, const QString& title) {
-    if (file.trimmed().isEmpty())
-        notSaved(file, "no file name");
-    const QList<int> shown = exportar::ColumnasExportadas(model, columns);
     switch (format) {
         case ListFormat::Spreadsheet:
         case ListFormat::Html: {
-            const auto chosen = rowsOf(model, shown, rows);
+            const auto chosen = rowsOf(model, exportar::ColumnasExportadas(model, columns), rows);
             ExportaRejilla(
                 *chosen, {},
                 format == ListFormat::Html ? FormatoExportacion::Html : FormatoExportacion::Xlsx,
@@ -137,16 +105,9 @@ void SaveList(const QAbstractItemModel& model, const QList<int>& columns, const 
             return;
         }
         case ListFormat::Outlook:
-        case ListFormat::Netscape: {
-            const QByteArray bytes = ListText(model, shown, rows, format).toUtf8();
-            try {
-                win::writeFileAtomically(std::filesystem::path(file.toStdString()),
-                                         std::string_view(bytes.constData(), bytes.size()));
-            } catch (const std::exception& e) {
-                notSaved(file, e.what());
-            }
+        case ListFormat::Netscape:
+            exportar::GuardaTexto(file, ListText(model, columns, rows, format));
             return;
-        }
     }
 }
 

@@ -8,14 +8,13 @@
 // - people (customers, sellers, visitors): default extension "csv", filters Excel,
 //   HTML, Outlook and Netscape;
 // - orders: default extension "html", filters HTML and Excel.
-// Excel and HTML are the spreadsheet and HTML table of the grid export
-// (exportar/ExportaRejilla.h). Outlook and Netscape are the grid's comma text, whose
-// heading is two lines, the captions and a rule of "-" as long as each caption; the
-// Outlook form drops the rule (the address book reads the captions as its field names)
-// and the Netscape form drops both (its address book takes rows only). Text layout:
-// UTF-8 with a byte-order mark first (it belongs to no line, so it stays when lines are
-// dropped), fields quoted and protected as the grid export's CSV fields, lines ended by
-// CR LF. A line is a record: a quoted field holding a line break stays in its line.
+// Excel, HTML and Outlook are the spreadsheet, HTML table and comma text of the grid
+// export (exportar/ExportaRejilla.h): the Outlook form is the comma text with the
+// captions as its first line (the address book reads them as its field names), and
+// the Netscape form the same text without them (its address book takes rows only).
+// Text layout: UTF-8 with a byte-order mark first, fields quoted and protected as the
+// grid export's CSV fields, lines ended by CR LF. A line is a record: a quoted field
+// holding a line break stays in its line.
 //
 // Every file is written beside its target and renamed over it, so a failed save
 // leaves an existing file as it was. The dialog is reached through a replaceable

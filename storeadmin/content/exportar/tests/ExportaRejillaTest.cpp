@@ -73,6 +73,22 @@ TEST(ExportaRejilla, CsvFileHoldsCaptionsAndShownColumnsOnly) {
               "a</b>\r\n");
 }
 
+TEST(ExportaRejilla, CsvTextWithoutCaptionsKeepsTheMarkAndTheRows) {
+    const auto modelo = rejilla();
+    EXPECT_EQ(sa::exportar::TextoCsv(*modelo, {0}, false).toStdString(),
+              "\xEF\xBB\xBF"
+              "\"    1\"\r\n"
+              "\"   22\"\r\n"
+              "\"  -12.50\"\r\n");
+}
+
+TEST(ExportaRejilla, ATextWithoutAFileNameIsNotSaved) {
+    for (const char* nombre : {"", "   "})
+        EXPECT_THROW(sa::exportar::GuardaTexto(QString::fromLatin1(nombre), QStringLiteral("x")),
+                     sa::UserError)
+            << '"' << nombre << '"';
+}
+
 TEST(ExportaRejilla, HtmlFileIsEscaped) {
     sa::test::TempDir dir;
     const auto modelo = rejilla();
