@@ -19,6 +19,9 @@
 //            with the store file's journal mode and synchronous FULL
 // Each side is timed several times, in turns, and its best run counts; each run starts
 // after a sync, so neither side pays for the other's writes.
+// The web store takes a published package into its catalogue when the catalogue is next
+// read, not when it is sent; that take-in is timed apart after each send, printed for
+// the record and left out of the ratio (the baseline has no catalogue either).
 //
 // Output ends with:
 //     ratio send: X.XX
@@ -182,9 +185,22 @@ struct Bench {
 
     QString base() const { return q(bin) + u'/'; }
 
-    // The best times of ours' two steps, for the record.
+    // The best times of ours' two steps and of the web store's take-in, for the record.
     double bestPackage = 1e300;
     double bestPublish = 1e300;
+    double bestTakeIn = 1e300;
+
+    // The web store takes the package just sent into its catalogue, as its next reader
+    // would.
+    void takeIn() {
+        const auto inicio = std::chrono::steady_clock::now();
+        sa::webstore::WebStore store(q(web));
+        check(store.renglonesCatalogo(QStringLiteral("demo")) >= kProducts,
+              "the catalogue lacks the products sent");
+        bestTakeIn = std::min(
+            bestTakeIn,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+    }
 
     void sendOurs() {
         const auto inicio = std::chrono::steady_clock::now();
@@ -359,6 +375,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
         sendOurs = std::min(sendOurs, sa::bench::bestSeconds([&] { b.sendOurs(); }, 1,
                                                              settled([&] { b.logProducts(); })));
+        b.takeIn();
         sendBase =
             std::min(sendBase, sa::bench::bestSeconds([&] { b.sendBaseline(); }, 1, settled({})));
         receiveOurs = std::min(
@@ -369,6 +386,8 @@ int main(int argc, char** argv) {
     }
     std::printf("send, ours by step: packaging %.3f s, sending %.3f s\n", b.bestPackage,
                 b.bestPublish);
+    std::printf("send, the web store's take-in into its catalogue (not in the ratio): %.3f s\n",
+                b.bestTakeIn);
     sa::bench::printTiming("send (50,000 products)", sendOurs, sendBase);
     sa::bench::printTiming("receive (1,000 orders)", receiveOurs, receiveBase);
     sa::bench::printRatio("send", sendOurs, sendBase);

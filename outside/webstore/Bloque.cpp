@@ -134,6 +134,10 @@ void Bloque::appendEncoded(QString& out, QStringView name, QStringView value) {
     out += QLatin1String("\r\n");
 }
 
+QString Bloque::decodedValue(QStringView value) {
+    return unescape(value);
+}
+
 bool Bloque::contains(const QString& name) const {
     for (const auto& line : m_lines)
         if (line.first.compare(name, Qt::CaseInsensitive) == 0)

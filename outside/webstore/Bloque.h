@@ -32,6 +32,9 @@ public:
     // Adds to `out` the one line that encoded() makes of `name` and `value`: for
     // writing a row's encoded text straight from its fields, without a block between.
     static void appendEncoded(QString& out, QStringView name, QStringView value);
+    // The value of one encoded line (what follows its "="), unescaped: for reading a
+    // single line without parsing a block.
+    static QString decodedValue(QStringView value);
 
     bool isEmpty() const { return m_lines.isEmpty(); }
     bool contains(const QString& name) const;

@@ -509,14 +509,18 @@ int WebStore::publicaCodificados(const QString& clave, const QList<RenglonCodifi
         largo += r.tabla.size() + r.clave.size() + r.movimiento.size() + r.datos.size() + 40;
     QString contenido;
     contenido.reserve(largo);
-    for (const RenglonCodificado& r : renglones) {
-        Bloque::appendEncoded(contenido, u"#tabla", r.tabla);
-        Bloque::appendEncoded(contenido, u"#clave", r.clave);
-        Bloque::appendEncoded(contenido, u"#movimiento", r.movimiento);
-        contenido += r.datos;
-        contenido += QLatin1String("\r\n");
-    }
+    for (const RenglonCodificado& r : renglones)
+        anexaRenglon(contenido, r.tabla, r.clave, r.movimiento, r.datos);
     return publicaTexto(clave, contenido.toUtf8(), reinicia);
+}
+
+void WebStore::anexaRenglon(QString& texto, QStringView tabla, QStringView clave,
+                            QStringView movimiento, QStringView datos) {
+    Bloque::appendEncoded(texto, u"#tabla", tabla);
+    Bloque::appendEncoded(texto, u"#clave", clave);
+    Bloque::appendEncoded(texto, u"#movimiento", movimiento);
+    texto += datos;
+    texto += QLatin1String("\r\n");
 }
 
 namespace {
@@ -619,14 +623,6 @@ int WebStore::publicaTexto(const QString& clave, const QByteArray& texto, bool r
 
 namespace {
 
-// The value of one encoded line "name=value", decoded.
-QString valorCodificado(QStringView linea, qsizetype igual) {
-    const QStringView valor = linea.mid(igual + 1);
-    if (!valor.contains(u'\\'))
-        return valor.toString();
-    return Bloque::parseEncoded(linea.toString()).lines().constFirst().second;
-}
-
 // The rows of a published package's file, as publicaCodificados writes it: each row its
 // head ("#tabla", "#clave", "#movimiento", encoded), its encoded fields as they were
 // given, and an empty line.
@@ -656,11 +652,11 @@ QList<RenglonCodificado> renglonesDelArchivo(const QString& texto, const QString
             if (inicioDatos < 0 && linea.startsWith(u'#') && igual > 0) {
                 const QStringView nombre = linea.left(igual);
                 if (nombre.compare(u"#tabla", Qt::CaseInsensitive) == 0)
-                    r.tabla = valorCodificado(linea, igual);
+                    r.tabla = Bloque::decodedValue(linea.mid(igual + 1));
                 else if (nombre.compare(u"#clave", Qt::CaseInsensitive) == 0)
-                    r.clave = valorCodificado(linea, igual);
+                    r.clave = Bloque::decodedValue(linea.mid(igual + 1));
                 else if (nombre.compare(u"#movimiento", Qt::CaseInsensitive) == 0)
-                    r.movimiento = valorCodificado(linea, igual);
+                    r.movimiento = Bloque::decodedValue(linea.mid(igual + 1));
             } else if (inicioDatos < 0) {
                 inicioDatos = i;
             }
@@ -684,10 +680,13 @@ void WebStore::tomaPublicados(const QString& clave) {
         return;
     // A row published again replaces the one of the same key (the primary index's): its
     // data are rewritten in place, which leaves the index as it is; a new key is added.
-    // '-' removes the row, '!' empties its table of the affiliate's rows.
+    // '-' removes the row, '!' empties its table of the affiliate's rows, '$' (prices
+    // sent alone) sets the fields it carries in the row and keeps the others.
     Query borra(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = ? AND TABLA = ? "
                                       "AND CLAVE = ?"));
     Query vacia(*m_db, QStringLiteral("DELETE FROM CATALOGO WHERE AFILIADO = ? AND TABLA = ?"));
+    Query actual(*m_db, QStringLiteral("SELECT DATOS FROM CATALOGO WHERE AFILIADO = ? AND "
+                                       "TABLA = ? AND CLAVE = ?"));
     Query cambia(*m_db, QStringLiteral("UPDATE CATALOGO SET DATOS = ?, ULTIMAACT = ? WHERE "
                                        "AFILIADO = ? AND TABLA = ? AND CLAVE = ?"));
     Query pone(*m_db, QStringLiteral("INSERT INTO CATALOGO (AFILIADO, TABLA, CLAVE, DATOS, "
@@ -717,7 +716,22 @@ void WebStore::tomaPublicados(const QString& clave) {
                 vacia.exec();
                 continue;
             }
-            cambia.bind(1, r.datos);
+            QString datos = r.datos;
+            if (r.movimiento == u"$") {
+                actual.bind(1, clave);
+                actual.bind(2, r.tabla);
+                actual.bind(3, r.clave);
+                actual.open();
+                if (!actual.isEmpty()) {
+                    Bloque fila = Bloque::parseEncoded(actual.field(0).asString());
+                    const Bloque precios = Bloque::parseEncoded(r.datos);
+                    for (const auto& [nombre, valor] : precios.lines())
+                        fila.set(nombre, valor);
+                    datos = fila.encoded();
+                }
+                actual.close();
+            }
+            cambia.bind(1, datos);
             cambia.bind(2, fecha);
             cambia.bind(3, clave);
             cambia.bind(4, r.tabla);
@@ -727,7 +741,7 @@ void WebStore::tomaPublicados(const QString& clave) {
             pone.bind(1, clave);
             pone.bind(2, r.tabla);
             pone.bind(3, r.clave);
-            pone.bind(4, r.datos);
+            pone.bind(4, datos);
             pone.bind(5, fecha);
             pone.exec();
         }

@@ -147,7 +147,8 @@ public:
     // Publishes a package of the store: writes its file and records it, in one
     // transaction; `reinicia` empties the affiliate's catalogue first. The package's rows
     // are taken into the catalogue before the catalogue is next read (a '-' row removes,
-    // '!' empties its table, any other replaces). Returns the package number.
+    // '!' empties its table, '$' sets the fields it carries, any other replaces).
+    // Returns the package number.
     int publica(const QString& clave, const QList<Renglon>& renglones, bool reinicia);
     // The same for rows whose fields are already encoded.
     int publicaCodificados(const QString& clave, const QList<RenglonCodificado>& renglones,
@@ -165,6 +166,10 @@ public:
     QString carpetaPlantillas() const;
     // The file name of published package `numero` ("paquete-000001.txt").
     static QString archivoPaquete(int numero);
+    // Adds to `texto` one row in the form of a package file: its three head lines, its
+    // fields `datos` (Bloque::encoded()) and the empty line that ends it.
+    static void anexaRenglon(QString& texto, QStringView tabla, QStringView clave,
+                             QStringView movimiento, QStringView datos);
 
 private:
     // Takes the affiliate's published packages not yet taken into the catalogue, in

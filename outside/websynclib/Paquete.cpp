@@ -6,12 +6,13 @@
 // only, 'T' the whole store), ESTADO ('A' built, 'E' sent), REGISTROS, ARCHIVO (the
 // published file on the web store, once sent); and its file
 // Envio/paquete-armado.txt, put in place before the row is recorded and deleted once
-// the package is sent (building a package replaces the one built and not sent). The file holds, in
-// UTF-8 with CR LF line ends:
+// the package is sent (building a package replaces the one built and not sent). The
+// file holds, in UTF-8 with CR LF line ends:
 //   the rows, in the web store's package form (webstore/WebStore.h): for each row the
 //     lines "#tabla=", "#clave=", "#movimiento=" (values encoded), the row's fields
-//     (Bloque::encoded()) and an empty line. Movements: '+', '*', '$' replace the
-//     row, '-' removes it, '!' empties the table before the rows that follow
+//     (Bloque::encoded()) and an empty line. Movements: '+', '*' replace the row,
+//     '$' (prices only) sets the prices it carries, '-' removes it, '!' empties the
+//     table before the rows that follow
 //   the line "#marcas"
 //   the marks of every change-log entry the package carries, each a block of encoded
 //     lines ended by an empty line: "#bitacora" (the log), "#k1", "#k2", ... (the
@@ -204,11 +205,7 @@ public:
         if (r.movimiento == u"=")
             return;
         m_fila.clear();
-        Bloque::appendEncoded(m_fila, u"#tabla", r.tabla);
-        Bloque::appendEncoded(m_fila, u"#clave", r.clave);
-        Bloque::appendEncoded(m_fila, u"#movimiento", r.movimiento);
-        m_fila += r.datos;
-        m_fila += QLatin1String("\r\n");
+        webstore::WebStore::anexaRenglon(m_fila, r.tabla, r.clave, r.movimiento, r.datos);
         escribe(m_fila);
     }
 
@@ -688,7 +685,10 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
     requiereTablasEnvio(envio);
 
     // The file is made beside the one it replaces and put in place below, before the
-    // package is recorded: a package recorded as built always has its file.
+    // package is recorded: a package recorded as built always has its file. A build
+    // that died before putting its file in place left its temporary file there; the
+    // station lock makes this build the store's only one.
+    win::AtomicFileWriter::removeLeftovers(archivoArmado(carpeta).toStdString());
     EscritorPaquete paquete(archivoArmado(carpeta));
     Lector lector(db);
     int paso = 0;
@@ -739,6 +739,7 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
         ultimo.open();
         numero = (ultimo.field(0).isNull() ? 0 : ultimo.field(0).asInteger()) + 1;
         paquete.termina();
+        puntoDeEscritura("armado:archivo");
         Query alta(envio, QStringLiteral("INSERT INTO PAQENVIO (NUM_PAQUETE, FECHA, TIPO, ESTADO, "
                                          "REGISTROS) VALUES (:n, :f, :t, 'A', :r)"));
         alta.bind(QStringLiteral("n"), numero);
@@ -814,11 +815,7 @@ QList<Marcas> leeMarcas(const QString& texto) {
         if (igual <= 0)
             continue;
         abierta = true;
-        const QStringView valor = linea.mid(igual + 1);
-        actual.pon(linea.left(igual),
-                   valor.contains(u'\\')
-                       ? Bloque::parseEncoded(linea.toString()).lines().constFirst().second
-                       : valor.toString());
+        actual.pon(linea.left(igual), Bloque::decodedValue(linea.mid(igual + 1)));
     }
     if (abierta && actual.conBitacora)
         marcas << std::move(actual);
@@ -936,6 +933,7 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
             enviado.bind(QStringLiteral("n"), numero);
             enviado.bind(QStringLiteral("a"), webstore::WebStore::archivoPaquete(publicado));
             enviado.exec();
+            puntoDeEscritura("envio:enviado");
             // A sent package keeps its record; its file is no longer needed.
             QFile::remove(archivoArmado(carpeta));
         }

@@ -67,9 +67,11 @@ void pidePlantillas(const Credenciales& c, const QString& carpetaTienda, Progres
 // The monitor's reply; empty when the web store cannot be reached or refuses.
 Bloque monitorea(const Credenciales& c, Progreso& progreso);
 
-// For tests that stop a process at a write: called after each commit that matters with
-// its name ("recepcion:tienda", "recepcion:web", "envio:web", "envio:bitacora",
-// "envio:paquete"). Null in normal use.
+// For tests that stop a process at a write: called after each write that matters with
+// its name ("recepcion:tienda", "recepcion:web", "armado:archivo" (the package file put
+// in place, its row not yet recorded), "envio:web", "envio:bitacora", "envio:enviado"
+// (the package marked sent, its file not yet deleted), "envio:paquete"). Null in normal
+// use.
 using PuntoDeEscritura = void (*)(const char* punto);
 void setPuntoDeEscritura(PuntoDeEscritura punto);
 

@@ -29,22 +29,39 @@ mode_t currentUmask() {
     return 022;
 }
 
+// The file a writer of `requested` replaces: the target of a symbolic link, else itself.
+fs::path replacedFile(const fs::path& requested) {
+    std::error_code ec;
+    if (fs::is_symlink(requested, ec)) {
+        fs::path target = fs::weakly_canonical(requested, ec);
+        if (!ec)
+            return target;
+    }
+    return requested;
+}
+
+fs::path folderOf(const fs::path& file) {
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
+// The temporary files of a writer are "." + the file's name + "." + six characters
+// (mkostemp's), beside the file.
+std::string temporaryPrefix(const fs::path& file) {
+    return "." + file.filename().string() + ".";
+}
+constexpr std::size_t kTemporarySuffix = 6;
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const fs::path& requested) : m_file(requested) {
-    std::error_code ec;
-    if (fs::is_symlink(m_file, ec)) {
-        fs::path target = fs::weakly_canonical(m_file, ec);
-        if (!ec)
-            m_file = target;
-    }
+AtomicFileWriter::AtomicFileWriter(const fs::path& requested) : m_file(replacedFile(requested)) {
     m_mode = 0666 & ~currentUmask();
     struct stat st {};
     if (::stat(m_file.c_str(), &st) == 0)
         m_mode = st.st_mode & 07777;
 
-    fs::path folder = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
-    std::string pattern = (folder / ("." + m_file.filename().string() + ".XXXXXX")).string();
+    std::string pattern =
+        (folderOf(m_file) / (temporaryPrefix(m_file) + std::string(kTemporarySuffix, 'X')))
+            .string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     m_fd = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
@@ -92,6 +109,19 @@ void AtomicFileWriter::commit() {
     if (::rename(m_temporary.c_str(), m_file.c_str()) != 0)
         failAndDrop(errno, "cannot replace");
     m_temporary.clear();
+}
+
+void AtomicFileWriter::removeLeftovers(const fs::path& requested) {
+    const fs::path file = replacedFile(requested);
+    const std::string prefix = temporaryPrefix(file);
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (name.size() == prefix.size() + kTemporarySuffix && name.rfind(prefix, 0) == 0 &&
+            it->is_regular_file(ignored))
+            fs::remove(it->path(), ignored);
+    }
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view bytes) {

@@ -31,6 +31,11 @@ public:
     void write(std::string_view bytes);
     void commit();
 
+    // Removes the temporary files that writers of `file` left behind when their process
+    // died before commit() or destruction. Only for a file that no other process writes
+    // at the same time: its writer would lose its temporary file and fail.
+    static void removeLeftovers(const std::filesystem::path& file);
+
 private:
     [[noreturn]] void failAndDrop(int error, const char* what);
 

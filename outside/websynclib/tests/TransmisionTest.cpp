@@ -319,6 +319,18 @@ TEST_F(TransmisionTest, ABuiltPackageLosingItsFileSendsNothingAndTheNextOneCarri
     EXPECT_EQ(armados(), 0);
 }
 
+// A build that died while writing its file left a temporary file beside it: the next
+// build removes it.
+TEST_F(TransmisionTest, BuildingAPackageRemovesTheFileOfABuildThatDied) {
+    const std::filesystem::path restos = tienda / "Envio" / ".paquete-armado.txt.Ab12Cd";
+    sa::test::writeFile(restos, "#tabla=PRODUCTOS\r\n");
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    EXPECT_FALSE(std::filesystem::exists(restos));
+    EXPECT_TRUE(std::filesystem::exists(tienda / "Envio" / "paquete-armado.txt"));
+}
+
 TEST_F(TransmisionTest, AWrongPasswordSendsNothingAndKeepsTheChangeLog) {
     addProduct("P1", "Taza azul");
     std::string reply;
@@ -390,6 +402,26 @@ TEST_F(TransmisionTest, PricesOnlySendsThePricesOfTheProductsAlone) {
     EXPECT_EQ(count("BLINEAS"), 1);
 }
 
+// Prices sent alone change the prices of a product already on the web store and leave
+// the rest of what was published for it.
+TEST_F(TransmisionTest, PricesOnlyKeepTheRestOfAPublishedProduct) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    addProduct("P1", "Taza roja", '$');
+    sa::tabledb::Query(*db, QStringLiteral("UPDATE PRODUCTOS SET PRECIO = 990000")).exec();
+    ASSERT_EQ(arma(reply, "EnviarPrecios=1\r\n"), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    std::optional<Bloque> p =
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->value(QStringLiteral("PRECIO")), QStringLiteral("99.0000"));
+    EXPECT_EQ(p->value(QStringLiteral("DESCRIP_CORT")), QStringLiteral("Taza azul"));
+    EXPECT_EQ(p->value(QStringLiteral("CVE_PRODUCTO")), QStringLiteral("P1"));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
 TEST_F(TransmisionTest, SendingEverythingRepublishesTheStoreAndClearsTheLog) {
     addProduct("P1", "Taza azul");
     addProduct("P2", "Plato");
@@ -417,7 +449,7 @@ TEST_F(TransmisionTest, SendingEverythingRepublishesTheStoreAndClearsTheLog) {
 // A station that dies at any write of a send loses nothing and duplicates nothing:
 // the next run publishes what is still logged and ends with an empty change log.
 TEST_F(TransmisionTest, AStationDyingAtEachWriteOfASendEndsWithEverythingPublishedOnce) {
-    for (const char* punto : {"envio:web", "envio:bitacora", "envio:paquete"}) {
+    for (const char* punto : {"envio:web", "envio:bitacora", "envio:enviado", "envio:paquete"}) {
         SCOPED_TRACE(punto);
         sa::tabledb::Query(*db, QStringLiteral("DELETE FROM BPRODUCTOS")).exec();
         addProduct("P1", punto, '*');
@@ -434,6 +466,35 @@ TEST_F(TransmisionTest, AStationDyingAtEachWriteOfASendEndsWithEverythingPublish
                 ->value(QStringLiteral("DESCRIP_CORT")),
             QString::fromUtf8(punto));
     }
+}
+
+// A station that dies after putting a new package file in place and before recording it
+// leaves the record of the package built before with the newer file: sending it
+// publishes the newer rows and clears the log they came from, and nothing of the
+// package stays behind in the Envio folder afterwards.
+TEST_F(TransmisionTest, AStationDyingBeforeRecordingARebuiltPackageSendsTheNewerFile) {
+    addProduct("P1", "antes", '*');
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    addProduct("P1", "despues", '*');
+    sa::test::ChildProcess helper(WEBSYNC_CRASH_HELPER,
+                                  {"armado:archivo", "envia", servidor(), tienda.string()});
+    ASSERT_EQ(helper.wait(std::chrono::seconds(60)), 77);
+    const std::filesystem::path envio = tienda / "Envio";
+    EXPECT_NE(sa::test::readFile(envio / "paquete-armado.txt").find("despues"), std::string::npos);
+
+    ASSERT_GE(transmite(reply), 1) << reply;
+    EXPECT_EQ(parse(reply).value(QStringLiteral("error")), QString());
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+    EXPECT_EQ(
+        web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"))
+            ->value(QStringLiteral("DESCRIP_CORT")),
+        QStringLiteral("despues"));
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    EXPECT_EQ(transmite(reply), 0) << reply;
+    for (const auto& f : std::filesystem::directory_iterator(envio))
+        EXPECT_EQ(f.path().filename().string().find("paquete-armado"), std::string::npos)
+            << f.path();
 }
 
 TEST_F(TransmisionTest, ACancelDuringACallStopsIt) {

@@ -62,3 +62,21 @@ TEST(AtomicFileWriter, ReplacesTheFileWholeOnlyWhenPutInPlace) {
     EXPECT_EQ(entriesIn(folder.path), 1);
     EXPECT_THROW(AtomicFileWriter(folder.path / "missing" / "file"), std::system_error);
 }
+
+// The temporary files of writers that died are removed; the file itself, and files whose
+// names only look alike, stay.
+TEST(AtomicFileWriter, RemovesTheTemporaryFilesOfWritersThatDied) {
+    ScratchFolder folder;
+    const fs::path file = folder.path / "paquete.txt";
+    sa::win::writeFileAtomically(file, "kept");
+    for (const char* name : {".paquete.txt.a1B2c3", ".paquete.txt.zzzzzz"})
+        sa::win::writeFileAtomically(folder.path / name, "left behind");
+    for (const char* name : {".paquete.txt.short", ".otro.txt.a1B2c3", "paquete.txt.a1B2c3"})
+        sa::win::writeFileAtomically(folder.path / name, "not a temporary file of it");
+    AtomicFileWriter::removeLeftovers(file);
+    EXPECT_EQ(readBack(file), "kept");
+    EXPECT_EQ(entriesIn(folder.path), 4);
+    EXPECT_FALSE(fs::exists(folder.path / ".paquete.txt.a1B2c3"));
+    EXPECT_FALSE(fs::exists(folder.path / ".paquete.txt.zzzzzz"));
+    AtomicFileWriter::removeLeftovers(folder.path / "missing" / "file");  // nothing to do
+}
