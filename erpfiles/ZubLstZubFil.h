@@ -10,17 +10,19 @@
 // list (`LstZubFil`, in the ERP's outside library) prepares and names its files and
 // chooses between tables of the database engine and the ERP's own flat files.
 //
+// This class makes the engine's objects: a `ZubDatBDE` for a data file of the Paradox
+// kind (its control table named by the list, or, when the list names none, the table's
+// name and the kind's letter), a `ZubIdxBDE` (`ZubIdxBDEDup` for repeating keys) for an
+// index on it, and a `ZubIdxMascBDE` for a mask index (a key on "MASCARA"). Other
+// engine kinds, which this system's engine does not serve, are refused with 0x0904
+// ("Driver no soportado") and get no object.
+//
 // Naming stays pure, so every concrete list says how it names its files, but the
 // dictionary's own naming is defined here, where the dictionary lives, for a list to
 // call as `ZubLstZubFil::IniNameArch`: file n on disk in the folder its entry names
 // (the company's data folder when it names none), a file of a kind the settings never
 // configure (kind 1) in the ERP program's folder, and no control-table name. A name
-// that does not fit ZUB_MAX_PATH is empty. This class makes the engine's objects: a `ZubDatBDE` for
-// a data file of the Paradox kind (its control table named by the list, or, when the list names
-// none, the table's name and the kind's letter), a `ZubIdxBDE` (`ZubIdxBDEDup` for repeating keys)
-// for an index on it, and a `ZubIdxMascBDE` for a mask index (a key on "MASCARA"). Other engine
-// kinds, which this system's engine does not serve, are refused with 0x0904
-// ("Driver no soportado") and get no object.
+// that does not fit ZUB_MAX_PATH is empty.
 //
 // `CierraTodo` closes the objects of the files in use, to be reopened on next use.
 // Destroying the list closes them; only for the production product ("Jat") are they

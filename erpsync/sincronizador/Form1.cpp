@@ -51,8 +51,6 @@ const char* const kListaArchivos[] = {"Clientes",
                                       "Esquema Impuestos",
                                       "Descripcion Impuestos"};
 
-const QString kDetenido = QStringLiteral("Detenido");
-
 // The three failures of an opening that the user is told about.
 class AperturaError : public sa::UserError {
 public:

@@ -41,8 +41,6 @@ using sa::tabledb::Table;
 
 namespace {
 
-const QString kDetenido = QStringLiteral("Detenido");
-const QString kSincronizando = QStringLiteral("Sincronizando");
 const QString kSeccion = QStringLiteral("TRAY_Mercalo_Varo");
 constexpr int kColumnaFecha = 1;
 constexpr int kColumnaUsuario = 2;
@@ -88,6 +86,13 @@ bool escribeUsuario(Table& tabla, const QString& usuario) {
         }
         return false;
     }
+}
+
+// The lock between stations is held by another station's run.
+void avisaOtraEstacion() {
+    sa::ui::showMessage({sa::ui::MessageKind::Information, QStringLiteral("Mercalo2.0 Información"),
+                         QStringLiteral("Otro usuario se encuentra sincronizando, "
+                                        "intentelo mas tarde.")});
 }
 
 QString usuarioDelSistema() {
@@ -350,10 +355,7 @@ void SyncRunController::btnSincronizarClick() {
         return;
     m_inicioPorClick = true;
     if (!m_usrControl->Lock()) {
-        sa::ui::showMessage({sa::ui::MessageKind::Information,
-                             QStringLiteral("Mercalo2.0 Información"),
-                             QStringLiteral("Otro usuario se encuentra sincronizando, "
-                                            "intentelo mas tarde.")});
+        avisaOtraEstacion();
         // The button stays usable for the next try.
         m_inicioPorClick = false;
         return;
@@ -387,10 +389,7 @@ void SyncRunController::Timer1Timer() {
     if (m_usrControl->Lock())
         IniFinSincro(0);
     else
-        sa::ui::showMessage({sa::ui::MessageKind::Information,
-                             QStringLiteral("Mercalo2.0 Información"),
-                             QStringLiteral("Otro usuario se encuentra sincronizando, "
-                                            "intentelo mas tarde.")});
+        avisaOtraEstacion();
 }
 
 void SyncRunController::IniFinSincro(std::uint64_t modo) {
@@ -402,10 +401,9 @@ void SyncRunController::IniFinSincro(std::uint64_t modo) {
             const QString archivo =
                 QDir(m_carpetaPrograma)
                     .filePath(QStringLiteral("Tiendas/Tienda%1").arg(m_window.openStore()));
-            TiendaIni ini(archivo);
-            soloInventario =
-                ini.ini().readBool(QStringLiteral("TEMP"), QStringLiteral("SOLO_INV"), false);
-            ini.ini().eraseSection(QStringLiteral("TEMP"));
+            // Read and erased in one update, so that a request StoreAdmin writes
+            // meanwhile is not erased unread.
+            soloInventario = TiendaIni(archivo).TomaSoloInventario();
         } catch (const std::exception&) {
             soloInventario = false;
         }

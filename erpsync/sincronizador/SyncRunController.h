@@ -64,6 +64,10 @@ namespace sa::erpsync {
 class TForm2;
 class THiloMonitorVaro;
 
+// The status box's texts: a run is under way exactly while it reads "Sincronizando".
+inline const QString kDetenido = QStringLiteral("Detenido");
+inline const QString kSincronizando = QStringLiteral("Sincronizando");
+
 // The ten synchronized ERP files in set order, with their list captions.
 inline constexpr std::array<int, 10> kArchivosSincronizados = {3, 4, 8, 9, 1, 7, 10, 6, 13, 30};
 

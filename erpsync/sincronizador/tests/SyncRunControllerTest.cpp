@@ -5,6 +5,7 @@
 
 #include "ipc/Messages.h"
 #include "messages/testing/ScriptedMessages.h"
+#include "settings/TiendaIni.h"
 #include "testsupport/TestSupport.h"
 #include "trayicon/TBIcn.h"
 #include "trayicon/testing/FakeTrayBackend.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -138,6 +140,25 @@ TEST_F(Corridas, ARunWithNoSetMarkedEndsAtOnceAndHandsTheErpObjectBack) {
     ASSERT_EQ(ventana.estados.size(), 1u);
     EXPECT_TRUE(ventana.estados[0].startsWith(QStringLiteral("Mercalo Sincronizado ")))
         << ventana.estados[0].toStdString();
+}
+
+TEST_F(Corridas, AnInventoryOnlyRequestRunsTheProductsSetOnceAndIsErased) {
+    const auto tienda7 = ventana.dir.path() / "Tiendas" / "Tienda7";
+    std::filesystem::create_directories(tienda7);
+    const QString carpeta = QString::fromStdString(tienda7.string());
+    TiendaIni(carpeta).SetSoloInventario(true);
+    ventana.erp = std::make_unique<ErpDePrueba>();
+
+    // No set of the user's is marked: only the request makes this run.
+    corridas->IniFinSincro(0);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_TRUE(ventana.aSiMismo.empty());
+    EXPECT_TRUE(corridas->Sincronizando());
+    EXPECT_FALSE(TiendaIni(carpeta).ini().sectionExists(QStringLiteral("TEMP")));
+
+    corridas->IniFinSincro(0);
+    EXPECT_FALSE(corridas->Sincronizando());
+    EXPECT_FALSE(TiendaIni(carpeta).TomaSoloInventario());
 }
 
 }  // namespace

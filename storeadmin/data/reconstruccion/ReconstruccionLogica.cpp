@@ -213,8 +213,8 @@ ResultadoReconstruccion TReconstruccionLogica::ReconstruccionLogica(
         r.estado = Estado::SinDefinicion;
         return r;
     }
-    // Declared in this order so that the tables close before the transaction that
-    // encloses them rolls back and before their database goes.
+    // Declared in this order so that the work table, made inside the transaction,
+    // closes before that transaction rolls back, and every table before the database.
     std::optional<Database> db;
     std::optional<Table> viejo;
     std::optional<Transaction> todo;

@@ -6,7 +6,10 @@
 //       rebuilds TABLA of the store in CARPETA from the dictionary of REGISTRO and,
 //       half-way through the rows, prints "mitad" and waits for its input to end
 //       (the test kills it there); prints "fin" if the rebuild ever ends.
+//   storeadmin_controlarchivos_estacion reconstruyeLotes REGISTRO CARPETA TABLA
+//       the same with the store opening's rebuild, whose rows are committed in batches.
 #include "controlarchivos/Verificacion.h"
+#include "reconstruccion/ReconstruccionLogica.h"
 #include "tabledb/TableDb.h"
 
 #include <QString>
@@ -35,19 +38,32 @@ int main(int argc, char** argv) {
             esperaEntrada();
             return 0;
         }
-        if (modo == "reconstruye" && argc == 5) {
+        if ((modo == "reconstruye" || modo == "reconstruyeLotes") && argc == 5) {
             Database registro(sesion, QString::fromLocal8Bit(argv[2]));
-            sa::storeadmin::TVerificacionLogica logica(sesion, registro);
             bool avisado = false;
-            const auto r = logica.Reconstruye(QString::fromLocal8Bit(argv[3]),
-                                              QString::fromLocal8Bit(argv[4]), [&](int p) {
-                                                  if (p >= 50 && !avisado) {
-                                                      avisado = true;
-                                                      std::cout << "mitad" << std::endl;
-                                                      esperaEntrada();
-                                                  }
-                                              });
-            std::cout << (r.hecha ? "fin" : "fallo") << std::endl;
+            const auto mitad = [&](int p) {
+                if (p >= 50 && !avisado) {
+                    avisado = true;
+                    std::cout << "mitad" << std::endl;
+                    esperaEntrada();
+                }
+            };
+            const QString carpeta = QString::fromLocal8Bit(argv[3]);
+            const QString tabla = QString::fromLocal8Bit(argv[4]);
+            bool hecha = false;
+            if (modo == "reconstruye") {
+                hecha = sa::storeadmin::TVerificacionLogica(sesion, registro)
+                            .Reconstruye(carpeta, tabla, mitad)
+                            .hecha;
+            } else {
+                using sa::storeadmin::ResultadoReconstruccion;
+                hecha = sa::storeadmin::TReconstruccionLogica(sesion, registro, QString())
+                            .ReconstruccionLogica(carpeta, tabla,
+                                                  sa::storeadmin::EscrituraReconstruccion::PorLotes,
+                                                  mitad)
+                            .estado == ResultadoReconstruccion::Estado::Hecha;
+            }
+            std::cout << (hecha ? "fin" : "fallo") << std::endl;
             return 0;
         }
     } catch (const std::exception& e) {

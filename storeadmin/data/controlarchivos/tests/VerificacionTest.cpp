@@ -232,6 +232,36 @@ TEST_F(Verificacion, ARebuildWhoseProcessEndsHalfWayLeavesTheOldTable) {
     EXPECT_EQ(renglones(QStringLiteral("LINEAS")), 2000);
 }
 
+TEST_F(Verificacion, ARebuildInBatchesWhoseProcessEndsHalfWayLeavesTheTableForTheNextOne) {
+    llenaLineas(2000);
+    const TableDef antes = Database(*sesion, q(tienda)).tableDef(QStringLiteral("LINEAS"));
+    {
+        sa::test::ChildProcess estacion(
+            CONTROL_ESTACION, {"reconstruyeLotes", registro.string(), tienda.string(), "LINEAS"});
+        ASSERT_EQ(estacion.readLine(std::chrono::seconds(60)), "mitad");
+        estacion.kill9();
+    }
+    {
+        Database db(*sesion, q(tienda));
+        EXPECT_EQ(db.tableDef(QStringLiteral("LINEAS")), antes);
+        EXPECT_FALSE(db.tableExists(QStringLiteral("_OLDLINEAS")));
+        EXPECT_TRUE(db.verifyTable(QStringLiteral("LINEAS")).ok);
+        // The batches committed before the end stay in the new table.
+        EXPECT_TRUE(db.tableExists(QStringLiteral("LINEAS_New")));
+    }
+    EXPECT_EQ(renglones(QStringLiteral("LINEAS")), 2000);
+
+    // The work table and the new table left behind are replaced by the next rebuild.
+    const ResultadoReconstruccion r = TReconstruccionLogica(*sesion, *bdRegistro, QString())
+                                          .ReconstruccionLogica(q(tienda), QStringLiteral("LINEAS"),
+                                                                EscrituraReconstruccion::PorLotes);
+    EXPECT_EQ(r.estado, ResultadoReconstruccion::Estado::Hecha);
+    EXPECT_EQ(renglones(QStringLiteral("LINEAS")), 2000);
+    EXPECT_EQ(renglones(QStringLiteral("_OLDLINEAS")), 2000);
+    for (const char* resto : {"LINEAS_New", kTablaCabezas})
+        EXPECT_FALSE(existe(QString::fromLatin1(resto))) << resto;
+}
+
 TEST_F(Verificacion, EveryTableOfAStoreJustCreatedPassesBothChecks) {
     TControlArchivos control(*sesion, *bdRegistro);
     QStringList tablas;
