@@ -162,29 +162,37 @@ Bloque sinContrasena(const Bloque& datos) {
 }
 
 // The oldest waiting orders of an affiliate, at most kPedidosPorPaquete: the orders of
-// the first waiting rows by number, each once. The rows are read in growing batches
-// until that many orders are found or none are left.
-QStringList pedidosMasAntiguos(Database& db, const QString& clave) {
+// the first waiting rows by number, each once, and the number of the last of their rows.
+// An order's rows are placed in one transaction, so their numbers follow one another:
+// every row of these orders is among the rows read up to that number. The rows are
+// read in growing batches until that many orders are found or none are left.
+struct PedidosMasAntiguos {
     QStringList pedidos;
-    Query q(db, QStringLiteral("SELECT PEDIDO FROM ENTRANTES WHERE AFILIADO = :a AND "
+    long long hasta = 0;
+};
+
+PedidosMasAntiguos pedidosMasAntiguos(Database& db, const QString& clave) {
+    PedidosMasAntiguos r;
+    Query q(db, QStringLiteral("SELECT PEDIDO, NUMERO FROM ENTRANTES WHERE AFILIADO = :a AND "
                                "PAQUETE IS NULL ORDER BY NUMERO LIMIT :l"));
     q.bind(QStringLiteral("a"), clave);
     for (long long limite = 8LL * kPedidosPorPaquete;; limite *= 4) {
         q.bind(QStringLiteral("l"), limite);
         q.open();
-        pedidos.clear();
+        r = PedidosMasAntiguos();
         long long leidos = 0;
         for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
             ++leidos;
             const QString pedido = q.field(0).asString();
-            if (pedidos.contains(pedido))
-                continue;
-            if (pedidos.size() == kPedidosPorPaquete)
-                break;
-            pedidos << pedido;
+            if (!r.pedidos.contains(pedido)) {
+                if (r.pedidos.size() == kPedidosPorPaquete)
+                    break;
+                r.pedidos << pedido;
+            }
+            r.hasta = q.field(1).asInteger();
         }
-        if (pedidos.size() == kPedidosPorPaquete || leidos < limite)
-            return pedidos;
+        if (r.pedidos.size() == kPedidosPorPaquete || leidos < limite)
+            return r;
     }
 }
 
@@ -439,19 +447,22 @@ std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave) {
         // applies a package in one transaction, which must stay short. The oldest orders
         // are the first ones met walking the waiting rows in order; the walk reads as
         // few rows as it can rather than grouping every waiting row for each package.
-        const QStringList pedidos = pedidosMasAntiguos(*m_db, clave);
+        const auto [pedidos, hasta] = pedidosMasAntiguos(*m_db, clave);
         if (pedidos.isEmpty())
             return std::nullopt;
+        // The rows up to the last of those orders' rows (their index range), of those
+        // orders.
         QString sql = QStringLiteral(
             "UPDATE ENTRANTES SET PAQUETE = ? WHERE AFILIADO = ? AND "
-            "PAQUETE IS NULL AND PEDIDO IN (");
+            "PAQUETE IS NULL AND NUMERO <= ? AND PEDIDO IN (");
         for (qsizetype i = 0; i < pedidos.size(); ++i)
             sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
         Query marca(*m_db, sql + u')');
         marca.bind(1, numero);
         marca.bind(2, clave);
+        marca.bind(3, hasta);
         for (qsizetype i = 0; i < pedidos.size(); ++i)
-            marca.bind(static_cast<int>(i) + 3, pedidos[i]);
+            marca.bind(static_cast<int>(i) + 4, pedidos[i]);
         const long long registros = marca.exec();
         if (registros == 0)
             return std::nullopt;

@@ -128,6 +128,7 @@ QList<Entrada> leeBitacora(Database& db, const Bitacora& b) {
     bool columnasVistas = false;
     QList<int> indices;
     int iMovimiento = -1, iUltimaAct = -1, iPrecio = -1;
+    Entrada anterior;
     const auto campo = [&](int indice, const QString& nombre) {
         return indice >= 0 ? q.field(indice) : q.field(nombre);
     };
@@ -153,9 +154,15 @@ QList<Entrada> leeBitacora(Database& db, const Bitacora& b) {
         e.valores.reserve(campos.size());
         for (qsizetype i = 0; i < campos.size(); ++i)
             e.valores << textoDeCampo(campo(indices[i], campos[i]));
-        e.movimiento = textoDeCampo(campo(iMovimiento, movimiento));
+        // Movements and times come in runs: an entry shares the text of the one before
+        // when it is the same, rather than holding a copy of its own.
+        const QString mov = textoDeCampo(campo(iMovimiento, movimiento));
+        e.movimiento = mov == anterior.movimiento ? anterior.movimiento : mov;
         // As stored, so that clearing the log compares it with the column itself.
-        e.ultimaAct = campo(iUltimaAct, ultimaAct).asString();
+        const QString hora = campo(iUltimaAct, ultimaAct).asString();
+        e.ultimaAct = hora == anterior.ultimaAct ? anterior.ultimaAct : hora;
+        anterior.movimiento = e.movimiento;
+        anterior.ultimaAct = e.ultimaAct;
         if (conPrecio)
             e.precio = campo(iPrecio, precio).asBoolean();
         entradas << std::move(e);
@@ -357,7 +364,7 @@ public:
             const std::optional<QString> k = claveNormal(leida->tipos, valores);
             if (!k)
                 return std::nullopt;
-            const qsizetype r = leida->busca(*k);
+            const qsizetype r = leida->buscaEnOrden(*k);
             if (r < 0)
                 return std::nullopt;
             return leida->renglones[r];  // nothing when no row has the key
@@ -378,8 +385,10 @@ private:
         QList<std::optional<QString>> renglones;
         QList<qsizetype> siguiente;
         QHash<size_t, qsizetype> primera;
+        mutable qsizetype cursor = 0;
 
         void vacia(qsizetype cuantas) {
+            cursor = 0;
             claves.clear();
             renglones.clear();
             siguiente.clear();
@@ -388,6 +397,17 @@ private:
             renglones.reserve(cuantas);
             siguiente.reserve(cuantas);
             primera.reserve(cuantas);
+        }
+
+        // The keys are asked for again in the order they were added (the log's): the
+        // key after the last one found is tried first.
+        qsizetype buscaEnOrden(const QString& clave) const {
+            if (cursor < claves.size() && claves[cursor] == clave)
+                return cursor++;
+            const qsizetype i = busca(clave);
+            if (i >= 0)
+                cursor = i + 1;
+            return i;
         }
 
         qsizetype busca(const QString& clave) const {
