@@ -7,7 +7,6 @@
 #include "controlarchivos/FControlArchivos.h"
 #include "empresaerp/FAcercaDe.h"
 #include "empresaerp/FDatosTolvaneVaro.h"
-#include "frmprincipal/FPrincipal.h"
 #include "frmprincipal/MainWindowController.h"
 #include "ipc/Messages.h"
 #include "login/FAcceso.h"
@@ -21,7 +20,6 @@
 #include "usuarios/VentanasUsuarios.h"
 #include "windowutils/WindowUtils.h"
 
-#include <QAction>
 #include <QApplication>
 
 namespace sa::storeadmin {
@@ -78,12 +76,7 @@ void FormServices::MuestraVentana(ModalWindow ventana) {
         return;
     }
     if (ventana == ModalWindow::EditorReportes) {
-        TfrmEditorReportes* editor = TfrmEditorReportes::Muestra(m_dtm);
-        // The open designer follows the store: "Cerrar tienda" changes when the store
-        // is closed and again once another is connected.
-        if (auto* principal = dynamic_cast<TfrmPrincipal*>(&m_ventana))
-            QObject::connect(principal->Action(Action::CerrarTienda), &QAction::changed, editor,
-                             &TfrmEditorReportes::SigueTienda, Qt::UniqueConnection);
+        TfrmEditorReportes::Muestra(m_dtm);
         return;
     }
     if (ventana == ModalWindow::Usuarios) {
@@ -141,6 +134,12 @@ int FormServices::Clasificacion(int tienda, std::int64_t parametro, const QList<
     dialogo.AsignaDerechos(derechos);
     dialogo.IniciarClasificacion(tienda, parametro != 0);
     return dialogo.exec();
+}
+
+void FormServices::TiendaCambiada() {
+    // The open designer follows the store.
+    if (TfrmEditorReportes* editor = TfrmEditorReportes::Abierto())
+        editor->SigueTienda();
 }
 
 bool FormServices::VistaPreviaReporte(const QString& formato) {

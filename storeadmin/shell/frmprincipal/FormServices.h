@@ -39,6 +39,7 @@ public:
     // The user reports: their preview TVistaPrevia (non-modal, one at a time) and their
     // printing, over the open store.
     bool VistaPreviaReporte(const QString& formato) override;
+    void TiendaCambiada() override;
     void ImprimeReporte(const QString& formato) override;
 
 private:

@@ -586,6 +586,7 @@ void MainWindowController::actCerrarTiendaExecute() {
     estado(A::BloquearTiendaMenu).habilitada = false;
     m_paneles[3] = QStringLiteral("Usuario:");
     cambio();
+    m_servicios.TiendaCambiada();
 }
 
 void MainWindowController::EntraModulo(Module modulo) {
@@ -723,6 +724,7 @@ void MainWindowController::tiendaConectada(int tienda, bool creando) {
     m_tiendaAbierta = true;
     HabilitaAcciones(true);
     EntraModulo(Module::Pedidos);
+    m_servicios.TiendaCambiada();
 }
 
 void MainWindowController::transmiteTienda(std::int64_t ventanaCancelacion) {

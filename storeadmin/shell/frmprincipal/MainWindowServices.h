@@ -82,6 +82,10 @@ public:
     // be shown; or printed. Not built yet: "No disponible en esta versión" (and true).
     virtual bool VistaPreviaReporte(const QString& formato);
     virtual void ImprimeReporte(const QString& formato);
+
+    // The open store changed: closed, or another one connected. Windows that read the
+    // open store while they stay open follow it (nothing by default).
+    virtual void TiendaCambiada() {}
 };
 
 }  // namespace sa::storeadmin

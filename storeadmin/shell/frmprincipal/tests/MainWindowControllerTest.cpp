@@ -301,7 +301,11 @@ TEST_F(Principal, ClosingAndReopeningKeepTheCountersRight) {
     agregaTiendaConErp(1);
     agregaTiendaConErp(2);
     abre(1);
+    // Windows that follow the open store hear of each change.
+    const int cambios = servicios.cambiosDeTienda;
+    EXPECT_GE(cambios, 1);
     c->Ejecuta(A::CerrarTienda);
+    EXPECT_EQ(servicios.cambiosDeTienda, cambios + 1);
     EXPECT_FALSE(c->TiendaAbierta());
     EXPECT_EQ(dtm->TiendaActual(), -1);
     EXPECT_EQ(enUso(1), 0);

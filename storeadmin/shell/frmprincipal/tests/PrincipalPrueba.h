@@ -33,6 +33,7 @@ public:
     bool ImportacionInventarioDisponible() const override { return importacion; }
     bool VistaPreviaReporte(const QString& formato) override;
     void ImprimeReporte(const QString& formato) override;
+    void TiendaCambiada() override { ++cambiosDeTienda; }
 
     std::deque<std::optional<int>> aperturas;    // answers of the open-store dialog
     std::function<void()> falloApertura;         // when set, the dialog fails with it
@@ -50,6 +51,7 @@ public:
     int clasificacion = 0;
     std::vector<std::tuple<int, std::int64_t, QList<bool>>> clasificaciones;
     std::vector<ModalWindow> ventanas;
+    int cambiosDeTienda = 0;                     // notices that the open store changed
     std::function<void(ModalWindow)> alMostrar;  // runs while the window is shown
     std::vector<QString> vistas, impresiones;    // the reports previewed and printed
     bool vistaPosible = true;
