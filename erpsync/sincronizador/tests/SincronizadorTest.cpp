@@ -171,6 +171,14 @@ struct Instalacion : ::testing::Test {
     }
     void storeAdminCierra() { memoria->writeStoreClosed(); }
 
+    // What StoreAdmin hears while ErpSync opens the store: busy, the status line
+    // emptied, idle.
+    static void esperaApertura(ChildProcess& storeAdmin) {
+        EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 1");
+        EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1109 0");
+        EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 2");
+    }
+
     QStringList textos() const {
         QStringList t;
         for (const auto& c : cajas.boxes())
@@ -263,9 +271,7 @@ TEST_F(Instalacion, ErpSyncFollowsTheStoreThatStoreAdminOpensAndCloses) {
     storeAdminAbre(0);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ChildProcess erpSync(bin / "ErpSync", {});
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 1");
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1109 0");
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 2");
+    esperaApertura(storeAdmin);
     EXPECT_TRUE(sa::tabledb::InUseMarker::isInUse(q(tienda)));
     const auto ventana = tabla().window(Program::ErpSync);
     ASSERT_NE(ventana, 0u);
@@ -281,9 +287,7 @@ TEST_F(Instalacion, ErpSyncFollowsTheStoreThatStoreAdminOpensAndCloses) {
     // Opened again by StoreAdmin's notice.
     storeAdminAbre(0);
     ASSERT_TRUE(sa::win::postMessage(ventana, WM_TIENDA_ABIERTA));
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 1");
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1109 0");
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 2");
+    esperaApertura(storeAdmin);
     EXPECT_TRUE(sa::tabledb::InUseMarker::isInUse(q(tienda)));
 
     ASSERT_TRUE(sa::win::postMessage(ventana, WM_TERMINAR));
@@ -302,9 +306,7 @@ TEST_F(Instalacion, ASentCloseNoticeIsAnsweredOnceErpSyncHasLetTheStoreGo) {
     storeAdminAbre(0);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ChildProcess erpSync(bin / "ErpSync", {});
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 1");
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1109 0");
-    EXPECT_EQ(storeAdmin.readLine(10s), "mensaje 1059 2");
+    esperaApertura(storeAdmin);
     ASSERT_TRUE(sa::tabledb::InUseMarker::isInUse(q(tienda)));
     const auto ventana = tabla().window(Program::ErpSync);
 
