@@ -136,6 +136,433 @@ QString informacionSinW(const QString& clave) {
            clave;
 }
 
+// One posting of one order, step by step: each method is one step of the posting and
+// leaves what later steps need in the members.
+class PosteoPedido {
+public:
+    PosteoPedido(int tienda, const QString& pedido, const QString& dirRegistro,
+                 const QString& dirTienda, QString& mensaje, bool muestraDialogos)
+        : m_t(dirRegistro, dirTienda),
+          m_tienda(tienda),
+          m_pedido(pedido),
+          m_mensaje(mensaje),
+          m_muestraDialogos(muestraDialogos) {}
+
+    int Ejecuta();
+
+private:
+    Field valor(const char* campo) { return m_t.pedidos.field(QLatin1String(campo)); }
+    bool VerificaCredito();
+    bool LocalizaPedido();
+    bool BloqueaPedido();
+    void PreparaRegistros();
+    void ClienteOMostrador();
+    void DatosEntrega();
+    void ConectaErp();
+    void LlenaEncabezado();
+    void LlenaPartidas();
+    bool VerificaMoneda();
+    std::optional<std::string> GrabaEnVaro();
+    std::optional<std::string> NumeracionPropia(const std::string& claveDeTienda,
+                                                TPosteosVaro& marca);
+    std::optional<std::string> NumeroPropio(long long n, const std::string& texto,
+                                            const std::string& claveDeTienda);
+    std::string EscribeDocumento(bool numeroDado, int& resultado);
+    void RegistraResultado(const std::string& numeroErp);
+
+    Tablas m_t;
+    const int m_tienda;
+    const QString m_pedido;
+    QString& m_mensaje;
+    const bool m_muestraDialogos;
+
+    bool m_hayPago = false;
+    bool m_pagoEncontrado = false;
+    TiendaVaro m_datos;
+    QString m_clavePedido;
+    std::string m_recortada;
+    Pedido m_h{};
+    int m_lineas = 0;
+    std::vector<Partida> m_renglones;
+    bool m_clienteEncontrado = false;
+    std::optional<std::string> m_mostrador;
+    std::string m_entrega;
+    TInterfaz* m_erp = nullptr;
+    bool m_fleteEnDocumento = false;
+    std::string m_observaciones;
+    std::string m_observacionesPartidas;
+};
+
+// Step 2: a credit order whose customer may have run over the limit is posted only
+// when the user says so.
+bool PosteoPedido::VerificaCredito() {
+    m_hayPago = m_t.pagos.findKey({m_pedido});
+    if (!m_hayPago || m_t.pagos.field(QStringLiteral("CVE_TPAGO")).asInteger() != kPagoCredito ||
+        !m_t.pedidos.findKey({m_pedido}))
+        return true;
+    const double total = dinero(valor("TOTAL"));
+    if (!m_t.clientes.findKey({m_t.pedidos.value(QStringLiteral("CVE_CLIENTE"))}))
+        return true;
+    const double limite = dinero(m_t.clientes.field(QStringLiteral("LIM_CREDITO")));
+    const double saldo = dinero(m_t.clientes.field(QStringLiteral("SALDO")));
+    if (Igual6Dec(limite, 0.0) || !Menor6Dec(limite - saldo, total))
+        return true;
+    const QString pregunta = QStringLiteral("Posiblemente el cliente ") +
+                             m_t.clientes.field(QStringLiteral("NOMBRE")).asString().trimmed() +
+                             QStringLiteral(" ha excedido su límite de crédito.") +
+                             QStringLiteral("\r\n") +
+                             QStringLiteral("¿Desea grabar el pedido en Varo?");
+    if (ui::ask(pregunta, ui::buttons::YesNo, QStringLiteral("PREGUNTA")) == ui::Answer::Yes)
+        return true;
+    ui::showInformation(QString::fromUtf8(posteo::kNoSeGraboEnVaro));
+    return false;
+}
+
+// Step 3: the order and at least one line.
+bool PosteoPedido::LocalizaPedido() {
+    return m_t.pedidos.findKey({m_pedido}) && m_t.partidas.findKey({m_pedido});
+}
+
+// Step 4: the order row in edit mode (its lock, held to the end) and still new. False
+// when it already carries its ERP document: a station that stopped before marking it
+// recorded it, and only the marking is left.
+bool PosteoPedido::BloqueaPedido() {
+    try {
+        m_t.pedidos.edit();
+    } catch (const sa::tabledb::RecordLockedError&) {
+        throw EUsuarioRed(posteo::kRegistroBloqueado);
+    }
+    if (valor("CVE_ESTATUS").asInteger() != 1)
+        throw EUsuarioRed(posteo::kPedidoYaGrabado);
+    return valor("CVE_DOC").asString().trimmed().isEmpty();
+}
+
+// Step 5: the store's row, the empty header and one line slot per line row.
+void PosteoPedido::PreparaRegistros() {
+    m_datos = LeeTiendaVaro(m_t.tiendas, m_tienda);
+    m_clavePedido = valor("CVE_PEDIDO").asString();
+    m_recortada = Recorta(m_clavePedido);
+    IniciaPedidoVaro(m_h);
+    m_lineas = 0;
+    for (bool hay = m_t.partidas.findKey({m_pedido}); hay && !m_t.partidas.eof();
+         hay = m_t.partidas.next()) {
+        if (m_t.partidas.field(QStringLiteral("CVE_PEDIDO")).asString() != m_clavePedido)
+            break;
+        ++m_lineas;
+    }
+    IniciaPartidasVaro(m_renglones, m_lineas - 1);
+}
+
+// Step 6: a customer's order carries its seller; a counter sale ("MOSTR") carries its
+// buyer in the counter-sale block, from the visitor or, when the visitor is gone, from
+// the order itself.
+void PosteoPedido::ClienteOMostrador() {
+    const QString cliente = valor("CVE_CLIENTE").asString();
+    const QString vendedorPedido = valor("CVE_VEND").asString();
+    auto vendedor = [&](bool delTienda) {
+        if (delTienda)
+            return m_datos.cveVendedor.toStdString();
+        return vendedorPedido.trimmed().isEmpty() ? std::string() : vendedorPedido.toStdString();
+    };
+    std::string clave;
+    m_clienteEncontrado = m_t.clientes.findKey({cliente});
+    if (cliente.trimmed() != QStringLiteral("MOSTR")) {
+        m_h[14] = ' ';
+        if (m_clienteEncontrado)
+            clave = vendedor(m_datos.venPedCli);
+    } else {
+        m_h[14] = 'M';
+        if (m_t.visitantes.findKey({valor("CVE_VISITANTE").value()})) {
+            auto v = [&](const char* campo) {
+                return m_t.visitantes.field(QLatin1String(campo)).asString();
+            };
+            m_mostrador =
+                ancho(v("NOMBRE"), 60) + ancho(v("DIRECCION"), 40) + ancho(v("POBLACION"), 30);
+            clave = vendedor(m_datos.venPedVis);
+        } else {
+            m_mostrador = ancho(valor("NOMBRE").asString(), 60) +
+                          ancho(valor("DIRECCION").asString(), 40) +
+                          ancho(valor("POBLACION").asString(), 30);
+        }
+    }
+    if (!clave.empty())
+        campo::Clave(m_h.data(), 16, 5, clave);
+}
+
+// Step 7: the delivery block.
+void PosteoPedido::DatosEntrega() {
+    m_entrega = ancho(valor("NOMBRE_E").asString(), 60) +
+                ancho(valor("DIRECCION_E").asString().trimmed() + u' ' +
+                          valor("COLONIA_E").asString().trimmed(),
+                      40) +
+                ancho(valor("POBLACION_E").asString(), 30);
+}
+
+// Step 8: the store's ERP company, and whether its documents carry the freight.
+void PosteoPedido::ConectaErp() {
+    m_erp = &AseguraInterfaz(m_datos.empresa, m_datos.dirExeVaro, m_datos.dirBdVaro);
+    m_fleteEnDocumento = m_erp->FleteEnDocumento();
+}
+
+// Step 9: the header's amounts and references.
+void PosteoPedido::LlenaEncabezado() {
+    char* h = m_h.data();
+    campo::Clave(h, 9, 5, valor("CVE_CLIENTE").asString().toStdString());
+    h[15] = 'A';
+    campo::TextoDerecha(h, 21, 7, m_recortada);
+    if (!valor("FECHA_ELAB").isNull())
+        campo::Fecha(h, 28, fecha(valor("FECHA_ELAB").asDate()));
+    campo::Fecha(h, 31, Hoy());
+    const double subtotal = dinero(valor("SUBTOTAL"));
+    const double flete = dinero(valor("FLETE"));
+    const double ivaFlete = dinero(valor("IVA_FLETE"));
+    if (m_fleteEnDocumento) {
+        campo::Doble(h, 37, subtotal);
+        campo::Doble(h, 200, flete);
+        campo::Doble(h, 208, flete != 0.0 ? ivaFlete * 100.0 / flete : 0.0);
+        campo::Doble(h, 244, dinero(valor("IMP_TOT4")) - ivaFlete);
+        campo::Doble(
+            h, 216,
+            m_clienteEncontrado ? dinero(m_t.clientes.field(QStringLiteral("PORCRETEN"))) : 0.0);
+    } else {
+        campo::Doble(h, 37, subtotal + flete - dinero(valor("RETENFLET")));
+        campo::Doble(h, 244, dinero(valor("IMP_TOT4")));
+    }
+    campo::Doble(h, 45, dinero(valor("IEPS")));
+    campo::Doble(h, 53, dinero(valor("IVA")));
+    campo::Doble(h, 236, dinero(valor("IMP_TOT3")));
+    campo::Doble(h, 61, dinero(valor("DESCUENTO")));
+    m_pagoEncontrado = false;
+    if (m_hayPago && m_t.tpagos.findKey({m_t.pagos.value(QStringLiteral("CVE_TPAGO"))})) {
+        campo::Texto(h, 85, 25,
+                     m_t.tpagos.field(QStringLiteral("TIPO_PAGO")).asString().toStdString());
+        m_pagoEncontrado = true;
+    }
+    campo::Entero16(h, 122, static_cast<std::int16_t>(m_lineas));
+    campo::CopiaDerecha(h, 177, 2, valor("CVE_MONEDA").asString().left(2).toStdString());
+    campo::Doble(h, 179, dinero(valor("TCAMBIO")));
+    campo::TextoDerecha(h, 189, 6, valor("CVE_ZONA").asString().toStdString());
+    campo::TextoDerecha(h, 195, 5, valor("TIPO_FLET").asString().toStdString());
+    m_observaciones = observacion(valor("OBSERVACIONES").asString());
+}
+
+// Step 10: one slot per line in the order of the rows; with the freight in the header,
+// the freight product's line is left out (its slot stays at the end with its defaults).
+void PosteoPedido::LlenaPartidas() {
+    const double subtotal = dinero(valor("SUBTOTAL"));
+    const double flete = dinero(valor("FLETE"));
+    const double tipoCambio = campo::LeeDoble(m_h.data(), 179);
+    std::size_t siguiente = 0;
+    int enviadas = m_lineas;
+    m_observacionesPartidas.clear();
+    for (bool hay = m_t.partidas.findKey({m_pedido}); hay && !m_t.partidas.eof();
+         hay = m_t.partidas.next()) {
+        auto p = [&](const char* campo) { return m_t.partidas.field(QLatin1String(campo)); };
+        if (p("CVE_PEDIDO").asString() != m_clavePedido)
+            break;
+        const QString producto = p("CVE_PRODUCTO").asString();
+        if (m_fleteEnDocumento && producto == m_datos.cveFlete) {
+            campo::Entero16(m_h.data(), 122, static_cast<std::int16_t>(--enviadas));
+            continue;
+        }
+        char* s = m_renglones[siguiente++].data();
+        campo::Texto(s, 9, 16, producto.toStdString());
+        const double cantidad = dinero(p("CANTIDAD"));
+        const double costo = dinero(p("COSTO"));
+        campo::Doble(s, 25, cantidad);
+        campo::Doble(s, 33, cantidad);
+        campo::Doble(s, 41, costo);
+        campo::Flotante(s, 57, tasa(p("IMPUESTO_1").asFloat()));
+        campo::Flotante(s, 61, tasa(p("IMPUESTO_2").asFloat()));
+        campo::Flotante(s, 65, static_cast<float>(p("DESCUENTO_1").asFloat()));
+        campo::Flotante(s, 69, static_cast<float>(p("DESCUENTO_2").asFloat()));
+        campo::Flotante(s, 116, static_cast<float>(tipoCambio));
+        if (m_t.productos.findKey({producto}))
+            campo::Texto(
+                s, 138, 1,
+                m_t.productos.field(QStringLiteral("TIPOPROD")).asString().left(1).toStdString());
+        campo::Flotante(s, 151, tasa(p("IMPUESTO_3").asFloat()));
+        campo::Flotante(s, 155, tasa(p("IMPUESTO_4").asFloat()));
+        s[159] = aplicaA(p("IMP1APLICA_A").asString());
+        s[160] = aplicaA(p("IMP2APLICA_A").asString());
+        s[161] = aplicaA(p("IMP3APLICA_A").asString());
+        s[162] = aplicaA(p("IMP4APLICA_A").asString());
+        const double parte =
+            m_fleteEnDocumento && subtotal != 0.0 ? cantidad * costo * flete / subtotal : 0.0;
+        campo::Doble(s, 143, parte);
+        m_observacionesPartidas += observacion(p("OBSERVACIONES").asString());
+    }
+}
+
+// Step 11: an ERP of one currency records the order in its base currency, with the
+// user's consent.
+bool PosteoPedido::VerificaMoneda() {
+    const bool multimoneda = m_erp->EsMultimoneda();
+    QString simbolo;
+    if (m_t.monedas.findKey({m_datos.cveMoneda}))
+        simbolo = m_t.monedas.field(QStringLiteral("SIMBOLO")).asString().trimmed();
+    return VerificaMonedaPedido(multimoneda, m_muestraDialogos, simbolo, m_mensaje) ==
+           ui::win32::IDYES;
+}
+
+std::string PosteoPedido::EscribeDocumento(bool numeroDado, int& resultado) {
+    const std::string* bloqueCliente = m_mostrador ? &*m_mostrador : nullptr;
+    std::string numero = GrabaDocumentoVaro(
+        m_datos.empresa, m_datos.dirExeVaro, m_datos.dirBdVaro, m_h, m_renglones, m_observaciones,
+        m_entrega, bloqueCliente, m_observacionesPartidas, resultado, numeroDado);
+    if (TrasEscrituraErp())
+        TrasEscrituraErp()();
+    return numero;
+}
+
+// Step 12: numbering and the write, under the posting's mark. A mark left by an
+// attempt that did not finish makes the posting adopt what that attempt wrote, if the
+// ERP has it. Nothing when the user declined a question.
+std::optional<std::string> PosteoPedido::GrabaEnVaro() {
+    const bool foliosErp = m_erp->FoliosSecuenciales();
+    TPosteosVaro marca(m_t.tienda, QString::fromLatin1(posteo::kPedido), m_clavePedido);
+    if (marca.Pendiente()) {
+        if (std::optional<std::string> numero = buscaPedidoEnVaro(*m_erp, m_h))
+            return numero;
+        marca.Descarta();
+    }
+
+    std::string claveDeTienda = m_datos.tiendaEnPed ? std::to_string(m_tienda) : std::string();
+    if (m_datos.secPedidos) {
+        if (foliosErp) {
+            // The ERP numbers the document.
+            marca.Inicia();
+            int resultado = 0;
+            try {
+                return EscribeDocumento(false, resultado);
+            } catch (...) {
+                marca.Descarta();
+                throw;
+            }
+        }
+        const QString pregunta =
+            QStringLiteral(
+                "El pedido no fué grabado. Verifique que los pedidos en TOLVANE-VARO estén "
+                "configurados de manera secuencial, en el menú") +
+            QStringLiteral("\n\r") +
+            QStringLiteral(
+                "Utilerías\\Configuración\\Facturas\\Por documento\\Pedidos. ¿Desea que se grabe "
+                "con el secuencial de Mercalo Comercio Electrónico?");
+        if (ui::ask(pregunta) != ui::Answer::Yes) {
+            m_mensaje = QString::fromUtf8(posteo::kNoGrabarEnTransmision);
+            return std::nullopt;
+        }
+        claveDeTienda.clear();
+    }
+    return NumeracionPropia(claveDeTienda, marca);
+}
+
+// The posting's own number for order key n ("W", the store key when it fits, the key
+// right-aligned); nothing when the user declines to go on without the store key.
+std::optional<std::string> PosteoPedido::NumeroPropio(long long n, const std::string& texto,
+                                                      const std::string& claveDeTienda) {
+    if (n >= 1 && n <= 999999) {
+        if (claveDeTienda.empty())
+            return "W" + campo::Derecha(texto, 6);
+        if (texto.size() + claveDeTienda.size() + 1 <= 7)
+            return "W" + claveDeTienda + campo::Derecha(texto, 6 - claveDeTienda.size());
+        const QString pregunta =
+            QStringLiteral("La clave de la tienda: ") + QString::fromStdString(claveDeTienda) +
+            QStringLiteral(
+                " tiene una longitud mayor de la permitida por la clave del pedido, por lo que el "
+                "pedido será grabado sin incluirle la clave de la tienda. ¿Desea continuar con el "
+                "proceso?");
+        if (ui::ask(pregunta) != ui::Answer::Yes)
+            return std::nullopt;
+        return "W" + campo::Derecha(texto, 6);
+    }
+    if (n >= 1000000 && n <= 9999999) {
+        ui::showInformation(informacionSinW(QString::fromStdString(texto)));
+        return campo::Derecha(texto, 7);
+    }
+    return std::string();  // no number: the header keeps its blanks
+}
+
+// Own numbering from the order key: a number the ERP already holds (duplicate key)
+// moves on to the next one.
+std::optional<std::string> PosteoPedido::NumeracionPropia(const std::string& claveDeTienda,
+                                                          TPosteosVaro& marca) {
+    bool esNumero = false;
+    long long n = m_clavePedido.trimmed().toLongLong(&esNumero);
+    if (!esNumero)
+        throw PosteoError("order key is not a number: " + m_recortada);
+    std::string texto = m_recortada;
+    bool marcado = false;
+    for (;;) {
+        const std::optional<std::string> numero = NumeroPropio(n, texto, claveDeTienda);
+        if (!numero) {
+            if (marcado)
+                marca.Descarta();
+            return std::nullopt;
+        }
+        std::memset(m_h.data() + 2, ' ', 7);
+        std::memcpy(m_h.data() + 2, numero->data(), std::min<std::size_t>(numero->size(), 7));
+        if (!marcado) {
+            marca.Inicia();
+            marcado = true;
+        }
+        int resultado = 0;
+        try {
+            return EscribeDocumento(true, resultado);
+        } catch (const InterfazError&) {
+            if (resultado != ERPLINK_ERR_DUPLICATE_KEY) {
+                marca.Descarta();
+                throw;
+            }
+        } catch (...) {
+            marca.Descarta();
+            throw;
+        }
+        ++n;
+        texto = std::to_string(n);
+    }
+}
+
+// Step 13: the store's result and the removal of the posting's mark, together.
+void PosteoPedido::RegistraResultado(const std::string& numeroErp) {
+    sa::tabledb::Transaction tx(m_t.tienda);
+    if (m_t.pedidos.state() != sa::tabledb::TableState::Edit)
+        m_t.pedidos.edit();
+    m_t.pedidos.setValue(QStringLiteral("CVE_DOC"), QString::fromStdString(numeroErp));
+    m_t.pedidos.field(QStringLiteral("FECHA_CONF")).setDate(QDate::currentDate());
+    m_t.pedidos.post();
+    if (m_pagoEncontrado && m_t.pagos.findKey({m_pedido})) {
+        m_t.pagos.edit();
+        m_t.pagos.field(QStringLiteral("FECHA_PROCESO")).setDate(QDate::currentDate());
+        m_t.pagos.post();
+    }
+    sa::changelog::TdtmBitacora bitacora(m_t.tienda);
+    bitacora.ConsolidaMovimiento(m_t.bpedidos, m_clavePedido, sa::changelog::Movimiento::Cambio);
+    TPosteosVaro(m_t.tienda, QString::fromLatin1(posteo::kPedido), m_clavePedido).Termina();
+    tx.commit();
+}
+
+int PosteoPedido::Ejecuta() {
+    if (!VerificaCredito() || !LocalizaPedido())
+        return -1;
+    LiberaPedido libera{m_t.pedidos};
+    if (!BloqueaPedido())
+        return 0;
+    PreparaRegistros();
+    ClienteOMostrador();
+    DatosEntrega();
+    ConectaErp();
+    LlenaEncabezado();
+    LlenaPartidas();
+    if (!VerificaMoneda())
+        return -1;
+    const std::optional<std::string> numero = GrabaEnVaro();
+    if (!numero)
+        return -1;
+    RegistraResultado(*numero);
+    return 0;
+}
+
 }  // namespace
 
 int VerificaMonedaPedido(bool multimoneda, bool muestraDialogos, const QString& simbolo,
@@ -153,327 +580,8 @@ int VerificaMonedaPedido(bool multimoneda, bool muestraDialogos, const QString& 
 
 int GrabaPedidoVaro(int tienda, const QString& pedido, const QString& dirRegistro,
                     const QString& dirTienda, QString& mensaje, bool muestraDialogos) {
-    Tablas t(dirRegistro, dirTienda);
-
-    // Credit check of a credit order.
-    const bool hayPago = t.pagos.findKey({pedido});
-    if (hayPago && t.pagos.field(QStringLiteral("CVE_TPAGO")).asInteger() == kPagoCredito &&
-        t.pedidos.findKey({pedido})) {
-        const double total = dinero(t.pedidos.field(QStringLiteral("TOTAL")));
-        if (t.clientes.findKey({t.pedidos.value(QStringLiteral("CVE_CLIENTE"))})) {
-            const double limite = dinero(t.clientes.field(QStringLiteral("LIM_CREDITO")));
-            const double saldo = dinero(t.clientes.field(QStringLiteral("SALDO")));
-            if (!Igual6Dec(limite, 0.0) && Menor6Dec(limite - saldo, total)) {
-                const QString pregunta =
-                    QStringLiteral("Posiblemente el cliente ") +
-                    t.clientes.field(QStringLiteral("NOMBRE")).asString().trimmed() +
-                    QStringLiteral(" ha excedido su límite de crédito.") + QStringLiteral("\r\n") +
-                    QStringLiteral("¿Desea grabar el pedido en Varo?");
-                if (ui::ask(pregunta, ui::buttons::YesNo, QStringLiteral("PREGUNTA")) !=
-                    ui::Answer::Yes) {
-                    ui::showInformation(QString::fromUtf8(posteo::kNoSeGraboEnVaro));
-                    return -1;
-                }
-            }
-        }
-    }
-
-    if (!t.pedidos.findKey({pedido}) || !t.partidas.findKey({pedido}))
-        return -1;
-
-    try {
-        t.pedidos.edit();
-    } catch (const sa::tabledb::RecordLockedError&) {
-        throw EUsuarioRed(posteo::kRegistroBloqueado);
-    }
-    LiberaPedido libera{t.pedidos};
-    if (t.pedidos.field(QStringLiteral("CVE_ESTATUS")).asInteger() != 1)
-        throw EUsuarioRed(posteo::kPedidoYaGrabado);
-    // A new order that already carries its ERP document was recorded by a station that
-    // stopped before marking it in process: it is in the ERP once already, and the
-    // caller only has to mark it.
-    if (!t.pedidos.field(QStringLiteral("CVE_DOC")).asString().trimmed().isEmpty())
-        return 0;
-
-    const TiendaVaro datos = LeeTiendaVaro(t.tiendas, tienda);
-    auto valor = [&](const char* campo) { return t.pedidos.field(QLatin1String(campo)); };
-    const QString clavePedido = valor("CVE_PEDIDO").asString();
-    const std::string recortada = Recorta(clavePedido);
-
-    // Header and one slot per line row.
-    Pedido h;
-    IniciaPedidoVaro(h);
-    int lineas = 0;
-    for (bool hay = t.partidas.findKey({pedido}); hay && !t.partidas.eof();
-         hay = t.partidas.next()) {
-        if (t.partidas.field(QStringLiteral("CVE_PEDIDO")).asString() != clavePedido)
-            break;
-        ++lineas;
-    }
-    std::vector<Partida> renglones;
-    IniciaPartidasVaro(renglones, lineas - 1);
-
-    // Customer or counter sale.
-    const QString cliente = valor("CVE_CLIENTE").asString();
-    std::string vendedor;
-    std::optional<std::string> mostrador;
-    const bool clienteEncontrado = t.clientes.findKey({cliente});
-    if (cliente.trimmed() != QStringLiteral("MOSTR")) {
-        h[14] = ' ';
-        if (clienteEncontrado) {
-            if (datos.venPedCli)
-                vendedor = datos.cveVendedor.toStdString();
-            else if (!valor("CVE_VEND").asString().trimmed().isEmpty())
-                vendedor = valor("CVE_VEND").asString().toStdString();
-        }
-    } else {
-        h[14] = 'M';
-        if (t.visitantes.findKey({valor("CVE_VISITANTE").value()})) {
-            auto v = [&](const char* campo) {
-                return t.visitantes.field(QLatin1String(campo)).asString();
-            };
-            mostrador =
-                ancho(v("NOMBRE"), 60) + ancho(v("DIRECCION"), 40) + ancho(v("POBLACION"), 30);
-            if (datos.venPedVis)
-                vendedor = datos.cveVendedor.toStdString();
-            else if (!valor("CVE_VEND").asString().trimmed().isEmpty())
-                vendedor = valor("CVE_VEND").asString().toStdString();
-        } else {
-            mostrador = ancho(valor("NOMBRE").asString(), 60) +
-                        ancho(valor("DIRECCION").asString(), 40) +
-                        ancho(valor("POBLACION").asString(), 30);
-        }
-    }
-    if (!vendedor.empty())
-        campo::Clave(h.data(), 16, 5, vendedor);
-    const std::string entrega = ancho(valor("NOMBRE_E").asString(), 60) +
-                                ancho(valor("DIRECCION_E").asString().trimmed() + u' ' +
-                                          valor("COLONIA_E").asString().trimmed(),
-                                      40) +
-                                ancho(valor("POBLACION_E").asString(), 30);
-
-    const std::string claveTienda = datos.tiendaEnPed ? std::to_string(tienda) : std::string();
-    TInterfaz& erp = AseguraInterfaz(datos.empresa, datos.dirExeVaro, datos.dirBdVaro);
-    const bool fleteEnDocumento = erp.FleteEnDocumento();
-
-    campo::Clave(h.data(), 9, 5, cliente.toStdString());
-    h[15] = 'A';
-    campo::TextoDerecha(h.data(), 21, 7, recortada);
-    if (!valor("FECHA_ELAB").isNull())
-        campo::Fecha(h.data(), 28, fecha(valor("FECHA_ELAB").asDate()));
-    campo::Fecha(h.data(), 31, Hoy());
-    const double subtotal = dinero(valor("SUBTOTAL"));
-    const double flete = dinero(valor("FLETE"));
-    const double ivaFlete = dinero(valor("IVA_FLETE"));
-    if (fleteEnDocumento) {
-        campo::Doble(h.data(), 37, subtotal);
-        campo::Doble(h.data(), 200, flete);
-        campo::Doble(h.data(), 208, flete != 0.0 ? ivaFlete * 100.0 / flete : 0.0);
-        campo::Doble(h.data(), 244, dinero(valor("IMP_TOT4")) - ivaFlete);
-        campo::Doble(
-            h.data(), 216,
-            clienteEncontrado ? dinero(t.clientes.field(QStringLiteral("PORCRETEN"))) : 0.0);
-    } else {
-        campo::Doble(h.data(), 37, subtotal + flete - dinero(valor("RETENFLET")));
-        campo::Doble(h.data(), 244, dinero(valor("IMP_TOT4")));
-    }
-    campo::Doble(h.data(), 45, dinero(valor("IEPS")));
-    campo::Doble(h.data(), 53, dinero(valor("IVA")));
-    campo::Doble(h.data(), 236, dinero(valor("IMP_TOT3")));
-    campo::Doble(h.data(), 61, dinero(valor("DESCUENTO")));
-    bool pagoEncontrado = false;
-    if (hayPago && t.tpagos.findKey({t.pagos.value(QStringLiteral("CVE_TPAGO"))})) {
-        const std::string tipo =
-            t.tpagos.field(QStringLiteral("TIPO_PAGO")).asString().toStdString();
-        campo::Texto(h.data(), 85, 25, tipo);
-        pagoEncontrado = true;
-    }
-    campo::Entero16(h.data(), 122, static_cast<std::int16_t>(lineas));
-    campo::CopiaDerecha(h.data(), 177, 2, valor("CVE_MONEDA").asString().left(2).toStdString());
-    const double tipoCambio = dinero(valor("TCAMBIO"));
-    campo::Doble(h.data(), 179, tipoCambio);
-    campo::TextoDerecha(h.data(), 189, 6, valor("CVE_ZONA").asString().toStdString());
-    campo::TextoDerecha(h.data(), 195, 5, valor("TIPO_FLET").asString().toStdString());
-
-    // Lines.
-    std::string observacionesPartidas;
-    std::size_t siguiente = 0;
-    int enviadas = lineas;
-    for (bool hay = t.partidas.findKey({pedido}); hay && !t.partidas.eof();
-         hay = t.partidas.next()) {
-        auto p = [&](const char* campo) { return t.partidas.field(QLatin1String(campo)); };
-        if (p("CVE_PEDIDO").asString() != clavePedido)
-            break;
-        const QString producto = p("CVE_PRODUCTO").asString();
-        if (fleteEnDocumento && producto == datos.cveFlete) {
-            // Left out; its slot stays at the end with its defaults.
-            campo::Entero16(h.data(), 122, static_cast<std::int16_t>(--enviadas));
-            continue;
-        }
-        char* s = renglones[siguiente++].data();
-        campo::Texto(s, 9, 16, producto.toStdString());
-        const double cantidad = dinero(p("CANTIDAD"));
-        const double costo = dinero(p("COSTO"));
-        campo::Doble(s, 25, cantidad);
-        campo::Doble(s, 33, cantidad);
-        campo::Doble(s, 41, costo);
-        campo::Flotante(s, 57, tasa(p("IMPUESTO_1").asFloat()));
-        campo::Flotante(s, 61, tasa(p("IMPUESTO_2").asFloat()));
-        campo::Flotante(s, 65, static_cast<float>(p("DESCUENTO_1").asFloat()));
-        campo::Flotante(s, 69, static_cast<float>(p("DESCUENTO_2").asFloat()));
-        campo::Flotante(s, 116, static_cast<float>(tipoCambio));
-        if (t.productos.findKey({producto}))
-            campo::Texto(
-                s, 138, 1,
-                t.productos.field(QStringLiteral("TIPOPROD")).asString().left(1).toStdString());
-        campo::Flotante(s, 151, tasa(p("IMPUESTO_3").asFloat()));
-        campo::Flotante(s, 155, tasa(p("IMPUESTO_4").asFloat()));
-        s[159] = aplicaA(p("IMP1APLICA_A").asString());
-        s[160] = aplicaA(p("IMP2APLICA_A").asString());
-        s[161] = aplicaA(p("IMP3APLICA_A").asString());
-        s[162] = aplicaA(p("IMP4APLICA_A").asString());
-        double parte = 0.0;
-        if (fleteEnDocumento && subtotal != 0.0)
-            parte = cantidad * costo * flete / subtotal;
-        campo::Doble(s, 143, parte);
-        observacionesPartidas += observacion(p("OBSERVACIONES").asString());
-    }
-
-    const bool foliosErp = erp.FoliosSecuenciales();
-    const bool multimoneda = erp.EsMultimoneda();
-    QString simbolo;
-    if (t.monedas.findKey({datos.cveMoneda}))
-        simbolo = t.monedas.field(QStringLiteral("SIMBOLO")).asString().trimmed();
-    if (VerificaMonedaPedido(multimoneda, muestraDialogos, simbolo, mensaje) != ui::win32::IDYES)
-        return -1;
-
-    const std::string observaciones = observacion(valor("OBSERVACIONES").asString());
-    const std::string* bloqueCliente = mostrador ? &*mostrador : nullptr;
-
-    // A posting begun before and not finished: what it wrote, if anything, is adopted.
-    TPosteosVaro marca(t.tienda, QString::fromLatin1(posteo::kPedido), clavePedido);
-    std::optional<std::string> numeroErp;
-    if (marca.Pendiente()) {
-        numeroErp = buscaPedidoEnVaro(erp, h);
-        if (!numeroErp)
-            marca.Descarta();
-    }
-
-    if (!numeroErp) {
-        int resultado = 0;
-        bool numeroDado = true;
-        bool numeracionPropia = true;
-        std::string claveDeTienda = claveTienda;
-        if (datos.secPedidos) {
-            if (foliosErp) {
-                numeracionPropia = false;
-                numeroDado = false;
-            } else {
-                const QString pregunta =
-                    QStringLiteral(
-                        "El pedido no fué grabado. Verifique que los pedidos en TOLVANE-VARO "
-                        "estén configurados de manera secuencial, en el menú") +
-                    QStringLiteral("\n\r") +
-                    QStringLiteral(
-                        "Utilerías\\Configuración\\Facturas\\Por documento\\Pedidos. ¿Desea que "
-                        "se grabe con el secuencial de Mercalo Comercio Electrónico?");
-                if (ui::ask(pregunta) != ui::Answer::Yes) {
-                    mensaje = QString::fromUtf8(posteo::kNoGrabarEnTransmision);
-                    return -1;
-                }
-                claveDeTienda.clear();
-            }
-        }
-        if (!numeracionPropia) {
-            marca.Inicia();
-            try {
-                numeroErp = GrabaDocumentoVaro(datos.empresa, datos.dirExeVaro, datos.dirBdVaro, h,
-                                               renglones, observaciones, entrega, bloqueCliente,
-                                               observacionesPartidas, resultado, numeroDado);
-            } catch (...) {
-                marca.Descarta();
-                throw;
-            }
-        } else {
-            bool esNumero = false;
-            long long n = clavePedido.trimmed().toLongLong(&esNumero);
-            if (!esNumero)
-                throw PosteoError("order key is not a number: " + recortada);
-            // The number follows n, so that a duplicate key moves on to the next one.
-            std::string texto = recortada;
-            bool marcado = false;
-            for (;;) {
-                std::string numero;
-                if (n >= 1 && n <= 999999) {
-                    if (!claveDeTienda.empty()) {
-                        if (texto.size() + claveDeTienda.size() + 1 > 7) {
-                            const QString pregunta =
-                                QStringLiteral("La clave de la tienda: ") +
-                                QString::fromStdString(claveDeTienda) +
-                                QStringLiteral(
-                                    " tiene una longitud mayor de la permitida por la clave del "
-                                    "pedido, por lo que el pedido será grabado sin incluirle la "
-                                    "clave de la tienda. ¿Desea continuar con el proceso?");
-                            if (ui::ask(pregunta) != ui::Answer::Yes) {
-                                if (marcado)
-                                    marca.Descarta();
-                                return -1;
-                            }
-                            numero = "W" + campo::Derecha(texto, 6);
-                        } else {
-                            numero = "W" + claveDeTienda +
-                                     campo::Derecha(texto, 6 - claveDeTienda.size());
-                        }
-                    } else {
-                        numero = "W" + campo::Derecha(texto, 6);
-                    }
-                } else if (n >= 1000000 && n <= 9999999) {
-                    ui::showInformation(informacionSinW(QString::fromStdString(texto)));
-                    numero = campo::Derecha(texto, 7);
-                }
-                std::memset(h.data() + 2, ' ', 7);
-                std::memcpy(h.data() + 2, numero.data(), std::min<std::size_t>(numero.size(), 7));
-                if (!marcado) {
-                    marca.Inicia();
-                    marcado = true;
-                }
-                try {
-                    numeroErp =
-                        GrabaDocumentoVaro(datos.empresa, datos.dirExeVaro, datos.dirBdVaro, h,
-                                           renglones, observaciones, entrega, bloqueCliente,
-                                           observacionesPartidas, resultado, true);
-                    break;
-                } catch (const InterfazError&) {
-                    if (resultado != ERPLINK_ERR_DUPLICATE_KEY) {
-                        marca.Descarta();
-                        throw;
-                    }
-                }
-                ++n;
-                texto = std::to_string(n);
-            }
-        }
-        if (TrasEscrituraErp())
-            TrasEscrituraErp()();
-    }
-
-    // The store's result and the removal of the mark, together.
-    sa::tabledb::Transaction tx(t.tienda);
-    if (t.pedidos.state() != sa::tabledb::TableState::Edit)
-        t.pedidos.edit();
-    t.pedidos.setValue(QStringLiteral("CVE_DOC"), QString::fromStdString(*numeroErp));
-    t.pedidos.field(QStringLiteral("FECHA_CONF")).setDate(QDate::currentDate());
-    t.pedidos.post();
-    if (pagoEncontrado && t.pagos.findKey({pedido})) {
-        t.pagos.edit();
-        t.pagos.field(QStringLiteral("FECHA_PROCESO")).setDate(QDate::currentDate());
-        t.pagos.post();
-    }
-    sa::changelog::TdtmBitacora bitacora(t.tienda);
-    bitacora.ConsolidaMovimiento(t.bpedidos, clavePedido, sa::changelog::Movimiento::Cambio);
-    marca.Termina();
-    tx.commit();
-    return 0;
+    PosteoPedido posteo(tienda, pedido, dirRegistro, dirTienda, mensaje, muestraDialogos);
+    return posteo.Ejecuta();
 }
 
 }  // namespace sa::storeadmin
