@@ -307,7 +307,8 @@ bool PagosData::GrabaAbono(const ConfirmaAbono& confirma) {
                           sa::tabledb::Currency::fromDouble(tasaFactura), monedaFactura);
         if (r == 0) {
             pedidos.refresh();
-            pedidos.findKey({m_pedido});
+            if (!pedidos.findKey({m_pedido}))
+                throw EUsuarioRed(pagos::kPedidoBorrado);
             changelog::TdtmBitacora bitacora(m_tienda);
             bitacora.tblPedido().open();
             try {

@@ -289,20 +289,9 @@ bool PedidosData::GrabaEnVaro(const QString& pedido) {
         QString mensaje;
         const int r =
             GrabaPedidoVaro(m_numTienda, pedido, m_dirRegistro, m_dirTienda, mensaje, true);
-        if (r == 0) {
-            p.refresh();
-            if (!p.findKey({pedido}))
-                throw EUsuarioRed(pedidos::kRegistroBloqueado);
-            editaFila(p);
-            p.setValue(QStringLiteral("CVE_ESTATUS"), estatus::kEnProceso);
-            try {
-                reintenta([&] { p.post(); }, pedidos::kNoSePudoGrabar);
-            } catch (...) {
-                p.cancel();
-                throw;
-            }
-            grabado = true;
-        }
+        // The posting records the state "in process" with its change-log entry in the
+        // same transaction as the ERP document's number.
+        grabado = r == 0;
     } catch (const std::exception& e) {
         // The posting shows its own refusals; this box says the order stays new. The
         // failure's own text goes to the program's error output for whoever looks.

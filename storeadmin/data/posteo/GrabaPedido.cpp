@@ -24,6 +24,13 @@ namespace ui = sa::ui;
 namespace {
 
 constexpr int kPagoCredito = 5;
+constexpr short kEntidadClientes = 3;
+constexpr const char* kMostrador = "MOSTR";
+constexpr int kEstatusGrabado = 3;
+// The ERP link's own answer for a customer that is not in its index.
+constexpr const char* kClienteDesconocido =
+    "No fue encontrado el Cliente solicitado dentro del índice.";
+constexpr std::int32_t kErrorClienteDesconocido = 110;
 
 // Amounts are read as fixed-point with four decimals and handed over as doubles.
 double dinero(const Field& f) {
@@ -160,7 +167,9 @@ private:
     void DatosEntrega();
     void ConectaErp();
     void LlenaEncabezado();
+    void MonedaDelPedido();
     void LlenaPartidas();
+    void VerificaClienteEnVaro();
     bool VerificaMoneda();
     std::optional<std::string> GrabaEnVaro();
     std::optional<std::string> NumeracionPropia(const std::string& claveDeTienda,
@@ -168,7 +177,7 @@ private:
     std::optional<std::string> NumeroPropio(long long n, const std::string& texto,
                                             const std::string& claveDeTienda);
     std::string EscribeDocumento(bool numeroDado, int& resultado);
-    void RegistraResultado(const std::string& numeroErp);
+    void RegistraResultado(const std::optional<std::string>& numeroErp);
 
     Tablas m_t;
     const int m_tienda;
@@ -184,6 +193,11 @@ private:
     Pedido m_h{};
     int m_lineas = 0;
     std::vector<Partida> m_renglones;
+    // The order's customer as the document carries it ("MOSTR" for a visitor's order
+    // that names no customer), and its currency and exchange rate.
+    QString m_cliente;
+    QString m_moneda;
+    double m_tipoCambio = 1.0;
     bool m_clienteEncontrado = false;
     std::optional<std::string> m_mostrador;
     std::string m_entrega;
@@ -253,11 +267,16 @@ void PosteoPedido::PreparaRegistros() {
     IniciaPartidasVaro(m_renglones, m_lineas - 1);
 }
 
-// Step 6: a customer's order carries its seller; a counter sale ("MOSTR") carries its
-// buyer in the counter-sale block, from the visitor or, when the visitor is gone, from
-// the order itself.
+// Step 6: a customer's order carries its seller; a counter sale ("MOSTR", also a
+// visitor's order that names no customer) carries its buyer in the counter-sale
+// block, from the visitor or, when the visitor is gone, from the order itself.
 void PosteoPedido::ClienteOMostrador() {
-    const QString cliente = valor("CVE_CLIENTE").asString();
+    // A visitor buys as a counter sale; an order that names its visitor and no
+    // customer is one.
+    m_cliente = valor("CVE_CLIENTE").asString();
+    if (m_cliente.trimmed().isEmpty() && !valor("CVE_VISITANTE").asString().trimmed().isEmpty())
+        m_cliente = QString::fromLatin1(kMostrador);
+    const QString& cliente = m_cliente;
     const QString vendedorPedido = valor("CVE_VEND").asString();
     auto vendedor = [&](bool delTienda) {
         if (delTienda)
@@ -266,7 +285,7 @@ void PosteoPedido::ClienteOMostrador() {
     };
     std::string clave;
     m_clienteEncontrado = m_t.clientes.findKey({cliente});
-    if (cliente.trimmed() != QStringLiteral("MOSTR")) {
+    if (cliente.trimmed() != QLatin1String(kMostrador)) {
         m_h[14] = ' ';
         if (m_clienteEncontrado)
             clave = vendedor(m_datos.venPedCli);
@@ -307,7 +326,7 @@ void PosteoPedido::ConectaErp() {
 // Step 9: the header's amounts and references.
 void PosteoPedido::LlenaEncabezado() {
     char* h = m_h.data();
-    campo::Clave(h, 9, 5, valor("CVE_CLIENTE").asString().toStdString());
+    campo::Clave(h, 9, 5, m_cliente.toStdString());
     h[15] = 'A';
     campo::TextoDerecha(h, 21, 7, m_recortada);
     if (!valor("FECHA_ELAB").isNull())
@@ -339,11 +358,46 @@ void PosteoPedido::LlenaEncabezado() {
         m_pagoEncontrado = true;
     }
     campo::Entero16(h, 122, static_cast<std::int16_t>(m_lineas));
-    campo::CopiaDerecha(h, 177, 2, valor("CVE_MONEDA").asString().left(2).toStdString());
-    campo::Doble(h, 179, dinero(valor("TCAMBIO")));
+    MonedaDelPedido();
+    campo::CopiaDerecha(h, 177, 2, m_moneda.left(2).toStdString());
+    campo::Doble(h, 179, m_tipoCambio);
     campo::TextoDerecha(h, 189, 6, valor("CVE_ZONA").asString().toStdString());
     campo::TextoDerecha(h, 195, 5, valor("TIPO_FLET").asString().toStdString());
     m_observaciones = observacion(valor("OBSERVACIONES").asString());
+}
+
+// The order's currency and exchange rate. An order that names no currency is in the
+// store's own; an order without a rate takes 1 in the store's own currency and the
+// rate the store keeps for another. A document is never written with a rate of 0
+// (the ERP's payments could never be checked against it).
+void PosteoPedido::MonedaDelPedido() {
+    m_moneda = valor("CVE_MONEDA").asString().trimmed();
+    if (m_moneda.isEmpty())
+        m_moneda = m_datos.cveMoneda.trimmed();
+    m_tipoCambio = valor("TCAMBIO").isNull() ? 0.0 : dinero(valor("TCAMBIO"));
+    if (m_tipoCambio > 0.0)
+        return;
+    if (m_moneda == m_datos.cveMoneda.trimmed()) {
+        m_tipoCambio = 1.0;
+        return;
+    }
+    if (m_t.monedas.findKey({m_moneda}))
+        m_tipoCambio = dinero(m_t.monedas.field(QStringLiteral("TCAMBIO")));
+    if (!(m_tipoCambio > 0.0))
+        throw PosteoError("order " + m_recortada + " has no exchange rate for currency " +
+                          m_moneda.toStdString());
+}
+
+// The ERP must know the document's customer: an order of a customer the ERP does not
+// hold (a blank key, a customer deleted in the ERP) is refused with the link's own text.
+void PosteoPedido::VerificaClienteEnVaro() {
+    m_erp->setArchivo(kEntidadClientes);
+    bool existe = false;
+    if (m_erp->AbreArchivo())
+        existe = m_erp->LeePorClave(std::string_view(m_h.data() + 9, 5));
+    m_erp->CierraArchivo();
+    if (!existe)
+        throw InterfazError(kClienteDesconocido, kErrorClienteDesconocido);
 }
 
 // Step 10: one slot per line in the order of the rows; with the freight in the header,
@@ -523,15 +577,29 @@ std::optional<std::string> PosteoPedido::NumeracionPropia(const std::string& cla
     }
 }
 
-// Step 13: the store's result and the removal of the posting's mark, together.
-void PosteoPedido::RegistraResultado(const std::string& numeroErp) {
+// Step 13: the store's result, the order's state "recorded" with its change-log entry,
+// and the removal of the posting's mark, in one transaction: no order is ever left in
+// the ERP and new in the store, nor changes state without the web being told. Without
+// a number, the order already carries its document (a station that recorded it
+// stopped before marking it) and only the state is left.
+void PosteoPedido::RegistraResultado(const std::optional<std::string>& numeroErp) {
     sa::tabledb::Transaction tx(m_t.tienda);
     if (m_t.pedidos.state() != sa::tabledb::TableState::Edit)
         m_t.pedidos.edit();
-    m_t.pedidos.setValue(QStringLiteral("CVE_DOC"), QString::fromStdString(numeroErp));
-    m_t.pedidos.field(QStringLiteral("FECHA_CONF")).setDate(QDate::currentDate());
+    if (numeroErp) {
+        m_t.pedidos.setValue(QStringLiteral("CVE_DOC"), QString::fromStdString(*numeroErp));
+        m_t.pedidos.field(QStringLiteral("FECHA_CONF")).setDate(QDate::currentDate());
+        // What the document was written with, where the order left it out.
+        if (valor("CVE_CLIENTE").asString().trimmed().isEmpty())
+            m_t.pedidos.setValue(QStringLiteral("CVE_CLIENTE"), m_cliente);
+        if (valor("CVE_MONEDA").asString().trimmed().isEmpty())
+            m_t.pedidos.setValue(QStringLiteral("CVE_MONEDA"), m_moneda);
+        if (valor("TCAMBIO").isNull() || !(dinero(valor("TCAMBIO")) > 0.0))
+            m_t.pedidos.field(QStringLiteral("TCAMBIO")).setFloat(m_tipoCambio);
+    }
+    m_t.pedidos.setValue(QStringLiteral("CVE_ESTATUS"), kEstatusGrabado);
     m_t.pedidos.post();
-    if (m_pagoEncontrado && m_t.pagos.findKey({m_pedido})) {
+    if (numeroErp && m_pagoEncontrado && m_t.pagos.findKey({m_pedido})) {
         m_t.pagos.edit();
         m_t.pagos.field(QStringLiteral("FECHA_PROCESO")).setDate(QDate::currentDate());
         m_t.pagos.post();
@@ -546,20 +614,24 @@ int PosteoPedido::Ejecuta() {
     if (!VerificaCredito() || !LocalizaPedido())
         return -1;
     LiberaPedido libera{m_t.pedidos};
-    if (!BloqueaPedido())
+    if (!BloqueaPedido()) {
+        m_clavePedido = valor("CVE_PEDIDO").asString();
+        RegistraResultado(std::nullopt);
         return 0;
+    }
     PreparaRegistros();
     ClienteOMostrador();
     DatosEntrega();
     ConectaErp();
     LlenaEncabezado();
     LlenaPartidas();
+    VerificaClienteEnVaro();
     if (!VerificaMoneda())
         return -1;
     const std::optional<std::string> numero = GrabaEnVaro();
     if (!numero)
         return -1;
-    RegistraResultado(*numero);
+    RegistraResultado(numero);
     return 0;
 }
 

@@ -70,7 +70,10 @@ QString colocaPedido(const Instalacion& i) {
 }
 
 int postea(const Instalacion& i, const QString& pedido, const std::function<void()>& trasEscritura,
-           const std::function<void()>& antesDelEstado) {
+           const std::function<void()>& despues) {
+    // As the orders frame: only a new order is offered for recording.
+    if (campoPedido(i, pedido, "CVE_ESTATUS").toInt() != 1)
+        return 0;
     sa::storeadmin::TrasEscrituraErp() = trasEscritura;
     QString mensaje;
     int r = -1;
@@ -84,20 +87,9 @@ int postea(const Instalacion& i, const QString& pedido, const std::function<void
     // The posting keeps the program's ERP connection; the ERP files are left alone
     // for the next step, which may rewrite them.
     sa::storeadmin::Interfaz.reset();
-    if (r != 0)
-        return r;
-    if (antesDelEstado)
-        antesDelEstado();
-    Session s(QStringLiteral("Camino"));
-    Database tienda(s, Instalacion::q(i.tienda()));
-    Table pedidos(tienda, QStringLiteral("PEDIDOS"));
-    pedidos.open();
-    if (!pedidos.findKey({pedido}))
-        throw std::runtime_error("the posted order is gone");
-    pedidos.edit();
-    pedidos.setValue(QStringLiteral("CVE_ESTATUS"), kEnProceso);
-    pedidos.post();
-    return 0;
+    if (r == 0 && despues)
+        despues();
+    return r;
 }
 
 void factura(const Instalacion& i, const QString& documento) {

@@ -42,13 +42,13 @@ void creaInstalacion(const Instalacion& i);
 // Places the web order in the web store: its key.
 QString colocaPedido(const Instalacion& i);
 
-// Posts the order into the ERP as StoreAdmin's order window does (the posting, then
-// the status "in process"); `trasEscritura` runs right after the ERP write and
-// `antesDelEstado` between the posting and the status. Answers the posting's result
-// (0 written).
+// Posts the order into the ERP as StoreAdmin's "Grabar en Varo" does (the posting
+// records the document and the status "in process" together); `trasEscritura` runs
+// right after the ERP write and `despues` once the posting has ended. Answers the
+// posting's result (0 written).
 int postea(const Instalacion& i, const QString& pedido,
            const std::function<void()>& trasEscritura = {},
-           const std::function<void()>& antesDelEstado = {});
+           const std::function<void()>& despues = {});
 // Invoices the order's ERP document in the ERP: whole, by the company's invoice 1.
 void factura(const Instalacion& i, const QString& documento);
 // Runs ErpSync's worker over the orders set once; the number of failures it reported.

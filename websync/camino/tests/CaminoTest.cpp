@@ -209,9 +209,12 @@ struct CaminoCortado : Camino, ::testing::WithParamInterface<Corte> {
         } else if (p == "postea erp") {
             EXPECT_EQ(camino::documentosErp(inst, pedido), 1);
             EXPECT_TRUE(documento().trimmed().isEmpty());
-        } else if (p == "postea estado") {
+        } else if (p == "postea despues") {
+            // The document and the state "in process" were recorded together, and
+            // logged for the web.
             EXPECT_FALSE(documento().trimmed().isEmpty());
-            EXPECT_EQ(estatus(), 1);
+            EXPECT_EQ(estatus(), camino::kEnProceso);
+            EXPECT_EQ(enBitacora(), 1);
         } else if (p == "sincroniza antes") {
             EXPECT_EQ(estatus(), camino::kEnProceso);
         } else if (p == "sincroniza despues") {
@@ -262,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
     CadaEscritura, CaminoCortado,
     ::testing::Values(Corte{"recibe", "antes"}, Corte{"recibe", "recepcion:tienda"},
                       Corte{"recibe", "recepcion:web"}, Corte{"postea", "antes"},
-                      Corte{"postea", "erp"}, Corte{"postea", "estado"},
+                      Corte{"postea", "erp"}, Corte{"postea", "despues"},
                       Corte{"sincroniza", "antes"},
                       Corte{"sincroniza", "despues"}, Corte{"publica", "antes"},
                       Corte{"publica", "envio:web"}, Corte{"publica", "envio:bitacora"},

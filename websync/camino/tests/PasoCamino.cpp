@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
             r = transmite(i, paso == "recibe");
         } else if (paso == "postea") {
             r = camino::postea(
-                i, pedido, [] { detente("erp"); }, [] { detente("estado"); });
+                i, pedido, [] { detente("erp"); }, [] { detente("despues"); });
         } else if (paso == "sincroniza") {
             r = camino::sincroniza(i);
             detente("despues");

@@ -22,6 +22,8 @@
 #include "pedidos/FPagos.h"
 #include "pedidos/FPedidosDetalle.h"
 #include "pedidos/FePedidos.h"
+#include "pedidos/PagosData.h"
+#include "posteo/PosteosVaro.h"
 #include "posteo/RegistrosVaro.h"
 #include "rejilla/ListExport.h"
 #include "tabledb/TableDb.h"
@@ -376,4 +378,48 @@ TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
     EXPECT_FALSE(otra.BotonGrabar()->isEnabled());
     ASSERT_GE(otra.Movimientos()->rowCount(), 1);
     EXPECT_EQ(otra.Movimientos()->item(0, 8)->text(), QStringLiteral("Abono"));
+}
+
+TEST_F(Pedidos, APaymentWhoseOrderAnotherStationDeletedMarksNoOtherOrderPaid) {
+    Interfaz->setArchivo(1);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    ASSERT_TRUE(Interfaz->LeePorClave("F      1"));
+    const char* h = Interfaz->LeeRegistro();
+    auto d = [h](std::size_t i) { return campo::LeeDoble(h, i); };
+    const double total = d(37) - (d(61) + d(69)) + (d(45) + d(53) + d(236) + d(244));
+    Interfaz->CierraArchivo();
+    cambia(*tienda, "PEDIDOS", {kPedido},
+           {{"CVE_DOC", QStringLiteral("      1")},
+            {"CVE_FACTURA", QStringLiteral("1")},
+            {"CVE_ESTATUS", 5},
+            {"COBRADO", 3}});
+    cambia(*tienda, "PAGOS", {kPedido, 1}, {{"MONTO", total}});
+    quitaAbonoDeLaFactura(c.datos());
+    for (const char* otro : {"44", "46"}) {
+        agregaPedido(QString::fromLatin1(otro), QStringLiteral("    1"), 5);
+        cambia(*tienda, "PEDIDOS", {QString::fromLatin1(otro)}, {{"COBRADO", 3}});
+    }
+
+    // Another station deletes the order right after the ERP took the credit.
+    TrasEscrituraErp() = [this] {
+        Session otra(QStringLiteral("OtraEstacion"));
+        Database bd(otra, c.q(c.tienda()));
+        Table p(bd, QStringLiteral("PEDIDOS"));
+        p.open();
+        if (p.findKey({kPedido}))
+            p.deleteRecord();
+    };
+    TFrmPagos w(*registro, *tienda, kTienda, kPedido);
+    w.confirma = [&](const QStringList&, int& cveCxc) {
+        cveCxc = 10;
+        return true;
+    };
+    w.Prepara(true);
+    ASSERT_TRUE(w.BotonGrabar()->isEnabled());
+    w.BotonGrabar()->click();
+    TrasEscrituraErp() = nullptr;
+
+    EXPECT_EQ(cajas.last().text, QString::fromUtf8(pagos::kPedidoBorrado));
+    for (const char* otro : {"44", "46"})
+        EXPECT_EQ(campoDe("PEDIDOS", {QString::fromLatin1(otro)}, "COBRADO").toInt(), 3) << otro;
 }

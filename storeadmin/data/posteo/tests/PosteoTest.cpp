@@ -171,8 +171,8 @@ TEST_F(Posteo, APendingOrderIsRecordedInTheErpAndMarkedInTheStore) {
     EXPECT_EQ(campoDe("PAGOS", {kPedido, 1}, "FECHA_PROCESO").toDate(), QDate::currentDate());
     EXPECT_EQ(campoDe("BPEDIDOS", {kPedido}, "MOVIMIENTO").toString(), QStringLiteral("*"));
     EXPECT_EQ(filas("POSTEOSVARO"), 0);
-    // Setting the status is the caller's.
-    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 1);
+    // Recorded, in the posting's own transaction and in the change log.
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 3);
 }
 
 TEST_F(Posteo, ACounterSaleWhoseVisitorIsGoneTakesTheOrdersOwnNameAndTheFreightInItsAmount) {
@@ -382,7 +382,7 @@ TEST_F(Posteo, OwnNumberingWithoutTheStoreKeyAndTheErpsOwnNumbering) {
 TEST_F(Posteo, ADuplicateNumberMovesOnToTheNextNumber) {
     ASSERT_EQ(posteaPedido(), 0);
     // Posted again as new (by hand): W3   45 is taken, so the next number is used.
-    cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_DOC", QString()}});
+    cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_DOC", QString()}, {"CVE_ESTATUS", 1}});
     ASSERT_EQ(posteaPedido(), 0);
     EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QStringLiteral("W3   46"));
     EXPECT_EQ(documentos("45").size(), 2u);
@@ -429,11 +429,93 @@ TEST_F(Posteo, AnOrderPostingStoppedAfterTheErpWriteAndRepeatedGivesOneDocument)
     EXPECT_TRUE(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString().isEmpty());
     EXPECT_EQ(filas("POSTEOSVARO"), 1);
 
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 1);
+
     ASSERT_EQ(posteaPedido(), 0);
     EXPECT_EQ(documentos("45").size(), 1u);
     EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QString::fromStdString(numero));
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 3);
     EXPECT_EQ(campoDe("BPEDIDOS", {kPedido}, "MOVIMIENTO").toString(), QStringLiteral("*"));
     EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
+TEST_F(Posteo, AnOrderAlreadyCarryingItsDocumentIsOnlyMarkedRecordedAndLogged) {
+    cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_DOC", QStringLiteral("W3   45")}});
+    ASSERT_EQ(posteaPedido(), 0);
+    EXPECT_TRUE(documentos("45").empty());
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 3);
+    EXPECT_EQ(campoDe("BPEDIDOS", {kPedido}, "MOVIMIENTO").toString(), QStringLiteral("*"));
+}
+
+TEST_F(Posteo, AVisitorsOrderWithoutCustomerIsACounterSaleWithTheVisitorAsBuyer) {
+    agregaPedido(QStringLiteral("48"));
+    cambia(*tienda, "PEDIDOS", {QStringLiteral("48")},
+           {{"CVE_CLIENTE", QString()}, {"CVE_VISITANTE", kVisitante}});
+    ASSERT_EQ(posteaPedido("48"), 0);
+    const auto docs = documentos("48");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].substr(9, 5), "MOSTR");
+    EXPECT_EQ(docs[0][14], 'M');
+    EXPECT_EQ(campoDe("PEDIDOS", {QStringLiteral("48")}, "CVE_CLIENTE").toString(),
+              QStringLiteral("MOSTR"));
+}
+
+TEST_F(Posteo, AnOrderOfACustomerTheErpDoesNotKnowIsRefusedAndStaysNew) {
+    for (const char* cliente : {"", "   99"}) {
+        SCOPED_TRACE(cliente);
+        cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_CLIENTE", QString::fromLatin1(cliente)}});
+        try {
+            posteaPedido();
+            ADD_FAILURE() << "posted";
+        } catch (const InterfazError& e) {
+            EXPECT_EQ(e.number(), 110);
+            EXPECT_STREQ(e.what(), "No fue encontrado el Cliente solicitado dentro del índice.");
+        }
+        EXPECT_TRUE(documentos("45").empty());
+        EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 1);
+        EXPECT_TRUE(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString().isEmpty());
+        EXPECT_EQ(filas("POSTEOSVARO"), 0);
+    }
+}
+
+TEST_F(Posteo, AnOrderWithoutCurrencyOrRateIsWrittenWithTheStoresCurrencyOrItsRate) {
+    struct Caso {
+        QVariant moneda, tasa;
+        const char* enDocumento;  // at 177: the ERP's own key of the currency
+        double tasaDocumento;
+        QString monedaPedido;
+    };
+    const Caso casos[] = {
+        {QVariant(), QVariant(), " 1", 1.0, QStringLiteral("1")},
+        {QStringLiteral("1"), 0.0, " 1", 1.0, QStringLiteral("1")},
+        {QStringLiteral("2"), 0.0, " 2", 17.5, QStringLiteral("2")},
+        {QStringLiteral("2"), 18.25, " 2", 18.25, QStringLiteral("2")},
+    };
+    int n = 60;
+    for (const Caso& caso : casos) {
+        const QString pedido = QString::number(n++);
+        SCOPED_TRACE(pedido.toStdString());
+        agregaPedido(pedido);
+        cambia(*tienda, "PEDIDOS", {pedido}, {{"CVE_MONEDA", caso.moneda}, {"TCAMBIO", caso.tasa}});
+        ASSERT_EQ(posteaPedido(pedido.toLatin1().constData()), 0);
+        const auto docs = documentos(pedido.toLatin1().constData());
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(docs[0].substr(177, 2), caso.enDocumento);
+        EXPECT_DOUBLE_EQ(doble(docs[0], 179), caso.tasaDocumento);
+        EXPECT_FLOAT_EQ(campo::LeeFlotante(docs[0].data() + 260, 116),
+                        static_cast<float>(caso.tasaDocumento));
+        // The order keeps what its document was written with.
+        EXPECT_EQ(campoDe("PEDIDOS", {pedido}, "CVE_MONEDA").toString(), caso.monedaPedido);
+        EXPECT_DOUBLE_EQ(campoDe("PEDIDOS", {pedido}, "TCAMBIO").toDouble(), caso.tasaDocumento);
+    }
+}
+
+TEST_F(Posteo, AnOrderInACurrencyWithoutAnyRateIsRefused) {
+    cambia(*tienda, "MONEDAS", {QStringLiteral("2")}, {{"TCAMBIO", 0.0}});
+    cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_MONEDA", QStringLiteral("2")}, {"TCAMBIO", 0.0}});
+    EXPECT_THROW(posteaPedido(), PosteoError);
+    EXPECT_TRUE(documentos("45").empty());
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 1);
 }
 
 TEST_F(Posteo, AMarkLeftWithoutAnErpDocumentIsClearedAndTheOrderPosted) {
