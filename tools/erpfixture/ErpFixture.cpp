@@ -225,6 +225,14 @@ void addProducts(const Options& options, const std::vector<Product>& products) {
     withCompany(options, [&] { appendCompanyProducts(products); });
 }
 
+int invoiceOrder(const Options& options, const std::string& orderNumber, double paid, int day,
+                 int month, int year) {
+    int invoice = 0;
+    withCompany(options,
+                [&] { invoice = invoiceCompanyOrder(orderNumber, paid, day, month, year); });
+    return invoice;
+}
+
 void build(const Options& options) {
     writeProgram(options.programDir);
     writeCompany(options);

@@ -166,6 +166,17 @@ void appendRecords(const Options& options, short file, const std::vector<std::st
 // list k is price x (1 - 0.05 k)), with their keys and description masks, through the
 // record update. Throws std::runtime_error.
 void addProducts(const Options& options, const std::vector<Product>& products);
+// Invoices an order document of a company already written, as a user invoicing it in
+// the ERP would: a new invoice (the next invoice number) with the order's header
+// amounts and lines, dated on the given day; the order's following document becomes
+// that invoice, wholly invoiced (link byte 1); the invoice's charge and, when `paid` is
+// above 0, a payment of that amount on the invoice go into the receivables. The
+// customer's own balance is left as it was. `orderNumber` is the order document's
+// number as the store keeps it ("W1    45", "12"). Answers the invoice's number.
+// Throws std::runtime_error.
+int invoiceOrder(const Options& options, const std::string& orderNumber, double paid, int day,
+                 int month, int year);
+
 // Writes the records of these companies into the program folder's company file, the
 // records of other companies staying as they were, without data folders or settings
 // files: a company list of many companies in one write.

@@ -369,6 +369,26 @@ struct Line {
     double price;
 };
 
+// Adds a sales document: its header with its three keys, then its lines at the
+// following record numbers. Answers the header's record number.
+unsigned insertDocument(Company& c, Record& h, std::vector<Record>& lines) {
+    std::string key(8, ' ');
+    llave_fact(key.data(), 0, h.data());
+    key.resize(8);
+    const unsigned header = c.insert(kVentas, kIdxVentas, h, key);
+    char byCustomer[16], byDate[VARO_LLAVE_SIZE];
+    std::snprintf(byCustomer, sizeof byCustomer, "%5.5s%c%7.7s",
+                  std::string(h.data() + 9, 5).c_str(), h.data()[1],
+                  std::string(h.data() + 2, 7).c_str());
+    llave_fact_fecha(byDate, h.data());
+    c.keys(kVentas, {{kIdxVentasCliente, byCustomer}, {kIdxVentasFecha, std::string(byDate, 11)}},
+           header);
+    std::string none;
+    for (Record& p : lines)
+        c.insert(kVentas, -1, p, none);
+    return header;
+}
+
 void writeDocument(Company& c, char type, int number, const std::string& customer, int day,
                    const std::vector<Line>& lines, const std::string& next) {
     double subtotal = 0;
@@ -386,17 +406,7 @@ void writeDocument(Company& c, char type, int number, const std::string& custome
     h.number<std::int16_t>(187, 0).text(189, 6, "").text(195, 5, "").number(200, 0.0);
     h.date(224, day, 3, 2024).date(227, day, 3, 2024).text(230, 4, "0000");
     h.number<std::int16_t>(234, -2);
-    std::string key(8, ' ');
-    llave_fact(key.data(), 0, h.data());
-    key.resize(8);
-    unsigned header = c.insert(kVentas, kIdxVentas, h, key);
-    char byCustomer[16], byDate[VARO_LLAVE_SIZE];
-    std::snprintf(byCustomer, sizeof byCustomer, "%5.5s%c%7.7s", customer.c_str(), type,
-                  docNumber(number).c_str());
-    llave_fact_fecha(byDate, h.data());
-    c.keys(kVentas, {{kIdxVentasCliente, byCustomer}, {kIdxVentasFecha, std::string(byDate, 11)}},
-           header);
-    std::string none;
+    std::vector<Record> records;
     for (const Line& l : lines) {
         Record p(260);
         p.byte(0, '2').byte(1, type).text(2, 7, docNumber(number)).text(9, 16, l.product);
@@ -410,8 +420,9 @@ void writeDocument(Company& c, char type, int number, const std::string& custome
         p.byte(111, type == 'P' ? ' ' : 'A').byte(112, 1).text(113, 3, "").number(116, 1.0f);
         p.text(136, 2, "").byte(138, 'I').number(143, 0.0).number(151, 0.0f).number(155, 0.0f);
         p.byte(162, 1);
-        c.insert(kVentas, -1, p, none);
+        records.push_back(p);
     }
+    insertDocument(c, h, records);
 }
 
 void writeDocuments(Company& c) {
@@ -434,27 +445,40 @@ void writeDocuments(Company& c) {
     });
 }
 
+// A receivable movement of a customer on an invoice: its charge (concept 1, no
+// reference) or a payment (concept 10, applied to the invoice).
+struct Movement {
+    char cpto;
+    double amount;
+    int day, month, year;
+    char reference;
+    int dueDay = 0, dueMonth = 0;  // 0: due the day it was made
+};
+
+void insertReceivable(Company& c, const std::string& customer, int invoice, const Movement& m) {
+    Record r(89);
+    r.text(0, 5, customer).byte(5, 'A').byte(6, m.cpto).text(7, 7, docNumber(invoice));
+    r.text(14, 9, "  " + docNumber(invoice)).text(23, 9, "  " + docNumber(invoice));
+    r.number(32, m.amount).date(40, m.day, m.month, m.year);
+    r.date(43, m.dueDay ? m.dueDay : m.day, m.dueMonth ? m.dueMonth : m.month, m.year);
+    r.text(46, 5, "USR00").byte(51, 'A').number<std::int32_t>(52, 0);
+    r.number<std::int32_t>(56, 0).text(60, 5, "    1").right(65, 2, "1").number(67, 1.0f);
+    r.number(71, m.amount).byte(79, m.reference);
+    char key[VARO_LLAVE_SIZE];
+    llave_cuen(key, r.data(), 1);
+    std::string indexKey(key, 16);
+    c.insert(kCuentasCobrar, kIdxCuentasCobrar, r, indexKey);
+}
+
 void writeReceivables(Company& c) {
-    struct Movement {
-        char cpto;
-        double amount;
-        int day;
-        char reference;
-    };
-    const Movement movements[] = {{1, kInvoiceTotal, 5, 'N'}, {10, kPayment, 15, 'S'}};
-    for (const Movement& m : movements) {
-        Record r(89);
-        r.text(0, 5, "    1").byte(5, 'A').byte(6, m.cpto).text(7, 7, docNumber(1));
-        r.text(14, 9, "  " + docNumber(1)).text(23, 9, "  " + docNumber(1));
-        r.number(32, m.amount).date(40, m.day, 3, 2024).date(43, 4, 4, 2024);
-        r.text(46, 5, "USR00").byte(51, 'A').number<std::int32_t>(52, 0);
-        r.number<std::int32_t>(56, 0).text(60, 5, "    1").right(65, 2, "1").number(67, 1.0f);
-        r.number(71, m.amount).byte(79, m.reference);
-        char key[VARO_LLAVE_SIZE];
-        llave_cuen(key, r.data(), 1);
-        std::string indexKey(key, 16);
-        c.insert(kCuentasCobrar, kIdxCuentasCobrar, r, indexKey);
-    }
+    insertReceivable(c, "    1", 1, {1, kInvoiceTotal, 5, 3, 2024, 'N', 4, 4});
+    insertReceivable(c, "    1", 1, {10, kPayment, 15, 3, 2024, 'S', 4, 4});
+}
+
+double fieldDouble(const std::string& record, int at) {
+    double v = 0;
+    std::memcpy(&v, record.data() + at, sizeof v);
+    return v;
 }
 
 }  // namespace
@@ -593,6 +617,79 @@ void writeCompanyData() {
     writeCustomers(company);
     writeDocuments(company);
     writeReceivables(company);
+}
+
+int invoiceCompanyOrder(const std::string& orderNumber, double paid, int day, int month, int year) {
+    Parameters parameters;
+    Company company;
+    ZubDat* sales = company.data(kVentas);
+    const std::size_t length = static_cast<std::size_t>(sales->LongReg());
+    std::string control(length, '\0');
+    if (sales->Lee(0, control.data(), 1, 0) != 0)
+        fail("cannot read the sales control record");
+    std::int32_t count = 0;
+    std::memcpy(&count, control.data(), 4);
+    std::string wanted(7, ' ');
+    wanted.replace(7 - std::min<std::size_t>(orderNumber.size(), 7),
+                   std::min<std::size_t>(orderNumber.size(), 7), orderNumber.substr(0, 7));
+    // The order's header and its lines, in file order.
+    unsigned at = 0;
+    std::string order(length, '\0');
+    for (unsigned n = 1; n <= static_cast<unsigned>(count) && at == 0; ++n) {
+        if (sales->Lee(n, order.data(), 1, 0) != 0)
+            fail("cannot read sales record " + std::to_string(n));
+        if (order[0] == '1' && order[1] == 'P' && order.compare(2, 7, wanted) == 0)
+            at = n;
+    }
+    if (at == 0)
+        fail("no order " + orderNumber);
+    std::int16_t lineCount = 0;
+    std::memcpy(&lineCount, order.data() + 122, 2);
+    std::int32_t lastInvoice = 0;
+    std::memcpy(&lastInvoice, control.data() + 8, 4);
+    const int invoice = lastInvoice + 1;
+
+    Record h(260);
+    std::memcpy(h.data(), order.data(), 260);
+    h.byte(1, 'F').text(2, 7, docNumber(invoice)).text(168, 9, "");
+    h.number<std::int32_t>(110, 0).number<std::int32_t>(114, 0).number<std::int32_t>(118, 0);
+    // An invoice that stands (a link byte of 0 or 1 would say it was returned).
+    h.byte(127, 2).date(28, day, month, year).date(31, day, month, year);
+    std::vector<Record> lines;
+    for (std::int16_t i = 1; i <= lineCount; ++i) {
+        std::string line(length, '\0');
+        if (sales->Lee(at + static_cast<unsigned>(i), line.data(), 1, 0) != 0)
+            fail("cannot read a line of order " + orderNumber);
+        Record p(260);
+        std::memcpy(p.data(), line.data(), 260);
+        p.byte(1, 'F').text(2, 7, docNumber(invoice)).byte(111, 'A').number<std::int32_t>(124, 0);
+        lines.push_back(p);
+    }
+    insertDocument(company, h, lines);
+    company.control(kVentas, [&](std::string& record) {
+        std::int32_t last = invoice;
+        std::memcpy(record.data() + 8, &last, 4);
+    });
+    // The order names its invoice, wholly invoiced.
+    order[127] = 1;
+    const std::string next = "F" + docNumber(invoice) + " ";
+    order.replace(168, 9, next);
+    if (!sales->Reserva(0, 1, 0))
+        fail("cannot reserve the sales file");
+    const bool written = sales->Esc(at, order.data(), 1, 0) == 0;
+    sales->Reserva(0, 0, 0);
+    if (!written)
+        fail("cannot link order " + orderNumber + " to its invoice");
+
+    const std::string customer = order.substr(9, 5);
+    const double total = fieldDouble(order, 37) -
+                         (fieldDouble(order, 61) + fieldDouble(order, 69)) +
+                         (fieldDouble(order, 45) + fieldDouble(order, 53) +
+                          fieldDouble(order, 236) + fieldDouble(order, 244));
+    insertReceivable(company, customer, invoice, {1, total, day, month, year, 'N'});
+    if (paid > 0)
+        insertReceivable(company, customer, invoice, {10, paid, day, month, year, 'S'});
+    return invoice;
 }
 
 }  // namespace sa::erpfixture

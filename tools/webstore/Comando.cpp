@@ -15,7 +15,7 @@ const char* const kUso =
     "     webstore afiliado CARPETA CLAVE CONTRASENA [--conectado]\n"
     "     webstore pedido CARPETA CLAVE --partida PRODUCTO:CANTIDAD:PRECIO ... [--pago TIPO]\n"
     "              [--visitante CLAVE --nombre NOMBRE --correo CORREO] [--cliente CLAVE]\n"
-    "              [--observaciones TEXTO]\n"
+    "              [--observaciones TEXTO] [--moneda NUMERO] [--tcambio TIPO]\n"
     "     webstore espera CARPETA CLAVE\n"
     "     webstore marca CARPETA CLAVE MARCA VALOR\n"
     "     webstore catalogo CARPETA CLAVE\n";
@@ -26,7 +26,8 @@ QString importe(Currency c) {
 
 }  // namespace
 
-webstore::PedidoWeb armaPedido(const QStringList& lineas, const QString& tipoPago) {
+webstore::PedidoWeb armaPedido(const QStringList& lineas, const QString& tipoPago,
+                               const QString& moneda, const QString& tipoCambio) {
     webstore::PedidoWeb p;
     Currency total;
     for (const QString& linea : lineas) {
@@ -51,6 +52,17 @@ webstore::PedidoWeb armaPedido(const QStringList& lineas, const QString& tipoPag
     p.encabezado.set(QStringLiteral("SUBTOTAL"), importe(total));
     p.encabezado.set(QStringLiteral("TOTAL"), importe(total));
     p.encabezado.set(QStringLiteral("SALDO"), importe(total));
+    // A web store sells in a currency of the store and knows its rate; an empty one
+    // is left out, as older web stores sent their orders.
+    if (!moneda.trimmed().isEmpty())
+        p.encabezado.set(QStringLiteral("CVE_MONEDA"), moneda.trimmed());
+    if (!tipoCambio.trimmed().isEmpty()) {
+        bool valida = false;
+        const double tasa = tipoCambio.toDouble(&valida);
+        if (!valida || tasa <= 0)
+            throw WebStoreError(QStringLiteral("Tipo de cambio mal escrito: %1").arg(tipoCambio));
+        p.encabezado.set(QStringLiteral("TCAMBIO"), tipoCambio.trimmed());
+    }
     Bloque pago;
     pago.set(QStringLiteral("CVE_TPAGO"), tipoPago.isEmpty() ? QStringLiteral("1") : tipoPago);
     pago.set(QStringLiteral("MONTO"), importe(total));
@@ -94,6 +106,8 @@ int ejecuta(const QStringList& argumentos, QTextStream& out, QTextStream& err, Q
         if (orden == u"pedido") {
             QStringList lineas;
             QString tipoPago, visitante, nombre, correo, cliente, observaciones;
+            QString moneda = QString::fromLatin1(kMonedaTienda);
+            QString tipoCambio = QString::fromLatin1(kTipoCambioTienda);
             for (qsizetype i = 3; i < argumentos.size(); ++i) {
                 const QString& a = argumentos[i];
                 if (i + 1 >= argumentos.size())
@@ -113,12 +127,20 @@ int ejecuta(const QStringList& argumentos, QTextStream& out, QTextStream& err, Q
                     cliente = v;
                 else if (a == u"--observaciones")
                     observaciones = v;
+                else if (a == u"--moneda")
+                    moneda = v;
+                else if (a == u"--tcambio")
+                    tipoCambio = v;
                 else
                     return uso();
             }
-            webstore::PedidoWeb p = armaPedido(lineas, tipoPago);
+            webstore::PedidoWeb p = armaPedido(lineas, tipoPago, moneda, tipoCambio);
+            // A new visitor buys as a counter sale: the order names the ERP's counter
+            // customer, and the visitor's name and address go with the document.
             if (!cliente.isEmpty())
                 p.encabezado.set(QStringLiteral("CVE_CLIENTE"), cliente);
+            else if (!visitante.isEmpty())
+                p.encabezado.set(QStringLiteral("CVE_CLIENTE"), QStringLiteral("MOSTR"));
             if (!visitante.isEmpty()) {
                 p.encabezado.set(QStringLiteral("CVE_VISITANTE"), visitante);
                 Bloque v;

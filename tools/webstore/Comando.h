@@ -8,14 +8,17 @@
 //   webstore afiliado CARPETA CLAVE CONTRASENA [--conectado]
 //   webstore pedido CARPETA CLAVE --partida PRODUCTO:CANTIDAD:PRECIO ... [--pago TIPO]
 //            [--visitante CLAVE --nombre NOMBRE --correo CORREO] [--cliente CLAVE]
-//            [--observaciones TEXTO]
+//            [--observaciones TEXTO] [--moneda NUMERO] [--tcambio TIPO]
 //   webstore espera CARPETA CLAVE
 //   webstore marca CARPETA CLAVE MARCA VALOR
 //   webstore catalogo CARPETA CLAVE
 //
 // A password given as "-" is read from the first line of standard input, so that it
 // need not show in the process list. Amounts are decimal texts ("150.00"); an order's
-// subtotal and total are the sum of its lines, and its one payment is that total.
+// subtotal and total are the sum of its lines, and its one payment is that total. An
+// order carries its currency and exchange rate (the store's own, 1, unless given; an
+// empty one is left out, as older web stores sent their orders), and a visitor's
+// order without a customer is a counter sale of the customer "MOSTR".
 
 #include "webstore/WebStore.h"
 
@@ -29,8 +32,16 @@ namespace sa::webstoretool {
 int ejecuta(const QStringList& argumentos, QTextStream& out, QTextStream& err,
             QTextStream* in = nullptr);
 
-// A web order of `lineas` ("PRODUCTO:CANTIDAD:PRECIO"), with its total as its one
-// payment of type `tipoPago`; throws webstore::WebStoreError on a malformed line.
-webstore::PedidoWeb armaPedido(const QStringList& lineas, const QString& tipoPago);
+// The store's own currency and its rate, which an order carries unless told otherwise.
+inline constexpr const char* kMonedaTienda = "1";
+inline constexpr const char* kTipoCambioTienda = "1";
+
+// A web order of `lineas` ("PRODUCTO:CANTIDAD:PRECIO") in currency `moneda` at rate
+// `tipoCambio`, with its total as its one payment of type `tipoPago`; throws
+// webstore::WebStoreError on a malformed line or rate; an empty currency or rate is
+// left out of the order.
+webstore::PedidoWeb armaPedido(const QStringList& lineas, const QString& tipoPago,
+                               const QString& moneda = QString::fromLatin1(kMonedaTienda),
+                               const QString& tipoCambio = QString::fromLatin1(kTipoCambioTienda));
 
 }  // namespace sa::webstoretool

@@ -154,6 +154,37 @@ TEST_F(FixtureCompany, TheInvoicesReceivablesFollowItsKeyByDocument) {
     EXPECT_FALSE(index.Mueve(&n, 1));
 }
 
+TEST_F(FixtureCompany, AnInvoicedOrderLeadsToANewInvoiceWithItsChargeAndPayment) {
+    ASSERT_EQ(fx::invoiceOrder({dir / "erp", data, 1}, "2", 139.2, 2, 6, 2025), 2);
+    const unsigned order = find("FACT1.X01", 8, "P      2");
+    ASSERT_NE(order, 0u);
+    const std::string header = record("FACT.D01", 260, order);
+    EXPECT_EQ(header.substr(168, 8), "F      2");
+    EXPECT_EQ(header[127], 1) << "wholly invoiced";
+    const unsigned invoice = find("FACT1.X01", 8, "F      2");
+    ASSERT_NE(invoice, 0u);
+    const std::string h = record("FACT.D01", 260, invoice);
+    EXPECT_EQ(h.substr(0, 14), "1F      2    2");
+    EXPECT_EQ(h.substr(28, 3), "\x02\x06\x7D");
+    EXPECT_DOUBLE_EQ(at<double>(h, 37), 120.0);
+    EXPECT_EQ(record("FACT.D01", 260, invoice + 1).substr(0, 25), "2F      2C003            ");
+    EXPECT_EQ(find("FACT2.X01", 13, "    2F      2"), invoice);
+    EXPECT_EQ(at<std::int32_t>(record("FACT.D01", 260, 0), 8), 2) << "last invoice";
+
+    ZubIdxDup index((data / "CUEN1.X01").c_str(), 16);
+    ASSERT_EQ(index.Abre(), 0);
+    unsigned n = 0;
+    index.BuscaPrimeraParcial("    2        2\x01", &n, 2);
+    const std::string charge = record("CUEN.D01", 89, n);
+    EXPECT_EQ(charge.substr(0, 7), "    2A\x01");
+    EXPECT_DOUBLE_EQ(at<double>(charge, 32), 139.2);
+    ASSERT_TRUE(index.Mueve(&n, 1));
+    const std::string payment = record("CUEN.D01", 89, n);
+    EXPECT_EQ(payment[6], 10);
+    EXPECT_DOUBLE_EQ(at<double>(payment, 32), 139.2);
+    EXPECT_THROW(fx::invoiceOrder({dir / "erp", data, 1}, "99", 0, 2, 6, 2025), std::runtime_error);
+}
+
 TEST_F(FixtureCompany, TheCompanyFileHoldsTheCompanyAndItsParameters) {
     const std::string file = slurp(dir / "erp" / "empresaw.varo");
     ASSERT_EQ(file.size(), 9u * 666);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using sa::webstore::WebStore;
 
 namespace {
@@ -43,6 +45,40 @@ TEST(WebStoreTool, PlacesAnOrderWhoseTotalIsTheSumOfItsLines) {
     auto p = web.paqueteEntrante(QStringLiteral("demo"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->renglones.size(), 5);  // visitor, header, two lines, payment
+    // As a web store sends it: the store's currency at rate 1, a visitor's order as a
+    // counter sale.
+    const auto encabezado =
+        std::find_if(p->renglones.begin(), p->renglones.end(),
+                     [](const sa::webstore::Renglon& r) { return r.tabla == u"PEDIDOS"; });
+    ASSERT_NE(encabezado, p->renglones.end());
+    EXPECT_EQ(encabezado->datos.value(QStringLiteral("CVE_MONEDA")), QStringLiteral("1"));
+    EXPECT_EQ(encabezado->datos.value(QStringLiteral("TCAMBIO")), QStringLiteral("1"));
+    EXPECT_EQ(encabezado->datos.value(QStringLiteral("CVE_CLIENTE")), QStringLiteral("MOSTR"));
+    EXPECT_EQ(encabezado->datos.value(QStringLiteral("CVE_VISITANTE")), QStringLiteral("V0001"));
+}
+
+TEST(WebStoreTool, AnOrderInAnotherCurrencyCarriesItsRate) {
+    sa::test::TempDir dir{"web"};
+    const QString w = QString::fromStdString((dir / "web").string());
+    ASSERT_EQ(run({"crea", w}).code, 0);
+    ASSERT_EQ(run({"afiliado", w, "demo", "x"}).code, 0);
+    ASSERT_EQ(run({"pedido", w, "demo", "--partida", "P1:1:10", "--cliente", "    1", "--moneda",
+                   "2", "--tcambio", "17.5"})
+                  .code,
+              0);
+    for (const char* tasa : {"0", "-1", "uno"})
+        EXPECT_EQ(run({"pedido", w, "demo", "--partida", "P1:1:10", "--tcambio", tasa}).code, 1)
+            << tasa;
+    WebStore web(w);
+    web.conecta(QStringLiteral("demo"), {});
+    auto p = web.paqueteEntrante(QStringLiteral("demo"));
+    ASSERT_TRUE(p);
+    ASSERT_FALSE(p->renglones.isEmpty());
+    const auto& h =
+        p->renglones.at(0).tabla == u"PEDIDOS" ? p->renglones.at(0) : p->renglones.at(1);
+    EXPECT_EQ(h.datos.value(QStringLiteral("CVE_MONEDA")), QStringLiteral("2"));
+    EXPECT_EQ(h.datos.value(QStringLiteral("TCAMBIO")), QStringLiteral("17.5"));
+    EXPECT_EQ(h.datos.value(QStringLiteral("CVE_CLIENTE")), QStringLiteral("    1"));
 }
 
 TEST(WebStoreTool, RefusesMalformedLinesAndWrongUse) {

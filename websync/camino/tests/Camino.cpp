@@ -15,6 +15,8 @@
 #include "webstore/WebStore.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QStringList>
 
 #include <cstring>
 #include <mutex>
@@ -41,32 +43,24 @@ void creaInstalacion(const Instalacion& i) {
     sa::install::writeDemoStore(o, r);
 }
 
+QString colocaPedido(const Instalacion& i, const QStringList& argumentos) {
+    // As a buyer places it: through the web store's own tool.
+    QProcess tool;
+    QStringList todos{QStringLiteral("pedido"), Instalacion::q(i.web()), QLatin1String(kAfiliado)};
+    todos << argumentos;
+    tool.start(QString::fromStdString((sa::test::buildBinDir() / "webstore").string()), todos);
+    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0)
+        throw std::runtime_error("webstore pedido failed: " +
+                                 tool.readAllStandardError().toStdString());
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
 QString colocaPedido(const Instalacion& i) {
     const sa::erpfixture::Product& p = sa::erpfixture::fixtureProducts().at(0);
-    sa::webstore::PedidoWeb pedido;
-    const QString hoy = QDate::currentDate().toString(Qt::ISODate);
-    pedido.encabezado.set(QStringLiteral("CVE_CLIENTE"), QStringLiteral("    1"));
-    pedido.encabezado.set(QStringLiteral("FECHA_ELAB"), hoy);
-    pedido.encabezado.set(QStringLiteral("SUBTOTAL"), QStringLiteral("45.00"));
-    pedido.encabezado.set(QStringLiteral("IVA"), QStringLiteral("7.20"));
-    pedido.encabezado.set(QStringLiteral("TOTAL"), QStringLiteral("52.20"));
-    pedido.encabezado.set(QStringLiteral("SALDO"), QStringLiteral("52.20"));
-    pedido.encabezado.set(QStringLiteral("CVE_MONEDA"), QStringLiteral("1"));
-    pedido.encabezado.set(QStringLiteral("TCAMBIO"), QStringLiteral("1"));
-    sa::webstore::Bloque partida;
-    partida.set(QStringLiteral("CVE_PRODUCTO"), QString::fromStdString(p.key));
-    partida.set(QStringLiteral("CANTIDAD"), QStringLiteral("1"));
-    partida.set(QStringLiteral("COSTO"), QStringLiteral("45.00"));
-    partida.set(QStringLiteral("IMPUESTO_4"), QStringLiteral("16"));
-    partida.set(QStringLiteral("IMP4APLICA_A"), QStringLiteral("1"));
-    pedido.partidas << partida;
-    sa::webstore::Bloque pago;
-    pago.set(QStringLiteral("CVE_TPAGO"), QStringLiteral("1"));
-    pago.set(QStringLiteral("MONTO"), QStringLiteral("52.20"));
-    pago.set(QStringLiteral("FECHA"), hoy);
-    pedido.pagos << pago;
-    sa::webstore::WebStore web(Instalacion::q(i.web()));
-    return web.colocaPedido(QLatin1String(kAfiliado), pedido);
+    return colocaPedido(i, {QStringLiteral("--partida"),
+                            QStringLiteral("%1:1:45.00").arg(QString::fromStdString(p.key)),
+                            QStringLiteral("--cliente"), QStringLiteral("    1")});
 }
 
 int postea(const Instalacion& i, const QString& pedido, const std::function<void()>& trasEscritura,
@@ -92,24 +86,10 @@ int postea(const Instalacion& i, const QString& pedido, const std::function<void
     return r;
 }
 
-void factura(const Instalacion& i, const QString& documento) {
-    const std::string numero = documento.rightJustified(7, u' ').toStdString();
-    const int cambiados = sa::erpfixture::changeSalesHeaders(i.datos(), 1, [&](char* h) {
-        if (h[1] == 'P' && std::memcmp(h + 2, numero.data(), 7) == 0) {
-            h[sa::erpfixture::kDocLiga] = 1;
-            h[sa::erpfixture::kDocSiguiente] = 'F';
-            std::memcpy(h + sa::erpfixture::kDocSiguiente + 1, "      1", 7);
-            return true;
-        }
-        // The invoice stands (a link byte of 0 or 1 would say it was returned).
-        if (h[1] == 'F' && std::memcmp(h + 2, "      1", 7) == 0) {
-            h[sa::erpfixture::kDocLiga] = 2;
-            return true;
-        }
-        return false;
-    });
-    if (cambiados != 2)
-        throw std::runtime_error("the order's ERP document or invoice 1 is missing");
+int factura(const Instalacion& i, const QString& documento, double pagado) {
+    const QDate hoy = QDate::currentDate();
+    return sa::erpfixture::invoiceOrder({i.erp(), i.datos(), 1}, documento.toStdString(), pagado,
+                                        hoy.day(), hoy.month(), hoy.year());
 }
 
 int sincroniza(const Instalacion& i) {

@@ -7,11 +7,11 @@
 // that do not need WebSync's window, shared by the tests and by the step program that
 // a test kills half-way (PasoCamino.cpp).
 //
-// The order is of ERP customer 1. It is invoiced by the fixture company's invoice 1,
-// which already carries a charge and a payment in the receivables: the ERP document
-// of the order gets that invoice as its following document.
+// Orders are placed with the web store's own tool, as a buyer would; the ERP document
+// of an order is invoiced as a user of the ERP would, with its charge and a payment.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <filesystem>
@@ -39,7 +39,10 @@ inline constexpr int kEnProceso = 3;
 
 // Builds the installation with the demo's store under `raiz`.
 void creaInstalacion(const Instalacion& i);
-// Places the web order in the web store: its key.
+// Places a web order in the web store with the web store's own tool (`webstore
+// pedido` with these arguments after the folder and the affiliate): its key.
+QString colocaPedido(const Instalacion& i, const QStringList& argumentos);
+// The road's order: one of fixture product A001 at 45.00 by ERP customer 1.
 QString colocaPedido(const Instalacion& i);
 
 // Posts the order into the ERP as StoreAdmin's "Grabar en Varo" does (the posting
@@ -49,8 +52,9 @@ QString colocaPedido(const Instalacion& i);
 int postea(const Instalacion& i, const QString& pedido,
            const std::function<void()>& trasEscritura = {},
            const std::function<void()>& despues = {});
-// Invoices the order's ERP document in the ERP: whole, by the company's invoice 1.
-void factura(const Instalacion& i, const QString& documento);
+// Invoices the order's ERP document in the ERP, whole, with a payment of `pagado` on
+// the invoice: the invoice's number.
+int factura(const Instalacion& i, const QString& documento, double pagado);
 // Runs ErpSync's worker over the orders set once; the number of failures it reported.
 int sincroniza(const Instalacion& i);
 

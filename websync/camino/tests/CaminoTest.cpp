@@ -146,25 +146,83 @@ TEST_F(Camino, AWebOrderReachesTheErpAndItsInvoicedStateReachesTheWebStore) {
     EXPECT_EQ(publicado()->value(QStringLiteral("CVE_ESTATUS")), QStringLiteral("3"));
     EXPECT_EQ(enBitacora(), 0);
 
-    // Invoiced in the ERP; ErpSync's worker brings the invoice and logs the change.
-    camino::factura(inst, documento());
+    // Invoiced and paid in full in the ERP; ErpSync's worker brings the invoice and the
+    // payment, and logs the change.
+    const int factura = camino::factura(inst, documento(), 45.0);
     ASSERT_EQ(camino::sincroniza(inst), 0);
     EXPECT_EQ(estatus(), 5);
     EXPECT_EQ(camino::campoPedido(inst, pedido, "CVE_FACTURA").toString().trimmed(),
-              QStringLiteral("1"));
-    // Partly collected: the invoice's payment in the fixture's receivables.
-    EXPECT_EQ(camino::campoPedido(inst, pedido, "COBRADO").toInt(), 2);
+              QString::number(factura));
+    EXPECT_EQ(camino::campoPedido(inst, pedido, "COBRADO").toInt(), 1);
+    EXPECT_DOUBLE_EQ(camino::campoPedido(inst, pedido, "SALDO").toDouble(), 0.0);
     EXPECT_EQ(enBitacora(), 1);
 
     // The next transmission publishes the invoiced order.
     ASSERT_EQ(transmite(), "7/7 - Transmisión completada.");
     ASSERT_TRUE(publicado());
     EXPECT_EQ(publicado()->value(QStringLiteral("CVE_ESTATUS")), QStringLiteral("5"));
-    EXPECT_EQ(publicado()->value(QStringLiteral("CVE_FACTURA")).trimmed(), QStringLiteral("1"));
-    EXPECT_EQ(publicado()->value(QStringLiteral("COBRADO")), QStringLiteral("2"));
+    EXPECT_EQ(publicado()->value(QStringLiteral("CVE_FACTURA")).trimmed(),
+              QString::number(factura));
+    EXPECT_EQ(publicado()->value(QStringLiteral("COBRADO")), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(publicado()->value(QStringLiteral("SALDO")).toDouble(), 0.0);
     EXPECT_EQ(enBitacora(), 0);
     EXPECT_EQ(camino::documentosErp(inst, pedido), 1);
     EXPECT_EQ(enTienda(), 1);
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(Camino, OrdersOfACustomerAVisitorAndAnOlderWebStoreEndPaidInTheStoreAndOnTheWeb) {
+    // As buyers place them: a customer's order, a new visitor's order (a counter sale),
+    // and an order as older web stores sent them, without currency or rate.
+    struct Orden {
+        QString clave;
+        double total;
+    };
+    std::vector<Orden> ordenes{{pedido, 45.0}};
+    ordenes.push_back(
+        {camino::colocaPedido(inst, {QStringLiteral("--partida"), QStringLiteral("B002:2:25.00"),
+                                     QStringLiteral("--visitante"), QStringLiteral("V0100"),
+                                     QStringLiteral("--nombre"), QStringLiteral("Ñoño Pérez"),
+                                     QStringLiteral("--correo"), QStringLiteral("nono@example.com"),
+                                     QStringLiteral("--observaciones"), QString(300, u'x')}),
+         50.0});
+    ordenes.push_back(
+        {camino::colocaPedido(
+             inst, {QStringLiteral("--partida"), QStringLiteral("C003:0.5:120.00"),
+                    QStringLiteral("--cliente"), QStringLiteral("    2"),
+                    QStringLiteral("--moneda"), QString(), QStringLiteral("--tcambio"), QString()}),
+         60.0});
+    ASSERT_EQ(transmite(), "7/7 - Transmisión completada.");
+    for (const Orden& o : ordenes) {
+        SCOPED_TRACE(o.clave.toStdString());
+        ASSERT_EQ(camino::campoPedido(inst, o.clave, "CVE_ESTATUS").toInt(), 1);
+        ASSERT_EQ(camino::postea(inst, o.clave), 0);
+        EXPECT_EQ(camino::documentosErp(inst, o.clave), 1);
+        EXPECT_EQ(camino::campoPedido(inst, o.clave, "CVE_ESTATUS").toInt(), camino::kEnProceso);
+        EXPECT_DOUBLE_EQ(camino::campoPedido(inst, o.clave, "TCAMBIO").toDouble(), 1.0);
+    }
+    EXPECT_EQ(camino::campoPedido(inst, ordenes[1].clave, "CVE_CLIENTE").toString(),
+              QStringLiteral("MOSTR"));
+    ASSERT_EQ(transmite(), "7/7 - Transmisión completada.");
+
+    for (const Orden& o : ordenes) {
+        const QString doc = camino::campoPedido(inst, o.clave, "CVE_DOC").toString();
+        camino::factura(inst, doc, o.total);
+    }
+    ASSERT_EQ(camino::sincroniza(inst), 0);
+    ASSERT_EQ(transmite(), "7/7 - Transmisión completada.");
+    for (const Orden& o : ordenes) {
+        SCOPED_TRACE(o.clave.toStdString());
+        EXPECT_EQ(camino::campoPedido(inst, o.clave, "CVE_ESTATUS").toInt(), 5);
+        EXPECT_EQ(camino::campoPedido(inst, o.clave, "COBRADO").toInt(), 1);
+        EXPECT_DOUBLE_EQ(camino::campoPedido(inst, o.clave, "SALDO").toDouble(), 0.0);
+        const auto web = this->web().catalogo(QLatin1String(camino::kAfiliado),
+                                              QStringLiteral("PEDIDOS"), o.clave);
+        ASSERT_TRUE(web);
+        EXPECT_EQ(web->value(QStringLiteral("CVE_ESTATUS")), QStringLiteral("5"));
+        EXPECT_EQ(web->value(QStringLiteral("COBRADO")), QStringLiteral("1"));
+        EXPECT_DOUBLE_EQ(web->value(QStringLiteral("SALDO")).toDouble(), 0.0);
+    }
     EXPECT_EQ(cajas.count(), 0u);
 }
 
@@ -238,7 +296,7 @@ TEST_P(CaminoCortado, AStepKilledAndRunAgainGivesOneErpDocumentAndOneWebOrder) {
     corre("postea");
     ASSERT_EQ(camino::documentosErp(inst, pedido), 1);
     ASSERT_EQ(estatus(), camino::kEnProceso);
-    camino::factura(inst, documento());
+    camino::factura(inst, documento(), 45.0);
     corre("sincroniza");
     ASSERT_EQ(estatus(), 5);
     corre("publica");
@@ -250,6 +308,7 @@ TEST_P(CaminoCortado, AStepKilledAndRunAgainGivesOneErpDocumentAndOneWebOrder) {
     EXPECT_EQ(web().espera(QLatin1String(camino::kAfiliado)).pedidos, 0);
     ASSERT_TRUE(publicado());
     EXPECT_EQ(publicado()->value(QStringLiteral("CVE_ESTATUS")), QStringLiteral("5"));
+    EXPECT_EQ(publicado()->value(QStringLiteral("COBRADO")), QStringLiteral("1"));
     EXPECT_EQ(enBitacora(), 0);
 
     // WebSync's own next run finds nothing more of the order to bring or send.
@@ -266,10 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Corte{"recibe", "antes"}, Corte{"recibe", "recepcion:tienda"},
                       Corte{"recibe", "recepcion:web"}, Corte{"postea", "antes"},
                       Corte{"postea", "erp"}, Corte{"postea", "despues"},
-                      Corte{"sincroniza", "antes"},
-                      Corte{"sincroniza", "despues"}, Corte{"publica", "antes"},
-                      Corte{"publica", "envio:web"}, Corte{"publica", "envio:bitacora"},
-                      Corte{"publica", "envio:paquete"}),
+                      Corte{"sincroniza", "antes"}, Corte{"sincroniza", "despues"},
+                      Corte{"publica", "antes"}, Corte{"publica", "envio:web"},
+                      Corte{"publica", "envio:bitacora"}, Corte{"publica", "envio:paquete"}),
     nombre);
 
 }  // namespace
