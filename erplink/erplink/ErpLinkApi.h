@@ -229,8 +229,12 @@ ERPLINK_API int32_t ClienteSec(void);
 ERPLINK_API int32_t MultiAlmacen(void);
 ERPLINK_API int32_t RedoMontos(void);
 ERPLINK_API int32_t vs_docto(int32_t unused);
-// Warehouse checks: 0, or ErpProc's numbers; 122 for a warehouse outside 0..99 or a
-// null key.
+// Warehouse checks: ExisteAlmacen answers 0 when the warehouse holds stock, else
+// ErpProc's numbers (121 one warehouse only, 122 no such warehouse); ExisteAlmacenP
+// answers ERPLINK_WAREHOUSE_FOUND (1) when the product is in the warehouse, its stock
+// written through `stock`, else 120 (not in that warehouse), 121, or 122 for a
+// warehouse outside 0..99 or a null key.
+#define ERPLINK_WAREHOUSE_FOUND 1
 ERPLINK_API int32_t ExisteAlmacen(int16_t warehouse);
 ERPLINK_API int32_t ExisteAlmacenP(int16_t warehouse, const char* productKey, double* stock);
 

@@ -208,7 +208,9 @@ std::int32_t ExisteAlmacenP(std::int16_t warehouse, const char* productKey, doub
         return ERPLINK_ERR_WAREHOUSE;
     return guarded<std::int32_t>(ERP_ERR_ARCHIVOS, [&] {
         reloadParameters();
-        return Existe_Almacen(static_cast<char>(warehouse), productKey, stock);
+        // The store programs read 1 as "found, stock filled in".
+        const int answer = Existe_Almacen(static_cast<char>(warehouse), productKey, stock);
+        return answer == 0 ? ERPLINK_WAREHOUSE_FOUND : answer;
     });
 }
 

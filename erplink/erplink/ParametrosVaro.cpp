@@ -71,7 +71,7 @@ void texto(char* to, const char* from, int width) {
 void fillParameters(char* parm, const char* r1, const char* r2, const char* r3, const char* r4,
                     const char* r5) {
     const char* const registros[] = {nullptr, r1, r2, r3, r4, r5};
-    std::memset(parm, 0, VARO_PARM_SIZE);
+    std::memset(parm, 0, VARO_PARM_ROOM);
     for (const Copia& c : kCopias)
         std::memcpy(parm + c.hacia, registros[c.registro] + c.desde,
                     static_cast<std::size_t>(c.largo));

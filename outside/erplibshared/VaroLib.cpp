@@ -4,7 +4,7 @@ namespace {
 char g_nulos[256] = {};
 }
 
-char VaroLib::parm[VARO_PARM_SIZE] = {};
+char VaroLib::parm[VARO_PARM_ROOM] = {};
 VaroCpto* VaroLib::CptoCxC = nullptr;
 VaroCpto* VaroLib::CptoCxP = nullptr;
 LstZubFil* VaroLib::VaroArch = nullptr;

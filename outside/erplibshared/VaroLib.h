@@ -10,7 +10,8 @@
 // number and text helpers (VaroUtil.h). It links ErpFiles (libErpFiles.so) and shares
 // its process-wide state; like ErpFiles it is single-threaded.
 //
-// The company parameter record `VaroLib::parm` (1584 bytes) is filled by ErpLink from
+// The company parameter record `VaroLib::parm` (1584 bytes, in a room of 1587 whose
+// last bytes stay zero: the store programs copy 1587 bytes of it) is filled by ErpLink from
 // the company file; this library only reads byte 26 (receivables grouped by document
 // when 'S') and byte 27 (payables, the same) to choose the key of receivables and
 // payables. The texts `NomEmp`, `direc`, `pobl` and `rfc_emp` hold 60, 60, 60 and 30
@@ -21,8 +22,10 @@
 class LstZubFil;
 class VaroCpto;
 
-// Room of the parameter record and of the company texts.
+// Length of the parameter record, and the room it is kept in: the store programs read
+// 1587 bytes of it through GetParamEmp.
 inline constexpr int VARO_PARM_SIZE = 1584;
+inline constexpr int VARO_PARM_ROOM = 1587;
 // Parameter bytes: receivables and payables kept by document when 'S'.
 inline constexpr int VARO_PARM_CXC_DOCTO = 26;
 inline constexpr int VARO_PARM_CXP_DOCTO = 27;
@@ -30,7 +33,7 @@ inline constexpr int VARO_PARM_CXP_DOCTO = 27;
 class ERPLIBSHARED_API VaroLib {
 public:
     // The open company's parameter record (filled by ErpLink).
-    static char parm[VARO_PARM_SIZE];
+    static char parm[VARO_PARM_ROOM];
     // The concept lists of receivables and payables; null until made.
     static VaroCpto* CptoCxC;
     static VaroCpto* CptoCxP;

@@ -225,6 +225,11 @@ void addProducts(const Options& options, const std::vector<Product>& products) {
     withCompany(options, [&] { appendCompanyProducts(products); });
 }
 
+void addWarehouseStock(const Options& options, char warehouse, const std::string& product,
+                       double stock) {
+    withCompany(options, [&] { addCompanyWarehouseStock(warehouse, product, stock); });
+}
+
 int invoiceOrder(const Options& options, const std::string& orderNumber, double paid, int day,
                  int month, int year) {
     int invoice = 0;

@@ -42,6 +42,8 @@ inline constexpr short kIdxProductos = 5;
 inline constexpr short kIdxMovimientos = 6;
 inline constexpr short kIdxCompras = 7;
 inline constexpr short kIdxVendedores = 8;
+inline constexpr short kIdxExistenciasProducto = 9;
+inline constexpr short kIdxExistenciasAlmacen = 10;
 inline constexpr short kIdxClientesNombre = 14;
 inline constexpr short kIdxVentasCliente = 16;
 inline constexpr short kIdxProductosDescr = 19;
@@ -166,6 +168,11 @@ void appendRecords(const Options& options, short file, const std::vector<std::st
 // list k is price x (1 - 0.05 k)), with their keys and description masks, through the
 // record update. Throws std::runtime_error.
 void addProducts(const Options& options, const std::vector<Product>& products);
+// Adds a product's stock in a warehouse (1 to 99) to a company already written, with its
+// keys by product and by warehouse. Throws std::runtime_error.
+void addWarehouseStock(const Options& options, char warehouse, const std::string& product,
+                       double stock);
+
 // Invoices an order document of a company already written, as a user invoicing it in
 // the ERP would: a new invoice (the next invoice number) with the order's header
 // amounts and lines, dated on the given day; the order's following document becomes

@@ -619,6 +619,19 @@ void writeCompanyData() {
     writeReceivables(company);
 }
 
+void addCompanyWarehouseStock(char warehouse, const std::string& product, double stock) {
+    Parameters parameters;
+    Company company;
+    Record r(149);
+    r.text(0, 16, product).byte(16, warehouse).byte(17, 'A').text(18, 10, "");
+    r.number(28, stock).text(36, 113, "");
+    std::string byProduct = r.bytes().substr(0, 17);
+    const unsigned n = company.insert(kExistencias, kIdxExistenciasProducto, r, byProduct);
+    company.keys(kExistencias,
+                 {{kIdxExistenciasAlmacen, std::string(1, warehouse) + r.bytes().substr(0, 16)}},
+                 n);
+}
+
 int invoiceCompanyOrder(const std::string& orderNumber, double paid, int day, int month, int year) {
     Parameters parameters;
     Company company;

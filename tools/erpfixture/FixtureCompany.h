@@ -24,6 +24,9 @@ void appendCompanyRecords(short file, const std::vector<std::string>& records);
 // Adds products (record, key, description masks) to the company whose dictionary is
 // loaded, laid out as the fixture's own. Throws std::runtime_error.
 void appendCompanyProducts(const std::vector<Product>& products);
+// Adds a product's stock in a warehouse to the company whose dictionary is loaded (see
+// addWarehouseStock in ErpFixture.h). Throws std::runtime_error.
+void addCompanyWarehouseStock(char warehouse, const std::string& product, double stock);
 // Invoices an order document of the company whose dictionary is loaded (see
 // invoiceOrder in ErpFixture.h). Throws std::runtime_error.
 int invoiceCompanyOrder(const std::string& orderNumber, double paid, int day, int month, int year);

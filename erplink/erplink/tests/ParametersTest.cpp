@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "erpfiles/BaseLib.h"
-#include "erpproc/ErpProc.h"
-#include "erplibshared/VaroLib.h"
 #include "erpenv/ZubEnv.h"
+#include "erpfiles/BaseLib.h"
+#include "erplibshared/VaroLib.h"
+#include "erpproc/ErpProc.h"
 
 namespace erplinktest {
 namespace {
@@ -209,6 +209,21 @@ TEST_F(CompanyParameters, CheckTheWarehouseBeforeAskingErpProc) {
     EXPECT_EQ(ExisteAlmacen(1), 122) << "ErpProc: no stock in that warehouse";
     EXPECT_EQ(ExisteAlmacenP(1, "A001", &stock), 120);
     EXPECT_EQ(stock, -1);
+}
+
+TEST_F(CompanyParameters, AProductInTheWarehouseAnswersOneWithItsStock) {
+    sa::erpfixture::addWarehouseStock({m_erp, m_data, 1}, 3, "C003", 12.0);
+    std::string file = sa::test::readFile(m_erp / "empresaw.varo");
+    file[4 * kRecord + 49] = 'S';
+    sa::test::writeFile(m_erp / "empresaw.varo", file);
+    PARAM_CONEXION record = conexion();
+    ASSERT_EQ(conecta(record), 1);
+    double stock = -1;
+    // Product keys as the store programs pass them: 16 characters.
+    EXPECT_EQ(ExisteAlmacenP(3, "C003            ", &stock), ERPLINK_WAREHOUSE_FOUND);
+    EXPECT_EQ(stock, 12.0);
+    EXPECT_EQ(ExisteAlmacenP(3, "A001            ", &stock), 120);
+    EXPECT_EQ(ExisteAlmacen(3), 0);
 }
 
 TEST_F(CompanyParameters, ForwardTheBalanceQueriesToErpProc) {

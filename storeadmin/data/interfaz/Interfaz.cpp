@@ -402,13 +402,13 @@ bool TInterfaz::LeeExistenciaAlmacen(std::string_view clave, short almacen, doub
     if (m_existeAlmacenP == nullptr)
         throw InterfazError(kInterfazAntigua);
     const std::string texto(clave);
-    // The link answers 0 when the product is in the warehouse (its stock written), 120
+    // The link answers 1 when the product is in the warehouse (its stock written), 120
     // when it is not, 121 when the company keeps one warehouse, 122 for a warehouse
     // outside 0..99.
     const std::int32_t respuesta = m_existeAlmacenP(almacen, texto.c_str(), existencia);
     if (respuesta == 121)
         throw InterfazError(kMultialmacenDesactivado);
-    return respuesta == 0;
+    return respuesta == ERPLINK_WAREHOUSE_FOUND;
 }
 
 std::int32_t TInterfaz::CuentaFacturasAsociadas(const char* pedido, std::int32_t a,
@@ -426,9 +426,7 @@ bool TInterfaz::LeeParametrosEmpresa(sa::tabledb::Table* tabla) {
     const char* registro = parametrosEnlace();
     if (registro == nullptr)
         return false;
-    // The link's record is shorter than the copy: its bytes only, the rest zero.
-    m_parametros.fill(0);
-    std::memcpy(m_parametros.data(), registro, kParametrosEnlace);
+    std::memcpy(m_parametros.data(), registro, kParametros);
 
     const std::string nombres[4] = {
         nombreImpuesto(m_parametros.data(), kImpuesto1),

@@ -65,15 +65,14 @@ inline constexpr const char* kBiblioteca = "libErpLink.so";
 // Error number the object sets itself when the dispatcher export is missing.
 inline constexpr std::int32_t kSinDespachador = 200;
 
-// The company parameter record as the object keeps its copy: the link's record is
-// 1584 bytes; the copy is 1587, its last three bytes zero.
+// The company parameter record as the object keeps its copy: 1587 bytes of the
+// link's record.
 inline constexpr std::size_t kParametros = 1587;
-inline constexpr std::size_t kParametrosEnlace = 1584;
 // Tax names, 18 characters each.
 inline constexpr std::size_t kImpuesto1 = 208;
 inline constexpr std::size_t kImpuesto2 = 226;
-inline constexpr std::size_t kImpuesto3 = 1281;
-inline constexpr std::size_t kImpuesto4 = 1299;
+inline constexpr std::size_t kImpuesto3 = 1462;
+inline constexpr std::size_t kImpuesto4 = 1480;
 inline constexpr std::size_t kLargoImpuesto = 18;
 // 'S': the ERP's documents carry the freight, its tax and its retention in the header.
 inline constexpr std::size_t kFleteEnDocumento = 1184;

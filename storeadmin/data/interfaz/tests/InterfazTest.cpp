@@ -137,6 +137,7 @@ TEST_F(ErpInstalado, ConnectsWithTheSharedLoginAndReadsCustomersAndProductsThrou
 }
 
 TEST_F(ErpInstalado, AnswersTheCompanysQuestionsAndRecordsItsTaxNames) {
+    sa::erpfixture::addWarehouseStock({erp, datos, 1}, 2, "B002", 7.5);
     TInterfaz erpObj(1, erp.string() + "/", datos.string(), ini);
     ASSERT_TRUE(erpObj.Conectado());
     EXPECT_TRUE(erpObj.EsMultimoneda());
@@ -156,6 +157,9 @@ TEST_F(ErpInstalado, AnswersTheCompanysQuestionsAndRecordsItsTaxNames) {
     EXPECT_TRUE(erpObj.EsMultialmacen());
     EXPECT_FALSE(erpObj.LeeExistenciaAlmacen("A001            ", 1, &existencia));
     EXPECT_FALSE(erpObj.LeeExistenciaAlmacen("A001            ", 100, &existencia));
+    // Found: the link answers 1 and writes the stock.
+    EXPECT_TRUE(erpObj.LeeExistenciaAlmacen("B002            ", 2, &existencia));
+    EXPECT_EQ(existencia, 7.5);
 
     ASSERT_TRUE(erpObj.LeeParametrosEmpresa(nullptr));
     sa::win::IniFile settings(ini);
@@ -163,8 +167,12 @@ TEST_F(ErpInstalado, AnswersTheCompanysQuestionsAndRecordsItsTaxNames) {
     EXPECT_EQ(settings.readString("IMPUESTOS", "DESC_IMP2"), "Impuesto 2");
     EXPECT_EQ(settings.readString("IMPUESTOS", "DESC_IMP3"), "Impuesto 3");
     EXPECT_EQ(settings.readString("IMPUESTOS", "DESC_IMP4"), "IVA");
-    // The copy holds the link's 1584 bytes and three zero bytes after them.
+    // The copy holds 1587 bytes of the link's record; tax names 3 and 4 are read at
+    // 1462 and 1480, the bytes past the record's 1584 are zero.
     EXPECT_EQ(std::string(erpObj.Parametros().data() + 208, 4), "IEPS");
+    EXPECT_EQ(std::string(erpObj.Parametros().data() + 1462, 18),
+              "Impuesto 3" + std::string(8, ' '));
+    EXPECT_EQ(std::string(erpObj.Parametros().data() + 1480, 3), "IVA");
     EXPECT_EQ(std::string(erpObj.Parametros().data() + 1584, 3), std::string(3, '\0'));
     EXPECT_FALSE(erpObj.FleteEnDocumento());
 }
