@@ -17,6 +17,7 @@
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubIdx.h"
 #include "erplibshared/LstZubFil.h"
+#include "erplink/CosteoBatch.h"
 #include "erplink/CosteoOnLine.h"
 #include "testsupport/ChildProcess.h"
 
@@ -389,6 +390,102 @@ TEST_F(ErpCosting, TransfersBetweenWarehousesAtTheAverage) {
             key += std::string{0, 0, 0, static_cast<char>(n)} + m[16];
             EXPECT_EQ(findKey(file("MINV1.X01"), 25, key), n);
         }
+    }
+}
+
+}  // namespace
+}  // namespace erplinktest
+
+namespace erplinktest {
+namespace {
+
+// A line of an invoice batch: the batch's product record and files, its movement. The
+// product and the warehouse stock change in the block only; the movement is written.
+TEST_F(ErpCosting, ABatchLineCostsOnTheBatchsRecordsAndWritesOnlyItsMovement) {
+    connect();
+    struct Case {
+        const char* what;
+        char method;
+        double stock, average;
+        std::vector<Movement> before;  // costed first through the company (layers)
+        Movement line;
+        bool done;
+        short kind;  // the error kind when not done
+        double unitCost, newAverage, newStock;
+    };
+    const std::vector<Case> cases = {
+        {"first in: (4 x 2 + 6 x 3) / 10",
+         'E',
+         12,
+         2.66667,
+         {{'1', 4, 2.0, 1}, {'1', 8, 3.0, 2}},
+         {'5', 10, 0, 3},
+         true,
+         0,
+         2.6,
+         3.00002,
+         2},
+        {"last in: (8 x 3 + 2 x 2) / 10",
+         'U',
+         12,
+         2.66667,
+         {{'1', 4, 2.0, 1}, {'1', 8, 3.0, 2}},
+         {'5', 10, 0, 3},
+         true,
+         0,
+         2.8,
+         2.00002,
+         2},
+        {"an entry onto an average", 'P', 10, 3.0, {}, {'1', 10, 5.0, 1}, true, 0, 5.0, 4.0, 20},
+        {"a standard entry takes the standard cost",
+         'S',
+         10,
+         7.5,
+         {},
+         {'1', 10, 5.0, 1},
+         true,
+         0,
+         7.5,
+         7.5,
+         20},
+        {"an exit beyond the stock", 'P', 3, 2.0, {}, {'5', 5, 0, 1}, false, 5, 0.0, 2.0, 3},
+        {"no quantity", 'P', 3, 2.0, {}, {'1', 0, 4.0, 1}, false, 1, 4.0, 2.0, 3},
+    };
+    char warehouse = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++warehouse;
+        setProduct(kA001, c.method, 0, 0);
+        for (const Movement& m : c.before) {
+            std::string r = movement("A001", warehouse, m);
+            ASSERT_EQ(cost(r), 1);
+        }
+        const std::string onFile = productRecord(kA001);
+        const std::int32_t before = movements();
+
+        sa::erplink::ACT_FACT_INVE batch{};
+        std::memcpy(batch.producto, onFile.data(), kProducto);
+        batch.producto[115] = c.method;
+        std::memcpy(batch.producto + 179, &c.stock, sizeof c.stock);
+        std::memcpy(batch.producto + 187, &c.average, sizeof c.average);
+        const std::string line = movement("A001", warehouse, c.line);
+        std::memcpy(batch.movimiento, line.data(), kMovimiento);
+        batch.productos = open(27);
+        batch.movimientos = open(28);
+        batch.indiceMovimientos = open(6);
+        batch.existencias = open(31);
+        sa::erplink::CosteoBatch costeo(&batch);
+        EXPECT_EQ(costeo.EjecutaCosteo(kA001, 0), c.done);
+        EXPECT_EQ(costeo.errorKind(), c.kind);
+        const std::string costed(batch.movimiento, kMovimiento);
+        EXPECT_NEAR(at<double>(costed, 63), c.unitCost, 1e-9);
+        EXPECT_EQ(at<double>(costed, 39), c.line.quantity) << "its quantity back";
+        EXPECT_NEAR(at<double>(std::string(batch.producto, kProducto), 187), c.newAverage, 1e-9);
+        EXPECT_NEAR(at<double>(std::string(batch.producto, kProducto), 179), c.newStock, 1e-9);
+        EXPECT_EQ(productRecord(kA001), onFile) << "the product is the batch's to write";
+        EXPECT_EQ(movements(), before + (c.done ? 1 : 0));
+        if (c.done)
+            EXPECT_EQ(movementRecord(static_cast<unsigned>(movements())), costed);
     }
 }
 

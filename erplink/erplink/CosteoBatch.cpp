@@ -1,0 +1,127 @@
+#include "erplink/CosteoBatch.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "erpfiles/ZubFil.h"
+#include "erpfiles/ZubUtil.h"
+#include "erplink/RecordFields.h"
+
+namespace sa::erplink {
+
+namespace {
+
+// Five decimals, as the batch rounds its costs.
+double cincoDecimales(double value) {
+    u_redo(-5, 3, &value);
+    return value;
+}
+
+}  // namespace
+
+CosteoBatch::CosteoBatch(ACT_FACT_INVE* batch) : m_batch(batch) {
+    if (m_batch != nullptr) {
+        m_movimiento = m_batch->movimiento;
+        m_producto = m_batch->producto;
+    }
+    IniciaArchs();
+}
+
+CosteoBatch::~CosteoBatch() {
+    TerminaArchs();
+}
+
+bool CosteoBatch::IniciaArchs() {
+    if (m_batch == nullptr)
+        return false;
+    m_productos = m_batch->productos;
+    m_existencias = m_batch->existencias;
+    m_movimientos = m_batch->movimientos;
+    m_indice = m_batch->indiceMovimientos;
+    for (ZubFil* f : {m_productos, m_existencias, m_movimientos, m_indice})
+        if (f != nullptr)
+            f->SetSeCierra(0);
+    return m_productos != nullptr && m_existencias != nullptr && m_movimientos != nullptr &&
+           m_indice != nullptr;
+}
+
+void CosteoBatch::TerminaArchs() {
+    m_productos = m_existencias = m_movimientos = m_indice = nullptr;
+}
+
+bool CosteoBatch::EjecutaCosteo(unsigned productRecord, unsigned warehouseRecord) {
+    m_regProducto = productRecord;
+    m_regExistencia = warehouseRecord;
+    m_regEscrito = 0;
+    if (m_productos == nullptr || m_movimientos == nullptr || m_indice == nullptr ||
+        m_existencias == nullptr) {
+        ErrorCost(9);
+        return false;
+    }
+    const double cantidad = field<double>(m_movimiento, minv::kCantidad);
+    if (cantidad == 0 || !std::isfinite(cantidad)) {
+        ErrorCost(1);
+        return false;
+    }
+    const double existencia =
+        m_multiAlmacen ? m_batch->existenciaAlmacen : field<double>(m_producto, inve::kExistencia);
+    // In the product's unit while it is costed; the quantity goes back on every way out.
+    struct Devuelve {
+        char* movimiento;
+        double cantidad;
+        ~Devuelve() { setField(movimiento, minv::kCantidad, cantidad); }
+    } devuelve{m_movimiento, cantidad};
+    if (std::memcmp(m_movimiento + minv::kUnidad, m_producto + inve::kUnidad, 2) != 0) {
+        const double factor = field<double>(m_producto, inve::kFactor);
+        if (factor > 0 && std::isfinite(factor)) {
+            setField(m_movimiento, minv::kCantidad, cantidad * factor);
+            setField(m_movimiento, minv::kCosto,
+                     field<double>(m_movimiento, minv::kCosto) / factor);
+            setField(m_movimiento, minv::kPrecio,
+                     field<double>(m_movimiento, minv::kPrecio) / factor);
+        }
+    }
+    const double q = esEntrada() ? field<double>(m_movimiento, minv::kCantidad)
+                                 : -field<double>(m_movimiento, minv::kCantidad);
+    if (!esEntrada() && existencia + q < 0) {
+        setField(m_movimiento, minv::kCosto, 0.0);
+        ErrorCost(5);
+        return false;
+    }
+    double promedio = field<double>(m_producto, inve::kPromedio);
+    double costo = 0;
+    if (!esEntrada()) {
+        costo = CapaCosto(-q, promedio);
+    } else {
+        costo = metodo() == 'S' ? promedio : field<double>(m_movimiento, minv::kCosto);
+        setField(m_producto, inve::kUltimo, cincoDecimales(costo));
+    }
+    const double total = field<double>(m_producto, inve::kExistencia);
+    if (existencia + q != 0 && costo != promedio && q != 0) {
+        // Over the product's whole stock; a stock left at zero or below keeps the
+        // average it had.
+        const double divisor = total + q;
+        if (divisor > 0) {
+            const double nuevo = (q * costo + total * promedio) / divisor;
+            if (std::isfinite(nuevo))
+                promedio = nuevo;
+        }
+    }
+    costo = cincoDecimales(costo);
+    promedio = cincoDecimales(promedio);
+    setField(m_producto, inve::kPromedio, promedio);
+    setField(m_producto, inve::kExistencia, total + q);
+    if (m_multiAlmacen)
+        m_batch->existenciaAlmacen += q;
+    setField(m_movimiento, minv::kCosto, costo);
+    // The movement is written in the unit it came in.
+    setField(m_movimiento, minv::kCantidad, cantidad);
+    m_regEscrito = ActMInv(nullptr);
+    if (m_regEscrito == 0) {
+        ErrorCost(6);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sa::erplink
