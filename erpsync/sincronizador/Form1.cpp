@@ -618,6 +618,8 @@ bool TForm1::ConectaVaro() {
     tiendas.setIndexName(QString());
     if (!tiendas.findKey({registro.storeNumber}))
         return false;
+    // The link holds one company: the old connection ends before the new one is made.
+    m_interfaz.reset();
     m_interfaz =
         m_creaInterfaz(static_cast<int>(tiendas.field(QStringLiteral("NUM_EMPRESA")).asInteger()),
                        ruta(tiendas.field(QStringLiteral("DIR_BDVARO")).asString()),

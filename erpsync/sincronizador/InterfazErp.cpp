@@ -4,8 +4,6 @@
 #include "error/Error.h"
 #include "interfaz/Interfaz.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -76,20 +74,7 @@ public:
         return importe;
     }
 
-    bool VsDocto() override {
-        // The library TInterfaz loaded, found without loading anything.
-        std::string ruta = m_dirExe.toStdString();
-        if (!ruta.empty() && ruta.back() != '/')
-            ruta += '/';
-        ruta += sa::storeadmin::interfaz::kBiblioteca;
-        void* modulo = ::dlopen(ruta.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (modulo == nullptr)
-            throw InterfazError(sa::storeadmin::interfaz::kSinConexion);
-        auto* vsDocto = reinterpret_cast<VsDoctoFn>(::dlsym(modulo, "vs_docto"));
-        const bool si = vsDocto != nullptr && vsDocto(1) != 0;
-        ::dlclose(modulo);
-        return si;
-    }
+    bool VsDocto() override { return m_erp->VsDocto(); }
 
     bool AbreEntidad(short entidad) override {
         CierraDocumentos();

@@ -7,8 +7,9 @@
 // The sales documents are read through the object's cursor on entity 1: a document is
 // found by its key (type letter + the 7-character number) and then read; a key that
 // the index does not hold is the definite "not found", while every refusal of the
-// link on a read throws. vs_docto is taken from the link library that TInterfaz has
-// loaded (never loaded again by name).
+// link on a read throws. vs_docto is the export TInterfaz bound when it connected:
+// whichever ERP folder the store names, the link the process loaded first serves
+// every company (one link per process), so nothing is looked up by folder.
 
 #include "sincronizador/InterfazVaro.h"
 

@@ -111,8 +111,12 @@ struct TiendaYErp : ::testing::Test {
         return creaInterfazErp(programa / "STOREADMIN.Ini")(1, q(datos), q(erp));
     }
 
+    // The store database the helpers below work on: the fixture's store unless said.
+    Database* otraBase = nullptr;
+    Database& base() { return otraBase ? *otraBase : *bd; }
+
     void agrega(const Pedido& p) {
-        Table t(*bd, QStringLiteral("PEDIDOS"));
+        Table t(base(), QStringLiteral("PEDIDOS"));
         t.open();
         t.append();
         t.setValue(QStringLiteral("CVE_PEDIDO"), p.clave);
@@ -128,7 +132,7 @@ struct TiendaYErp : ::testing::Test {
         t.setValue(QStringLiteral("FACT_DEVUELTA"), p.devuelta);
         t.post();
         if (p.pago != 0) {
-            Table pagos(*bd, QStringLiteral("PAGOS"));
+            Table pagos(base(), QStringLiteral("PAGOS"));
             pagos.open();
             pagos.append();
             pagos.setValue(QStringLiteral("CVE_PEDIDO"), p.clave);
@@ -139,7 +143,7 @@ struct TiendaYErp : ::testing::Test {
     }
 
     QVariant campo(const QString& clave, const char* nombre) {
-        Table t(*bd, QStringLiteral("PEDIDOS"));
+        Table t(base(), QStringLiteral("PEDIDOS"));
         t.open();
         if (!t.findKey({clave}))
             return QStringLiteral("<sin pedido>");
@@ -147,14 +151,14 @@ struct TiendaYErp : ::testing::Test {
     }
 
     double importe(const QString& clave, const char* nombre) {
-        Table t(*bd, QStringLiteral("PEDIDOS"));
+        Table t(base(), QStringLiteral("PEDIDOS"));
         t.open();
         return t.findKey({clave}) ? t.field(QString::fromLatin1(nombre)).asFloat() : -1;
     }
 
     // The pending change-log entry of the order; empty when none.
     QString movimiento(const QString& clave) {
-        Query c(*bd, QStringLiteral("select MOVIMIENTO from BPEDIDOS where CVE_PEDIDO = :c"));
+        Query c(base(), QStringLiteral("select MOVIMIENTO from BPEDIDOS where CVE_PEDIDO = :c"));
         c.bind(QStringLiteral(":c"), clave);
         c.open();
         return c.first() && !c.eof() ? c.field(QStringLiteral("MOVIMIENTO")).asString() : QString();
@@ -166,9 +170,10 @@ struct TiendaYErp : ::testing::Test {
         std::vector<int> datos;
         int fines = 0;
     };
-    Corrida corre(InterfazVaro& erpObj) {
+    Corrida corre(InterfazVaro& erpObj) { return corre(erpObj, tienda); }
+    Corrida corre(InterfazVaro& erpObj, const fs::path& carpetaTienda) {
         ConfiguracionHilo c;
-        c.dirTienda = q(tienda);
+        c.dirTienda = q(carpetaTienda);
         c.carpetaPrograma = q(programa) + u'/';
         c.mascara = {false, false, false, false, true, false, false, false, false, false};
         Corrida r;
@@ -236,6 +241,73 @@ TEST_F(TiendaYErp, OneRunCopiesStateInvoicePaymentAndBalanceWithChangeLogEntries
     EXPECT_TRUE(otra.errores.empty());
     EXPECT_TRUE(otra.datos.empty());
     EXPECT_EQ(movimiento(QStringLiteral("W1")), QString());
+    EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(TiendaYErp, OneProcessServesStoresOnTwoErpFoldersInTurn) {
+    // Store 2 works with a second ERP folder, a copy of the first whose invoice 1 was
+    // paid 30.00 instead of 20.00. ErpSync connects for each run and frees the object
+    // after it; the process keeps the link it loaded first.
+    const fs::path erp2 = dir / "erp2";
+    const fs::path datos2 = erp2 / "datos01";
+    fs::create_directories(erp2);
+    for (const char* name : kStack)
+        fs::copy_file(sa::test::buildBinDir() / name, erp2 / name);
+    sa::erpfixture::Options fixture;
+    fixture.programDir = erp2;
+    fixture.dataDir = datos2;
+    sa::erpfixture::build(fixture);
+    ASSERT_EQ(sa::erpfixture::changeRecords(datos2, 1, "CUEN", 89,
+                                            [](char* r) {
+                                                double importe;
+                                                std::memcpy(&importe, r + 32, 8);
+                                                if (importe != 20.0)
+                                                    return false;
+                                                importe = 30.0;
+                                                std::memcpy(r + 32, &importe, 8);
+                                                return true;
+                                            }),
+              1);
+    const fs::path tienda2 = registro / "Tienda2";
+    fs::create_directories(tienda2);
+    sa::dbcreate::createDatabaseOf(q(registro), QStringLiteral("Ventas15Tiendas"), q(tienda2));
+    Database bd2(*sesion, q(tienda2));
+
+    // Order 1 invoiced in full by invoice 1 in both ERPs.
+    for (const fs::path& d : {datos, datos2}) {
+        sa::erpfixture::changeSalesHeader(d, 1, 'P', 1,
+                                          [](char* h) { h[sa::erpfixture::kDocLiga] = 1; });
+        sa::erpfixture::changeSalesHeader(d, 1, 'F', 1,
+                                          [](char* h) { h[sa::erpfixture::kDocLiga] = 2; });
+    }
+    const auto pendiente = [&](Database& base) {
+        otraBase = &base;
+        Query(base, QStringLiteral("delete from PEDIDOS")).exec();
+        agrega(pedido("W1", numero(1), 3, 52.2));
+        otraBase = nullptr;
+    };
+    // The run of one store on one ERP folder: its orders set ends without an error,
+    // and the balance of W1 is what that ERP's payment leaves.
+    const auto corrida = [&](const fs::path& erpDir, const fs::path& datosDir,
+                             const fs::path& carpetaTienda, Database& base) {
+        auto erpObj = creaInterfazErp(programa / "STOREADMIN.Ini")(1, q(datosDir), q(erpDir));
+        const Corrida r = corre(*erpObj, carpetaTienda);
+        erpObj.reset();
+        otraBase = &base;
+        const int estatus = campo(QStringLiteral("W1"), "CVE_ESTATUS").toInt();
+        const double saldo = importe(QStringLiteral("W1"), "SALDO");
+        otraBase = nullptr;
+        EXPECT_TRUE(r.errores.empty()) << r.errores.front();
+        EXPECT_EQ(estatus, 5);
+        return saldo;
+    };
+
+    pendiente(*bd);
+    pendiente(bd2);
+    EXPECT_NEAR(corrida(erp, datos, tienda, *bd), 32.2, 1e-9);
+    EXPECT_NEAR(corrida(erp2, datos2, tienda2, bd2), 22.2, 1e-9);
+    pendiente(*bd);
+    EXPECT_NEAR(corrida(erp, datos, tienda, *bd), 32.2, 1e-9);
     EXPECT_EQ(cajas.count(), 0u);
 }
 

@@ -1,5 +1,6 @@
 #include "pedidos/FPagos.h"
 
+#include "interfaz/Interfaz.h"
 #include "messages/MessageService.h"
 #include "pedidos/AccionesPedidos.h"
 #include "pedidos/FMensajePagos.h"
@@ -107,8 +108,11 @@ TFrmPagos::TFrmPagos(sa::tabledb::Database& registro, sa::tabledb::Database& tie
     muestraPago();
 }
 
-// The ERP connection stays: it belongs to the program, not to this window.
-TFrmPagos::~TFrmPagos() = default;
+// The ERP connection ends with the window: the next ERP action of any window connects
+// again to the store open then.
+TFrmPagos::~TFrmPagos() {
+    LiberaInterfaz();
+}
 
 QLabel* TFrmPagos::valor(const char* nombre) {
     auto* l = new QLabel(this);

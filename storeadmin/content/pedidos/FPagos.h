@@ -2,7 +2,8 @@
 // TFrmPagos ("Autorización de Pagos "): the web payment of one order, the credit-card
 // page for card payments (security code masked), and for an invoiced order the
 // receivable movements the ERP already holds for its invoice; "&Grabar el abono en
-// Varo" records the payment as a credit on the invoice (PagosData).
+// Varo" records the payment as a credit on the invoice (PagosData). Closing the window
+// frees the program's ERP interface object (the ERP connection ends with it).
 
 #include <QDialog>
 

@@ -4,9 +4,9 @@
 // a credit against the ERP invoice (GrabaPagoVaro) after checking that amount,
 // invoice and currency agree.
 //
-// The ERP connection is the program's global `Interfaz`, created when missing and
-// never freed here: other windows and the posting use the same connection, and it
-// ends when the store closes. Only the cursor this object opens is closed again.
+// The ERP connection is the program's global `Interfaz` for the store's company
+// (AseguraInterfaz); this object closes only the cursor it opens, and the payments
+// window (FPagos.h) frees the connection when it closes.
 // The card's security code is never handed out in clear (CodigoSeguridad masks it).
 
 #include <QDate>

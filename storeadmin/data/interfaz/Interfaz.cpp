@@ -134,6 +134,17 @@ std::string nombreImpuesto(const char* parametros, std::size_t desde) {
 
 }  // namespace
 
+std::string CarpetaNormalizada(const std::string& carpeta) {
+    if (carpeta.empty())
+        return carpeta;
+    const std::string normal = fs::path(sa::win::toSlashes(carpeta)).lexically_normal().string();
+    return sa::win::withTrailingSlash(normal);
+}
+
+void LiberaInterfaz() noexcept {
+    Interfaz.reset();
+}
+
 TInterfaz::TInterfaz(short empresa, const std::string& dirExeVaro, const std::string& dirBdVaro)
     : TInterfaz(empresa, dirExeVaro, dirBdVaro, storeAdminIniPath()) {}
 
@@ -153,6 +164,9 @@ TInterfaz::~TInterfaz() {
 }
 
 void TInterfaz::crea(short empresa, const std::string& dirExeVaro, const std::string& dirBdVaro) {
+    m_empresa = empresa;
+    m_dirExeVaro = CarpetaNormalizada(dirExeVaro);
+    m_dirBdVaro = CarpetaNormalizada(dirBdVaro);
     const std::string carpeta = sa::win::withTrailingSlash(sa::win::toSlashes(dirExeVaro));
     // Only an absolute folder: the library is never looked for relative to whatever
     // folder the process happens to be in.
@@ -230,6 +244,12 @@ void TInterfaz::libera() {
     }
     m_conectado = false;
     // The link stays loaded: its reference is never given back.
+}
+
+bool TInterfaz::MismaConexion(short empresa, const std::string& dirExeVaro,
+                              const std::string& dirBdVaro) const {
+    return m_conectado && empresa == m_empresa && CarpetaNormalizada(dirExeVaro) == m_dirExeVaro &&
+           CarpetaNormalizada(dirBdVaro) == m_dirBdVaro;
 }
 
 void TInterfaz::LeeSesionCompartida() {
@@ -458,6 +478,11 @@ bool TInterfaz::LeeParametrosEmpresa(sa::tabledb::Table* tabla) {
 bool TInterfaz::FleteEnDocumento() {
     const char* registro = parametrosEnlace();
     return registro != nullptr && registro[kFleteEnDocumento] == 'S';
+}
+
+bool TInterfaz::VsDocto() {
+    requiereConexion();
+    return m_vsDocto != nullptr && m_vsDocto(1) != 0;
 }
 
 }  // namespace sa::storeadmin

@@ -21,7 +21,10 @@
 //   - unconnected (the library could not be loaded) -> connected (operation 0) ->
 //     cursor opened and closed any number of times -> destroyed (operation 1);
 //   - one ERP company per process (the link keeps one), so one object connected at a
-//     time: the global `Interfaz` of each program;
+//     time: the global `Interfaz` of each program. The object remembers the company
+//     and the two folders it was asked for (folders normalised: "/" separators, no
+//     "." or "..", one trailing "/"), so that a caller can tell whether it is
+//     connected to the store it works for (MismaConexion) or must be replaced;
 //   - one cursor: opening another entity replaces it in the link; record and text
 //     pointers it hands out belong to the link and stay valid until the next cursor
 //     call;
@@ -96,6 +99,10 @@ public:
     bool Conectado() const { return m_conectado; }
     // "30" for ERP 3.0 (from ObtenVersionVaro).
     const std::string& Version() const { return m_version; }
+    // True when the object is connected to company `empresa` with these folders (as
+    // the stores registry gives them; compared normalised).
+    bool MismaConexion(short empresa, const std::string& dirExeVaro,
+                       const std::string& dirBdVaro) const;
 
     // ---- Cursor (operation 11) ----------------------------------------------------------
     // The entity (1..13) that the next AbreArchivo opens, and the observation number
@@ -152,6 +159,11 @@ public:
     // rows. False when the library lacks GetParamEmp.
     bool LeeParametrosEmpresa(sa::tabledb::Table* tabla);
     bool FleteEnDocumento();
+    // The link's `vs_docto`(1), the export bound when the object connected: true when
+    // the company keeps its receivables grouped by document. Not connected: throws
+    // InterfazError "Error: no hay conexión con BD Varo"; a link without the export
+    // answers false.
+    bool VsDocto();
     // The copy LeeParametrosEmpresa took last.
     const std::array<char, interfaz::kParametros>& Parametros() const { return m_parametros; }
 
@@ -168,6 +180,9 @@ private:
     const char* parametrosEnlace();
 
     std::string m_version;
+    short m_empresa = 0;
+    std::string m_dirExeVaro;  // normalised
+    std::string m_dirBdVaro;   // normalised; empty: the company's own
     void* m_modulo = nullptr;
     EjecutaQueryVaroFn m_ejecutaQueryVaro = nullptr;
     EsSecuencialFn m_esSecuencial = nullptr;
@@ -194,8 +209,18 @@ private:
     std::int32_t m_numObservacion = 0;
 };
 
-// The program's one interface object, created on first need and freed when the store
+// The program's one interface object, created on first need (AseguraInterfaz,
+// posteo/RegistrosVaro.h) and freed when the store closes, when the payments window
 // closes and when the program ends.
 extern std::unique_ptr<TInterfaz> Interfaz;
+
+// Frees `Interfaz` (disconnecting from the ERP) when there is one. It must run while
+// the link library is still whole, so never from a static destructor: the program's
+// end frees it before main returns.
+void LiberaInterfaz() noexcept;
+
+// A folder as the interface object compares it: "/" separators, no "." or "..", one
+// trailing "/"; empty stays empty.
+std::string CarpetaNormalizada(const std::string& carpeta);
 
 }  // namespace sa::storeadmin

@@ -260,10 +260,17 @@ std::vector<char> BloqueDocumento(const Pedido& pedido, const std::vector<Partid
 
 TInterfaz& AseguraInterfaz(short empresa, const std::string& dirExeVaro,
                            const std::string& dirBdVaro) {
-    if (!Interfaz)
-        Interfaz = std::make_unique<TInterfaz>(empresa, dirExeVaro, dirBdVaro);
-    if (!Interfaz->Conectado())
+    if (Interfaz && Interfaz->MismaConexion(empresa, dirExeVaro, dirBdVaro))
+        return *Interfaz;
+    // Another company or other folders (another store), or an object that never
+    // connected: the old connection ends first, since the link holds one company.
+    LiberaInterfaz();
+    auto nueva = std::make_unique<TInterfaz>(empresa, dirExeVaro, dirBdVaro);
+    // An object whose library could not be loaded is not kept: the next call tries
+    // again.
+    if (!nueva->Conectado())
         throw InterfazError(interfaz::kSinConexion);
+    Interfaz = std::move(nueva);
     return *Interfaz;
 }
 

@@ -95,9 +95,11 @@ void IniciaClienteVaro(ClienteVaro& cliente);
 // ERP link reads it; line i starts at 260 + 260 i.
 std::vector<char> BloqueDocumento(const Pedido& pedido, const std::vector<Partida>& partidas);
 
-// The global `Interfaz` for this company and these folders, created when there is
-// none; throws InterfazError "Error: no hay conexión con BD Varo" when the link cannot
-// be loaded.
+// The global `Interfaz` connected to this company with these folders (the store's
+// TIENDAS row). One connected to another company or other folders, or one that never
+// connected, is freed first and a new one is made; one that cannot load the link is
+// not kept (InterfazError "Error: no hay conexión con BD Varo"), nor one whose
+// connection is refused (the link's text), so the next call tries again.
 TInterfaz& AseguraInterfaz(short empresa, const std::string& dirExeVaro,
                            const std::string& dirBdVaro);
 

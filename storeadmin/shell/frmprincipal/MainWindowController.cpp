@@ -1,6 +1,7 @@
 #include "frmprincipal/MainWindowController.h"
 
 #include "erpversion/ErpVersion.h"
+#include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "login/Perfiles.h"
 #include "messages/MessageService.h"
@@ -582,6 +583,8 @@ void MainWindowController::actCerrarTiendaExecute() {
     publicaA(Program::ErpSync, WM_TIENDA_CERRADA);
     publicaA(Program::WebSync, WM_TIENDA_CERRADA);
     estado(A::MonitorearVaro).habilitada = false;
+    // The ERP connection was the closed store's: the next store connects to its own.
+    LiberaInterfaz();
     estado(A::BloquearTiendaBoton).habilitada = false;
     estado(A::BloquearTiendaMenu).habilitada = false;
     m_paneles[3] = QStringLiteral("Usuario:");

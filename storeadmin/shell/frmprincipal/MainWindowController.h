@@ -15,8 +15,10 @@
 // ERP-folder check, then the in-use counter ENUSO + 1, the registry's TiendaActiva and
 // the central data module's AbreTienda; the rest (open-store record, companions,
 // rights, orders frame) when WM_TIENDA_CONECTADA arrives. Closing: TiendaActiva
-// "-1" with its counter - 1, the database closed, the open-store record cleared and
-// WM_TIENDA_CERRADA posted to the companions that run. A new store: the login as
+// "-1" with its counter - 1, the database closed, the open-store record cleared,
+// WM_TIENDA_CERRADA posted to the companions that run and the program's ERP interface
+// object freed (opening another store closes the first, so each store's ERP actions
+// reach its own company). A new store: the login as
 // "000" and the wizard, when there is one. What decides whether a store is in use by
 // a station is the store folder's in-use marker, which the central data module holds
 // while the store is open; ENUSO is only written.

@@ -2,6 +2,7 @@
 
 #include "changelog/MBitacora.h"
 #include "frmprincipal/FPrincipal.h"
+#include "interfaz/Interfaz.h"
 #include "ipc/SharedRecords.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
@@ -86,6 +87,9 @@ StartUpResult StartUp::Ejecuta() {
 
     dtmPrincipal->PonVentanaPrincipal(nullptr);
     frmPrincipal.reset();
+    // The ERP connection ends before the program's static objects go: the link library
+    // is still whole here.
+    LiberaInterfaz();
     dtmPrincipal.reset();
     dtmBitacora.reset();
     dtmEliminar.reset();

@@ -15,9 +15,10 @@
 //      the stores registry and seeds it on first use), TfrmPrincipal, TdtmBitacora,
 //      TdtmEliminar; then the splash closes, the main window shows (maximized) and the
 //      event loop runs.
-//   8. When the loop ends: the main window goes, then the central data module (it
-//      closes the databases), then the change log and the cascaded deletes; the mutex
-//      is released last.
+//   8. When the loop ends: the main window goes, the ERP interface object is freed
+//      (disconnecting from the ERP), then the central data module goes (it closes the
+//      databases), then the change log and the cascaded deletes; the mutex is
+//      released last.
 // The application object must exist before Ejecuta.
 
 #include <QString>

@@ -176,16 +176,19 @@ TEST(MkinstallProgram, BuildsAnInstallationOfTheRealBuild) {
         0);
 }
 
-// StoreAdmin brings the ERP folder's link libraries up to date from the package beside
-// it, and says "No existe el archivo StoreAdmin.zip" when it is missing: an installation
-// of the real build always carries it (mkinstall is built with it).
-TEST(MkinstallProgram, TheInstallationCarriesTheErpLibrariesPackage) {
+// StoreAdmin brings the ERP folder's link libraries up to date from the packages beside
+// it, and says "No existe el archivo StoreAdmin.zip" (or StoreAdmin25.zip, for an ERP
+// 2.5 served through the 3.0 interface) when one is missing: an installation of the
+// real build always carries both (mkinstall is built with them).
+TEST(MkinstallProgram, TheInstallationCarriesTheErpLibrariesPackages) {
     TempDir inst("inst");
     fs::path target = inst / "demo";
     std::string cmd = (sa::test::buildBinDir() / "mkinstall").string() + " " + target.string() +
                       " > " + (inst / "out.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ASSERT_TRUE(fs::is_regular_file(target / "bin/StoreAdmin.zip"));
-    EXPECT_EQ(sa::test::readFile(target / "bin/StoreAdmin.zip").substr(0, 4),
-              std::string("PK\x03\x04", 4));
+    for (const char* paquete : {"bin/StoreAdmin.zip", "bin/StoreAdmin25.zip"}) {
+        ASSERT_TRUE(fs::is_regular_file(target / paquete)) << paquete;
+        EXPECT_EQ(sa::test::readFile(target / paquete).substr(0, 4), std::string("PK\x03\x04", 4))
+            << paquete;
+    }
 }

@@ -345,29 +345,34 @@ TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
     cambia(*tienda, "PAGOS", {kPedido, 1}, {{"MONTO", total}});
     quitaAbonoDeLaFactura(c.datos());
 
-    TFrmPagos w(*registro, *tienda, kTienda, kPedido);
-    QStringList preguntado;
-    w.confirma = [&](const QStringList& lineas, int& cveCxc) {
-        preguntado = lineas;
-        cveCxc = 10;
-        return true;
-    };
-    w.Prepara(true);
-    ASSERT_TRUE(w.BotonGrabar()->isEnabled())
-        << (cajas.count() ? cajas.last().text.toStdString() : std::string());
-    w.BotonGrabar()->click();
+    {
+        TFrmPagos w(*registro, *tienda, kTienda, kPedido);
+        QStringList preguntado;
+        w.confirma = [&](const QStringList& lineas, int& cveCxc) {
+            preguntado = lineas;
+            cveCxc = 10;
+            return true;
+        };
+        w.Prepara(true);
+        ASSERT_TRUE(w.BotonGrabar()->isEnabled())
+            << (cajas.count() ? cajas.last().text.toStdString() : std::string());
+        w.BotonGrabar()->click();
 
-    ASSERT_FALSE(preguntado.isEmpty()) << cajas.last().text.toStdString();
-    EXPECT_EQ(preguntado[0], QStringLiteral("El pago, de tipo Efectivo, con el concepto de CxC:"));
-    EXPECT_EQ(cajas.last().text,
-              QStringLiteral("El pago ha sido registrado en TOLVANE-VARO como abono."));
-    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
-    EXPECT_EQ(campoDe("BPEDIDOS", {kPedido}, "MOVIMIENTO").toString(), QStringLiteral("*"));
-    // The program's ERP connection outlives the window.
-    EXPECT_TRUE(Interfaz && Interfaz->Conectado());
+        ASSERT_FALSE(preguntado.isEmpty()) << cajas.last().text.toStdString();
+        EXPECT_EQ(preguntado[0],
+                  QStringLiteral("El pago, de tipo Efectivo, con el concepto de CxC:"));
+        EXPECT_EQ(cajas.last().text,
+                  QStringLiteral("El pago ha sido registrado en TOLVANE-VARO como abono."));
+        EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
+        EXPECT_EQ(campoDe("BPEDIDOS", {kPedido}, "MOVIMIENTO").toString(), QStringLiteral("*"));
+        // The window works on the program's ERP connection while it is open.
+        EXPECT_TRUE(Interfaz && Interfaz->Conectado());
+    }
+    // Closing the window ends the connection.
+    EXPECT_FALSE(Interfaz);
 
-    // The invoice now has its credit: opened again, the window lists it and offers no
-    // second recording.
+    // The invoice now has its credit: opened again, the window connects again, lists
+    // it and offers no second recording.
     Table conceptos(*tienda, QStringLiteral("CONCCXC"));
     agrega(conceptos, {{"NUM_CPTO", 10},
                        {"DESCR", QStringLiteral("Abono")},

@@ -264,6 +264,59 @@ TEST_F(ErpInstalado, WritesACustomerAndFollowsAnOrderToItsPayments) {
     EXPECT_EQ(erpObj.UltimoError(), 103);
 }
 
+TEST_F(ErpInstalado, VsDoctoAnswersThroughTheLinkBoundForACompanyOfAnotherErpFolder) {
+    {
+        TInterfaz primero(1, erp.string(), datos.string(), ini);
+        ASSERT_TRUE(primero.Conectado());
+        EXPECT_TRUE(primero.VsDocto());
+    }
+    // A second ERP folder with its own copy of the stack: the process keeps the link it
+    // loaded first, and the company of the second folder answers through it.
+    const fs::path otra = dir / "otra";
+    fs::create_directories(otra);
+    for (const char* name : kStack)
+        fs::copy_file(erp / name, otra / name);
+    sa::erpfixture::Options fixture;
+    fixture.programDir = otra;
+    fixture.dataDir = otra / "datos01";
+    sa::erpfixture::build(fixture);
+    // The second company groups nothing by document.
+    sa::erpfixture::setParameter(otra, 1, 26, 'N');
+    TInterfaz segundo(1, otra.string(), (otra / "datos01").string(), ini);
+    ASSERT_TRUE(segundo.Conectado());
+    EXPECT_FALSE(segundo.VsDocto());
+    EXPECT_TRUE(segundo.MismaConexion(1, otra.string(), (otra / "datos01").string()));
+}
+
+TEST_F(ErpInstalado, TellsWhetherItIsConnectedToACompanyAndFoldersWhateverTheirSpelling) {
+    TInterfaz erpObj(1, erp.string(), datos.string(), ini);
+    ASSERT_TRUE(erpObj.Conectado());
+    const std::string e = erp.string();
+    const std::string d = datos.string();
+    struct Caso {
+        short empresa;
+        std::string exe, datos;
+        bool misma;
+    };
+    const Caso casos[] = {
+        {1, e, d, true},
+        {1, e + "/", d + "/", true},
+        {1, e + "//", d, true},
+        {1, e + "/./", (erp / ".." / "erp" / "datos01").string(), true},
+        {2, e, d, false},
+        {1, (dir / "otra").string(), d, false},
+        {1, e, (erp / "datos02").string(), false},
+        {1, e, "", false},
+        {1, "erp", d, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.empresa) + " " + c.exe + " " + c.datos);
+        EXPECT_EQ(erpObj.MismaConexion(c.empresa, c.exe, c.datos), c.misma);
+    }
+    EXPECT_EQ(CarpetaNormalizada("\\srv\\Varo\\"), "/srv/Varo/");
+    EXPECT_EQ(CarpetaNormalizada(""), "");
+}
+
 TEST_F(ErpInstalado, ACompanyOutsideTheListIsRefusedWithTheLinksText) {
     try {
         TInterfaz erpObj(7, erp.string(), datos.string(), ini);
@@ -309,6 +362,9 @@ TEST_F(ErpInstalado, WithoutTheLibraryTheObjectStaysUnconnected) {
     }
     EXPECT_FALSE(erpObj.LeeParametrosEmpresa(nullptr));
     EXPECT_FALSE(erpObj.FoliosSecuenciales());
+    EXPECT_THROW(erpObj.VsDocto(), InterfazError);
+    // Never taken for a connection to the company it was asked for.
+    EXPECT_FALSE(erpObj.MismaConexion(1, erp.string(), datos.string()));
     EXPECT_FALSE(erpLinkLoaded());
 }
 

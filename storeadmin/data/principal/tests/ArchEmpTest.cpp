@@ -1,6 +1,7 @@
-// The ERP libraries' installation with StoreAdmin.zip of this build. Libraries standing
-// in the ERP folder before are data-only PE files carrying the file version each case
-// needs (the version reader reads either form); the package's are the build's own.
+// The ERP libraries' installation with the packages of this build (StoreAdmin.zip and
+// StoreAdmin25.zip). Libraries standing in the ERP folder before are data-only PE files
+// carrying the file version each case needs (the version reader reads either form);
+// the packages' are the build's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +71,19 @@ TEST_F(LibreriasErp, TheBuildsPackageHoldsTheFourLibrariesAtTheirMinimumVersions
     EXPECT_EQ(version(kProc), "3.6.2.23");
     EXPECT_EQ(version(kLink), "3.6.2.23");
     EXPECT_EQ(version(kFiles), "3.6.2.17");
+}
+
+TEST_F(LibreriasErp, TheBuildsPackageForAnErpTwoPointFiveHoldsTheSameFourLibraries) {
+    sa::zip::ZipReader paquete(SA_ERP_PACKAGE25);
+    auto nombres = paquete.names();
+    std::sort(nombres.begin(), nombres.end());
+    EXPECT_EQ(nombres, (std::vector<std::string>{kBase, kFiles, kLink, kProc}));
+    for (const char* nombre : {kBase, kProc, kLink, kFiles}) {
+        paquete.extract(nombre, erp);
+        EXPECT_EQ(sa::test::readFile(erp / nombre),
+                  sa::test::readFile(sa::test::buildBinDir() / nombre))
+            << nombre;
+    }
 }
 
 TEST_F(LibreriasErp, OnlyLibrariesBelowTheirMinimumAreReplacedForAnErpThree) {
@@ -174,7 +188,9 @@ TEST_F(LibreriasErp, AnErpTwoPointFiveServedThroughThreeTakesTheOtherPackage) {
     EXPECT_EQ(cajas.last().text, QStringLiteral("No existe el archivo StoreAdmin25.zip"));
     EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo1.5 Error"));
 
-    fs::rename(programa / "StoreAdmin.zip", programa / "StoreAdmin25.zip");
+    // The build's package for this case; StoreAdmin.zip plays no part.
+    fs::copy_file(SA_ERP_PACKAGE25, programa / "StoreAdmin25.zip");
+    fs::remove(programa / "StoreAdmin.zip");
     actualiza("30");
     EXPECT_EQ(version(kLink), "3.6.2.23");
     EXPECT_EQ(version(kFiles), "3.6.2.17");
@@ -261,6 +277,28 @@ TEST_F(InstalacionCompleta, AnOlderLinkInTheErpFolderIsReplacedAndThenConnects) 
               std::optional<std::string>("3.6.2.23"));
     EXPECT_EQ(clientesLeidos(), sa::erpfixture::fixtureCustomers().size());
     EXPECT_EQ(cajas.count(), 0u);
+}
+
+TEST_F(InstalacionCompleta, AnErpTwoPointFiveServedThroughThreeGetsTheLibrariesOfItsPackage) {
+    ASSERT_TRUE(fs::is_regular_file(bin / "StoreAdmin25.zip"));
+    // StoreAdmin.zip is not the package of this case.
+    fs::remove(bin / "StoreAdmin.zip");
+    sa::win::IniFile settings(ini);
+    settings.writeBool("TOLVANE_VARO", "BUFFERVARO25", true);
+    settings.writeString("TOLVANE_VARO", "VERSIONREAL", "30");
+    for (const BibliotecaErp& b : kBibliotecasErp)
+        fs::remove(erp / b.archivo);
+    // A real 3.0 takes nothing.
+    ActualizaDllsVaro(erp, "30", bin, ini);
+    for (const BibliotecaErp& b : kBibliotecasErp)
+        EXPECT_FALSE(fs::exists(erp / b.archivo)) << b.archivo;
+
+    settings.writeString("TOLVANE_VARO", "VERSIONREAL", "25");
+    ActualizaDllsVaro(erp, "30", bin, ini);
+    for (const BibliotecaErp& b : kBibliotecasErp)
+        EXPECT_TRUE(fs::is_regular_file(erp / b.archivo)) << b.archivo;
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    EXPECT_EQ(clientesLeidos(), sa::erpfixture::fixtureCustomers().size());
 }
 
 TEST_F(InstalacionCompleta, AnErpFolderWithoutTheLibrariesGetsThemInstalledAndThenConnects) {

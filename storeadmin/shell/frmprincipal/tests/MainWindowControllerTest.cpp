@@ -2,6 +2,7 @@
 // flows, the module frames, the store's web address and the windows of other parts.
 #include "PrincipalPrueba.h"
 
+#include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "ipc/SharedRecords.h"
 #include "login/Perfiles.h"
@@ -334,6 +335,29 @@ TEST_F(Principal, ClosingAndReopeningKeepTheCountersRight) {
     EXPECT_EQ(enUso(2), 1);
     EXPECT_EQ(tiendaActiva(), QStringLiteral("2"));
     EXPECT_EQ(modulosCreados, 1);
+}
+
+TEST_F(Principal, ClosingTheStoreOrOpeningAnotherEndsTheErpConnection) {
+    agregaTiendaConErp(1);
+    agregaTiendaConErp(2);
+    // The connection a posting or an import of the open store makes.
+    const auto conecta = [&] {
+        Interfaz = std::make_unique<TInterfaz>(1, (inst.inst / "erp").string(),
+                                               (inst.inst / "erp/datos01").string(),
+                                               inst.bin / "STOREADMIN.Ini");
+        ASSERT_TRUE(Interfaz->Conectado());
+    };
+    abre(1);
+    conecta();
+    c->Ejecuta(A::CerrarTienda);
+    EXPECT_FALSE(Interfaz);
+
+    abre(1);
+    conecta();
+    abre(2);
+    EXPECT_EQ(dtm->TiendaActual(), 2);
+    EXPECT_FALSE(Interfaz);
+    LiberaInterfaz();
 }
 
 TEST_F(Principal, AModuleActionChecksItselfAloneAndTakesItsFramesMenuAndRights) {
