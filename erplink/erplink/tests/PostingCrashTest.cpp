@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,9 @@ struct Case {
     const char* name;
     Kind kind;
 };
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // The entries of an index file in key order: (key, record).
 std::vector<std::pair<std::string, unsigned>> entries(const fs::path& file, short keyLength) {
@@ -522,6 +526,10 @@ struct LeftKey {
     std::string key;  // the key the posting gives
     unsigned record;  // where the key was left: past the count
 };
+
+void PrintTo(const LeftKey& left, std::ostream* out) {
+    *out << left.name;
+}
 
 class KeyLeftBehind : public FixtureErp, public testing::WithParamInterface<LeftKey> {};
 
