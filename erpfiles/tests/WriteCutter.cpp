@@ -1,7 +1,7 @@
 #include "WriteCutter.h"
 
-// No <unistd.h> here: it may declare pwrite under another name (pwrite64) and this
-// file defines both names itself.
+// No <unistd.h> nor <cstdio> here: they may declare pwrite under another name
+// (pwrite64) or rename with other attributes, and this file defines those names itself.
 #include <dlfcn.h>
 #include <sys/types.h>
 
@@ -22,12 +22,17 @@ PwriteFn next(const char* name) {
     return found;
 }
 
-ssize_t counted(PwriteFn real, int fd, const void* buffer, size_t length, off_t offset) {
-    ssize_t done = real(fd, buffer, length, offset);
+// One more write or rename made: the end of the process when it was the chosen one.
+void count() {
     long made = ++g_writes;
     long dieAt = g_dieAt.load();
     if (dieAt != 0 && made >= dieAt)
         std::_Exit(0);
+}
+
+ssize_t counted(PwriteFn real, int fd, const void* buffer, size_t length, off_t offset) {
+    ssize_t done = real(fd, buffer, length, offset);
+    count();
     return done;
 }
 
@@ -41,6 +46,16 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t length, off_t offse
 extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t length, off_t offset) {
     static const PwriteFn real = next("pwrite64");
     return counted(real, fd, buffer, length, offset);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    using RenameFn = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<RenameFn>(::dlsym(RTLD_NEXT, "rename"));
+    if (real == nullptr)
+        std::abort();
+    int done = real(from, to);
+    count();
+    return done;
 }
 
 namespace erptest {

@@ -1,5 +1,9 @@
 #include "erplink/CompanyConnection.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +16,11 @@
 #include "erplink/ErpLink.h"
 #include "erpproc/ErpProc.h"
 #include "erplink/OwnedFileList.h"
+#include "erplink/RedoRecord.h"
 #include "erplibshared/VaroCpto.h"
 #include "erplibshared/VaroLib.h"
 #include "pe/VersionReader.h"
+#include "win/UniqueFd.h"
 #include "win/WinPaths.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubUtil.h"
@@ -158,6 +164,8 @@ std::int32_t CompanyConnection::connect(PARAM_CONEXION& record) {
     m_open = true;
     ++m_generation;
     Base::indiceCxc = m_receivablesIndex.get();
+    // What a station that died while writing left is finished before anybody reads.
+    finishPendingWrites();
     copyField(record.user, BaseLib::nameUsr, ERPLINK_TEXT);
     copyField(record.password, BaseLib::passUsr, ERPLINK_TEXT);
     record.error = 0;
@@ -262,6 +270,33 @@ int CompanyConnection::AbreArchivosVaro(PARAM_CONEXION& record) {
         delete VaroLib::CptoCxC;
         VaroLib::CptoCxC = nullptr;
         return ERPLINK_ERR_CONCEPTS;
+    }
+    return recordCounts();
+}
+
+// A record file whose control record counts more records than the file holds (what a
+// station of an earlier writer, which wrote the count before the records, left when it
+// died) is not guessed at: which of the records past the end were whole, and whose
+// keys lead where, nobody can tell. The company is refused as damaged (153) before
+// the file list's open reports the short read.
+int CompanyConnection::recordCounts() {
+    OwnedFileList nombres(OwnedFileList::range(0, kUltimoArchivo));
+    for (short n = 0; n <= kUltimoArchivo && n < BaseLib::TotArchs; ++n) {
+        const DescArch& entry = BaseLib::arch_sys[n];
+        if (entry.indiceDe != 0 || entry.tipo > ZUB_DRV_DBASE || entry.longitud <= 0 ||
+            nombres.lista()->EsArchivoPlano(n) || std::strchr(entry.nombre, '.') != nullptr)
+            continue;
+        char name[ZUB_MAX_PATH] = {};
+        nombres.lista()->IniNameArch(name, static_cast<unsigned short>(n));
+        sa::win::UniqueFd fd(name[0] != 0 ? ::open(name, O_RDONLY | O_CLOEXEC) : -1);
+        struct stat status {};
+        std::int32_t count = 0;
+        if (!fd || ::fstat(fd.get(), &status) != 0 ||
+            ::pread(fd.get(), &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count))
+            continue;
+        const auto length = static_cast<off_t>(entry.longitud);
+        if (status.st_size >= length && (count < 0 || (count + 1) * length > status.st_size))
+            return ERPLINK_ERR_DAMAGED;
     }
     return kOk;
 }

@@ -6,8 +6,10 @@
 // company's parameters, the user and password, starts the database engine, checks that
 // the company's work files exist, loads the receivable concepts and opens the files
 // 0 to 52 into `Base::LstArchs`. Each failure answers its error number (ErpLinkApi.h),
-// in the order 136, 152, 133, 134, 135, 132, 143, 138, 139; what a failed connection
-// loaded stays until the next disconnection. Disconnecting releases all of it.
+// in the order 136, 152, 133, 134, 135, 132, 143, 138, 153 (a record file whose control
+// record counts more records than it holds), 139; what a failed connection loaded
+// stays until the next disconnection. Once connected, what stations that died while
+// writing left is finished (RedoRecord.h). Disconnecting releases all of it.
 // See ErpLink.h for the invariants.
 
 #include <array>
@@ -62,6 +64,8 @@ private:
 
     int ConectaProgramaVaro(PARAM_CONEXION& record);
     int AbreArchivosVaro(PARAM_CONEXION& record);
+    // 153 when a record file counts more records than it holds.
+    int recordCounts();
     void LiberaProgramaVaro();
     // Gives dictionary entry 3 the receivable index by date when the company does not
     // keep its receivables by document.

@@ -22,7 +22,9 @@
 //     Company k owns records 6k-2 (the name at 3, 60 characters padded with '@'),
 //     6k-1 (parameters; the data folder zero-terminated at 90), 6k (flag byte at 202),
 //     6k+1 and 6k+3 (further parameters). A record beyond the n in use is never read;
-//   - the company's data and index files, dictionary files 0 to 52, in its data folder.
+//   - the company's data and index files, dictionary files 0 to 52, in its data folder;
+//   - beside a data file the writers add records to, the redo record of a write under
+//     way or left by a station that died ("<data file>.redo", RedoRecord.h), its own.
 //
 // State (CompanyConnection.h): closed -> operation 0 -> open -> operation 1 -> closed.
 // While open: the program image, the dictionary with the company's settings, the
@@ -58,6 +60,7 @@
 // Between stations, ErpLink coordinates only through ErpFiles: the reservation of
 // record 0 around every change of a data file. Single-threaded, as the whole stack.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -149,6 +152,15 @@ ZubFil* listedFile(short n);
 std::uint8_t Acumula(const char* header);
 // Acumula, telling whether the document's month took its figures.
 bool acumulaVentas(const char* header);
+// The accumulators' record of the month of a document's date (the months up to it
+// added first); 0 when there is none (a date before the file's first year, or a file
+// that cannot be read or grow).
+unsigned mesAcumulado(const char* header);
+// What a sale adds to its month: from offset kAcumuladoVentas on, five doubles
+// (amount, discount, financial discount, taxes, commission of the header).
+inline constexpr int kAcumuladoVentas = 120;
+inline constexpr int kCifrasAcumuladas = 5;
+std::array<double, kCifrasAcumuladas> cifrasAcumuladas(const char* header);
 std::uint8_t AutorizaCre(const char* header);
 std::int32_t CuantasFactsAsoc(const char* orderNumber);
 std::uint8_t ExisteAliasSQL(short company);

@@ -10,6 +10,7 @@
 #include "erplink/ErpLink.h"
 #include "erplink/RecordFields.h"
 #include "erplink/RecordLengths.h"
+#include "erplink/RedoRecord.h"
 #include "erplink/Reservation.h"
 #include "erpproc/ErpProc.h"
 
@@ -17,7 +18,7 @@ namespace sa::erplink {
 
 namespace {
 
-constexpr short kIdxProductos = 5, kProductos = 27, kObsVentas = 46;
+constexpr short kIdxProductos = 5, kCxc = 25, kProductos = 27, kObsVentas = 46;
 constexpr short kPosicionFacturas = 0;
 constexpr int kParmAcumula = 39;
 // Invoice header and line.
@@ -31,9 +32,7 @@ constexpr int kAnchoNumero = 7;
 
 }  // namespace
 
-GrabaFACTVaro::GrabaFACTVaro(short kind, PARAM_DOCTO* record) : GrabaVaro(kind, record) {
-    m_aplaza = kind == 1;
-}
+GrabaFACTVaro::GrabaFACTVaro(short kind, PARAM_DOCTO* record) : GrabaVaro(kind, record) {}
 
 GrabaFACTVaro::~GrabaFACTVaro() = default;
 
@@ -45,30 +44,32 @@ std::int32_t GrabaFACTVaro::Graba() {
     if (m_kind != 1)
         return GrabaVaro::Graba();
     m_cambios.clear();
-    const std::int32_t resultado = grabaFactura();
-    if (resultado == 0) {
+    reinicia();
+    if (datos() == nullptr || indice() == nullptr) {
+        error(ERPLINK_ERR_EMPTY);
+        return 0;
+    }
+    // Held until the invoice is whole or taken back.
+    Reservation reserva(datos());
+    if (!reserva.held()) {
+        error(ERPLINK_ERR_RESERVE);
+        return 0;
+    }
+    if (grabaFactura() == 0) {
         deshazCambios(m_cambios, lecturas());
-        if (numerado())
-            deshace();
+        deshace();
         return 0;
     }
     m_cambios.clear();
+    terminaRedo();
     reflejaEncabezado();
     m_param->error = 0;
     return 1;
 }
 
 std::int32_t GrabaFACTVaro::grabaFactura() {
-    reinicia();
-    if (datos() == nullptr || indice() == nullptr) {
-        error(ERPLINK_ERR_EMPTY);
+    if (!terminaPendiente())
         return 0;
-    }
-    Reservation reserva(datos());
-    if (!reserva.held()) {
-        error(ERPLINK_ERR_RESERVE);
-        return 0;
-    }
     if (!m_anterior)
         m_partidas =
             std::min<short>(CuentaPartidas(), static_cast<short>(m_imagen.size() / m_largo - 1));
@@ -101,14 +102,24 @@ std::int32_t GrabaFACTVaro::grabaFactura() {
         hecho = GrabaPartida(i, numero);
         m_inve = nullptr;
     }
-    hecho = hecho && vaciaPartidas();
-    descartaPartidas();
-    // Every record is there: the control record counts them, then the keys lead to
-    // them. A station that dies before leaves records beyond the count, which the next
-    // invoice writes over; one that dies after leaves the invoice counted.
-    hecho = hecho && escribeControl(m_controlPendiente) && CompruebaLlave() && AltaIndicesFecha();
+    // Every record is written, then the redo record naming the invoice's keys, then the
+    // control record counts them, then the keys lead to them. A station that dies before
+    // the count leaves records beyond it, which the next invoice writes over; one that
+    // dies after leaves the invoice counted, and its keys are added by whoever finishes
+    // the redo record.
+    hecho = hecho && escribeRegistros() && escribeRedo() && escribeControl() && altaLlaves();
     if (!hecho)
         return 0;
+    // The charge goes into the receivables: a payment that a dead station left half done
+    // there is finished first, so that the customer's balance it changes stands as its
+    // redo record says.
+    if (ZubFil* cxc = archivo(kCxc)) {
+        Reservation reservaCxc(cxc);
+        if (!reservaCxc.held() || !finishPendingWrite(kCxc, lecturas())) {
+            error(ERPLINK_ERR_NOT_WRITTEN);
+            return 0;
+        }
+    }
     // Every line is written: the customer and the charge, still under the invoice
     // file's reservation, so that a charge that cannot be added takes the invoice back.
     // The charge counts the taxes of the caller's header; widening a 2.5/2.6 header
@@ -134,14 +145,10 @@ bool GrabaFACTVaro::GrabaEncabezado() {
     setField(h, kObs3, m_obs[2]);
     setField(h, kObs1, m_obs[0]);
     setField(h, kObs2, m_obs[1]);
-    if (datos()->Esc(m_registro, h, 1, 0) != 0) {
-        error(ERPLINK_ERR_NOT_WRITTEN);
-        return false;
-    }
     if (VaroLib::parm[kParmAcumula] != 0)
         m_acumulado = acumulaVentas(h);
-    // The keys follow the last record (grabaFactura).
-    return true;
+    // The header is written with the lines, the keys once they count (grabaFactura).
+    return AltaIndicesFecha();
 }
 
 bool GrabaFACTVaro::GrabaPartida(short n, std::int32_t observation) {

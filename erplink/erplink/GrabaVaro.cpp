@@ -1,6 +1,7 @@
 #include "erplink/GrabaVaro.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "erplink/ErpLink.h"
 #include "erplink/MascVaro.h"
 #include "erplink/RecordFields.h"
+#include "erplink/RedoRecord.h"
 #include "erplink/Reservation.h"
 #include "erpproc/ErpProc.h"
 
@@ -81,7 +83,6 @@ constexpr int kAnchoNumero = 7;
 constexpr std::int32_t kMayorNumero = 9999999;
 constexpr short kPosicionPedidos = 2, kPosicionCompras = 1;
 constexpr double kTolerancia = 0.00001;
-constexpr int kIntentosSaldo = 3;
 
 bool g_conTipoCambio = false;
 
@@ -139,46 +140,32 @@ ZubFil* GrabaVaro::archivo(short n) const {
     return listedFile(n);
 }
 
+short GrabaVaro::numeroDatos() const {
+    static constexpr short kDatos[] = {-1, kVentas, kCompras, kClientes, kProductos, kCxc};
+    return m_kind >= 1 && m_kind <= 5 ? kDatos[m_kind] : short{-1};
+}
+
+short GrabaVaro::numeroIndice() const {
+    static constexpr short kIndices[] = {-1,           kIdxVentas,    kIdxCompras,
+                                         kIdxClientes, kIdxProductos, kIdxCxc};
+    return m_kind >= 1 && m_kind <= 5 ? kIndices[m_kind] : short{-1};
+}
+
 ZubFil* GrabaVaro::datos() const {
-    switch (m_kind) {
-        case 1:
-            return archivo(kVentas);
-        case 2:
-            return archivo(kCompras);
-        case 3:
-            return archivo(kClientes);
-        case 4:
-            return archivo(kProductos);
-        case 5:
-            return archivo(kCxc);
-        default:
-            return nullptr;
-    }
+    const short n = numeroDatos();
+    return n < 0 ? nullptr : archivo(n);
 }
 
 ZubFil* GrabaVaro::indice() const {
-    switch (m_kind) {
-        case 1:
-            return archivo(kIdxVentas);
-        case 2:
-            return archivo(kIdxCompras);
-        case 3:
-            return archivo(kIdxClientes);
-        case 4:
-            return archivo(kIdxProductos);
-        case 5:
-            return VaroLib::parm[kParmCxcDocto] == 'S' ? archivo(kIdxCxc) : Base::indiceCxc;
-        default:
-            return nullptr;
-    }
+    const short n = numeroIndice();
+    return n < 0 ? nullptr : writerIndex(n);
 }
 
 short GrabaVaro::largoLlave() const {
-    static constexpr short kIndices[] = {-1,           kIdxVentas,    kIdxCompras,
-                                         kIdxClientes, kIdxProductos, kIdxCxc};
-    if (m_kind < 1 || m_kind > 5 || BaseLib::arch_sys == nullptr)
+    const short n = numeroIndice();
+    if (n < 0 || BaseLib::arch_sys == nullptr)
         return 0;
-    return BaseLib::arch_sys[kIndices[m_kind]].longitud;
+    return BaseLib::arch_sys[n].longitud;
 }
 
 char* GrabaVaro::partida(short n) {
@@ -200,14 +187,6 @@ bool GrabaVaro::leeControl(std::vector<char>& control) {
         return false;
     }
     m_controlAntes = control;
-    return true;
-}
-
-bool GrabaVaro::escribeControl(std::vector<char>& control) {
-    if (datos()->Esc(0, control.data(), 1, 0) != 0) {
-        error(ERPLINK_ERR_NOT_WRITTEN);
-        return false;
-    }
     return true;
 }
 
@@ -378,16 +357,17 @@ void GrabaVaro::productScheme(char* product) {
 void GrabaVaro::reinicia() {
     std::memset(m_obs, 0, sizeof m_obs);
     m_controlAntes.clear();
+    m_controlPendiente.clear();
     m_llaves.clear();
     m_llaves.reserve(4);  // the kind's index, and a document's two more
-    m_existencias.clear();
+    m_efectos.clear();
+    m_leidos.clear();
+    m_reservas.releaseAll();
+    m_registros.clear();
+    m_numRegistros = 0;
     m_acumulado = false;
-    descartaPartidas();
-}
-
-void GrabaVaro::descartaPartidas() {
-    m_pendientes.clear();
-    m_numPendientes = 0;
+    m_redoEscrito = false;
+    m_controlEscrito = false;
 }
 
 std::int32_t GrabaVaro::Graba() {
@@ -401,74 +381,201 @@ std::int32_t GrabaVaro::Graba() {
         error(ERPLINK_ERR_RESERVE);
         return 0;
     }
+    if (!terminaPendiente())
+        return 0;
     if (esDocumento() && !m_anterior)
         m_partidas =
             std::min<short>(CuentaPartidas(), static_cast<short>(m_imagen.size() / m_largo - 1));
-    bool hecho = Numera();
-    if (hecho) {
-        const bool conTextos = (m_param->observation1 && *m_param->observation1) ||
-                               (m_param->observation3 && *m_param->observation3) ||
-                               (m_kind == 1 && m_param->observation2 && *m_param->observation2);
-        if (conTextos)
-            hecho = GrabaObservaciones(0);
-    }
-    hecho = hecho && GrabaEncabezado();
-    if (hecho && esDocumento()) {
-        ZubFil* observaciones = archivo(m_kind == 1 ? kObsVentas : kObsCompras);
-        const char* textos = m_param->lineObservations;
-        m_pendientes.reserve(static_cast<std::size_t>(m_partidas) *
-                             static_cast<std::size_t>(std::max<short>(datos()->LongReg(), 0)));
-        for (short i = 1; hecho && i <= m_partidas; ++i) {
-            std::int32_t numero = 0;
-            if (textos != nullptr) {
-                if (*textos != 0)
-                    numero = ObsAlta(observaciones, textos);
-                textos += std::strlen(textos) + 1;
-            }
-            hecho = GrabaPartida(i, numero);
-        }
-        hecho = hecho && vaciaPartidas();
-        descartaPartidas();
-    }
+    // The steps of the module comment: numbering, the records laid out, the records,
+    // the redo record, the control record (the commit point), the keys, the changes.
+    const bool hecho = Numera() && preparaRegistros() && escribeRegistros() && escribeRedo() &&
+                       escribeControl() && altaLlaves() && aplicaEfectos();
     if (!hecho) {
-        if (!m_controlAntes.empty())
-            deshace();
+        deshace();
+        m_reservas.releaseAll();
         return 0;
     }
+    terminaRedo();
+    m_reservas.releaseAll();
     reserva.release();
     m_param->error = 0;
     return 1;
 }
 
+bool GrabaVaro::terminaPendiente() {
+    if (finishPendingWrite(numeroDatos(), lecturas()))
+        return true;
+    error(ERPLINK_ERR_NOT_WRITTEN);
+    return false;
+}
+
+bool GrabaVaro::preparaRegistros() {
+    const bool conTextos = (m_param->observation1 && *m_param->observation1) ||
+                           (m_param->observation3 && *m_param->observation3) ||
+                           (m_kind == 1 && m_param->observation2 && *m_param->observation2);
+    if (conTextos && !GrabaObservaciones(0))
+        return false;
+    if (!GrabaEncabezado())
+        return false;
+    if (!esDocumento())
+        return true;
+    ZubFil* observaciones = archivo(m_kind == 1 ? kObsVentas : kObsCompras);
+    const char* textos = m_param->lineObservations;
+    for (short i = 1; i <= m_partidas; ++i) {
+        std::int32_t numero = 0;
+        if (textos != nullptr) {
+            if (*textos != 0)
+                numero = ObsAlta(observaciones, textos);
+            textos += std::strlen(textos) + 1;
+        }
+        if (!GrabaPartida(i, numero))
+            return false;
+    }
+    return true;
+}
+
+bool GrabaVaro::escribeRegistros() {
+    ZubFil* d = datos();
+    const std::size_t largo = static_cast<std::size_t>(std::max<short>(d->LongReg(), 0));
+    if (largo == 0) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
+        return false;
+    }
+    m_numRegistros = std::max(m_numRegistros, 1u);
+    m_registros.resize(m_numRegistros * largo, 0);
+    std::memcpy(m_registros.data(), encabezado(),
+                std::min(largo, static_cast<std::size_t>(m_largo)));
+    short estado = 0;
+    if (auto* registros = dynamic_cast<ZubDat*>(d)) {
+        estado = registros->EscSeguidos(m_registro, m_registros.data(),
+                                        static_cast<short>(m_numRegistros));
+    } else {
+        for (unsigned i = 0; i < m_numRegistros && estado == 0; ++i)
+            estado = d->Esc(m_registro + i, m_registros.data() + i * largo, 1, 0);
+    }
+    if (estado != 0) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
+        return false;
+    }
+    return true;
+}
+
+bool GrabaVaro::escribeRedo() {
+    RedoRecord redo;
+    redo.file = numeroDatos();
+    redo.recordLength = datos()->LongReg();
+    redo.first = m_registro;
+    redo.records = m_numRegistros;
+    redo.recordsHash = redoHash(m_registros.data(), m_registros.size());
+    redo.keys.reserve(m_llaves.size());
+    for (const Llave& l : m_llaves)
+        redo.keys.push_back(l.llave);
+    redo.changes = m_efectos;
+    if (!writeRedo(redo)) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
+        return false;
+    }
+    m_redoEscrito = true;
+    return true;
+}
+
+bool GrabaVaro::escribeControl() {
+    m_controlEscrito = true;
+    if (datos()->Esc(0, m_controlPendiente.data(), 1, 0) != 0) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
+        return false;
+    }
+    return true;
+}
+
+bool GrabaVaro::altaLlaves() {
+    const auto cuenta = static_cast<std::int32_t>(m_registro + m_numRegistros - 1);
+    for (Llave& l : m_llaves) {
+        if (addKey(writerIndex(l.llave.index), l.llave.key.data(),
+                   static_cast<short>(l.llave.key.size()), l.llave.record,
+                   cuenta) != KeyAdded::Yes) {
+            error(ERPLINK_ERR_KEY_NOT_ADDED);
+            return false;
+        }
+        l.agregada = true;
+    }
+    return true;
+}
+
+bool GrabaVaro::aplicaEfectos() {
+    if (applyChanges(m_efectos, true, m_reservas, lecturas(), &m_leidos))
+        return true;
+    error(ERPLINK_ERR_NOT_WRITTEN);
+    return false;
+}
+
+void GrabaVaro::terminaRedo() {
+    if (m_redoEscrito)
+        removeRedo(numeroDatos());
+    m_redoEscrito = false;
+}
+
 void GrabaVaro::deshace() {
-    for (auto it = m_llaves.rbegin(); it != m_llaves.rend(); ++it)
-        it->index->Baja(it->key, it->record);
-    const std::vector<Existencia> existencias = std::move(m_existencias);
-    m_existencias.clear();
-    for (auto it = existencias.rbegin(); it != existencias.rend(); ++it)
-        moveStock(it->product, it->at, -it->delta);
+    // Keys and changes come after the control record. Changes that cannot be taken
+    // back leave the write counted: its redo record finishes it at the next connection
+    // or write instead.
+    if (m_controlEscrito && !applyChanges(m_efectos, false, m_reservas, lecturas(), &m_leidos))
+        return;
+    for (auto it = m_llaves.rbegin(); it != m_llaves.rend(); ++it) {
+        if (!it->agregada)
+            continue;
+        std::string llave = it->llave.key;
+        llave.resize(kLlave, '\0');
+        if (ZubFil* index = writerIndex(it->llave.index))
+            index->Baja(llave.c_str(), it->llave.record);
+        it->agregada = false;
+    }
     if (m_acumulado) {
         std::vector<char> contrario(m_imagen.begin(), m_imagen.begin() + m_largo);
         for (int at : {kImporte, kDescuento, kDescuentoFin, kImpuesto1, kImpuesto2, kComision})
             setField(contrario.data(), at, -field<double>(contrario.data(), at));
         acumulaVentas(contrario.data());
+        m_acumulado = false;
     }
-    datos()->Esc(0, m_controlAntes.data(), 1, 0);
-    m_llaves.clear();
-    m_existencias.clear();
-    m_acumulado = false;
+    if (m_controlEscrito && datos()->Esc(0, m_controlAntes.data(), 1, 0) != 0)
+        return;
+    m_controlEscrito = false;
+    terminaRedo();
 }
 
-bool GrabaVaro::alta(ZubFil* index, const char* key, short keyLength, unsigned record) {
-    if (index == nullptr || !index->Alta(key, record))
-        return false;
-    Llave& added = m_llaves.emplace_back();
-    added.index = index;
-    std::memset(added.key, 0, sizeof added.key);
-    std::memcpy(added.key, key,
-                std::clamp<std::size_t>(static_cast<std::size_t>(std::max<short>(keyLength, 0)), 0,
-                                        sizeof added.key));
-    added.record = record;
+void GrabaVaro::planeaLlave(short index, const char* key, short keyLength) {
+    Llave& l = m_llaves.emplace_back();
+    l.llave.index = index;
+    l.llave.key.assign(key, static_cast<std::size_t>(std::clamp<short>(keyLength, 0, kLlave - 1)));
+    l.llave.record = m_registro;
+}
+
+bool GrabaVaro::planeaEfecto(short file, unsigned record, int at, double delta, bool stock) {
+    auto it = std::find_if(m_efectos.begin(), m_efectos.end(), [&](const RedoChange& c) {
+        return c.file == file && c.record == record && c.at == at;
+    });
+    double ahora = 0;
+    if (it != m_efectos.end()) {
+        ahora = it->after;
+    } else {
+        ZubFil* f = archivo(file);
+        auto leido = m_leidos.find({file, record});
+        if (leido == m_leidos.end()) {
+            std::vector<char> registro;
+            if (!m_reservas.hold(f, changeReservation(file, record)) ||
+                !lecturas().read(f, record, registro))
+                return false;
+            leido = m_leidos.emplace(std::make_pair(file, record), std::move(registro)).first;
+        }
+        if (leido->second.size() < static_cast<std::size_t>(at) + sizeof(double))
+            return false;
+        ahora = field<double>(leido->second.data(), at);
+        it = m_efectos.insert(m_efectos.end(), RedoChange{file, record, at, ahora, ahora});
+    }
+    double despues = ahora + delta;
+    if (stock && despues < -kTolerancia)
+        despues = 0;
+    it->after = despues;
     return true;
 }
 
@@ -501,16 +608,28 @@ void GrabaVaro::ObtenLlave() {
 bool GrabaVaro::CompruebaLlave() {
     ObtenLlave();
     ZubFil* index = indice();
-    // A unique index refuses a key it holds, which the search after the refusal
-    // tells from a failed insert. An index of duplicates takes it: receivables of one
-    // document and concept (two payments of one invoice) share their key.
-    if (alta(index, m_llave, largoLlave(), m_registro))
-        return true;
+    const short largo = largoLlave();
+    // The write's own key goes in with the other keys, once its records count. A key
+    // that leads past the count now was left by a station that died between a key and
+    // its count (earlier writers wrote keys first): it leaves the index. A unique index
+    // that still leads the key to a record refuses it; an index of duplicates takes it:
+    // receivables of one document and concept (two payments of one invoice) share
+    // their key.
+    const auto cuenta = static_cast<std::int32_t>(m_registro - 1);
+    if (!removeKeysPast(index, m_llave, largo, cuenta)) {
+        error(ERPLINK_ERR_KEY_NOT_ADDED);
+        return false;
+    }
+    const short tipo = index->TipoFile();
     unsigned registro = 0;
-    const bool duplicada =
-        index->TipoFile() != ZUB_KIND_IDX_DUP && index->Busca(m_llave, &registro, 0);
-    error(duplicada ? ERPLINK_ERR_DUPLICATE_KEY : ERPLINK_ERR_KEY_NOT_ADDED);
-    return false;
+    if (tipo != ZUB_KIND_IDX_DUP && tipo != ZUB_KIND_IDX_BDE_DUP &&
+        index->Busca(m_llave, &registro, 0) && registro != 0 &&
+        registro <= static_cast<unsigned>(cuenta)) {
+        error(ERPLINK_ERR_DUPLICATE_KEY);
+        return false;
+    }
+    planeaLlave(numeroIndice(), m_llave, largo);
+    return true;
 }
 
 bool GrabaVaro::EsSecuencial(short position, short kind) {
@@ -547,7 +666,7 @@ bool GrabaVaro::NumeraCompra() {
 
 // Numbering of a document of type position t: the caller's number, the next of the
 // current folio, or the type's last number + 1; the header takes record count + 1 and
-// its lines the records after it.
+// its lines the records after it. The control record is written once they are.
 bool GrabaVaro::NumeraDocumento(short t, int numberAt, int dateAt, int countersAt, int latestAt,
                                 int byteAt, bool keepsFutureDate) {
     Datos_Folio folio(1);
@@ -607,23 +726,8 @@ bool GrabaVaro::NumeraDocumento(short t, int numberAt, int dateAt, int countersA
         c[byteAt] = ' ';
     std::memset(m_numero, 0, sizeof m_numero);
     std::memcpy(m_numero, numero, kAnchoNumero);
-    if (m_aplaza) {
-        m_controlPendiente = control;
-        return llaveLibre();
-    }
-    return CompruebaLlave() && escribeControl(control);
-}
-
-bool GrabaVaro::llaveLibre() {
-    ObtenLlave();
-    ZubFil* index = indice();
-    unsigned registro = 0;
-    if (index->TipoFile() != ZUB_KIND_IDX_DUP && index->Busca(m_llave, &registro, 0) &&
-        registro != 0) {
-        error(ERPLINK_ERR_DUPLICATE_KEY);
-        return false;
-    }
-    return true;
+    m_controlPendiente = std::move(control);
+    return CompruebaLlave();
 }
 
 bool GrabaVaro::NumeraRegistro() {
@@ -672,7 +776,8 @@ bool GrabaVaro::NumeraRegistro() {
     setField<std::int32_t>(c, 0, static_cast<std::int32_t>(m_registro));
     if (m_kind == 3)
         setField<std::int32_t>(c, 4, ultimo);
-    return escribeControl(control);
+    m_controlPendiente = std::move(control);
+    return true;
 }
 
 // ---- Observations ----------------------------------------------------------------------
@@ -719,19 +824,13 @@ bool GrabaVaro::GrabaEncabezado() {
                 std::memset(r + kSuReferencia, ' ', kLargoSuReferencia);
                 std::memcpy(r + kSuReferencia, m_param->observation2, largo);
             }
-            hecho = datos()->Esc(m_registro, r, 1, 0) == 0;
-            if (!hecho)
-                error(ERPLINK_ERR_NOT_WRITTEN);
-            hecho = hecho && AltaIndicesFecha();
+            hecho = AltaIndicesFecha();
             break;
         case 3:
         case 4:
             // A customer's observation number is its field at 268, which the
             // customers' readers follow to the text.
             setField(r, m_kind == 3 ? kObsCliente : kObsProducto, m_obs[0]);
-            hecho = datos()->Esc(m_registro, r, 1, 0) == 0;
-            if (!hecho)
-                error(ERPLINK_ERR_NOT_WRITTEN);
             break;
         case 5:
             hecho = EncabezadoCxc();
@@ -739,9 +838,7 @@ bool GrabaVaro::GrabaEncabezado() {
         default:
             return false;
     }
-    if (hecho)
-        ActualizaMascara();
-    return hecho;
+    return hecho && ActualizaMascara();
 }
 
 bool GrabaVaro::EncabezadoVenta() {
@@ -783,13 +880,21 @@ bool GrabaVaro::EncabezadoVenta() {
         setField(h, kComision,
                  (field<double>(h, kImporte) - field<double>(h, kDescuento)) * g_ftod(tasa) * 0.01);
     }
-    if (datos()->Esc(m_registro, h, 1, 0) != 0) {
-        error(ERPLINK_ERR_NOT_WRITTEN);
-        return false;
-    }
     if (VaroLib::parm[kParmAcumula] != 0)
-        m_acumulado = acumulaVentas(h);
+        planeaAcumulados(h);
     return AltaIndicesFecha();
+}
+
+// The month of the document's date takes its figures: the months up to it are added
+// now (empty months, whatever becomes of the write), the additions with the changes.
+void GrabaVaro::planeaAcumulados(const char* header) {
+    const unsigned mes = mesAcumulado(header);
+    if (mes == 0)
+        return;
+    const std::array<double, kCifrasAcumuladas> cifras = cifrasAcumuladas(header);
+    for (int i = 0; i < kCifrasAcumuladas; ++i)
+        planeaEfecto(kAcumulados, mes, kAcumuladoVentas + 8 * i,
+                     cifras[static_cast<std::size_t>(i)], false);
 }
 
 bool GrabaVaro::EncabezadoCxc() {
@@ -813,24 +918,30 @@ bool GrabaVaro::EncabezadoCxc() {
             setField(m, kImporteCxc, field<double>(m, kImporteMon) * g_ftod(tasa));
         }
     }
-    if (datos()->Esc(m_registro, m, 1, 0) != 0) {
-        error(ERPLINK_ERR_NOT_WRITTEN);
-        return false;
-    }
     return ActualizaSaldo(m, true);
 }
 
 bool GrabaVaro::ActualizaMascara() {
     const char* r = encabezado();
-    std::string texto;
+    short index = 0, largo = 0;
+    const char* texto = nullptr;
     if (m_kind == 3) {
-        MascVaro mascara(archivo(kIdxClientesNombre), 60, 5);
-        return mascara.Actualiza(m_registro, r + 6, r + 6, 1);
+        index = kIdxClientesNombre;
+        largo = 60;
+        texto = r + 6;
+    } else if (m_kind == 4) {
+        index = kIdxProductosDescr;
+        largo = 40;
+        texto = r + kDescripcion;
+    } else {
+        return true;
     }
-    if (m_kind == 4) {
-        MascVaro mascara(archivo(kIdxProductosDescr), 40, 16);
-        return mascara.Actualiza(m_registro, r + kDescripcion, r + kDescripcion, 1);
-    }
+    // A missing mask index leaves the record findable by its key.
+    if (archivo(index) == nullptr)
+        return true;
+    MascVaro mascara(archivo(index), largo, m_kind == 3 ? 5 : 16);
+    for (const std::string& mask : mascara.Mascaras(texto))
+        planeaLlave(index, mask.data(), static_cast<short>(mask.size()));
     return true;
 }
 
@@ -854,12 +965,13 @@ bool GrabaVaro::AltaIndicesFecha() {
     } else {
         return true;
     }
-    const bool hecho =
-        alta(archivo(porCuenta), llave, BaseLib::arch_sys[porCuenta].longitud, m_registro) &&
-        alta(archivo(porFecha), fechaLlave, BaseLib::arch_sys[porFecha].longitud, m_registro);
-    if (!hecho)
+    if (writerIndex(porCuenta) == nullptr || writerIndex(porFecha) == nullptr) {
         error(ERPLINK_ERR_KEY_NOT_ADDED);
-    return hecho;
+        return false;
+    }
+    planeaLlave(porCuenta, llave, BaseLib::arch_sys[porCuenta].longitud);
+    planeaLlave(porFecha, fechaLlave, BaseLib::arch_sys[porFecha].longitud);
+    return true;
 }
 
 // ---- Lines, stock and balances ---------------------------------------------------------
@@ -906,87 +1018,38 @@ bool GrabaVaro::PartidaCompra(short n, std::int32_t observation) {
 }
 
 bool GrabaVaro::escribePartida(unsigned registro, const char* linea) {
-    if (m_numPendientes > 0 &&
-        registro != m_pendientesDesde + static_cast<unsigned>(m_numPendientes) && !vaciaPartidas())
+    if (registro <= m_registro)
         return false;
-    if (m_numPendientes == 0)
-        m_pendientesDesde = registro;
     // Each record takes the file's length: the line's bytes, zeros past them.
     const std::size_t largo = static_cast<std::size_t>(std::max<short>(datos()->LongReg(), 0));
-    const std::size_t at = m_pendientes.size();
-    m_pendientes.resize(at + largo, 0);
-    std::memcpy(m_pendientes.data() + at, linea,
+    const unsigned lugar = registro - m_registro;
+    m_numRegistros = std::max(m_numRegistros, lugar + 1);
+    if (m_registros.size() < m_numRegistros * largo)
+        m_registros.resize(m_numRegistros * largo, 0);
+    std::memcpy(m_registros.data() + lugar * largo, linea,
                 std::min(largo, static_cast<std::size_t>(m_largo)));
-    ++m_numPendientes;
     return true;
-}
-
-bool GrabaVaro::vaciaPartidas() {
-    if (m_numPendientes == 0)
-        return true;
-    ZubFil* d = datos();
-    short estado = 0;
-    if (auto* registros = dynamic_cast<ZubDat*>(d)) {
-        estado = registros->EscSeguidos(m_pendientesDesde, m_pendientes.data(), m_numPendientes);
-    } else {
-        const std::size_t largo = m_pendientes.size() / static_cast<std::size_t>(m_numPendientes);
-        for (short i = 0; i < m_numPendientes && estado == 0; ++i)
-            estado = d->Esc(m_pendientesDesde + static_cast<unsigned>(i),
-                            m_pendientes.data() + static_cast<std::size_t>(i) * largo, 1, 0);
-    }
-    m_pendientes.clear();
-    m_numPendientes = 0;
-    if (estado != 0) {
-        error(ERPLINK_ERR_NOT_WRITTEN);
-        return false;
-    }
-    return true;
-}
-
-// Adds quantity to the double at `at` of product record `product`, whose file's
-// reservation the caller holds; a result below zero (beyond the tolerance) becomes 0.
-// The change made is kept for the undo of a failed write.
-bool GrabaVaro::applyStock(unsigned product, int at, double quantity) {
-    ZubFil* productos = archivo(kProductos);
-    std::vector<char> registro;
-    if (!lecturas().read(productos, product, registro))
-        return false;
-    const double antes = field<double>(registro.data(), at);
-    double suma = antes + quantity;
-    if (suma < -kTolerancia)
-        suma = 0;
-    setField(registro.data(), at, suma);
-    if (productos->Esc(product, registro.data(), 1, 0) != 0)
-        return false;
-    m_existencias.push_back({product, at, suma - antes});
-    return true;
-}
-
-bool GrabaVaro::moveStock(unsigned product, int at, double quantity) {
-    Reservation reserva(archivo(kProductos));
-    return reserva.held() && applyStock(product, at, quantity);
 }
 
 bool GrabaVaro::ActualizaExistencia(const char* productKey, double quantity, bool flag) {
     ZubFil* productos = archivo(kProductos);
     ZubFil* indiceProductos = archivo(kIdxProductos);
-    if (productos == nullptr || indiceProductos == nullptr)
-        return false;
-    Reservation reserva(productos);
-    if (!reserva.held())
+    if (productos == nullptr || indiceProductos == nullptr ||
+        !m_reservas.hold(productos, changeReservation(kProductos, 0)))
         return false;
     char llave[kLlave] = {};
     std::memcpy(llave, productKey, 16);
     unsigned registro = 0;
-    if (!indiceProductos->Busca(llave, &registro, 0) || registro == 0)
+    if (!indiceProductos->Busca(llave, &registro, 0) || registro == 0 ||
+        !lecturas().contains(productos, registro))
         return false;
     const char modo = VaroLib::parm[kParmExistencias];
     if (m_kind == 1 && flag && (modo == 'A' || modo == 'F'))
-        return applyStock(registro, kPorSurtir, quantity);
+        return planeaEfecto(kProductos, registro, kPorSurtir, quantity, true);
     if (m_kind == 2 && (modo == 'C' || modo == 'A'))
-        return applyStock(registro, kPedidos, quantity);
-    // The product is written back as it is: the line still counts as moved.
-    return applyStock(registro, kPorSurtir, 0.0);
+        return planeaEfecto(kProductos, registro, kPedidos, quantity, true);
+    // Nothing moves, and the line still counts as moved.
+    return true;
 }
 
 bool GrabaVaro::ExpandeKit(const char* kitLine) {
@@ -1003,9 +1066,6 @@ bool GrabaVaro::expandeKit(const char* kitLine, bool porSurtir) {
         return true;
     std::vector<char> kit;
     unsigned registro = 0;
-    // The kit's own lines and the header written again follow the lines laid out.
-    if (!vaciaPartidas())
-        return false;
     if (!lecturas().find(indiceProductos, productos, kitLine + kProducto, 16, registro, kit))
         return true;
     const double cantidadKit = field<double>(kitLine, kCantidad);
@@ -1033,45 +1093,30 @@ bool GrabaVaro::expandeKit(const char* kitLine, bool porSurtir) {
                              : 0.0);
         p[kExistenciaVenta] = 'A';
         setField<std::int32_t>(p.data(), kObsPartida, 0);
-        if (datos()->Esc(m_siguiente, p.data(), 1, 0) != 0) {
-            error(ERPLINK_ERR_NOT_WRITTEN);
+        if (!escribePartida(m_siguiente, p.data()))
             return false;
-        }
         ++m_siguiente;
         ++agregadas;
         if (porSurtir && (modo == 'A' || modo == 'F')) {
             char clave[kLlave] = {};
             std::memcpy(clave, c.data() + kArticuloComponente, 16);
             unsigned producto = 0;
-            if (indiceProductos->Busca(clave, &producto, 0) && producto != 0)
-                moveStock(producto, kPorSurtir, cantidad);
+            if (m_reservas.hold(productos, changeReservation(kProductos, 0)) &&
+                indiceProductos->Busca(clave, &producto, 0) && producto != 0 &&
+                lecturas().contains(productos, producto))
+                planeaEfecto(kProductos, producto, kPorSurtir, cantidad, true);
         }
         if (!indiceComponentes->Mueve(&componente, 1))
             break;
     }
     if (agregadas == 0)
         return true;
+    // The header and the control record count the component lines.
     char* h = encabezado();
     setField(h, kPartidasVenta,
              static_cast<std::int16_t>(field<std::int16_t>(h, kPartidasVenta) + agregadas));
-    if (m_aplaza) {
-        // The control record is written with the document's last record.
-        setField(m_controlPendiente.data(), 0,
-                 field<std::int32_t>(m_controlPendiente.data(), 0) + agregadas);
-    } else {
-        std::vector<char> control(static_cast<std::size_t>(m_largo));
-        if (datos()->Lee(0, control.data(), 1, 0) != 0) {
-            error(ERPLINK_ERR_DAMAGED);
-            return false;
-        }
-        setField(control.data(), 0, field<std::int32_t>(control.data(), 0) + agregadas);
-        if (!escribeControl(control))
-            return false;
-    }
-    if (datos()->Esc(m_registro, h, 1, 0) != 0) {
-        error(ERPLINK_ERR_NOT_WRITTEN);
-        return false;
-    }
+    setField(m_controlPendiente.data(), 0,
+             field<std::int32_t>(m_controlPendiente.data(), 0) + agregadas);
     return true;
 }
 
@@ -1082,7 +1127,8 @@ bool GrabaVaro::ActualizaSaldo(const char* movement, bool customers) {
         conceptos->Actual()[1] == 'A')
         importe = -importe;
     ZubFil* index = archivo(customers ? kIdxClientes : kIdxProveedores);
-    ZubFil* cuentas = archivo(customers ? kClientes : kProveedores);
+    const short numero = customers ? kClientes : kProveedores;
+    ZubFil* cuentas = archivo(numero);
     if (index == nullptr || cuentas == nullptr)
         return true;
     char llave[kLlave] = {};
@@ -1090,22 +1136,10 @@ bool GrabaVaro::ActualizaSaldo(const char* movement, bool customers) {
     unsigned registro = 0;
     if (!index->Busca(llave, &registro, 0) || registro == 0)
         return true;
-    // The update compares the account as read with the account as it stands under its
-    // reservation; a station that changed it in between makes it read again.
-    int resultado = ERP_ERR_MODIFICADO;
-    for (int intento = 0; intento < kIntentosSaldo && resultado == ERP_ERR_MODIFICADO; ++intento) {
-        std::vector<char> cuenta;
-        if (!lecturas().read(cuentas, registro, cuenta)) {
-            resultado = ERPLINK_ERR_NOT_WRITTEN;
-            break;
-        }
-        std::vector<char> antes = cuenta;
-        setField(cuenta.data(), kSaldo, field<double>(cuenta.data(), kSaldo) + importe);
-        resultado = G_Actualiza(cuentas, index, registro, cuenta.data(), llave, 5, ZUB_ACT_MODIFICA,
-                                0, antes.data());
-    }
-    if (resultado != 0) {
-        error(resultado);
+    // The account's file stays reserved from reading the balance until it is written,
+    // so that no other writer changes it in between.
+    if (!planeaEfecto(numero, registro, kSaldo, importe, false)) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
         return false;
     }
     return true;

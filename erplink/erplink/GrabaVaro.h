@@ -11,10 +11,11 @@
 //
 // The caller's image is copied at preparation into a working image of the current
 // layout (records of the old layout are widened, RecordLengths.h); the whole write
-// (`Graba`) then numbers the record when the ERP numbers its kind, adds its keys to the
-// indexes, stores its observation texts, writes it, moves stock for document lines,
-// keeps the customer's balance for receivables and adds sales to the accumulators.
-// Each step is a virtual operation, in the order the invoice writer overrides them.
+// (`Graba`) then numbers the record when the ERP numbers its kind, stores its
+// observation texts, writes it, adds its keys to the indexes, moves stock for document
+// lines, keeps the customer's balance for receivables and adds sales to the
+// accumulators. Each step is a virtual operation, in the order the invoice writer
+// overrides them.
 //
 // Numbering, from the data file's control record (record 0): sales documents of type
 // position t keep their last number at 8 + 4t, their latest date at 39 + 3t and the use
@@ -23,20 +24,36 @@
 // is the last one + 1. Customers take the last number (second int32) + 1 when the ERP
 // numbers them. Every other count is the first int32.
 //
-// Concurrency: record 0 of the data file is reserved from numbering to the last line,
-// so no other station numbers, counts or indexes the same file meanwhile; stock
-// changes reserve record 0 of the product file around each change; balances go
-// through the record update, which compares the customer as read under its own
-// reservation. A document's lines, each laid out once its stock moved, are written
-// together after the last one, still under the data file's reservation (stations
-// that read the document without it see its lines appear at once instead of one by
-// one). Single-threaded, as the whole ERP stack.
+// The whole write, under the reservation of record 0 of the data file, in steps that a
+// station may die between (RedoRecord.h):
+//   0. a write of the file that a dead station left half done is finished or dropped;
+//   1. numbering: the record number (count + 1), the number or key, the control record
+//      as it will stand; a key of the number that leads past the count (left by a
+//      station that died between a key and its count) leaves the index, one that
+//      leads to a counted record refuses the write (101);
+//   2. the records laid out: observation texts stored, the header or record and, for
+//      documents, every line and the lines of its kits; the keys the write adds and the
+//      numbers it changes (stock, balance, sales accumulators) worked out, each number
+//      from its value read under its file's reservation, which is held from then on;
+//   3. the records written, beyond the count, in one transfer;
+//   4. the redo record: what steps 6 and 7 are to do;
+//   5. the control record: the commit point;
+//   6. the keys;
+//   7. the changes: each record changed in one write;
+//   8. the redo record removed.
+// A station that dies before step 5 leaves nothing that counts (texts in the
+// observation files that nothing refers to, and records beyond the count that the next
+// write writes over); one that dies after it leaves a counted write that the next
+// station finishes at its connection, its next write of the file, or when it reads the
+// file. A write that fails without dying takes back what it did, last first: the
+// changes, the keys, the control record, the redo record.
 //
-// A write that fails once it has numbered leaves nothing behind: the keys it added
-// leave the indexes, the stock it moved and the sales it accumulated are taken back
-// and the control record is put back as it was (the records it wrote lie beyond the
-// count and are written over by the next document). Observation texts it stored stay
-// unreferenced in their files.
+// Concurrency: record 0 of the data file is reserved for the whole write, so no other
+// station numbers, counts or indexes the same file meanwhile; the changes' files are
+// reserved after it (the product file's record 0, the customer file's record 0, the
+// accumulators' month), always in that order, and let go with it. A document's records
+// are written together, so that stations that read the document without the
+// reservation see its lines with it. Single-threaded, as the whole ERP stack.
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +61,7 @@
 #include "erplink/CountedReads.h"
 #include "erplink/ErpLinkApi.h"
 #include "erplink/RecordLengths.h"
+#include "erplink/RedoRecord.h"
 
 class ZubFil;
 
@@ -62,17 +80,24 @@ public:
     // False when the kind's data file or index is not open, or there is no image.
     bool Prepara();
 
-    // The steps, in the order the invoice writer overrides them.
+    // The steps, in the order the invoice writer overrides them. Those of records,
+    // keys and changes lay out and work out what the whole write writes in its steps
+    // (see the module comment).
+    // Builds the key and checks that it is free (see numbering); it is added with the keys.
     virtual bool CompruebaLlave();
     virtual bool Numera();
+    // Lays out the header or record and works out its keys and changes.
     virtual bool GrabaEncabezado();
     virtual short CuentaPartidas();
+    // Lays out line n with its observation number, and its stock.
     virtual bool GrabaPartida(short n, std::int32_t observation);
     virtual bool GrabaObservaciones(short n);
     virtual void ObtenLlave();
     virtual bool ActualizaMascara();
     virtual bool AltaIndicesFecha();
+    // The stock change of one product; true when the line counts as moved.
     virtual bool ActualizaExistencia(const char* productKey, double quantity, bool flag);
+    // The balance change of the movement's account.
     virtual bool ActualizaSaldo(const char* movement, bool customers);
     // The whole write: 1 written, 0 failed (the error in the caller's record).
     virtual std::int32_t Graba();
@@ -92,6 +117,9 @@ protected:
     ZubFil* archivo(short n) const;
     ZubFil* datos() const;
     ZubFil* indice() const;
+    // The dictionary numbers of the kind's data file and index.
+    short numeroDatos() const;
+    short numeroIndice() const;
     short largoLlave() const;
     bool esDocumento() const { return m_kind == 1 || m_kind == 2; }
     char* encabezado() { return m_imagen.data(); }
@@ -99,7 +127,6 @@ protected:
     char* partida(short n);
     void error(int number);
     bool leeControl(std::vector<char>& control);
-    bool escribeControl(std::vector<char>& control);
     // Reads of the company's other files by record number, bounded by their record
     // counts. The counts are kept for every writer of the connection they were read
     // in (a new connection drops them): they only grow, so a count read for one write
@@ -120,37 +147,46 @@ protected:
     std::int32_t m_obs[3] = {};
     char m_llave[100] = {};
     char m_numero[100] = {};
-    // The header was added to the sales accumulators (taken back with the write).
+    // The header was added to the sales accumulators directly (the invoice writer;
+    // taken back with the write).
     bool m_acumulado = false;
-    // While set (the invoice writer), numbering only checks that the document's key is
-    // free and keeps the control record in m_controlPendiente: the writer writes it,
-    // and then adds the keys, once every record of the document is written.
-    bool m_aplaza = false;
+    // The control record as numbering found it and as the write leaves it.
+    std::vector<char> m_controlAntes;
     std::vector<char> m_controlPendiente;
 
-    // Shared with the invoice writer (GrabaFACTVaro.h).
-    // False (101) when a unique index already holds the record's key.
-    bool llaveLibre();
+    // The steps of the whole write, shared with the invoice writer (GrabaFACTVaro.h).
+    // 0: finishes or drops what a dead station left of a write of the data file.
+    bool terminaPendiente();
     // Numbers a document of type position `position` (see NumeraVenta).
     bool NumeraDocumento(short position, int numberAt, int dateAt, int countersAt, int latestAt,
                          int byteAt, bool keepsFutureDate);
+    // 2: the observation texts, the header and the lines laid out.
+    bool preparaRegistros();
+    // 3 to 8.
+    bool escribeRegistros();
+    bool escribeRedo();
+    bool escribeControl();
+    bool altaLlaves();
+    bool aplicaEfectos();
+    void terminaRedo();
     // Forgets what an earlier write changed (the start of every whole write).
     void reinicia();
     // Takes back what a failed write changed (see the module comment).
     void deshace();
     bool numerado() const { return !m_controlAntes.empty(); }
-    // Writes a kit line's component lines; porSurtir: each component's quantity is
+    // A key the write adds (keyLength bytes of key) to index n, leading to the header.
+    void planeaLlave(short index, const char* key, short keyLength);
+    // Adds delta to the double at `at` of record `record` of file n, from the value it
+    // has now (its reservation taken and held): a stock change (`stock`: a result below
+    // zero beyond the tolerance becomes 0), a balance, an accumulator. False when the
+    // record cannot be read.
+    bool planeaEfecto(short file, unsigned record, int at, double delta, bool stock);
+    // Lays out a kit line's component lines; porSurtir: each component's quantity is
     // also added to its product's quantity to deliver (when the company's stock mode
     // says so).
     bool expandeKit(const char* kitLine, bool porSurtir);
-    // A document's lines are laid out as they are made and written together, in one
-    // transfer, after the last one (and before a kit's own lines): `escribePartida`
-    // lays out the line for record `registro`, `vaciaPartidas` writes what is laid out.
-    // Nobody else writes the data file meanwhile (its record 0 is reserved), and every
-    // line is written before the reservation is let go.
+    // Lays out line `registro` (the header's record number + 1 on) of the write.
     bool escribePartida(unsigned registro, const char* linea);
-    bool vaciaPartidas();
-    void descartaPartidas();
 
 private:
     bool NumeraRegistro();
@@ -158,33 +194,29 @@ private:
     bool EncabezadoCxc();
     bool PartidaVenta(short n, std::int32_t observation);
     bool PartidaCompra(short n, std::int32_t observation);
-    bool alta(ZubFil* index, const char* key, short keyLength, unsigned record);
     void widenSales(const char* from, short lines);
     void widenByFields(const char* from, short records, short oldLength);
     void widenProduct(const char* from);
     void fillNewFields(char* record, short from);
     void productScheme(char* product);
-    bool applyStock(unsigned product, int at, double quantity);
-    bool moveStock(unsigned product, int at, double quantity);
+    void planeaAcumulados(const char* header);
 
-    // What the write changed so far, undone when it fails.
+    // What the write adds and changes, and how far it got.
     struct Llave {
-        ZubFil* index;
-        char key[100];  // zero-filled past the key's length
-        unsigned record;
+        RedoKey llave;
+        bool agregada = false;
     };
-    struct Existencia {
-        unsigned product;
-        int at;
-        double delta;
-    };
-    std::vector<char> m_controlAntes;
     std::vector<Llave> m_llaves;
-    std::vector<Existencia> m_existencias;
-    // Lines laid out and not written yet: from record m_pendientesDesde on.
-    std::vector<char> m_pendientes;
-    unsigned m_pendientesDesde = 0;
-    short m_numPendientes = 0;
+    std::vector<RedoChange> m_efectos;
+    HeldReservations m_reservas;
+    // The records the changes are made to, as read under m_reservas.
+    KnownRecords m_leidos;
+    // The new records from m_registro on, each at the data file's record length
+    // (the header's place filled when they are written).
+    std::vector<char> m_registros;
+    unsigned m_numRegistros = 0;
+    bool m_redoEscrito = false;
+    bool m_controlEscrito = false;
 };
 
 }  // namespace sa::erplink

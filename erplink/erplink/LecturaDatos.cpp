@@ -11,6 +11,7 @@
 #include "erpproc/ErpProc.h"
 #include "erplibshared/Observaciones.h"
 #include "erplink/RecordFields.h"
+#include "erplink/RedoRecord.h"
 #include "erplink/Reservation.h"
 #include "erplibshared/VaroLib.h"
 #include "erpfiles/ZubFil.h"
@@ -176,6 +177,10 @@ int LecturaDatos::PreparaLectura(short subkind) {
         return ERPLINK_ERR_FILE_MISSING;
     {
         Reservation reserva(d);
+        // A write of the file that a dead station left half done is finished first, so
+        // that a counted record is read with its keys (RedoRecord.h).
+        if (reserva.held() && keepsRedoRecords(m_archivo) && hasPendingWrite(m_archivo))
+            finishPendingWrite(m_archivo, lecturas());
         m_cuenta = reserva.held() ? cuentaDe(d) : -1;
     }
     if (m_cuenta < 0) {

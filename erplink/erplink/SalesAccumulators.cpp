@@ -6,13 +6,14 @@
 // year - 1900 in the last three bytes. Month m of year y is record
 // (y - first year) * 12 + m. A sale adds its amount, discount, financial discount,
 // taxes and commission to the doubles at 120 to 152 of its month; the other doubles
-// are added the zeros of the figures, so they stay as they are.
+// stay as they are.
 //
-// The reservation of record 0 is held from reading the control record to writing the
-// month, so that stations never add the same months twice nor lose an addition.
-// Months are added through the record update, which takes the same reservation;
-// since it lets go of it when done, the reservation is taken again and the control
-// record read again before each further month.
+// Months are added under the reservation of record 0, each decided from the control
+// record read under it, so that stations never add the same month twice; the record
+// update that adds one takes the same reservation and lets go of it, so the
+// reservation is taken again and the control record read again before each further
+// month. A sale is added to its month under that month's own reservation, so that no
+// addition is lost.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -33,8 +34,6 @@ namespace sa::erplink {
 namespace {
 
 constexpr std::size_t kMes = 203;
-constexpr int kDobles = 25;
-constexpr int kGrupoVentas = 15;  // the first double of the group at 120
 constexpr int kDiaMes = 200, kMesMes = 201, kAnioMes = 202;
 constexpr int kMesesPorAnio = 12;
 
@@ -108,61 +107,64 @@ std::uint8_t Acumula(const char* header) {
     return 1;
 }
 
-bool acumulaVentas(const char* header) {
+std::array<double, kCifrasAcumuladas> cifrasAcumuladas(const char* header) {
+    return {doble(header, kImporte), doble(header, kDescuento), doble(header, kDescuentoFinanciero),
+            doble(header, kImpuesto1) + doble(header, kImpuesto2), doble(header, kComision)};
+}
+
+unsigned mesAcumulado(const char* header) {
     ZubFil* file = listedFile(kAcumulados);
     auto* datos = dynamic_cast<ZubDat*>(file);
     if (header == nullptr || datos == nullptr)
-        return false;
-    std::array<double, kDobles> cifras{};
-    cifras[kGrupoVentas] = doble(header, kImporte);
-    cifras[kGrupoVentas + 1] = doble(header, kDescuento);
-    cifras[kGrupoVentas + 2] = doble(header, kDescuentoFinanciero);
-    cifras[kGrupoVentas + 3] = doble(header, kImpuesto1) + doble(header, kImpuesto2);
-    cifras[kGrupoVentas + 4] = doble(header, kComision);
+        return 0;
     const int mes = static_cast<unsigned char>(header[kFechaDocto + 1]);
     const int anio = static_cast<unsigned char>(header[kFechaDocto + 2]);
     if (mes < 1 || mes > kMesesPorAnio)
-        return false;
+        return 0;
     StFechaHora hoy{};
     GetFechaYHora(hoy);
 
     // Adds the months the document's year needs, one per turn, each decided and
-    // written under the reservation; the last turn keeps the reservation.
-    std::unique_ptr<Reserva> reserva;
+    // written under the reservation.
     Meses meses;
     for (;;) {
-        reserva = std::make_unique<Reserva>(file);
-        if (!reserva->tomada() || !readMonths(file, hoy.anio, meses))
-            return false;
+        Reserva reserva(file);
+        if (!reserva.tomada() || !readMonths(file, hoy.anio, meses))
+            return 0;
         if (anio < meses.primero)
-            return false;
+            return 0;
         const int ultimo = meses.primero + meses.cuenta / kMesesPorAnio - 1;
         if (anio <= ultimo)
             break;
         // The next month after the ones there: record cuenta + 1.
         std::vector<char> nuevo(static_cast<std::size_t>(file->LongReg()), 0);
         if (nuevo.size() < kMes)
-            return false;
+            return 0;
         const int siguiente = meses.cuenta;
         nuevo[kDiaMes] = 1;
         nuevo[kMesMes] = static_cast<char>(siguiente % kMesesPorAnio + 1);
         nuevo[kAnioMes] = static_cast<char>(meses.primero + siguiente / kMesesPorAnio);
+        // The update takes the same reservation (and lets go of it when done).
         if (g_actualiza(datos, nullptr, 0, nuevo.data(), nullptr, 0, ZUB_ACT_ALTA, 0, nullptr) == 0)
-            return false;
-        // The update let go of the reservation it shared with this one.
-        reserva.reset();
+            return 0;
     }
-
     const unsigned registro = static_cast<unsigned>((anio - meses.primero) * kMesesPorAnio + mes);
-    if (registro > static_cast<unsigned>(meses.cuenta) || !file->Reserva(registro, 1, 0))
+    return registro <= static_cast<unsigned>(meses.cuenta) ? registro : 0;
+}
+
+bool acumulaVentas(const char* header) {
+    ZubFil* file = listedFile(kAcumulados);
+    const unsigned registro = mesAcumulado(header);
+    if (registro == 0 || !file->Reserva(registro, 1, 0))
         return false;
+    const std::array<double, kCifrasAcumuladas> cifras = cifrasAcumuladas(header);
     std::vector<char> acumulado;
     bool sumado = false;
     if (lee(file, registro, acumulado)) {
-        for (int i = 0; i < kDobles; ++i) {
-            const double suma =
-                doble(acumulado.data(), 8 * i) + cifras[static_cast<std::size_t>(i)];
-            std::memcpy(acumulado.data() + 8 * i, &suma, sizeof suma);
+        for (int i = 0; i < kCifrasAcumuladas; ++i) {
+            const int at = kAcumuladoVentas + 8 * i;
+            const double suma = doble(acumulado.data(), at) + cifras[static_cast<std::size_t>(i)];
+            std::memcpy(acumulado.data() + at, &suma, sizeof suma);
         }
         sumado = file->Esc(registro, acumulado.data(), 1, 0) == 0;
     }

@@ -1,0 +1,478 @@
+#include "erplink/RedoRecord.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <map>
+
+#include "erpbase/Base.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubFil.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroLib.h"
+#include "erplink/CountedReads.h"
+#include "erplink/ErpLink.h"
+#include "erplink/RecordFields.h"
+#include "erplink/Reservation.h"
+#include "win/UniqueFd.h"
+
+namespace sa::erplink {
+
+namespace {
+
+constexpr char kMagic[8] = {'E', 'R', 'P', 'R', 'E', 'D', 'O', '1'};
+constexpr std::size_t kHead = 32;
+constexpr std::size_t kChange = 2 + 4 + 2 + 8 + 8;
+constexpr std::size_t kKeyRoom = 100;
+// The data files the writers add records to: customers, sales documents, receivables,
+// products, purchase documents.
+constexpr short kWriterFiles[] = {kClientes, kVentas, 25, 27, 29};
+// A record larger than this is none of ours (a document of a few hundred lines and
+// its kits stays far below).
+constexpr std::size_t kMostBytes = 1 << 20;
+
+class Writer {
+public:
+    explicit Writer(std::string& out) : m_out(out) {}
+    template <typename T>
+    void put(T value) {
+        const std::size_t at = m_out.size();
+        m_out.resize(at + sizeof value);
+        std::memcpy(m_out.data() + at, &value, sizeof value);
+    }
+    void bytes(const std::string& text) { m_out += text; }
+
+private:
+    std::string& m_out;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view in) : m_in(in) {}
+    template <typename T>
+    bool get(T& value) {
+        if (m_in.size() - m_at < sizeof value)
+            return false;
+        std::memcpy(&value, m_in.data() + m_at, sizeof value);
+        m_at += sizeof value;
+        return true;
+    }
+    bool bytes(std::size_t length, std::string& text) {
+        if (m_in.size() - m_at < length)
+            return false;
+        text.assign(m_in.data() + m_at, length);
+        m_at += length;
+        return true;
+    }
+    std::size_t at() const { return m_at; }
+
+private:
+    std::string_view m_in;
+    std::size_t m_at = 0;
+};
+
+std::string temporaryPath(const std::string& path) {
+    return path + ".tmp";
+}
+
+bool ownIndex(ZubFil* index) {
+    const short kind = index->TipoFile();
+    return kind == ZUB_KIND_IDX || kind == ZUB_KIND_IDX_DUP;
+}
+
+// The key laid out as the index objects read it: keyLength bytes, zeros after them.
+std::string keyRoom(const char* key, short keyLength) {
+    std::string room(kKeyRoom, '\0');
+    std::memcpy(room.data(), key,
+                std::min<std::size_t>(static_cast<std::size_t>(std::max<short>(keyLength, 0)),
+                                      kKeyRoom - 1));
+    return room;
+}
+
+// The records an index of ours leads the key to, in key order (the key's first entry
+// on, while the key stays the same).
+std::vector<unsigned> recordsOf(ZubFil* index, const std::string& key, short keyLength) {
+    std::vector<unsigned> records;
+    unsigned record = 0;
+    if (!index->Busca(key.c_str(), &record, 0) || record == 0)
+        return records;
+    const std::size_t length = static_cast<std::size_t>(keyLength);
+    do {
+        records.push_back(record);
+    } while (index->TipoFile() == ZUB_KIND_IDX_DUP && index->Mueve(&record, 1) &&
+             std::memcmp(index->RetCve(), key.data(), length) == 0);
+    return records;
+}
+
+bool readCount(ZubFil* data, std::int32_t& count) {
+    std::vector<char> control(static_cast<std::size_t>(std::max<short>(data->LongReg(), 4)), 0);
+    if (data->Lee(0, control.data(), 1, 0) != 0)
+        return false;
+    count = field<std::int32_t>(control.data(), 0);
+    return true;
+}
+
+bool sameDouble(const char* at, double value) {
+    return std::memcmp(at, &value, sizeof value) == 0;
+}
+
+}  // namespace
+
+// ---- The layout -----------------------------------------------------------------------
+
+std::uint64_t redoHash(const char* bytes, std::size_t length) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::size_t i = 0; i < length; ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string RedoRecord::encode() const {
+    std::string out(kMagic, sizeof kMagic);
+    Writer w(out);
+    w.put<std::int16_t>(file);
+    w.put<std::int16_t>(recordLength);
+    w.put<std::int32_t>(static_cast<std::int32_t>(first));
+    w.put<std::int32_t>(static_cast<std::int32_t>(records));
+    w.put<std::uint64_t>(recordsHash);
+    w.put<std::int16_t>(static_cast<std::int16_t>(keys.size()));
+    w.put<std::int16_t>(static_cast<std::int16_t>(changes.size()));
+    for (const RedoKey& k : keys) {
+        w.put<std::int16_t>(k.index);
+        w.put<std::int16_t>(static_cast<std::int16_t>(k.key.size()));
+        w.bytes(k.key);
+        w.put<std::int32_t>(static_cast<std::int32_t>(k.record));
+    }
+    for (const RedoChange& c : changes) {
+        w.put<std::int16_t>(c.file);
+        w.put<std::int32_t>(static_cast<std::int32_t>(c.record));
+        w.put<std::int16_t>(static_cast<std::int16_t>(c.at));
+        w.put<double>(c.before);
+        w.put<double>(c.after);
+    }
+    w.put<std::uint64_t>(redoHash(out.data(), out.size()));
+    return out;
+}
+
+std::optional<RedoRecord> RedoRecord::decode(std::string_view bytes) {
+    if (bytes.size() < kHead + 8 || bytes.size() > kMostBytes ||
+        std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    std::uint64_t hash = 0;
+    std::memcpy(&hash, bytes.data() + bytes.size() - 8, sizeof hash);
+    if (hash != redoHash(bytes.data(), bytes.size() - 8))
+        return std::nullopt;
+    Reader r(bytes.substr(0, bytes.size() - 8));
+    std::string magic;
+    RedoRecord record;
+    std::int16_t file = 0, length = 0, keys = 0, changes = 0;
+    std::int32_t first = 0, records = 0;
+    if (!r.bytes(sizeof kMagic, magic) || !r.get(file) || !r.get(length) || !r.get(first) ||
+        !r.get(records) || !r.get(record.recordsHash) || !r.get(keys) || !r.get(changes) ||
+        first < 1 || records < 1 || keys < 0 || changes < 0)
+        return std::nullopt;
+    record.file = file;
+    record.recordLength = length;
+    record.first = static_cast<unsigned>(first);
+    record.records = static_cast<unsigned>(records);
+    for (std::int16_t i = 0; i < keys; ++i) {
+        RedoKey k;
+        std::int16_t keyLength = 0;
+        std::int32_t to = 0;
+        if (!r.get(k.index) || !r.get(keyLength) || keyLength < 1 ||
+            static_cast<std::size_t>(keyLength) >= kKeyRoom ||
+            !r.bytes(static_cast<std::size_t>(keyLength), k.key) || !r.get(to) || to < 1)
+            return std::nullopt;
+        k.record = static_cast<unsigned>(to);
+        record.keys.push_back(std::move(k));
+    }
+    for (std::int16_t i = 0; i < changes; ++i) {
+        RedoChange c;
+        std::int32_t to = 0;
+        std::int16_t at = 0;
+        if (!r.get(c.file) || !r.get(to) || !r.get(at) || !r.get(c.before) || !r.get(c.after) ||
+            to < 1 || at < 0)
+            return std::nullopt;
+        c.record = static_cast<unsigned>(to);
+        c.at = at;
+        record.changes.push_back(c);
+    }
+    if (r.at() != bytes.size() - 8)
+        return std::nullopt;
+    return record;
+}
+
+// ---- The file -------------------------------------------------------------------------
+
+std::string redoPath(short file) {
+    if (Base::LstArchs == nullptr || file < 0 || file >= Base::LstArchs->Count())
+        return {};
+    char name[ZUB_MAX_PATH] = {};
+    Base::LstArchs->IniNameArch(name, static_cast<unsigned short>(file));
+    if (name[0] == 0)
+        return {};
+    return std::string(name) + ".redo";
+}
+
+bool writeRedo(const RedoRecord& record) {
+    const std::string path = redoPath(record.file);
+    if (path.empty())
+        return false;
+    const std::string temporary = temporaryPath(path);
+    const std::string bytes = record.encode();
+    sa::win::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    // Closing hands the record over before the rename (on a network file system too).
+    const bool written = done == bytes.size() && fd.close() == 0;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void removeRedo(short file) {
+    const std::string path = redoPath(file);
+    if (!path.empty())
+        ::unlink(path.c_str());
+}
+
+bool hasPendingWrite(short file) {
+    const std::string path = redoPath(file);
+    return !path.empty() && ::access(path.c_str(), F_OK) == 0;
+}
+
+// ---- Keys -----------------------------------------------------------------------------
+
+ZubFil* writerIndex(short n) {
+    if (n == kIdxCxc && VaroLib::parm[kParmCxcDocto] != 'S')
+        return Base::indiceCxc;
+    return listedFile(n);
+}
+
+KeyAdded addKey(ZubFil* index, const char* key, short keyLength, unsigned record,
+                std::int32_t count) {
+    if (index == nullptr || record == 0)
+        return KeyAdded::Failed;
+    const std::string room = keyRoom(key, keyLength);
+    if (!ownIndex(index)) {
+        // On the database engine the row is the key: a unique index answers whether
+        // another row holds it, one of duplicates always takes it.
+        unsigned found = 0;
+        if (index->Busca(room.c_str(), &found, 0) && found == record)
+            return KeyAdded::Yes;
+        return index->Alta(room.c_str(), record) ? KeyAdded::Yes : KeyAdded::Taken;
+    }
+    const std::vector<unsigned> leads = recordsOf(index, room, keyLength);
+    if (std::find(leads.begin(), leads.end(), record) != leads.end())
+        return KeyAdded::Yes;
+    if (index->TipoFile() == ZUB_KIND_IDX && !leads.empty()) {
+        const unsigned other = leads.front();
+        if (other <= static_cast<unsigned>(std::max(count, 0)))
+            return KeyAdded::Taken;
+        if (!index->Baja(room.c_str(), other))
+            return KeyAdded::Failed;
+    }
+    return index->Alta(room.c_str(), record) ? KeyAdded::Yes : KeyAdded::Failed;
+}
+
+bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count) {
+    if (index == nullptr || !ownIndex(index))
+        return true;
+    const std::string room = keyRoom(key, keyLength);
+    bool done = true;
+    for (unsigned record : recordsOf(index, room, keyLength))
+        if (record > static_cast<unsigned>(std::max(count, 0)))
+            done = index->Baja(room.c_str(), record) && done;
+    return done;
+}
+
+// ---- Changes --------------------------------------------------------------------------
+
+HeldReservations::HeldReservations() = default;
+
+HeldReservations::~HeldReservations() {
+    releaseAll();
+}
+
+bool HeldReservations::hold(ZubFil* file, unsigned record) {
+    if (file == nullptr)
+        return false;
+    for (const auto& [held, number] : m_records)
+        if (held == file && number == record)
+            return true;
+    auto reservation = std::make_unique<Reservation>(file, record);
+    if (!reservation->held())
+        return false;
+    m_held.push_back(std::move(reservation));
+    m_records.emplace_back(file, record);
+    return true;
+}
+
+void HeldReservations::releaseAll() {
+    while (!m_held.empty())
+        m_held.pop_back();
+    m_records.clear();
+}
+
+unsigned changeReservation(short file, unsigned record) {
+    return file == kAcumulados ? record : 0;
+}
+
+bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldReservations& held,
+                  CountedReads& reads, KnownRecords* known) {
+    // One read and at most one write per record, in the order the records come first.
+    std::vector<std::pair<short, unsigned>> order;
+    std::map<std::pair<short, unsigned>, std::vector<const RedoChange*>> byRecord;
+    for (const RedoChange& c : changes) {
+        auto& list = byRecord[{c.file, c.record}];
+        if (list.empty())
+            order.emplace_back(c.file, c.record);
+        list.push_back(&c);
+    }
+    for (const auto& at : order) {
+        ZubFil* file = listedFile(at.first);
+        if (file == nullptr || !held.hold(file, changeReservation(at.first, at.second)))
+            return false;
+        std::vector<char> record;
+        const auto kept = known != nullptr ? known->find(at) : KnownRecords::iterator();
+        if (known != nullptr && kept != known->end())
+            record = kept->second;
+        else if (!reads.read(file, at.second, record))
+            return false;
+        bool changed = false;
+        for (const RedoChange* c : byRecord[at]) {
+            if (c->at < 0 || static_cast<std::size_t>(c->at) + sizeof(double) > record.size())
+                return false;
+            char* value = record.data() + c->at;
+            const double from = forward ? c->before : c->after;
+            const double to = forward ? c->after : c->before;
+            if (sameDouble(value, to) || !sameDouble(value, from))
+                continue;
+            std::memcpy(value, &to, sizeof to);
+            changed = true;
+        }
+        if (!changed)
+            continue;
+        if (file->Esc(at.second, record.data(), 1, 0) != 0) {
+            // What the file holds now is not known.
+            if (known != nullptr)
+                known->erase(at);
+            return false;
+        }
+        if (known != nullptr)
+            (*known)[at] = std::move(record);
+    }
+    return true;
+}
+
+// ---- Finishing --------------------------------------------------------------------------
+
+bool finishPendingWrite(short file, CountedReads& reads) {
+    const std::string path = redoPath(file);
+    if (path.empty())
+        return true;
+    std::string bytes;
+    {
+        sa::win::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd)
+            return true;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > kMostBytes)
+                break;
+        }
+    }
+    ZubFil* data = listedFile(file);
+    const std::optional<RedoRecord> record = RedoRecord::decode(bytes);
+    if (!record || record->file != file || data == nullptr) {
+        // Not a record of this file as a writer puts it in place.
+        ::unlink(path.c_str());
+        return true;
+    }
+    std::int32_t count = 0;
+    if (!readCount(data, count))
+        return false;
+    const unsigned last = record->first + record->records - 1;
+    bool committed = count >= 0 && static_cast<unsigned>(count) >= last;
+    if (committed && data->TipoFile() == ZUB_KIND_DAT) {
+        // Records that are no longer the ones written were written over by a program
+        // that knew nothing of this record, after a write that never committed.
+        std::vector<char> written;
+        committed = data->LongReg() == record->recordLength &&
+                    reads.readRun(data, record->first, record->records, written) &&
+                    redoHash(written.data(), written.size()) == record->recordsHash;
+    }
+    if (committed) {
+        for (const RedoKey& k : record->keys)
+            if (addKey(writerIndex(k.index), k.key.data(), static_cast<short>(k.key.size()),
+                       k.record, count) == KeyAdded::Failed)
+                return false;
+        HeldReservations held;
+        if (!applyChanges(record->changes, true, held, reads))
+            return false;
+    } else {
+        for (const RedoKey& k : record->keys) {
+            ZubFil* index = writerIndex(k.index);
+            if (index != nullptr && ownIndex(index) && k.record > static_cast<unsigned>(count)) {
+                const std::string room = keyRoom(k.key.data(), static_cast<short>(k.key.size()));
+                const std::vector<unsigned> leads =
+                    recordsOf(index, room, static_cast<short>(k.key.size()));
+                if (std::find(leads.begin(), leads.end(), k.record) != leads.end() &&
+                    !index->Baja(room.c_str(), k.record))
+                    return false;
+            }
+        }
+    }
+    ::unlink(path.c_str());
+    return true;
+}
+
+bool keepsRedoRecords(short file) {
+    return std::find(std::begin(kWriterFiles), std::end(kWriterFiles), file) !=
+           std::end(kWriterFiles);
+}
+
+void finishPendingWrites() {
+    CountedReads reads;
+    for (short file : kWriterFiles) {
+        const std::string path = redoPath(file);
+        if (path.empty())
+            continue;
+        Reservation reservation(listedFile(file));
+        if (!reservation.held())
+            continue;
+        // A temporary record was never put in place: its write had not committed. (A
+        // writer overwrites one left behind; this only tidies the folder, under the
+        // reservation, so that no writer is putting its record in place meanwhile.)
+        ::unlink(temporaryPath(path).c_str());
+        if (hasPendingWrite(file))
+            finishPendingWrite(file, reads);
+    }
+}
+
+}  // namespace sa::erplink

@@ -1,0 +1,80 @@
+// The redo record of a write (RedoRecord.h): its bytes against a layout worked out by
+// hand, and the records it refuses to read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "erplink/RedoRecord.h"
+
+namespace {
+
+using sa::erplink::RedoRecord;
+
+// An order of three records from record 9, its key by type and number, and the stock
+// to deliver of product 1 going from 0 to 2.
+RedoRecord anOrder() {
+    RedoRecord r;
+    r.file = 24;
+    r.recordLength = 260;
+    r.first = 9;
+    r.records = 3;
+    r.recordsHash = 0x0102030405060708ull;
+    r.keys.push_back({2, "P      3", 9});
+    r.changes.push_back({27, 1, 171, 0.0, 2.0});
+    return r;
+}
+
+TEST(RedoRecord, LaysOutItsFieldsLittleEndianEndedByTheHashOfThem) {
+    const std::string expected = std::string("ERPREDO1") +
+                                 std::string("\x18\x00", 2) +          // data file 24
+                                 std::string("\x04\x01", 2) +          // record length 260
+                                 std::string("\x09\x00\x00\x00", 4) +  // first record
+                                 std::string("\x03\x00\x00\x00", 4) +  // three records
+                                 std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8) +
+                                 std::string("\x01\x00", 2) +               // one key
+                                 std::string("\x01\x00", 2) +               // one change
+                                 std::string("\x02\x00", 2) +               // index 2
+                                 std::string("\x08\x00", 2) + "P      3" +  // its key
+                                 std::string("\x09\x00\x00\x00", 4) +       // to record 9
+                                 std::string("\x1B\x00", 2) +               // file 27
+                                 std::string("\x01\x00\x00\x00", 4) +       // record 1
+                                 std::string("\xAB\x00", 2) +               // offset 171
+                                 std::string(8, '\0') +                     // 0.0
+                                 std::string("\0\0\0\0\0\0\0\x40", 8);      // 2.0
+    const std::string bytes = anOrder().encode();
+    ASSERT_EQ(bytes.size(), expected.size() + 8);
+    EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+    const std::uint64_t hash = sa::erplink::redoHash(expected.data(), expected.size());
+    EXPECT_EQ(bytes.substr(expected.size()), std::string(reinterpret_cast<const char*>(&hash), 8));
+}
+
+TEST(RedoRecord, ReadsBackWhatItWroteAndNothingCutShortOrChanged) {
+    const std::string bytes = anOrder().encode();
+    const auto back = RedoRecord::decode(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->file, 24);
+    EXPECT_EQ(back->recordLength, 260);
+    EXPECT_EQ(back->first, 9u);
+    EXPECT_EQ(back->records, 3u);
+    EXPECT_EQ(back->recordsHash, 0x0102030405060708ull);
+    ASSERT_EQ(back->keys.size(), 1u);
+    EXPECT_EQ(back->keys[0].index, 2);
+    EXPECT_EQ(back->keys[0].key, "P      3");
+    EXPECT_EQ(back->keys[0].record, 9u);
+    ASSERT_EQ(back->changes.size(), 1u);
+    EXPECT_EQ(back->changes[0].file, 27);
+    EXPECT_EQ(back->changes[0].record, 1u);
+    EXPECT_EQ(back->changes[0].at, 171);
+    EXPECT_EQ(back->changes[0].before, 0.0);
+    EXPECT_EQ(back->changes[0].after, 2.0);
+
+    for (std::size_t length : {std::size_t{0}, std::size_t{12}, bytes.size() - 1})
+        EXPECT_FALSE(RedoRecord::decode(bytes.substr(0, length)).has_value()) << length;
+    for (std::size_t at : {std::size_t{3}, std::size_t{14}, bytes.size() / 2, bytes.size() - 1}) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 0x20);
+        EXPECT_FALSE(RedoRecord::decode(changed).has_value()) << at;
+    }
+}
+
+}  // namespace
