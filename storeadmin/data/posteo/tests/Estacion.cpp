@@ -2,14 +2,18 @@
 //   posteo_estacion <scenario folder> pedido|pago|visitante|bloquea
 // It prints "ESCRITO" once the ERP has accepted the write and then waits, before
 // touching the store, until its input ends (the test kills it first); when the
-// posting ends it prints "FIN <result>". "bloquea" holds order 45 in edit mode, prints
-// "BLOQUEADO" and gives it back when its input ends.
+// posting ends it prints "ESCRITURAS <writes into the ERP's files>" and "FIN
+// <result>". "bloquea" holds order 45 in edit mode, prints "BLOQUEADO" and gives it
+// back when its input ends. With SA_CORTE_CARPETA set it does not wait after the ERP
+// write, and SA_CORTE_ANTES stops it at a write into the ERP's files (CorteErp.h).
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include <unistd.h>
 
+#include "CorteErp.h"
 #include "Escenario.h"
 #include "interfaz/Interfaz.h"
 #include "posteo/GrabaPago.h"
@@ -28,13 +32,14 @@ int main(int argc, char** argv) {
     const std::string tipo = argv[2];
     try {
         conectaErp(c);
-        TrasEscrituraErp() = [] {
-            std::cout << "ESCRITO" << std::endl;
-            std::string linea;
-            while (std::getline(std::cin, linea)) {
-            }
-            ::_exit(0);
-        };
+        if (std::getenv("SA_CORTE_CARPETA") == nullptr)
+            TrasEscrituraErp() = [] {
+                std::cout << "ESCRITO" << std::endl;
+                std::string linea;
+                while (std::getline(std::cin, linea)) {
+                }
+                ::_exit(0);
+            };
         int r = -2;
         QString mensaje;
         if (tipo == "pedido") {
@@ -68,6 +73,7 @@ int main(int argc, char** argv) {
             r = GrabaVisitanteVaro(1, c.q(c.erp()), c.q(c.datos()), 0, kVisitante, visitantes,
                                    clientes);
         }
+        std::cout << "ESCRITURAS " << escriturasErp() << std::endl;
         std::cout << "FIN " << r << std::endl;
     } catch (const std::exception& e) {
         std::cout << "ERROR " << e.what() << std::endl;

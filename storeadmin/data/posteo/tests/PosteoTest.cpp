@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -740,4 +741,193 @@ TEST_F(Visitante, AVisitorPostingStoppedAfterTheErpWriteAndRepeatedGivesOneCusto
     EXPECT_EQ(campoDe("VISITANTES", {kVisitante}, "CVE_CLIENTE").toString(),
               QStringLiteral("W  37"));
     EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
+namespace {
+
+// A station killed before each of a posting's writes into the ERP's files, then the
+// posting repeated by this station on the same store and ERP: for every write point the
+// company opens and reads whole, the posting's record is in the ERP once and
+// reachable once, and its side effects (stock, balance) happened once. Each write
+// point starts from a fresh scenario of its own.
+struct CorteErp : Posteo {
+    void SetUp() override {}  // each write point builds its own scenario
+
+    // The station's writes into the ERP's files when it posts `tipo` unhindered, on a
+    // scenario under `raiz` prepared by `prepara`.
+    long escrituras(const char* tipo, const std::function<void()>& prepara) {
+        nuevoEscenarioSinConexion(dir.path() / (std::string(tipo) + "-cuenta"));
+        prepara();
+        cierra();
+        const std::optional<std::string> escritas = estacion(tipo, 0);
+        if (!escritas)
+            return 0;
+        return std::stol(*escritas);
+    }
+    // Runs the station on the current scenario, stopped before its write `antes` (0:
+    // not stopped): the number of writes it printed when it ended, nothing when it was
+    // stopped.
+    std::optional<std::string> estacion(const char* tipo, long antes) {
+        ::setenv("SA_CORTE_CARPETA", c.datos().c_str(), 1);
+        ::setenv("SA_CORTE_ANTES", std::to_string(antes).c_str(), 1);
+        std::optional<std::string> escritas;
+        {
+            sa::test::ChildProcess p(SA_POSTEO_ESTACION, {c.raiz.string(), tipo});
+            for (;;) {
+                const std::optional<std::string> linea = p.readLine(std::chrono::seconds(60));
+                if (!linea)
+                    break;
+                if (linea->rfind("ESCRITURAS ", 0) == 0)
+                    escritas = linea->substr(11);
+            }
+            p.wait(std::chrono::seconds(60));
+        }
+        ::unsetenv("SA_CORTE_CARPETA");
+        ::unsetenv("SA_CORTE_ANTES");
+        return escritas;
+    }
+    void nuevoEscenarioSinConexion(const std::filesystem::path& raiz) {
+        cierra();
+        c = Carpetas{raiz};
+        creaEscenario(c);
+        abreTienda();
+    }
+    void abreTienda() {
+        sesion = std::make_unique<Session>(QStringLiteral("Prueba"));
+        registro = std::make_unique<Database>(*sesion, c.q(c.registro()));
+        tienda = std::make_unique<Database>(*sesion, c.q(c.tienda()));
+    }
+    // The sweep: for each write point, a fresh scenario, the station stopped before
+    // that write, then this station connecting and posting again and `revisa` checking.
+    void barre(const char* tipo, const std::function<void()>& prepara,
+               const std::function<int()>& postea, const std::function<void()>& revisa) {
+        const long total = escrituras(tipo, prepara);
+        ASSERT_GT(total, 3) << "the posting writes into the ERP";
+        for (long n = 1; n <= total; ++n) {
+            SCOPED_TRACE(std::string(tipo) + " stopped before ERP write " + std::to_string(n) +
+                         " of " + std::to_string(total));
+            nuevoEscenarioSinConexion(dir.path() / (std::string(tipo) + std::to_string(n)));
+            prepara();
+            cierra();
+            ASSERT_FALSE(estacion(tipo, n)) << "the station was not stopped";
+            // The company opens again, and the posting is repeated.
+            ASSERT_NO_THROW(conectaErp(c));
+            ASSERT_TRUE(Interfaz && Interfaz->Conectado());
+            abreTienda();
+            try {
+                EXPECT_EQ(postea(), 0);
+            } catch (const std::exception& e) {
+                FAIL() << "the repeated posting failed: " << e.what();
+            }
+            revisa();
+            if (HasFailure())
+                return;
+        }
+    }
+
+    // Every sales document, walked through the index: its number and its order key.
+    std::vector<std::pair<std::string, std::string>> documentosPorIndice() {
+        std::vector<std::pair<std::string, std::string>> r;
+        Interfaz->setArchivo(1);
+        if (Interfaz->AbreArchivo()) {
+            Interfaz->Primero();
+            do {
+                const char* d = Interfaz->LeeRegistro();
+                if (d != nullptr)
+                    r.emplace_back(std::string(d + 1, 8), std::string(d + 21, 7));
+            } while (Interfaz->Siguiente());
+        }
+        Interfaz->CierraArchivo();
+        return r;
+    }
+    double porSurtir(const char* producto) {
+        Interfaz->setArchivo(4);
+        EXPECT_TRUE(Interfaz->AbreArchivo());
+        std::string clave(producto);
+        clave.resize(16, ' ');
+        EXPECT_TRUE(Interfaz->LeePorClave(clave));
+        const double v = campo::LeeDoble(Interfaz->LeeRegistro(), 171);
+        Interfaz->CierraArchivo();
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(CorteErp,
+       AnOrderPostingKilledBeforeAnyErpWriteAndRepeatedLeavesOneDocumentAndStockMovedOnce) {
+    // The ERP as it was before the posting: its documents and the products' stock.
+    nuevoEscenario(dir.path() / "antes");
+    const auto documentosAntes = documentosPorIndice();
+    const double a001 = porSurtir("A001"), b002 = porSurtir("B002");
+    cierra();
+
+    barre(
+        "pedido", [] {}, [this] { return posteaPedido(); },
+        [&] {
+            const auto docs = documentosPorIndice();
+            EXPECT_EQ(docs.size(), documentosAntes.size() + 1) << "one document more, listed once";
+            EXPECT_EQ(std::count(docs.begin(), docs.end(),
+                                 std::make_pair(std::string("PW3   45"), pedido7("45"))),
+                      1)
+                << "order 45 as W3   45, reached once through the index";
+            EXPECT_EQ(documentos("45").size(), 1u);
+            EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(),
+                      QStringLiteral("W3   45"));
+            EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 3);
+            EXPECT_DOUBLE_EQ(porSurtir("A001"), a001 + 2) << "stock moved once";
+            EXPECT_DOUBLE_EQ(porSurtir("B002"), b002) << "a service moves no stock";
+        });
+}
+
+TEST_F(CorteErp, APaymentPostingKilledBeforeAnyErpWriteAndRepeatedIsRecordedOnce) {
+    auto invoiced = [this] {
+        cambia(*tienda, "PEDIDOS", {kPedido},
+               {{"CVE_DOC", QStringLiteral("      1")},
+                {"CVE_FACTURA", QStringLiteral("1")},
+                {"CVE_ESTATUS", 4}});
+    };
+    nuevoEscenario(dir.path() / "antes");
+    const double saldo = saldoCliente1();
+    cierra();
+    barre(
+        "pago", invoiced,
+        [this] {
+            return GrabaPagoVaro(*registro, *tienda, kTienda, kPedido, 10.0,
+                                 Currency::fromDouble(1.0), QStringLiteral("1"));
+        },
+        [&] {
+            EXPECT_EQ(creditos(10.0), 1);
+            EXPECT_NEAR(saldoCliente1(), saldo - 10.0, 1e-9) << "the balance changed once";
+            EXPECT_EQ(filas("POSTEOSVARO"), 0);
+        });
+}
+
+TEST_F(CorteErp, AVisitorPostingKilledBeforeAnyErpWriteAndRepeatedGivesOneCustomer) {
+    auto clientes = [] {
+        int n = 0;
+        Interfaz->setArchivo(3);
+        if (Interfaz->AbreArchivo()) {
+            Interfaz->Primero();
+            do {
+                const char* r = Interfaz->LeeRegistro();
+                if (r != nullptr && std::string(r + 6, 17) == "JUAN PEREZ TORRES")
+                    ++n;
+            } while (Interfaz->Siguiente());
+        }
+        Interfaz->CierraArchivo();
+        return n;
+    };
+    barre(
+        "visitante", [] {},
+        [this] {
+            Table visitantes(*tienda, QStringLiteral("VISITANTES"));
+            Table clientesT(*tienda, QStringLiteral("CLIENTES"));
+            return GrabaVisitanteVaro(1, c.q(c.erp()), c.q(c.datos()), 0, kVisitante, visitantes,
+                                      clientesT);
+        },
+        [&] {
+            EXPECT_EQ(clientes(), 1) << "one ERP customer for the visitor";
+            EXPECT_FALSE(campoDe("VISITANTES", {kVisitante}, "CVE_CLIENTE").toString().isEmpty());
+        });
 }
