@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "benchcommon/BenchRatio.h"
 #include "erpfixture/ErpFixture.h"
 #include "erplink/ErpLinkApi.h"
-#include "benchcommon/BenchRatio.h"
 
 namespace {
 
@@ -40,6 +40,7 @@ namespace fs = std::filesystem;
 constexpr int kOrders = 10000;
 constexpr int kLines = 5;
 constexpr std::size_t kRecord = 260;
+constexpr std::size_t kLine = 163;  // a line as operation 6 takes it
 constexpr int kRounds = 3;
 
 template <typename T>
@@ -56,10 +57,10 @@ void text(std::string& record, std::size_t at, std::size_t width, const std::str
 }
 
 // Order i as the store hands it over: blank number, customer 1 to 5, five lines of
-// the fixture's products.
+// the fixture's products, each line's 163 bytes right after the header.
 std::string order(int i) {
     static const char* const products[kLines] = {"A001", "B002", "C003", "D004", "A001"};
-    std::string image((kLines + 1) * kRecord, '\0');
+    std::string image(kRecord + kLines * kLine, '\0');
     std::string h(kRecord, '\0');
     h[0] = '1';
     h[1] = 'P';
@@ -85,7 +86,7 @@ std::string order(int i) {
     put(h, 179, 1.0);
     image.replace(0, kRecord, h);
     for (int n = 0; n < kLines; ++n) {
-        std::string p(kRecord, '\0');
+        std::string p(kLine, '\0');
         p[0] = '2';
         p[1] = 'P';
         text(p, 2, 7, "");
@@ -97,7 +98,7 @@ std::string order(int i) {
         p[111] = ' ';
         p[112] = 1;
         p[138] = 'I';
-        image.replace((n + 1) * kRecord, kRecord, p);
+        image.replace(kRecord + n * kLine, kLine, p);
     }
     return image;
 }

@@ -8,15 +8,15 @@
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
-#include "erplink/CompanyConnection.h"
-#include "erplink/ErpLink.h"
-#include "erpproc/ErpProc.h"
-#include "erplibshared/Llaves.h"
-#include "erplibshared/VaroLib.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubIdx.h"
+#include "erplibshared/Llaves.h"
+#include "erplibshared/VaroLib.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/ErpLink.h"
+#include "erpproc/ErpProc.h"
 
 namespace sa::erplink {
 

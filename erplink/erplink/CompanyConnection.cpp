@@ -12,18 +12,18 @@
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
-#include "win/Cp1252.h"
-#include "erplink/ErpLink.h"
-#include "erpproc/ErpProc.h"
-#include "erplink/OwnedFileList.h"
-#include "erplink/RedoRecord.h"
-#include "erplibshared/VaroCpto.h"
-#include "erplibshared/VaroLib.h"
-#include "pe/VersionReader.h"
-#include "win/UniqueFd.h"
-#include "win/WinPaths.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubUtil.h"
+#include "erplibshared/VaroCpto.h"
+#include "erplibshared/VaroLib.h"
+#include "erplink/ErpLink.h"
+#include "erplink/OwnedFileList.h"
+#include "erplink/RedoRecord.h"
+#include "erpproc/ErpProc.h"
+#include "pe/VersionReader.h"
+#include "win/Cp1252.h"
+#include "win/UniqueFd.h"
+#include "win/WinPaths.h"
 
 namespace sa::erplink {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "erplink/ErpLink.h"
 #include "erpfiles/ZubFil.h"
+#include "erplink/ErpLink.h"
 
 namespace sa::erplink {
 

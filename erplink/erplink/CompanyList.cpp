@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubFil.h"
+#include "erplibshared/VaroUtil.h"
 #include "erplink/CompanyConnection.h"
 #include "erplink/CompanyFile.h"
 #include "erplink/ErpLink.h"
 #include "erpproc/ErpProc.h"
-#include "erplibshared/VaroUtil.h"
 #include "win/WinPaths.h"
-#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

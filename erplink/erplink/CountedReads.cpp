@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include "erplink/RecordFields.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
+#include "erplink/RecordFields.h"
 
 namespace sa::erplink {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "erplink/RecordFields.h"
+#include "erpfiles/ZubFil.h"
 #include "erplibshared/VaroLib.h"
 #include "erplibshared/VaroUtil.h"
-#include "erpfiles/ZubFil.h"
+#include "erplink/RecordFields.h"
 
 using sa::erplink::field;
 

@@ -168,8 +168,11 @@ std::int32_t GActualiza(short kind, void* oldImage, char* record, short operatio
 
 // ---- Writers (GrabaVaro.h, Escritura.cpp) --------------------------------------------
 
-// Operations 6, 7, 8 and 10: one record of the kind written; 1 or 0.
-std::int32_t GrabaRegistroVaro(short kind, PARAM_DOCTO& record);
+// Operations 6, 7, 8 and 10: one record of the kind written; 1 or 0. A document's
+// lines lie `lineStride` bytes apart after its header (0: at the record length).
+std::int32_t GrabaRegistroVaro(short kind, PARAM_DOCTO& record, short lineStride = 0);
+// How far apart operation 6 takes a sales document's lines: their meaningful bytes.
+inline constexpr short kPasoPartidasVenta = 163;
 // Operations 9 (checkRate) and 26: a receivable movement checked, then written.
 std::int32_t ValidaGrabaCXC(PARAM_DOCTO& record, bool checkRate);
 // Operation 12 and the export: one action of the writer kept per kind.

@@ -67,7 +67,10 @@ std::int32_t EjecutaQueryVaro(std::int16_t operation, void* record, double* out)
             static constexpr short kKinds[] = {1, 2, 3, 0, 4};
             const short kind = kKinds[operation - ERPLINK_OP_WRITE_SALES_DOCUMENT];
             auto& docto = *static_cast<PARAM_DOCTO*>(record);
-            return withErrorNumber(docto, [&] { return GrabaRegistroVaro(kind, docto) & 0xFF; });
+            // A sales document's lines come at their 163 meaningful bytes each.
+            const short paso = kind == 1 ? kPasoPartidasVenta : 0;
+            return withErrorNumber(docto,
+                                   [&] { return GrabaRegistroVaro(kind, docto, paso) & 0xFF; });
         }
         case ERPLINK_OP_WRITE_RECEIVABLE:
         case ERPLINK_OP_WRITE_RECEIVABLE_NO_RATE_CHECK: {

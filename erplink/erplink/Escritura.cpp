@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "erpfiles/ZubFil.h"
 #include "erplink/ErpLink.h"
-#include "erpproc/ErpProc.h"
 #include "erplink/GrabaVaro.h"
 #include "erplink/RecordFields.h"
-#include "erpfiles/ZubFil.h"
+#include "erpproc/ErpProc.h"
 
 namespace sa::erplink {
 
@@ -60,8 +60,9 @@ public:
 
 }  // namespace
 
-std::int32_t GrabaRegistroVaro(short kind, PARAM_DOCTO& record) {
+std::int32_t GrabaRegistroVaro(short kind, PARAM_DOCTO& record, short lineStride) {
     auto escritor = std::make_unique<GrabaVaro>(kind, &record);
+    escritor->setLineStride(lineStride);
     if (!escritor->Prepara()) {
         reporta(record, ERPLINK_ERR_EMPTY);
         return 0;

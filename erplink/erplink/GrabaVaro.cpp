@@ -192,6 +192,10 @@ bool GrabaVaro::leeControl(std::vector<char>& control) {
 
 // ---- Preparation -----------------------------------------------------------------------
 
+std::size_t GrabaVaro::pasoPartidas() const {
+    return static_cast<std::size_t>(m_pasoPartidas > 0 ? m_pasoPartidas : m_largo);
+}
+
 bool GrabaVaro::Prepara() {
     if (m_param == nullptr || m_param->record == nullptr || datos() == nullptr ||
         indice() == nullptr)
@@ -212,7 +216,13 @@ bool GrabaVaro::Prepara() {
     const std::size_t registros = static_cast<std::size_t>(m_partidas) + 1;
     m_imagen.assign(registros * static_cast<std::size_t>(m_largo), 0);
     if (!m_anterior) {
-        std::memcpy(m_imagen.data(), origen, m_imagen.size());
+        // The header, then each line's bytes into a record of its own (zeros past them).
+        const std::size_t largo = static_cast<std::size_t>(m_largo);
+        const std::size_t paso = pasoPartidas();
+        std::memcpy(m_imagen.data(), origen, largo);
+        for (std::size_t n = 1; n < registros; ++n)
+            std::memcpy(m_imagen.data() + n * largo, origen + largo + (n - 1) * paso,
+                        std::min(paso, largo));
         return true;
     }
     switch (m_kind) {
@@ -871,11 +881,14 @@ bool GrabaVaro::EncabezadoVenta() {
     if (lecturas().find(archivo(kIdxVendedores), archivo(kVendedores), h + kVendedor, 5, registro,
                         vendedor)) {
         const float tasa = field<float>(vendedor.data(), kComisionVendedor);
-        const short largoCaller = length(callerLengths(), Largo::Venta);
+        const std::size_t largoCaller =
+            static_cast<std::size_t>(length(callerLengths(), Largo::Venta));
+        const std::size_t paso = m_anterior ? largoCaller : pasoPartidas();
         char* caller = static_cast<char*>(m_param->record);
         for (short n = 1; n <= m_partidas; ++n) {
             setField(partida(n), kTasaComision, tasa);
-            setField(caller + static_cast<std::size_t>(n) * largoCaller, kTasaComision, tasa);
+            setField(caller + largoCaller + static_cast<std::size_t>(n - 1) * paso, kTasaComision,
+                     tasa);
         }
         setField(h, kComision,
                  (field<double>(h, kImporte) - field<double>(h, kDescuento)) * g_ftod(tasa) * 0.01);

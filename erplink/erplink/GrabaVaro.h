@@ -76,6 +76,10 @@ public:
     GrabaVaro(const GrabaVaro&) = delete;
     GrabaVaro& operator=(const GrabaVaro&) = delete;
 
+    // The caller's document lines lie `stride` bytes apart after the header (operation
+    // 6 sends a sales document's lines at their 163 meaningful bytes); by default, and
+    // always in the 2.5/2.6 layout, at the record length. Set before Prepara.
+    void setLineStride(short stride) { m_pasoPartidas = stride; }
     // Selects the kind's files and copies (old layout: widens) the caller's image.
     // False when the kind's data file or index is not open, or there is no image.
     bool Prepara();
@@ -123,6 +127,8 @@ protected:
     short largoLlave() const;
     bool esDocumento() const { return m_kind == 1 || m_kind == 2; }
     char* encabezado() { return m_imagen.data(); }
+    // How far apart the caller's lines lie (current layout).
+    std::size_t pasoPartidas() const;
     // Line n (1-based) of the working image.
     char* partida(short n);
     void error(int number);
@@ -139,6 +145,7 @@ protected:
     PARAM_DOCTO* m_param;
     RecordLengths m_largos;
     bool m_anterior;
+    short m_pasoPartidas = 0;  // 0: the record length
     short m_largo = 0;
     std::vector<char> m_imagen;
     short m_partidas = 0;

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "erpbase/Base.h"
+#include "erpfiles/ZubFil.h"
+#include "erplibshared/VaroLib.h"
 #include "erplink/ErpLink.h"
-#include "erpproc/ErpProc.h"
 #include "erplink/LecturaDatos.h"
 #include "erplink/RecordFields.h"
 #include "erplink/RecordLengths.h"
-#include "erplibshared/VaroLib.h"
-#include "erpfiles/ZubFil.h"
+#include "erpproc/ErpProc.h"
 
 namespace sa::erplink {
 

@@ -5,18 +5,18 @@
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
-#include "erplink/CompanyConnection.h"
-#include "erplink/ErpLink.h"
-#include "erplink/ErpLinkApi.h"
-#include "erpproc/ErpProc.h"
-#include "erplibshared/Observaciones.h"
-#include "erplink/RecordFields.h"
-#include "erplink/RedoRecord.h"
-#include "erplink/Reservation.h"
-#include "erplibshared/VaroLib.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubIdx.h"
 #include "erpfiles/ZubIdxBDE.h"
+#include "erplibshared/Observaciones.h"
+#include "erplibshared/VaroLib.h"
+#include "erplink/CompanyConnection.h"
+#include "erplink/ErpLink.h"
+#include "erplink/ErpLinkApi.h"
+#include "erplink/RecordFields.h"
+#include "erplink/RedoRecord.h"
+#include "erplink/Reservation.h"
+#include "erpproc/ErpProc.h"
 
 namespace sa::erplink {
 
@@ -134,16 +134,16 @@ ZubFil* LecturaDatos::indice() {
         // The table again, on a cursor of its own, and the same index on it.
         ZubDatBDE* datosLista = motor->GetDataTable();
         const DescArch& d = BaseLib::arch_sys[m_archivo];
-        auto propia = std::make_unique<ZubDatBDE>(datosLista->NameFile(), "",
-                                                  datosLista->GetTipoDrv(), datosLista->LongReg(),
-                                                  d.recursos[0], d.recursos[1]);
+        auto propia =
+            std::make_unique<ZubDatBDE>(datosLista->NameFile(), "", datosLista->GetTipoDrv(),
+                                        datosLista->LongReg(), d.recursos[0], d.recursos[1]);
         const char* llave = BaseLib::arch_sys[m_indice].llave;
         if (lista->TipoFile() == ZUB_KIND_IDX_BDE_DUP)
             propio = std::make_unique<ZubIdxBDEDup>(propia.get(), lista->NameFile(), llave,
                                                     largoLlave());
         else
-            propio = std::make_unique<ZubIdxBDE>(propia.get(), lista->NameFile(), llave,
-                                                 largoLlave());
+            propio =
+                std::make_unique<ZubIdxBDE>(propia.get(), lista->NameFile(), llave, largoLlave());
         tabla = std::move(propia);
     } else if (lista->TipoFile() == ZUB_KIND_IDX_DUP) {
         propio = std::make_unique<ZubIdxDup>(lista->NameFile(), largoLlave());

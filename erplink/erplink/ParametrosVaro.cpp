@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "erpenv/ZubEnv.h"
 #include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubFil.h"
+#include "erplibshared/VaroLib.h"
+#include "erplibshared/VaroUtil.h"
 #include "erplink/CompanyConnection.h"
 #include "erplink/CompanyFile.h"
 #include "erplink/ErpLink.h"
-#include "erplibshared/VaroLib.h"
-#include "erplibshared/VaroUtil.h"
-#include "erpenv/ZubEnv.h"
-#include "erpfiles/ZubFil.h"
 
 namespace sa::erplink {
 

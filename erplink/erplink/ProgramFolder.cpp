@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "erpfiles/BaseLib.h"
-#include "win/Cp1252.h"
-#include "erplink/ErpLink.h"
-#include "win/Registry.h"
 #include "erplibshared/VaroLib.h"
+#include "erplink/ErpLink.h"
+#include "win/Cp1252.h"
+#include "win/Registry.h"
 #include "win/WinPaths.h"
 
 namespace sa::erplink {

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "erpbase/Base.h"
-#include "erplink/ErpLink.h"
-#include "erplibshared/LstZubFil.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubUtil.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplink/ErpLink.h"
 
 namespace sa::erplink {
 

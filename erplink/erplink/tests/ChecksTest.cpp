@@ -8,15 +8,15 @@
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
-#include "erpproc/ErpProc.h"
-#include "erplibshared/Llaves.h"
-#include "erplibshared/LstZubFil.h"
-#include "erplibshared/VaroLib.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubIdx.h"
 #include "erpfiles/ZubUtil.h"
+#include "erplibshared/Llaves.h"
+#include "erplibshared/LstZubFil.h"
+#include "erplibshared/VaroLib.h"
+#include "erpproc/ErpProc.h"
 
 namespace erplinktest {
 namespace {

@@ -5,13 +5,13 @@
 #include <functional>
 
 #include "erpbase/Base.h"
+#include "erpenv/ZubEnv.h"
 #include "erpfiles/BaseLib.h"
-#include "erpproc/ErpProc.h"
+#include "erpfiles/ZubFil.h"
 #include "erplibshared/LstZubFil.h"
 #include "erplibshared/VaroCpto.h"
 #include "erplibshared/VaroLib.h"
-#include "erpenv/ZubEnv.h"
-#include "erpfiles/ZubFil.h"
+#include "erpproc/ErpProc.h"
 
 namespace erplinktest {
 namespace {

@@ -186,7 +186,9 @@ TEST(ErpLinkLibrary, WritesAnOrderThroughOperationSixAndReadsItBack) {
     put<std::int32_t>(header, 114, 1);         // the first observation
     EXPECT_EQ(recordOf(fact, 260, 9), header);
     for (unsigned n = 1; n <= 2; ++n) {
-        std::string line = given.substr(260 * n, 260);
+        // The caller's line: its 163 bytes right after the header and the lines before
+        // it; the record holds them followed by zeros.
+        std::string line = given.substr(260 + 163 * (n - 1), 163) + std::string(97, '\0');
         line.replace(2, 7, "      3");
         put(line, 77, 3.0f);
         line[111] = 'A';

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "pe/VersionInfo.h"
 #include "pewriter/PeWriter.h"
 #include "win/Registry.h"
-#include "pe/VersionInfo.h"
 
 namespace erplinktest {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "erpfiles/ZubHost.h"
 #include "erpfixture/ErpFixture.h"
 #include "erplink/ErpLinkApi.h"
 #include "testsupport/TestSupport.h"
-#include "erpfiles/ZubHost.h"
 
 namespace erplinktest {
 

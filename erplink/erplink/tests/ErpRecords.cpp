@@ -21,9 +21,9 @@ std::string date(int day, int month, int year) {
     return {static_cast<char>(day), static_cast<char>(month), static_cast<char>(year - 1900)};
 }
 
-std::string salesDocument(char type, const std::string& customer, const std::string& day,
-                          const std::vector<Line>& lines, const std::string& number,
-                          double subtotal) {
+std::string salesRecords(char type, const std::string& customer, const std::string& day,
+                         const std::vector<Line>& lines, const std::string& number,
+                         double subtotal) {
     constexpr std::size_t kLength = 260;
     std::string image((lines.size() + 1) * kLength, '\0');
     std::string h(kLength, '\0');
@@ -73,6 +73,21 @@ std::string salesDocument(char type, const std::string& customer, const std::str
         image.replace((i + 1) * kLength, kLength, p);
     }
     return image;
+}
+
+std::string salesDocument(char type, const std::string& customer, const std::string& day,
+                          const std::vector<Line>& lines, const std::string& number,
+                          double subtotal) {
+    return orderBlock(salesRecords(type, customer, day, lines, number, subtotal));
+}
+
+std::string orderBlock(const std::string& records) {
+    constexpr std::size_t kRecord = 260, kLine = 163;
+    const std::size_t lines = records.size() / kRecord - 1;
+    std::string block = records.substr(0, kRecord);
+    for (std::size_t i = 1; i <= lines; ++i)
+        block += records.substr(i * kRecord, kLine);
+    return block;
 }
 
 std::string oldSalesDocument(const std::string& current) {

@@ -35,12 +35,19 @@ struct Line {
     char kind = 'I';  // 'K' kit, 'S' moves no stock
 };
 
-// A sales document of the current layout: header then lines (260 bytes each). The
-// number is blank (the ERP numbers it) unless given; the seller is blank (the
-// customer's).
+// A sales document of the current layout as records: header then lines (260 bytes
+// each), as invoices (operation 20) and kept writers take it. The number is blank (the
+// ERP numbers it) unless given; the seller is blank (the customer's).
+std::string salesRecords(char type, const std::string& customer, const std::string& date,
+                         const std::vector<Line>& lines, const std::string& number = "",
+                         double subtotal = -1);
+// The same as operation 6 takes it: the 260-byte header followed directly by each
+// line's 163 bytes.
 std::string salesDocument(char type, const std::string& customer, const std::string& date,
                           const std::vector<Line>& lines, const std::string& number = "",
                           double subtotal = -1);
+// Records of salesRecords laid out as operation 6 takes them.
+std::string orderBlock(const std::string& records);
 // The same in the 2.5/2.6 layout: the first 189 bytes of each record.
 std::string oldSalesDocument(const std::string& current);
 

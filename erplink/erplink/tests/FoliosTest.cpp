@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "erpfiles/ZubIdx.h"
+#include "erplibshared/VaroLib.h"
 #include "erplink/DatosFolio.h"
 #include "testsupport/TestSupport.h"
-#include "erplibshared/VaroLib.h"
-#include "erpfiles/ZubIdx.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ protected:
         if (conecta(record) != 1)
             throw std::runtime_error("no connection");
         std::string image =
-            salesDocument('F', "3", date(20, 3, 2024), {{"A001", 3, 10.0}, {"C003", 1, 120.0}});
+            salesRecords('F', "3", date(20, 3, 2024), {{"A001", 3, 10.0}, {"C003", 1, 120.0}});
         PARAM_DOCTO d{};
         d.record = image.data();
         const long before = erptest::writesMade();

@@ -44,7 +44,7 @@ protected:
 
     // An invoice of customer 3 (no balance, last sale 1 January 2024) of 20 March 2024.
     static std::string anInvoice(const std::vector<Line>& lines, double rate = 1.0) {
-        std::string image = salesDocument('F', "3", date(20, 3, 2024), lines);
+        std::string image = salesRecords('F', "3", date(20, 3, 2024), lines);
         put(image, 179, rate);
         return image;
     }
@@ -158,7 +158,7 @@ TEST_F(ErpInvoices, WritesTheChargeInItsCurrencyAndKeepsALaterLastSale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const double balance = at<double>(customerRecord(c.customerRecord), 252);
-        std::string image = salesDocument('F', c.customer, c.day, {{"B002", 2, 25.0}});
+        std::string image = salesRecords('F', c.customer, c.day, {{"B002", 2, 25.0}});
         put(image, 179, c.rate);
         PARAM_DOCTO d = docto(image);
         ASSERT_EQ(invoice(d), 1) << d.error;

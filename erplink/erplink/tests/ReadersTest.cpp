@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "erpproc/ErpProc.h"
 #include "ErpRecords.h"
 #include "erplink/LecturaDatos.h"
+#include "erpproc/ErpProc.h"
 
 namespace erplinktest {
 namespace {

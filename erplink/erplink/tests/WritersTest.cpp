@@ -9,15 +9,15 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "erpbase/Base.h"
-#include "testsupport/ChildProcess.h"
 #include "ErpLinkTesting.h"
-#include "erpproc/ErpProc.h"
 #include "ErpRecords.h"
-#include "erplibshared/LstZubFil.h"
+#include "erpbase/Base.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubIdx.h"
+#include "erplibshared/LstZubFil.h"
+#include "erpproc/ErpProc.h"
+#include "testsupport/ChildProcess.h"
 
 namespace erplinktest {
 namespace {
@@ -78,14 +78,18 @@ TEST_F(ErpWriters, WritesAnOrderThatTheErpNumbersWithItsLinesObservationsKeysAnd
     put<std::int32_t>(header, 118, 0);         // no third
     EXPECT_EQ(sales(9), header);
     // Its lines follow it.
+    // Operation 6 takes the lines at their 163 bytes, right after the header: two
+    // lines make a block of 260 + 2 x 163 bytes.
+    ASSERT_EQ(given.size(), 586u);
     for (int n = 1; n <= 2; ++n) {
-        std::string line = given.substr(260 * n, 260);
+        const std::size_t at163 = 260 + 163 * static_cast<std::size_t>(n - 1);
+        std::string line = given.substr(at163, 163) + std::string(97, '\0');
         line.replace(2, 7, "      3");
         put(line, 77, 2.5f);  // the seller's commission rate
         line[111] = 'A';      // stock moved
         put<std::int32_t>(line, 124, n == 1 ? 3 : 0);
         EXPECT_EQ(sales(9 + n), line) << "line " << n;
-        EXPECT_EQ(at<float>(std::string(image.data() + 260 * n, 260), 77), 2.5f)
+        EXPECT_EQ(at<float>(std::string(image.data() + at163, 163), 77), 2.5f)
             << "the caller's line carries the rate";
     }
     // The control record: the count, the last order number, the latest order date.
@@ -367,7 +371,7 @@ TEST_F(ErpWriters, RefusesAPaymentOnAnInvoiceAlreadyPaid) {
 TEST_F(ErpWriters, WidensAnOrderOfTheOldLayoutIntoTheCurrentRecords) {
     connect(2, 6);
     const std::string current =
-        salesDocument('P', "3", date(20, 3, 2024), {{"A001", 2, 10.0}}, "", 20.0);
+        salesRecords('P', "3", date(20, 3, 2024), {{"A001", 2, 10.0}}, "", 20.0);
     std::string old = oldSalesDocument(current);
     // The old line keeps at 61 what the current one holds at 155.
     put<std::int32_t>(old, 189 + 61, 77);
@@ -640,7 +644,7 @@ TEST_F(ErpWriters, TwoStationsWritingOrdersAtOnceNeverGetTheSameNumber) {
 
 TEST_F(ErpWriters, KeepsOneWriterPerKindFromItsFirstActionToItsSecond) {
     connect();
-    std::string image = salesDocument('P', "1", date(21, 3, 2024), {{"B002", 1, 25.0}});
+    std::string image = salesRecords('P', "1", date(21, 3, 2024), {{"B002", 1, 25.0}});
     PARAM_DOCTO d = docto(image);
     d.kind = 1;
     d.action = 8;

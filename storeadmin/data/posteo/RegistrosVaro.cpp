@@ -251,10 +251,11 @@ void IniciaClienteVaro(ClienteVaro& cliente) {
 }
 
 std::vector<char> BloqueDocumento(const Pedido& pedido, const std::vector<Partida>& partidas) {
-    std::vector<char> bloque(varo::kPedido * (partidas.size() + 1), 0);
+    std::vector<char> bloque(varo::kPedido + varo::kPartida * partidas.size(), 0);
     std::memcpy(bloque.data(), pedido.data(), varo::kPedido);
     for (std::size_t i = 0; i < partidas.size(); ++i)
-        std::memcpy(bloque.data() + varo::kPedido * (i + 1), partidas[i].data(), varo::kPartida);
+        std::memcpy(bloque.data() + varo::kPedido + varo::kPartida * i, partidas[i].data(),
+                    varo::kPartida);
     return bloque;
 }
 

@@ -90,9 +90,8 @@ void IniciaPartidasVaro(std::vector<Partida>& partidas, int maximo);
 void IniciaMovCxCVaro(MovCxC& movimiento);
 void IniciaClienteVaro(ClienteVaro& cliente);
 
-// The operation-6 block: the header followed by every line, each in a slot of the
-// sales document record length (260 bytes: the line's 163 bytes, then zeros), as the
-// ERP link reads it; line i starts at 260 + 260 i.
+// The operation-6 block: the 260-byte header followed directly by every line of 163
+// bytes, line i at 260 + 163 i, as the ERP link reads it.
 std::vector<char> BloqueDocumento(const Pedido& pedido, const std::vector<Partida>& partidas);
 
 // The global `Interfaz` connected to this company with these folders (the store's

@@ -164,7 +164,7 @@ TEST(ErpRecords, NumbersAndDatesAreLittleEndian) {
     EXPECT_EQ(campo::LeeDoble(d.data(), 0), 52.2);
 }
 
-TEST(ErpRecords, ADocumentBlockHoldsTheHeaderAndEachLineInARecordOfTheErpsLength) {
+TEST(ErpRecords, ADocumentBlockHoldsTheHeaderFollowedDirectlyByEachLine) {
     Pedido h;
     IniciaPedidoVaro(h, kDia);
     campo::Entero16(h.data(), 122, 3);
@@ -172,11 +172,11 @@ TEST(ErpRecords, ADocumentBlockHoldsTheHeaderAndEachLineInARecordOfTheErpsLength
     IniciaPartidasVaro(lineas, 2);
     campo::Texto(lineas[1].data(), 9, 16, "B002");
     const std::vector<char> bloque = BloqueDocumento(h, lineas);
-    ASSERT_EQ(bloque.size(), 260u * 4);
+    // Three lines: 260 + 3 x 163 = 749 bytes, line i at 260 + 163 i.
+    ASSERT_EQ(bloque.size(), 749u);
     EXPECT_EQ(std::string(bloque.data(), 260), texto(h));
-    for (std::size_t i = 0; i < 3; ++i) {
-        const char* slot = bloque.data() + 260 * (i + 1);
-        EXPECT_EQ(std::string(slot, 163), texto(lineas[i]));
-        EXPECT_EQ(std::string(slot + 163, 97), std::string(97, '\0'));
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::string(bloque.data() + 260 + 163 * i, 163), texto(lineas[i]));
+    // Line 2 begins with its kind '2', type 'P', seven blanks, then its product key.
+    EXPECT_EQ(std::string(bloque.data() + 423, 13), "2P       B002");
 }
