@@ -132,7 +132,9 @@ bool buscaPendiente(Table& bitacora, const QVariantList& clave) {
 }
 
 // The pending entry stays as it is under a new time (despuesDe), so that a
-// transmission that packaged it before this merge leaves it for the next package.
+// transmission that packaged it before this merge leaves it for the next package. The
+// rebuild does not renew: it logs rows that did not change, and an entry it finds
+// pending is sent or kept as it was.
 void renueva(Table& bitacora, tabledb::Field ultimaAct, const QDateTime& version) {
     bitacora.edit();
     ultimaAct.setDateTime(version);
@@ -355,7 +357,7 @@ void TdtmBitacora::ConsolidaMovimiento(Table& bitacora, const QString& clave, ch
             GrabaMovimiento(bitacora, clave, regla.movimiento, version);
             break;
         case reglas::Paso::Nada:
-            if (pendiente != reglas::Pendiente::Ninguno)
+            if (pendiente != reglas::Pendiente::Ninguno && !m_inBatch)
                 renueva(bitacora, m_campos->ultimaAct(bitacora), version);
             break;
         default:
@@ -412,7 +414,7 @@ void TdtmBitacora::ConsolidaMovProducto(int categoria, const QString& producto, 
             bitacora.post();
             break;
         case reglas::Paso::Nada:
-            if (pendiente != reglas::PendienteProducto::Ninguno)
+            if (pendiente != reglas::PendienteProducto::Ninguno && !m_inBatch)
                 renueva(bitacora, m_campos->ultimaAct(bitacora), version);
             break;
     }
@@ -447,7 +449,7 @@ void consolidaCompuesta(Table& bitacora, const QVariantList& clave, char movimie
             graba(regla.movimiento, version);
             break;
         case reglas::Paso::Nada:
-            if (pendiente != reglas::Pendiente::Ninguno)
+            if (pendiente != reglas::Pendiente::Ninguno && !enLote)
                 renueva(bitacora, bitacora.field(QStringLiteral("ULTIMAACT")), version);
             break;
         default:

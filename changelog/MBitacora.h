@@ -37,7 +37,9 @@
 // pending leaves for its key an entry with a later time than the pending one's (now,
 // or a millisecond past it), also when the movement stays as it was ("*" on "*"): a
 // change merged between packaging and publishing survives the send and goes in the
-// next package. The same holds for the single row of a whole-table log.
+// next package. The same holds for the single row of a whole-table log. The rebuild
+// (ReconstruyeBitacoras) logs rows that did not change and leaves an entry it finds
+// pending as it was, time included.
 //
 // The module shows nothing: it returns or throws, and the caller reports. A
 // TdtmBitacora and the database it is bound to are used by one thread at a time.
