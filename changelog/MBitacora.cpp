@@ -56,6 +56,18 @@ QDateTime ahora() {
     return local;
 }
 
+// The time of a write that keeps or replaces the entry pending for a key: now, and in
+// any case later than the pending entry's own time. The transmission clears an entry
+// it sent only while the entry still holds the time it packaged, so an entry merged
+// after packaging must never keep that time, not even within one millisecond (the
+// stored times have no finer grain) nor when the pending time lies ahead of the clock.
+QDateTime despuesDe(const QDateTime& pendiente) {
+    const QDateTime ahoraMismo = ahora();
+    if (pendiente.isValid() && ahoraMismo <= pendiente)
+        return pendiente.addMSecs(1);
+    return ahoraMismo;
+}
+
 QString movimientoTexto(char movimiento) {
     static const QString alta = QStringLiteral("+"), baja = QStringLiteral("-"),
                          cambio = QStringLiteral("*"), precio = QStringLiteral("$");
@@ -117,6 +129,16 @@ bool buscaPendiente(Table& bitacora, const QVariantList& clave) {
     if (primary && (!bitacora.indexName().isEmpty() || bitacora.indexFields() != primary->fields))
         bitacora.setIndexName(QString());
     return bitacora.findKey(clave);
+}
+
+// The pending entry stays as it is under a new time (despuesDe), so that a
+// transmission that packaged it before this merge leaves it for the next package. The
+// rebuild does not renew: it logs rows that did not change, and an entry it finds
+// pending is sent or kept as it was.
+void renueva(Table& bitacora, tabledb::Field ultimaAct, const QDateTime& version) {
+    bitacora.edit();
+    ultimaAct.setDateTime(version);
+    bitacora.post();
 }
 
 }  // namespace
@@ -278,10 +300,12 @@ namespace {
 // one row.
 void marcaTabla(Table& bitacora, bool enLote) {
     MergeTransaction paso(bitacora, enLote);
-    bitacora.first();
+    const bool hayFila = bitacora.first();
+    tabledb::Field ultimaAct = bitacora.field(QStringLiteral("ULTIMAACT"));
+    const QDateTime version = despuesDe(hayFila ? ultimaAct.asDateTime() : QDateTime());
     bitacora.edit();  // on an empty table this starts the row
     bitacora.field(QStringLiteral("MOVIMIENTO")).setBoolean(true);
-    bitacora.field(QStringLiteral("ULTIMAACT")).setDateTime(ahora());
+    ultimaAct.setDateTime(version);
     bitacora.post();
     paso.commit();
 }
@@ -315,8 +339,11 @@ void TdtmBitacora::ConsolidaMovimiento(Table& bitacora, const QString& clave, ch
         return;  // not a movement of this log: nothing to look up
     MergeTransaction paso(bitacora, m_inBatch);
     reglas::Pendiente pendiente = reglas::Pendiente::Ninguno;
-    if (buscaPendiente(bitacora, {clave}))
+    QDateTime version;  // the time of what the merge leaves for a pending key
+    if (buscaPendiente(bitacora, {clave})) {
         pendiente = reglas::pendiente(m_campos->movimiento(bitacora).asString());
+        version = despuesDe(m_campos->ultimaAct(bitacora).asDateTime());
+    }
     const reglas::Regla regla = reglas::consolidaMovimiento(pendiente, movimiento);
     switch (regla.paso) {
         case reglas::Paso::Agrega:
@@ -327,7 +354,11 @@ void TdtmBitacora::ConsolidaMovimiento(Table& bitacora, const QString& clave, ch
             break;
         case reglas::Paso::Reemplaza:
             bitacora.deleteRecord();
-            GrabaMovimiento(bitacora, clave, regla.movimiento);
+            GrabaMovimiento(bitacora, clave, regla.movimiento, version);
+            break;
+        case reglas::Paso::Nada:
+            if (pendiente != reglas::Pendiente::Ninguno && !m_inBatch)
+                renueva(bitacora, m_campos->ultimaAct(bitacora), version);
             break;
         default:
             break;
@@ -348,9 +379,12 @@ void TdtmBitacora::ConsolidaMovProducto(int categoria, const QString& producto, 
     Table& bitacora = tblProducto();
     MergeTransaction paso(bitacora, m_inBatch);
     reglas::PendienteProducto pendiente = reglas::PendienteProducto::Ninguno;
-    if (buscaPendiente(bitacora, {producto, categoria}))
+    QDateTime version;  // the time of what the merge leaves for a pending key
+    if (buscaPendiente(bitacora, {producto, categoria})) {
         pendiente = reglas::pendienteProducto(m_campos->movimiento(bitacora).asString(),
                                               m_campos->producto(bitacora).asBoolean());
+        version = despuesDe(m_campos->ultimaAct(bitacora).asDateTime());
+    }
     const reglas::Regla regla = reglas::consolidaMovProducto(pendiente, movimiento);
     switch (regla.paso) {
         case reglas::Paso::Agrega:
@@ -365,19 +399,23 @@ void TdtmBitacora::ConsolidaMovProducto(int categoria, const QString& producto, 
             [[fallthrough]];
         case reglas::Paso::Reemplaza:
             bitacora.deleteRecord();
-            GrabaMovProducto(categoria, producto, imagen, esProducto, regla.movimiento);
+            GrabaMovProducto(categoria, producto, imagen, esProducto, regla.movimiento, version);
             break;
         case reglas::Paso::MarcaPrecio:
             bitacora.edit();
             m_campos->precio(bitacora).setBoolean(true);
+            m_campos->ultimaAct(bitacora).setDateTime(version);
             bitacora.post();
             break;
         case reglas::Paso::CambiaMovimiento:
             bitacora.edit();
             m_campos->movimiento(bitacora).setString(movimientoTexto(regla.movimiento));
+            m_campos->ultimaAct(bitacora).setDateTime(version);
             bitacora.post();
             break;
         case reglas::Paso::Nada:
+            if (pendiente != reglas::PendienteProducto::Ninguno && !m_inBatch)
+                renueva(bitacora, m_campos->ultimaAct(bitacora), version);
             break;
     }
     paso.commit();
@@ -393,19 +431,26 @@ void consolidaCompuesta(Table& bitacora, const QVariantList& clave, char movimie
         return;
     MergeTransaction paso(bitacora, enLote);
     reglas::Pendiente pendiente = reglas::Pendiente::Ninguno;
-    if (buscaPendiente(bitacora, clave))
+    QDateTime version;  // the time of what the merge leaves for a pending key
+    if (buscaPendiente(bitacora, clave)) {
         pendiente = reglas::pendiente(bitacora.field(QStringLiteral("MOVIMIENTO")).asString());
+        version = despuesDe(bitacora.field(QStringLiteral("ULTIMAACT")).asDateTime());
+    }
     const reglas::Regla regla = reglas::consolidaMovEnvio(pendiente, movimiento);
     switch (regla.paso) {
         case reglas::Paso::Agrega:
-            graba(regla.movimiento);
+            graba(regla.movimiento, QDateTime());
             break;
         case reglas::Paso::Borra:
             bitacora.deleteRecord();
             break;
         case reglas::Paso::Reemplaza:
             bitacora.deleteRecord();
-            graba(regla.movimiento);
+            graba(regla.movimiento, version);
+            break;
+        case reglas::Paso::Nada:
+            if (pendiente != reglas::Pendiente::Ninguno && !enLote)
+                renueva(bitacora, bitacora.field(QStringLiteral("ULTIMAACT")), version);
             break;
         default:
             break;
@@ -417,26 +462,28 @@ void consolidaCompuesta(Table& bitacora, const QVariantList& clave, char movimie
 void TdtmBitacora::ConsolidaMovEnvio(const QString& zona, const QString& tipoFlete,
                                      char movimiento) {
     consolidaCompuesta(tblEnvio(), {zona, tipoFlete}, movimiento, m_inBatch,
-                       [&](char m) { GrabaMovEnvio(zona, tipoFlete, m); });
+                       [&](char m, const QDateTime& t) { GrabaMovEnvio(zona, tipoFlete, m, t); });
 }
 
 void TdtmBitacora::ConsolidaMovCCruzada(const QString& producto, int grupo, char movimiento,
                                         int categoria) {
-    consolidaCompuesta(tblCcruzada(), {producto, grupo, categoria}, movimiento, m_inBatch,
-                       [&](char m) { GrabaMovCCruzada(producto, grupo, m, categoria); });
+    consolidaCompuesta(
+        tblCcruzada(), {producto, grupo, categoria}, movimiento, m_inBatch,
+        [&](char m, const QDateTime& t) { GrabaMovCCruzada(producto, grupo, m, categoria, t); });
 }
 
 void TdtmBitacora::ConsolidaMovPCruzado(const QString& producto, int grupo, char movimiento,
                                         const QString& pcruzado, int pcategoria) {
     consolidaCompuesta(tblPcruzado(), {producto, grupo, pcategoria, pcruzado}, movimiento,
-                       m_inBatch,
-                       [&](char m) { GrabaMovPCruzado(producto, grupo, m, pcruzado, pcategoria); });
+                       m_inBatch, [&](char m, const QDateTime& t) {
+                           GrabaMovPCruzado(producto, grupo, m, pcruzado, pcategoria, t);
+                       });
 }
 
 // --- row writers ---------------------------------------------------------------------
 
 void TdtmBitacora::GrabaMovProducto(int categoria, const QString& producto, bool imagen,
-                                    bool esProducto, char movimiento) {
+                                    bool esProducto, char movimiento, const QDateTime& ultimaAct) {
     Table& bitacora = tblProducto();
     try {
         bitacora.append();
@@ -446,7 +493,7 @@ void TdtmBitacora::GrabaMovProducto(int categoria, const QString& producto, bool
         if (movimiento == Movimiento::Cambio || movimiento == Movimiento::Precio)
             m_campos->precio(bitacora).setBoolean(true);
         m_campos->producto(bitacora).setBoolean(esProducto);
-        m_campos->ultimaAct(bitacora).setDateTime(ahora());
+        m_campos->ultimaAct(bitacora).setDateTime(ultimaAct.isValid() ? ultimaAct : ahora());
         m_campos->imagen(bitacora).setBoolean(imagen);
         bitacora.post();
     } catch (const std::exception& e) {
@@ -458,12 +505,13 @@ void TdtmBitacora::GrabaMovProducto(int categoria, const QString& producto, bool
     }
 }
 
-void TdtmBitacora::GrabaMovimiento(Table& bitacora, const QString& clave, char movimiento) {
+void TdtmBitacora::GrabaMovimiento(Table& bitacora, const QString& clave, char movimiento,
+                                   const QDateTime& ultimaAct) {
     try {
         bitacora.append();
         bitacora.field(0).setString(clave);
         m_campos->movimiento(bitacora).setString(movimientoTexto(movimiento));
-        m_campos->ultimaAct(bitacora).setDateTime(ahora());
+        m_campos->ultimaAct(bitacora).setDateTime(ultimaAct.isValid() ? ultimaAct : ahora());
         if (bitacora.name().compare(QLatin1String("BCATEGORIAS"), Qt::CaseInsensitive) == 0)
             m_campos->imagen(bitacora).setBoolean(m_imagenCategoria);
         bitacora.post();
@@ -477,12 +525,13 @@ void TdtmBitacora::GrabaMovimiento(Table& bitacora, const QString& clave, char m
 
 namespace {
 void grabaFilaCompuesta(Table& bitacora, const QList<std::pair<QString, QVariant>>& campos,
-                        char movimiento) {
+                        char movimiento, const QDateTime& ultimaAct) {
     try {
         bitacora.append();
         for (const auto& [nombre, valor] : campos)
             bitacora.field(nombre).setValue(valor);
-        bitacora.field(QStringLiteral("ULTIMAACT")).setDateTime(ahora());
+        bitacora.field(QStringLiteral("ULTIMAACT"))
+            .setDateTime(ultimaAct.isValid() ? ultimaAct : ahora());
         bitacora.field(QStringLiteral("MOVIMIENTO")).setString(movimientoTexto(movimiento));
         bitacora.post();
     } catch (...) {
@@ -493,28 +542,30 @@ void grabaFilaCompuesta(Table& bitacora, const QList<std::pair<QString, QVariant
 }  // namespace
 
 void TdtmBitacora::GrabaMovCCruzada(const QString& producto, int grupo, char movimiento,
-                                    int categoria) {
+                                    int categoria, const QDateTime& ultimaAct) {
     grabaFilaCompuesta(tblCcruzada(),
                        {{QStringLiteral("CVE_PRODUCTO"), producto},
                         {QStringLiteral("CVE_SUBCATEGORIA"), grupo},
                         {QStringLiteral("CVE_CATEGORIA"), categoria}},
-                       movimiento);
+                       movimiento, ultimaAct);
 }
 
 void TdtmBitacora::GrabaMovPCruzado(const QString& producto, int grupo, char movimiento,
-                                    const QString& pcruzado, int pcategoria) {
+                                    const QString& pcruzado, int pcategoria,
+                                    const QDateTime& ultimaAct) {
     grabaFilaCompuesta(tblPcruzado(),
                        {{QStringLiteral("CVE_PRODUCTO"), producto},
                         {QStringLiteral("CVE_SUBCATEGORIA"), grupo},
                         {QStringLiteral("CVE_PCATEGORIA"), pcategoria},
                         {QStringLiteral("CVE_PCRUZADO"), pcruzado}},
-                       movimiento);
+                       movimiento, ultimaAct);
 }
 
-void TdtmBitacora::GrabaMovEnvio(const QString& zona, const QString& tipoFlete, char movimiento) {
+void TdtmBitacora::GrabaMovEnvio(const QString& zona, const QString& tipoFlete, char movimiento,
+                                 const QDateTime& ultimaAct) {
     grabaFilaCompuesta(
         tblEnvio(), {{QStringLiteral("CVE_ZONA"), zona}, {QStringLiteral("CVE_TFLETE"), tipoFlete}},
-        movimiento);
+        movimiento, ultimaAct);
 }
 
 }  // namespace sa::changelog

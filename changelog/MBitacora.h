@@ -31,11 +31,22 @@
 // works on its own private session and its own set of log tables, and leaves the
 // caller's binding and tables as they were.
 //
+// Versions. ULTIMAACT is the entry's version as well as its time: the transmission
+// packages the pending entries and, once the package is published, clears each entry
+// only while it still holds the time packaged. So every merge that finds an entry
+// pending leaves for its key an entry with a later time than the pending one's (now,
+// or a millisecond past it), also when the movement stays as it was ("*" on "*"): a
+// change merged between packaging and publishing survives the send and goes in the
+// next package. The same holds for the single row of a whole-table log. The rebuild
+// (ReconstruyeBitacoras) logs rows that did not change and leaves an entry it finds
+// pending as it was, time included.
+//
 // The module shows nothing: it returns or throws, and the caller reports. A
 // TdtmBitacora and the database it is bound to are used by one thread at a time.
 
 #include "tabledb/TableDb.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -181,16 +192,21 @@ public:
 
     // Row writers: append one row and post it, without merging (the merges call
     // them; a key that is pending already fails with the engine's key violation).
+    // ULTIMAACT is `ultimaAct`, or the time of the write when it is null.
     // GrabaMovimiento fails with "Ocurrio un error al grabar el movimiento en la
     // bitacora.", GrabaMovProducto with "Error en el producto <key> de la categoría
     // <n>"; the others let the engine's error through.
     void GrabaMovProducto(int categoria, const QString& producto, bool imagen, bool esProducto,
-                          char movimiento);
-    void GrabaMovimiento(tabledb::Table& bitacora, const QString& clave, char movimiento);
-    void GrabaMovCCruzada(const QString& producto, int grupo, char movimiento, int categoria);
+                          char movimiento, const QDateTime& ultimaAct = QDateTime());
+    void GrabaMovimiento(tabledb::Table& bitacora, const QString& clave, char movimiento,
+                         const QDateTime& ultimaAct = QDateTime());
+    void GrabaMovCCruzada(const QString& producto, int grupo, char movimiento, int categoria,
+                          const QDateTime& ultimaAct = QDateTime());
     void GrabaMovPCruzado(const QString& producto, int grupo, char movimiento,
-                          const QString& pcruzado, int pcategoria);
-    void GrabaMovEnvio(const QString& zona, const QString& tipoFlete, char movimiento);
+                          const QString& pcruzado, int pcategoria,
+                          const QDateTime& ultimaAct = QDateTime());
+    void GrabaMovEnvio(const QString& zona, const QString& tipoFlete, char movimiento,
+                       const QDateTime& ultimaAct = QDateTime());
 
     // Logs every row of every mirrored table of store `numeroTienda` as an addition,
     // through the merges, in a private session over

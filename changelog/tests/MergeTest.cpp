@@ -1,6 +1,7 @@
 // Every (pending entry, new movement) pair of each merge, worked out by hand from the
-// merge rules, run through the writers on a real store database. "fresh" tells a row
-// written by the merge from the seeded row left as it was (or edited in place).
+// merge rules, run through the writers on a real store database. "fresh" tells an entry
+// the merge wrote, or a pending entry it kept under a new time, from the seeded row
+// left as it was (a movement the log does not know).
 #include "ChangeLogFixture.h"
 
 #include <functional>
@@ -39,18 +40,18 @@ const Case kKeyed[] = {
     {nullptr, '$', none()},
     {nullptr, 'x', none()},
 
-    {"-", '*', keyed("-", false)},
+    {"-", '*', keyed("-", true)},
     {"-", '+', keyed("*", true)},
     {"-", '-', keyed("-", true)},
     {"-", '$', keyed("-", false)},
 
-    {"+", '*', keyed("+", false)},
-    {"+", '+', keyed("+", false)},
+    {"+", '*', keyed("+", true)},
+    {"+", '+', keyed("+", true)},
     {"+", '-', none()},
     {"+", 'x', keyed("+", false)},
 
-    {"*", '*', keyed("*", false)},
-    {"*", '+', keyed("*", false)},
+    {"*", '*', keyed("*", true)},
+    {"*", '+', keyed("*", true)},
     {"*", '-', keyed("-", true)},
     {"*", 'F', keyed("*", false)},
 };
@@ -74,18 +75,18 @@ const Case kComposite[] = {
     {nullptr, '-', keyed("-", true)},
     {nullptr, '$', none()},
 
-    {"-", '*', keyed("-", false)},
-    {"-", '+', keyed("-", false)},
+    {"-", '*', keyed("-", true)},
+    {"-", '+', keyed("-", true)},
     {"-", '-', keyed("-", true)},
     {"-", 'x', keyed("-", false)},
 
-    {"+", '*', keyed("+", false)},
-    {"+", '+', keyed("+", false)},
+    {"+", '*', keyed("+", true)},
+    {"+", '+', keyed("+", true)},
     {"+", '-', none()},
     {"+", '$', keyed("+", false)},
 
-    {"*", '*', keyed("*", false)},
-    {"*", '+', keyed("*", false)},
+    {"*", '*', keyed("*", true)},
+    {"*", '+', keyed("*", true)},
     {"*", '-', keyed("-", true)},
     {"*", 'F', keyed("*", false)},
 };
@@ -148,22 +149,22 @@ struct ProductCase {
 const ProductCase kProduct[] = {
     // Product-level rows (category 0).
     {0, nullptr, true, '$', product("$", true, true, true, true)},
-    {0, "-", true, '$', product("-", true, true, false, false)},
-    {0, "+", true, '$', product("+", true, true, false, false)},
-    {0, "*", true, '$', product("*", true, true, false, false)},
-    {0, "$", true, '$', product("$", true, true, false, false)},
+    {0, "-", true, '$', product("-", true, true, false, true)},
+    {0, "+", true, '$', product("+", true, true, false, true)},
+    {0, "*", true, '$', product("*", true, true, false, true)},
+    {0, "$", true, '$', product("$", true, true, false, true)},
 
     {0, nullptr, true, '*', product("*", true, true, true, true)},
-    {0, "-", true, '*', product("-", false, true, false, false)},
-    {0, "+", true, '*', product("+", false, true, false, false)},
-    {0, "*", true, '*', product("*", true, true, false, false)},
-    {0, "$", true, '*', product("*", true, true, false, false)},
+    {0, "-", true, '*', product("-", false, true, false, true)},
+    {0, "+", true, '*', product("+", false, true, false, true)},
+    {0, "*", true, '*', product("*", true, true, false, true)},
+    {0, "$", true, '*', product("*", true, true, false, true)},
 
     {0, nullptr, true, '+', product("+", false, true, true, true)},
     {0, "-", true, '+', product("+", false, true, true, true)},
-    {0, "+", true, '+', product("+", false, true, false, false)},
-    {0, "*", true, '+', product("*", true, true, false, false)},
-    {0, "$", true, '+', product("$", true, true, false, false)},
+    {0, "+", true, '+', product("+", false, true, false, true)},
+    {0, "*", true, '+', product("*", true, true, false, true)},
+    {0, "$", true, '+', product("$", true, true, false, true)},
 
     {0, nullptr, true, '-', product("-", false, true, true, true)},
     {0, "-", true, '-', product("-", false, true, true, true)},
@@ -177,22 +178,22 @@ const ProductCase kProduct[] = {
 
     // Category-level rows (RegistraProductoCategoria, category 5).
     {5, nullptr, false, '$', product("$", true, false, true, true)},
-    {5, "-", false, '$', product("-", true, false, false, false)},
-    {5, "+", false, '$', product("+", true, false, false, false)},
-    {5, "*", false, '$', product("*", true, false, false, false)},
-    {5, "$", false, '$', product("$", true, false, false, false)},
+    {5, "-", false, '$', product("-", true, false, false, true)},
+    {5, "+", false, '$', product("+", true, false, false, true)},
+    {5, "*", false, '$', product("*", true, false, false, true)},
+    {5, "$", false, '$', product("$", true, false, false, true)},
 
     {5, nullptr, false, '*', product("*", true, false, true, true)},
-    {5, "-", false, '*', product("-", false, false, false, false)},
+    {5, "-", false, '*', product("-", false, false, false, true)},
     {5, "+", false, '*', product("*", true, false, false, true)},
     {5, "*", false, '*', product("*", true, false, false, true)},
     {5, "$", false, '*', product("*", true, false, false, true)},
 
     {5, nullptr, false, '+', product("+", false, false, true, true)},
     {5, "-", false, '+', product("+", false, false, true, true)},
-    {5, "+", false, '+', product("+", false, false, false, false)},
-    {5, "*", false, '+', product("*", true, false, false, false)},
-    {5, "$", false, '+', product("$", true, false, false, false)},
+    {5, "+", false, '+', product("+", false, false, false, true)},
+    {5, "*", false, '+', product("*", true, false, false, true)},
+    {5, "$", false, '+', product("$", true, false, false, true)},
 
     {5, nullptr, false, '-', product("-", false, false, true, true)},
     {5, "-", false, '-', product("-", false, false, false, true)},
@@ -204,12 +205,12 @@ const ProductCase kProduct[] = {
     {5, nullptr, false, 'F', product("+", false, true, true, true)},
     {5, nullptr, false, 'f', product("+", false, true, true, true)},
     {5, "-", false, 'F', product("+", false, true, true, true)},
-    {5, "*", false, 'f', product("*", true, false, false, false)},
+    {5, "*", false, 'f', product("*", true, false, false, true)},
 
     // Category-level keys whose pending row is product-level (written with 'F').
-    {5, "+", true, '*', product("+", false, true, false, false)},
-    {5, "*", true, '*', product("*", true, true, false, false)},
-    {5, "$", true, '*', product("*", true, true, false, false)},
+    {5, "+", true, '*', product("+", false, true, false, true)},
+    {5, "*", true, '*', product("*", true, true, false, true)},
+    {5, "$", true, '*', product("*", true, true, false, true)},
     {5, "+", true, '-', none()},
     {5, "*", true, '-', product("-", false, false, false, true)},
 
@@ -241,9 +242,94 @@ TEST_F(ChangeLogTest, ProductMergeLeavesTheOtherLevelsOfTheProductAlone) {
     seed("BPRODUCTOS", {"K", 3}, "+", false);
     log->RegistraProductoCategoria(7, QStringLiteral("K"), '-');
     log->RegistraProducto(QStringLiteral("K"), '$', false);
-    EXPECT_EQ(entry("BPRODUCTOS", {"K", 0}), product("+", true, true, false, false));
+    EXPECT_EQ(entry("BPRODUCTOS", {"K", 0}), product("+", true, true, false, true));
     EXPECT_EQ(entry("BPRODUCTOS", {"K", 3}), product("+", false, false, false, false));
     EXPECT_EQ(entry("BPRODUCTOS", {"K", 7}), product("-", false, false, true, true));
+}
+
+// The transmission clears a sent entry only while it holds the time packaged: every
+// merge that finds an entry pending leaves one with a later time, also within the
+// millisecond of the pending one and when the pending time lies ahead of the clock.
+TEST_F(ChangeLogTest, AMergeOnAPendingEntryAlwaysLeavesALaterTimeThanItsOwn) {
+    // Ahead of the clock: a merge at "now" would write an earlier time.
+    const QDateTime pendiente = QDateTime::currentDateTime().addDays(1);
+    struct Caso {
+        const char* table;
+        QVariantList key;
+        const char* pending;
+        bool product;
+        std::function<void(TdtmBitacora&)> write;
+        const char* left;  // the movement left for the key
+    };
+    const Caso casos[] = {
+        {"BPEDIDOS", {"10"}, "*", false, [](TdtmBitacora& b) { b.RegistraPedido("10", '*'); }, "*"},
+        {"BPEDIDOS", {"11"}, "+", false, [](TdtmBitacora& b) { b.RegistraPedido("11", '*'); }, "+"},
+        {"BPEDIDOS", {"12"}, "-", false, [](TdtmBitacora& b) { b.RegistraPedido("12", '+'); }, "*"},
+        {"BPEDIDOS", {"13"}, "*", false, [](TdtmBitacora& b) { b.RegistraPedido("13", '-'); }, "-"},
+        {"BPRODUCTOS",
+         {"P1", 0},
+         "*",
+         true,
+         [](TdtmBitacora& b) { b.RegistraProducto("P1", '$', false); },
+         "*"},
+        {"BPRODUCTOS",
+         {"P2", 0},
+         "$",
+         true,
+         [](TdtmBitacora& b) { b.RegistraProducto("P2", '*', false); },
+         "*"},
+        {"BPRODUCTOS",
+         {"P3", 0},
+         "+",
+         true,
+         [](TdtmBitacora& b) { b.RegistraProducto("P3", '+', false); },
+         "+"},
+        {"BPRODUCTOS",
+         {"P4", 5},
+         "+",
+         false,
+         [](TdtmBitacora& b) { b.RegistraProductoCategoria(5, "P4", '*'); },
+         "*"},
+        {"BENVIOS",
+         {"Z1", "TF"},
+         "*",
+         false,
+         [](TdtmBitacora& b) { b.RegistraEnvio("Z1", "TF", '*'); },
+         "*"},
+        {"BENVIOS",
+         {"Z2", "TF"},
+         "*",
+         false,
+         [](TdtmBitacora& b) { b.RegistraEnvio("Z2", "TF", '-'); },
+         "-"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.key.front().toString().toStdString());
+        seed(c.table, c.key, c.pending, c.product);
+        sa::tabledb::Table t(*db, QLatin1String(c.table));
+        t.open();
+        ASSERT_TRUE(t.findKey(c.key));
+        t.edit();
+        t.field(QStringLiteral("ULTIMAACT")).setDateTime(pendiente);
+        t.post();
+        c.write(*log);
+        t.refresh();
+        ASSERT_TRUE(t.findKey(c.key));
+        EXPECT_EQ(t.field(QStringLiteral("MOVIMIENTO")).asString(), QLatin1String(c.left));
+        EXPECT_EQ(t.field(QStringLiteral("ULTIMAACT")).asDateTime(), pendiente.addMSecs(1));
+    }
+    // The single row of a whole-table log.
+    log->RegistraPoliticas();
+    sa::tabledb::Table politicas(*db, QStringLiteral("BPOLITICAS"));
+    politicas.open();
+    ASSERT_TRUE(politicas.first());
+    politicas.edit();
+    politicas.field(QStringLiteral("ULTIMAACT")).setDateTime(pendiente);
+    politicas.post();
+    log->RegistraPoliticas();
+    politicas.refresh();
+    ASSERT_TRUE(politicas.first());
+    EXPECT_EQ(politicas.field(QStringLiteral("ULTIMAACT")).asDateTime(), pendiente.addMSecs(1));
 }
 
 }  // namespace

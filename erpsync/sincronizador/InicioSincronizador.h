@@ -14,6 +14,7 @@
 //      mutex is released last.
 // The application object must exist before Ejecuta.
 
+#include "ipc/SharedRecords.h"
 #include "sincronizador/InterfazVaro.h"
 #include "trayicon/InicioCompanero.h"
 
@@ -21,7 +22,7 @@
 
 namespace sa::erpsync {
 
-inline constexpr const char* kMercaloVaroMutex = "Mercalo_Varo_Mutex";
+inline constexpr const char* kMercaloVaroMutex = sa::storeadmin::kErpSyncMutex;
 inline const QString kTextoSinStoreAdmin =
     QStringLiteral("Se requiere Mercalo Ventas en ejecución");
 inline const QString kTextoYaEnEjecucion = QStringLiteral("Ya está en ejecución el Sincronizador");

@@ -341,4 +341,20 @@ void writeDemoStore(const Options& options, Report& report) {
     applyTemplates(o, report);
 }
 
+Report buildDemoInstallation(const Options& options) {
+    Report report = buildInstallation(options);
+    Report made;
+    writeDemoStore(options, made);
+    report.lines.insert(report.lines.end(), made.lines.begin(), made.lines.end());
+    if (!made.lines.empty()) {
+        // The installation was wiped (when asked) by the first build: this one only adds
+        // to it, and must never wipe the store just made.
+        Options again = options;
+        again.fresh = false;
+        for (auto& line : buildInstallation(again).lines)
+            report.lines.push_back(std::move(line));
+    }
+    return report;
+}
+
 }  // namespace sa::install

@@ -38,4 +38,10 @@ inline constexpr const char* kDemoPlantilla = "00070";
 // `o.target` is absolute and the installation is built (buildInstallation).
 void writeDemoStore(const Options& o, Report& report);
 
+// mkinstall --demo: the installation (wiped first when `o.fresh`), the demo store, and,
+// when the store was made, the installation built once more so that its other steps
+// see the new store (its sharing with the group, its per-store rows); that second
+// build never wipes, whatever `o.fresh` says.
+Report buildDemoInstallation(const Options& o);
+
 }  // namespace sa::install

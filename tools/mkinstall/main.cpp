@@ -37,17 +37,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        auto report = sa::install::buildInstallation(options);
-        if (demo) {
-            sa::install::Report made;
-            sa::install::writeDemoStore(options, made);
-            report.lines.insert(report.lines.end(), made.lines.begin(), made.lines.end());
-            // Once more, so that every step of the installation sees the new store (its
-            // sharing with the group, its per-store rows).
-            if (!made.lines.empty())
-                for (auto& line : sa::install::buildInstallation(options).lines)
-                    report.lines.push_back(std::move(line));
-        }
+        const auto report = demo ? sa::install::buildDemoInstallation(options)
+                                 : sa::install::buildInstallation(options);
         for (const auto& line : report.lines)
             std::cout << line << "\n";
     } catch (const std::exception& e) {

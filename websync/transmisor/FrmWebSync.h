@@ -197,7 +197,13 @@ private:
     QString carpetaBloqueo() const;  // <stores folder>/tienda<n>
     QVariantMap leeFila(const QString& prefijo);
     void escribeFila(const QString& prefijo, const QVariantMap& valores);
+    // A password the web store gave back for the one pending: held and stored
+    // (scrambled) in the store's row, the pending one cleared.
     void guardaContrasenaNueva(const QString& prefijo, const QString& nueva);
+    // A password changed on the web, seen by the monitor: held and stored (scrambled)
+    // in the store's row, where every later run and a restarted WebSync read it; a
+    // change the user has pending stays pending.
+    void guardaContrasenaDelWeb(const QString& nueva);
 
     // The steps.
     void IntentaConexion();

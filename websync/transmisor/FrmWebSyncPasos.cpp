@@ -83,6 +83,13 @@ void TFrmWebSync::guardaContrasenaNueva(const QString& prefijo, const QString& n
     LeeDatosTienda();
 }
 
+void TFrmWebSync::guardaContrasenaDelWeb(const QString& nueva) {
+    m_contrasena.contrasena = nueva;
+    escribeFila(QStringLiteral("Monitor"), {{QStringLiteral("CONTRASENA"),
+                                             CodificaContrasena(nueva, ModoContrasena::Codifica)}});
+    LeeDatosTienda();
+}
+
 // Step 1: the connection of a store not yet connected to the service.
 void TFrmWebSync::IntentaConexion() {
     // 1.

@@ -529,7 +529,7 @@ void TFrmWebSync::Timer1Timer() {
                 aviso += QStringLiteral(
                     "\r\n   Se cambio la contraseña desde Tradevo,\r\n y se ha "
                     "actualizado en Varo Comercio Electrónico.");
-                m_contrasena.contrasena = nueva;
+                guardaContrasenaDelWeb(nueva);
             }
             sa::ui::showMessage(
                 {sa::ui::MessageKind::Information, QStringLiteral("Monitoreo de pedidos"), aviso});

@@ -14,6 +14,7 @@
 //      released last.
 // The application object must exist before Ejecuta.
 
+#include "ipc/SharedRecords.h"
 #include "transmisor/FrmWebSync.h"
 #include "trayicon/InicioCompanero.h"
 
@@ -21,7 +22,7 @@
 
 namespace sa::websync {
 
-inline constexpr const char* kMercaloWebMutex = "Mercalo_WEB_Mutex";
+inline constexpr const char* kMercaloWebMutex = sa::storeadmin::kWebSyncMutex;
 inline const QString kTextoSinStoreAdmin = QStringLiteral("No está en ejecución Mercalo Ventas");
 inline const QString kTextoYaEnEjecucion = QStringLiteral("Ya está en ejecución WebSync");
 

@@ -356,6 +356,40 @@ TEST_F(TransmisionTest, AnEntryLoggedAgainAfterPackagingStaysForTheNextPackage) 
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 
+// The store's own merge of a change into an entry already packaged ('*' on '*', as
+// ErpSync logs an order whose status it changed) keeps the entry for the next package:
+// the web store ends with the status the store has.
+TEST_F(TransmisionTest, AnOrderChangeMergedBetweenPackagingAndSendingGoesInTheNextPackage) {
+    const QString pedido = placeOrder();
+    std::string reply;
+    ASSERT_EQ(recibe(reply), WS_OK) << reply;
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    const auto cambiaEstado = [&](int estado) {
+        sa::tabledb::Query q(*db, QStringLiteral("UPDATE PEDIDOS SET CVE_ESTATUS = :e WHERE "
+                                                 "CVE_PEDIDO = :p"));
+        q.bind(QStringLiteral("e"), estado);
+        q.bind(QStringLiteral("p"), pedido);
+        q.exec();
+        log.RegistraPedido(pedido, '*');
+    };
+    const auto estadoEnWeb = [&] {
+        const std::optional<Bloque> p =
+            web->catalogo(QLatin1String(kClave), QStringLiteral("PEDIDOS"), pedido);
+        return p ? p->value(QStringLiteral("CVE_ESTATUS")).toStdString() : std::string("none");
+    };
+    cambiaEstado(3);
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    cambiaEstado(5);  // after packaging, before publishing
+    ASSERT_GE(transmite(reply), 1) << reply;
+    EXPECT_EQ(estadoEnWeb(), "3");
+    EXPECT_EQ(count("BPEDIDOS"), 1);
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_GE(transmite(reply), 1) << reply;
+    EXPECT_EQ(estadoEnWeb(), "5");
+    EXPECT_EQ(count("BPEDIDOS"), 0);
+}
+
 // The log entries a package carried go once it is sent, whatever their keys: numbers,
 // two key fields, texts with quotes and backslashes, a text with trailing blanks.
 TEST_F(TransmisionTest, SendingClearsEntriesOfEveryKindOfKey) {

@@ -61,6 +61,16 @@ inline constexpr int kOpenStoreRecordSize = 3238;
 
 enum class Program { StoreAdmin = 0, ErpSync = 1, WebSync = 2 };
 
+// The companions' own single-instance mutexes: one ErpSync and one WebSync per desktop.
+inline constexpr const char* kErpSyncMutex = "Mercalo_Varo_Mutex";
+inline constexpr const char* kWebSyncMutex = "Mercalo_WEB_Mutex";
+// The mutex of a program: kMercaloMutex, kErpSyncMutex or kWebSyncMutex.
+constexpr const char* companionMutex(Program program) {
+    return program == Program::ErpSync   ? kErpSyncMutex
+           : program == Program::WebSync ? kWebSyncMutex
+                                         : kMercaloMutex;
+}
+
 // Offsets and widths of the open-store record.
 namespace record {
 inline constexpr std::size_t kStoreNumber = 0;

@@ -11,12 +11,15 @@
 #include "ui/Help.h"
 #include "windowutils/WindowUtils.h"
 #include "winipc/Launch.h"
+#include "winipc/NamedMutex.h"
 #include "winqt/QtPaths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
+
+#include <chrono>
 
 namespace sa::storeadmin {
 
@@ -157,7 +160,27 @@ bool MainWindowController::companeroDisponible(Program companion, const char* pr
     return false;
 }
 
+bool MainWindowController::companeroEnEjecucion(Program companion) const {
+    if (ventana(companion))
+        return true;
+    try {
+        return sa::win::NamedMutex::isHeld(companionMutex(companion));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 sa::win::WindowHandle MainWindowController::arranca(Program companion, const char* programa) {
+    if (companeroEnEjecucion(companion)) {
+        // Another copy would only refuse with its box: the running one is waited for.
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < fin) {
+            if (const auto w = ventana(companion))
+                return w;
+            QThread::msleep(10);
+        }
+        return 0;
+    }
     const QString ruta =
         sa::win::resolvedNoCase(m_carpetaPrograma + u'/' + QString::fromLatin1(programa));
     if (!QFileInfo(ruta).isExecutable())
@@ -197,23 +220,32 @@ void MainWindowController::Muestra(std::uint32_t proceso) {
     cambio();
 }
 
-void MainWindowController::IniciaProgramas() {
+QStringList MainWindowController::IniciaProgramas() {
     const struct {
         const char* programa;
         QStringList argumentos;
-    } programas[] = {
-        {"SuiteNotice", {QStringLiteral("merc1_50.ver")}}, {"ErpSync", {}}, {"WebSync", {}}};
+        std::optional<Program> companero;
+    } programas[] = {{"SuiteNotice", {QStringLiteral("merc1_50.ver")}, std::nullopt},
+                     {"ErpSync", {}, Program::ErpSync},
+                     {"WebSync", {}, Program::WebSync}};
+    QStringList iniciados;
     for (const auto& p : programas) {
+        // A companion that runs already (left by a StoreAdmin that ended without closing
+        // it) is used as it is: a second copy would only refuse with its box.
+        if (p.companero && companeroEnEjecucion(*p.companero))
+            continue;
         const QString ruta =
             sa::win::resolvedNoCase(m_carpetaPrograma + u'/' + QString::fromLatin1(p.programa));
         if (!QFileInfo(ruta).isExecutable())
             continue;
         try {
             sa::win::startProgram(sa::win::toStdString(ruta), p.argumentos);
+            iniciados << QString::fromLatin1(p.programa);
         } catch (const std::exception&) {
             // A companion that cannot be started is left out.
         }
     }
+    return iniciados;
 }
 
 void MainWindowController::CierraVentana() {

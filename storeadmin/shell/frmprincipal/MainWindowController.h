@@ -112,11 +112,13 @@ public:
     std::int64_t Mensaje(const sa::win::Message& mensaje);
 
     // The window's life: first show (its process in slot 0 of the handle table,
-    // WM_ABRIR_TIENDA posted, the lock item disabled); the companions started from
-    // the program folder; closing (WM_TERMINAR to the companions, a pause, the store
+    // WM_ABRIR_TIENDA posted, the lock item disabled); the programs started from the
+    // program folder, a companion only when it does not run already (a StoreAdmin
+    // started again after a crash finds the ones it left), answering the names of
+    // those started; closing (WM_TERMINAR to the companions, a pause, the store
     // closed).
     void Muestra(std::uint32_t proceso);
-    void IniciaProgramas();
+    QStringList IniciaProgramas();
     void CierraVentana();
 
     // A user command.
@@ -201,6 +203,11 @@ private:
     sa::win::WindowHandle ventana(Program companion) const;
     void publicaA(Program companion, std::uint32_t mensaje, std::uint64_t wParam = 0,
                   std::int64_t lParam = 0);
+    // Whether a companion runs: its window in the handle table answers, or its
+    // single-instance mutex is held (a copy starting, or one whose slot was lost).
+    bool companeroEnEjecucion(Program companion) const;
+    // Starts a companion that does not run and waits (bounded) for its window; one that
+    // runs without a window yet is waited for instead of started again.
     sa::win::WindowHandle arranca(Program companion, const char* programa);
     // Whether a companion runs or its program is in the program folder; when neither,
     // "No disponible en esta versión" is shown and false answered.

@@ -64,6 +64,31 @@ TEST(DemoStore, IsLinkedToASimulatedWebStoreWithThreeOrdersWaiting) {
     EXPECT_EQ(control.value(QStringLiteral("CONTROLTIENDA")).toInt(), 2);
 }
 
+// --fresh wipes the installation once, before anything is made: the demo store and the
+// web store that the build made are there at its end.
+TEST(DemoStore, AFreshDemoBuildWipesTheOldInstallationAndKeepsWhatItMade) {
+    TempDir build{"build"};
+    TempDir inst{"inst"};
+    sa::test::writeFile(build / "bin/StoreAdmin", "binary");
+    sa::install::Options o{inst.path(), build / "bin", sa::install::defaultDataDir(), false};
+    for (const bool antes : {false, true}) {
+        SCOPED_TRACE(antes ? "over an installation" : "in an empty folder");
+        if (antes)
+            sa::test::writeFile(inst / "bin/Tiendas/viejo.txt", "de antes");
+        o.fresh = true;
+        sa::install::buildDemoInstallation(o);
+        EXPECT_FALSE(fs::exists(inst / "bin/Tiendas/viejo.txt"));
+        EXPECT_TRUE(fs::is_directory(inst / "bin/Tiendas/Tienda1/Envio"));
+        sa::webstore::WebStore web(qpath(inst / "web"));
+        EXPECT_EQ(web.espera(QLatin1String(sa::install::kDemoAfiliado)).pedidos, 3);
+        Session session(QStringLiteral("S"));
+        Database registry(session, qpath(inst / "bin/Tiendas"));
+        Table t(registry, QStringLiteral("TIENDAS"));
+        t.open();
+        EXPECT_TRUE(t.findKey({1}));
+    }
+}
+
 // The example store is usable: every list of the stores registry shows it, file
 // control's included, as it shows the demo store.
 TEST(DemoStore, TheExampleStoreIsListedByFileControlAsTheDemoStoreIs) {

@@ -176,6 +176,17 @@ TEST(MkinstallProgram, BuildsAnInstallationOfTheRealBuild) {
         0);
 }
 
+// The program with --fresh --demo ends with the demo store and the web store it made.
+TEST(MkinstallProgram, FreshDemoLeavesTheDemoStoreAndTheWebStore) {
+    TempDir inst("inst");
+    fs::path target = inst / "demo";
+    std::string cmd = (sa::test::buildBinDir() / "mkinstall").string() + " --fresh --demo " +
+                      target.string() + " > " + (inst / "out.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(target / "bin/Tiendas/Tienda1"));
+    EXPECT_TRUE(fs::is_regular_file(target / "web/tablas.sqlite"));
+}
+
 // StoreAdmin brings the ERP folder's link libraries up to date from the packages beside
 // it, and says "No existe el archivo StoreAdmin.zip" (or StoreAdmin25.zip, for an ERP
 // 2.5 served through the 3.0 interface) when one is missing: an installation of the

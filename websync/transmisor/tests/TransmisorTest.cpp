@@ -12,6 +12,7 @@
 #include "transmisor/TfrmProgreso.h"
 
 #include "changelog/MBitacora.h"
+#include "contrasena/CodificaContrasena.h"
 #include "ipc/Messages.h"
 #include "ipc/SharedRecords.h"
 #include "messages/testing/ScriptedMessages.h"
@@ -734,6 +735,52 @@ TEST_F(Ventana, AStoreNotYetConnectedIsNeverPolled) {
     form->Timer1Timer();
     EXPECT_EQ(form->txtMonitoreo()->text(), QStringLiteral("desactivado"));
     EXPECT_EQ(filas("select count(*) from PEDIDOS"), 0);
+}
+
+// A password changed on the web reaches WebSync through the monitor: the store's row
+// keeps it (scrambled), so the next runs use it, and so does a WebSync started again.
+TEST_F(Ventana, APasswordChangedOnTheWebIsUsedByTheNextRunsAndAfterARestart) {
+    const QString nueva = QStringLiteral("nueva5678");
+    ConfiguracionWebSync::GrabaAjustes(monitoreo());
+    crea();
+    tiendaWeb().ponMarca(QStringLiteral("demo"), QStringLiteral("contrasena_nueva"), nueva);
+    form->Timer1Timer();
+    ASSERT_EQ(cajas.count(), 1u) << textos().join(u'|').toStdString();
+    EXPECT_TRUE(
+        cajas.last().text.contains(QStringLiteral("Se cambio la contraseña desde Tradevo")));
+    // Any question for the password means the run had a wrong one: it is cancelled.
+    int preguntas = 0;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (form && form->DialogoContrasena().isVisible()) {
+            ++preguntas;
+            form->DialogoContrasena().btnCancelarClick();
+        }
+    });
+    reloj.start(20);
+    for (int corrida = 1; corrida <= 3; ++corrida) {
+        SCOPED_TRACE(corrida);
+        if (corrida == 3) {
+            form.reset();
+            crea();
+        }
+        form->Transmite();
+        EXPECT_EQ(estado(), "7/7 - Transmisión completada.")
+            << form->Progreso().lblTitulo()->text().toStdString();
+    }
+    reloj.stop();
+    EXPECT_EQ(preguntas, 0);
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 3);
+    sa::tabledb::Session s(QStringLiteral("prueba"));
+    sa::tabledb::Database db(s, q(tiendas));
+    sa::tabledb::Table t(db, QStringLiteral("TIENDAS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({1}));
+    EXPECT_NE(t.value(QStringLiteral("CONTRASENA")).toString(), nueva);
+    EXPECT_EQ(CodificaContrasena(t.value(QStringLiteral("CONTRASENA")).toString(),
+                                 ModoContrasena::Decodifica),
+              nueva);
+    EXPECT_FALSE(logDelDia().contains(nueva));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,9 +8,12 @@
 #include "ipc/SharedRecords.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TestSupport.h"
+#include "winipc/NamedMutex.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -286,4 +289,52 @@ TEST_F(Companeros, ClosingTheWindowTellsTheCompanionsToQuitAndClosesTheStore) {
     EXPECT_EQ(handles->slot(Program::WebSync), 0u);
     EXPECT_EQ(dtm->TiendaActual(), -1);
     EXPECT_EQ(enUso(1), 0);
+}
+
+// A StoreAdmin started again after a crash finds the companions it left running (their
+// windows in the handle table, or their single-instance mutexes alone) and uses them:
+// a second copy would only answer "Ya está en ejecución" in a box. Those that are gone
+// are started.
+TEST_F(Companeros, AStoreAdminStartedAgainUsesTheCompanionsThatRunAndStartsTheOthers) {
+    // Stand-ins in the program folder that leave a note when they are started.
+    const fs::path notas = inst.inst / "arrancados";
+    fs::create_directories(notas);
+    for (const char* programa : {"SuiteNotice", "ErpSync", "WebSync"}) {
+        const fs::path ruta = inst.bin / programa;
+        fs::remove(ruta);  // a link into the build, never written through
+        sa::test::writeFile(ruta, "#!/bin/sh\n: > '" + (notas / programa).string() + "'\n");
+        fs::permissions(ruta, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    const auto arrancado = [&](const char* programa) {
+        return espera([&] { return fs::exists(notas / programa); });
+    };
+
+    // Both run, each with its window in its slot: only the notice program starts, and
+    // the store opened next is announced to the running companions.
+    // The programs started, by name.
+    const auto inicia = [&] { return c->IniciaProgramas().join(u' ').toStdString(); };
+    EXPECT_EQ(inicia(), "SuiteNotice");
+    ASSERT_TRUE(arrancado("SuiteNotice"));
+    agregaTiendaConErp(1);
+    abre(1);
+    const auto aErp = lineas(*erp, 4);
+    EXPECT_NE(std::find(aErp.begin(), aErp.end(), msg(WM_TIENDA_ABIERTA)), aErp.end());
+    const auto aWeb = lineas(*web, 2);
+    EXPECT_NE(std::find(aWeb.begin(), aWeb.end(), msg(WM_TIENDA_ABIERTA)), aWeb.end());
+
+    // ErpSync is gone (its slot names a dead process); WebSync holds its mutex without a
+    // window in the table (a copy still starting): ErpSync alone is started.
+    erp->kill9();
+    web->kill9();
+    {
+        sa::win::NamedMutex webSync(kWebSyncMutex);
+        ASSERT_TRUE(webSync.tryLock());
+        EXPECT_EQ(inicia(), "SuiteNotice ErpSync");
+        ASSERT_TRUE(arrancado("ErpSync"));
+        EXPECT_FALSE(fs::exists(notas / "WebSync"));
+    }
+
+    // Neither runs: both are started.
+    EXPECT_EQ(inicia(), "SuiteNotice ErpSync WebSync");
+    EXPECT_TRUE(arrancado("WebSync"));
 }
