@@ -180,6 +180,12 @@ void TraduccionDatos::traduceTienda(Table& tiendas) {
     antes(QStringLiteral("servidor ") + tiendas.field(QStringLiteral("CVE_TIENDA")).asString());
     // The folder as the earlier installation recorded it, found on this machine.
     const QString registrada = tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed();
+    if (registrada.isEmpty()) {
+        // A row that records no folder has no tables to migrate.
+        ActualizaServidores(tiendas, m_servidor);
+        m_avisos.Registra(QStringLiteral("    No existe el directorio: "));
+        return;
+    }
     const std::optional<std::filesystem::path> encontrada =
         sa::win::localFolderOf(sa::win::toStdString(registrada), sa::win::toStdString(m_programa));
     if (!encontrada)
@@ -347,7 +353,18 @@ void TraduccionDatos::construye(Database& base, TablaPreparada& t) {
         base.dropTable(temporal);  // what an interrupted run left
     tabledb::TableDef nueva = t.nueva;
     nueva.name = temporal;
-    base.createTable(nueva);
+    try {
+        base.createTable(nueva);
+    } catch (const tabledb::Error& e) {
+        // A definition the table database refuses (two indexes of one name, say).
+        if (e.code() != tabledb::ErrorCode::NotSupported)
+            throw;
+        throw TablaIlegible((QStringLiteral("La tabla ") + t.archivo +
+                             QStringLiteral(" no puede crearse en la nueva base de datos; no "
+                                            "puede traducirse."))
+                                .toStdString(),
+                            std::nullopt, e.what());
+    }
 
     TablaParadox& origen = *t.origen;
     const int total = origen.registros();

@@ -266,21 +266,23 @@ void EscribeInstalacion10(const QString& carpetaPrograma, const OpcionesInstalac
         return sa::storeadmin::CodificaContrasena(QString::fromUtf8(clave),
                                                   sa::storeadmin::ModoContrasena::Codifica);
     };
-    EscribeTablaParadox(
-        registro, {"Usuarios",
-                   {{"USUARIO", T::Alpha, 3},
-                    {"NOMBRE", T::Alpha, 30},
-                    {"TIPO", T::Alpha, 1},
-                    {"CLAVEACCESO", T::Alpha, 10},
-                    {"CONTRASENA", T::Alpha, 10},
-                    {"ACTIVO", T::Logical},
-                    {"PERFIL", T::Alpha, 255},
-                    {"CVETIENDA", T::Short}},
-                   1,
-                   {{"000", "Administrador", "A", "ADMIN",
-                     codifica(Contenido10::kContrasenaAdministrador), true, QString(180, u'V'), -1},
-                    {"001", "Vendedor", "U", "PEPE", codifica(Contenido10::kContrasenaVendedor),
-                     true, QString(180, u'F'), 1}}});
+    if (opciones.usuarios)
+        EscribeTablaParadox(
+            registro,
+            {"Usuarios",
+             {{"USUARIO", T::Alpha, 3},
+              {"NOMBRE", T::Alpha, 30},
+              {"TIPO", T::Alpha, 1},
+              {"CLAVEACCESO", T::Alpha, 10},
+              {"CONTRASENA", T::Alpha, 10},
+              {"ACTIVO", T::Logical},
+              {"PERFIL", T::Alpha, 255},
+              {"CVETIENDA", T::Short}},
+             1,
+             {{"000", "Administrador", "A", "ADMIN",
+               codifica(Contenido10::kContrasenaAdministrador), true, QString(180, u'V'), -1},
+              {"001", "Vendedor", "U", "PEPE", codifica(Contenido10::kContrasenaVendedor), true,
+               QString(180, u'F'), 1}}});
     TablaParadox tiendas{"Tiendas",
                          {{"CVE_TIENDA", T::Long},
                           {"NOMBRE_TIENDA", T::Alpha, 80},

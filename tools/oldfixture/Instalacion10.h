@@ -34,6 +34,8 @@ struct OpcionesInstalacion10 {
     // The earlier installation's program folder on Windows, below which its stores are
     // recorded; empty: the stores are recorded where they are written.
     QString programaWindows = QStringLiteral("C:\\Archivos de programa\\Tolvane\\Mercalo");
+    // Tiendas/Usuarios.DB (its passwords cost the migration a hash each).
+    bool usuarios = true;
 };
 
 // The fixed contents, for the checks.

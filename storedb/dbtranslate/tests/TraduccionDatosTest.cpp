@@ -71,14 +71,17 @@ public:
     QStringList lineas;
 };
 
+const QString kProgramaWindows = QStringLiteral("C:\\Archivos de programa\\Tolvane\\Mercalo");
+
 // An old installation with its install key, migration pending.
 struct Instalacion {
-    explicit Instalacion(const QString& programaWindows =
-                             QStringLiteral("C:\\Archivos de programa\\Tolvane\\Mercalo")) {
+    // `usuarios`: the old registry has its users (each password costs a hash).
+    explicit Instalacion(const QString& programaWindows = kProgramaWindows, bool usuarios = true) {
         sa::oldfixture::OpcionesInstalacion10 opciones;
         opciones.tiendas = {1, 2};
         opciones.servidorNuevo = "nuevo.example";
         opciones.programaWindows = programaWindows;
+        opciones.usuarios = usuarios;
         sa::oldfixture::EscribeInstalacion10(carpeta(), opciones);
         SuiteConfigIni(carpeta()).GrabaInstalacion("HKEY_LOCAL_MACHINE", kLlave);
         RegistryKey::create(sa::win::RootKey::LocalMachine, kLlave);
@@ -219,7 +222,7 @@ TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) 
     for (const char* paso : {"crea Productos", "lote Clientes", "coloca Pedidos", "coloca Tiendas",
                              "servidor 2", "marca Tiendas.DB", "marca Productos.DB"}) {
         sa::ui::ScriptedMessages boxes;
-        Instalacion i;
+        Instalacion i(kProgramaWindows, false);
         int vistos = 0;
         EXPECT_FALSE(i.traduce([&](const QString& p) {
             if (p == QString::fromLatin1(paso) && ++vistos == 1)
@@ -245,7 +248,7 @@ TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) 
 TEST(MigracionDatos, AProcessKilledAtAnyWriteLeavesEveryTableWhole) {
     for (const char* paso : {"crea Avisos", "lote Productos", "coloca Clientes", "ini envio.ini",
                              "coloca Entrantes", "marca Tiendas.DB", "marca Visitantes.DB"}) {
-        Instalacion i;
+        Instalacion i(kProgramaWindows, false);
         const pid_t hijo = ::fork();
         ASSERT_GE(hijo, 0);
         if (hijo == 0) {
@@ -469,7 +472,7 @@ TEST(MigracionDatos, StoresRecordedAsWindowsFoldersAreFoundAndRecordedWhereTheyA
     };
     for (const auto& c : casos) {
         sa::ui::ScriptedMessages boxes;
-        Instalacion i(c.programaWindows);
+        Instalacion i(c.programaWindows, false);
         if (c.compartida)
             sa::win::setRegistryValue(sa::win::RootKey::LocalMachine, sa::win::kSharesKey,
                                       "\\\\SRV\\datos",
@@ -546,7 +549,7 @@ TEST(MigracionDatos, AStoreThatCannotMigrateIsNamedAndTheRegistryIsNotMarked) {
     };
     for (const auto& c : casos) {
         sa::ui::ScriptedMessages boxes;
-        Instalacion i;
+        Instalacion i(kProgramaWindows, false);
         const fs::path tienda2 = i.bin / "Tiendas" / "Tienda2";
         c.dana(tienda2);
         EXPECT_FALSE(i.traduce()) << c.que;
