@@ -2,7 +2,7 @@
 
 #include "components/FrmLstdir.h"
 #include "components/Notices.h"
-#include "win/Registry.h"
+#include "win/NetworkPaths.h"
 #include "winqt/QtPaths.h"
 
 #include <QDir>
@@ -36,16 +36,9 @@ TLstdir::TLstdir(std::vector<NetworkShare> shares)
 
 std::vector<NetworkShare> TLstdir::readShares() {
     std::vector<NetworkShare> shares;
-    try {
-        using sa::win::RootKey;
-        for (const std::string& name :
-             sa::win::registryValueNames(RootKey::LocalMachine, kSharesKey))
-            if (const auto folder =
-                    sa::win::registryString(RootKey::LocalMachine, kSharesKey, name))
-                shares.push_back({QString::fromStdString(name), QString::fromStdString(*folder)});
-    } catch (const std::exception&) {
-        // An unreadable hive maps no share.
-    }
+    for (const sa::win::ShareMapping& share : sa::win::shareMappings())
+        shares.push_back(
+            {QString::fromStdString(share.root), QString::fromStdString(share.folder)});
     return shares;
 }
 

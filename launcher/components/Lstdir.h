@@ -19,6 +19,8 @@
 // - `Desconectar` always fails (NoDesconectar): there is no connection to cancel.
 // `Ejecuta` shows the dialog TfrmLstdir (components/FrmLstdir.h) to choose a folder.
 
+#include "win/NetworkPaths.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -33,7 +35,7 @@ struct NetworkShare {
 
 class TLstdir {
 public:
-    static constexpr const char* kSharesKey = "Software\\StoreSuite\\NetworkShares";
+    static constexpr const char* kSharesKey = sa::win::kSharesKey;
     static constexpr int kErrorNotConnected = 2250;
 
     // The mapping from the machine registry.

@@ -258,6 +258,15 @@ TableDef DatabaseCore::readTableDef(const QString& name, const std::string& sche
             def.fields << (f ? *f : FieldDef{field, FieldType::Unknown, 0});
         }
     }
+    {
+        sqlite3_stmt* m = self->statement("SELECT sql FROM " + schema +
+                                          ".sqlite_master WHERE type='table' AND name=?1");
+        Use use(db, m, context);
+        std::string n = utf8(def.name);
+        sqlite3_bind_text(m, 1, n.data(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+        if (use.step() && sqlite3_column_text(m, 0) != nullptr)
+            readChecks(reinterpret_cast<const char*>(sqlite3_column_text(m, 0)), def);
+    }
     sqlite3_stmt* s =
         self->statement("SELECT name FROM " + schema +
                         ".sqlite_master WHERE type='index' AND tbl_name=?1 COLLATE NOCASE "

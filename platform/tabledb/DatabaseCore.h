@@ -115,6 +115,21 @@ std::vector<std::string> createIndexSql(const TableDef& def, const std::string& 
                                         const QString& nameOverride = QString());
 // Checks a definition before creation; throws naming what is wrong.
 void validateDefinition(const TableDef& def);
+
+// Validity checks of fields (FieldChecks.cpp). A field's checks are column constraints
+// of the table's creation statement, each named by a tag that carries the field's
+// name and the check's text in hexadecimal UTF-8, so that the definition reads back
+// exactly what was created: CONSTRAINT "tdb$req$<field>" NOT NULL,
+// CONSTRAINT "tdb$def$<field>$<text>" DEFAULT <value>,
+// CONSTRAINT "tdb$min$<field>$<text>" CHECK ("<field>" >= <value>), and "tdb$max$"
+// likewise with "<=". The values are literals of the stored forms; a text in a string
+// literal never reads as a tag, since the reader skips literals and quoted names.
+std::string checkConstraintsSql(const FieldDef& field);
+void readChecks(const std::string& createSql, TableDef& def);
+// The stored form of a check text for `field` (a CURRENT_ text: the present moment);
+// throws ValueError when the text is no value of the field.
+struct RawValue;
+void checkStored(const FieldDef& field, const QString& text, RawValue& out);
 // Stored index name: "<table>$<options>$<name>".
 QString storedIndexName(const QString& table, const IndexDef& index);
 

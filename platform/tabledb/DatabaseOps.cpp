@@ -35,6 +35,7 @@ std::string createTableSql(const TableDef& def, const std::string& schema,
             sql += " COLLATE RTRIM";
         if (f.type == FieldType::AutoInc)
             sql += " PRIMARY KEY AUTOINCREMENT";
+        sql += checkConstraintsSql(f);
     }
     return sql + ")";
 }
@@ -89,6 +90,21 @@ void validateDefinition(const TableDef& def) {
             refuse(QStringLiteral("field %1: the size %2 is not valid").arg(f.name).arg(f.size));
         if (f.type == FieldType::AutoInc && ++autoIncs > 1)
             refuse(QStringLiteral("only one automatic field is allowed"));
+        const struct {
+            const QString& text;
+            const char* what;
+            bool moment;  // the present moment may stand here
+        } checks[] = {{f.minimum, "minimum", false},
+                      {f.maximum, "maximum", false},
+                      {f.defaultValue, "default", true}};
+        for (const auto& c : checks) {
+            if (c.text.isEmpty())
+                continue;
+            if (f.type == FieldType::AutoInc || !checkValue(f, c.text) ||
+                (!c.moment && isMomentCheck(c.text)))
+                refuse(QStringLiteral("field %1: the %2 value %3 does not fit a %4 field")
+                           .arg(f.name, QLatin1String(c.what), c.text, fieldTypeName(f.type)));
+        }
     }
     int primaries = 0;
     for (int i = 0; i < def.indexes.size(); ++i) {

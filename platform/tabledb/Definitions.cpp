@@ -2,9 +2,14 @@
 
 #include "tabledb/Errors.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTime>
 
 #include <array>
+#include <cmath>
 
 namespace sa::tabledb {
 namespace {
@@ -195,6 +200,81 @@ std::optional<FieldDef> fieldFromDeclared(const QString& name, const QString& de
         }
     }
     return std::nullopt;
+}
+
+bool isMomentCheck(const QString& text) {
+    return text == QLatin1String("CURRENT_DATE") || text == QLatin1String("CURRENT_TIME") ||
+           text == QLatin1String("CURRENT_TIMESTAMP");
+}
+
+namespace {
+
+QTime timeOfCheck(const QString& text) {
+    for (const char* format : {"HH:mm", "HH:mm:ss", "HH:mm:ss.zzz"}) {
+        const QTime t = QTime::fromString(text, QLatin1String(format));
+        if (t.isValid())
+            return t;
+    }
+    return QTime();
+}
+
+}  // namespace
+
+std::optional<QVariant> checkValue(const FieldDef& field, const QString& text) {
+    const QLocale c = QLocale::c();
+    bool ok = false;
+    switch (field.type) {
+        case FieldType::String:
+        case FieldType::FixedChar:
+            if (isMomentCheck(text))
+                return std::nullopt;
+            return QVariant(text);
+        case FieldType::Smallint:
+        case FieldType::Integer:
+        case FieldType::Word:
+        case FieldType::Largeint: {
+            const qlonglong n = c.toLongLong(text, &ok);
+            return ok ? std::optional<QVariant>(QVariant(n)) : std::nullopt;
+        }
+        case FieldType::Boolean:
+            if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                return QVariant(true);
+            if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                return QVariant(false);
+            return std::nullopt;
+        case FieldType::Float:
+        case FieldType::BCD:
+        case FieldType::Currency: {
+            const double d = c.toDouble(text, &ok);
+            return ok && std::isfinite(d) ? std::optional<QVariant>(QVariant(d)) : std::nullopt;
+        }
+        case FieldType::Date: {
+            if (text == QLatin1String("CURRENT_DATE"))
+                return QVariant(QDate::currentDate());
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            return d.isValid() && text.size() == 10 ? std::optional<QVariant>(QVariant(d))
+                                                    : std::nullopt;
+        }
+        case FieldType::Time: {
+            if (text == QLatin1String("CURRENT_TIME"))
+                return QVariant(QTime::currentTime());
+            const QTime t = timeOfCheck(text);
+            return t.isValid() ? std::optional<QVariant>(QVariant(t)) : std::nullopt;
+        }
+        case FieldType::DateTime: {
+            if (text == QLatin1String("CURRENT_TIMESTAMP"))
+                return QVariant(QDateTime::currentDateTime());
+            const qsizetype blank = text.indexOf(u' ');
+            if (blank != 10)
+                return std::nullopt;
+            const QDate d = QDate::fromString(text.left(blank), Qt::ISODate);
+            const QTime t = timeOfCheck(text.mid(blank + 1));
+            return d.isValid() && t.isValid() ? std::optional<QVariant>(QVariant(QDateTime(d, t)))
+                                              : std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace sa::tabledb

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -73,9 +74,28 @@ struct FieldDef {
     QString name;
     FieldType type = FieldType::Unknown;
     int size = 0;  // characters for texts, bytes for Bytes/VarBytes/Blob/Graphic, decimals for BCD
+    // Validity checks, as the engine kept them with a field: a value is required; the
+    // least and the greatest value the field takes; the value a new row starts with.
+    // The values are texts (empty: no such check) in the forms of `checkValue`.
+    bool required = false;
+    QString minimum{};
+    QString maximum{};
+    QString defaultValue{};
 
     friend bool operator==(const FieldDef&, const FieldDef&) = default;
 };
+
+// The value a validity-check text stands for in a field of `field`'s type, or nothing
+// when the text is no such value. Texts by type: String and FixedChar the text itself;
+// the whole-number types the decimal number; Boolean "True" or "False"; Float, BCD
+// and Currency the number with "." as decimal separator; Date "YYYY-MM-DD"; Time
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.zzz"; DateTime a date, a blank and a time. The
+// texts CURRENT_DATE, CURRENT_TIME and CURRENT_TIMESTAMP (Date, Time and DateTime)
+// stand for the present day, time or moment; they serve as defaults only. Other types
+// take no validity values.
+std::optional<QVariant> checkValue(const FieldDef& field, const QString& text);
+// Whether `text` is one of the CURRENT_ texts.
+bool isMomentCheck(const QString& text);
 
 // The options of an index, as the dictionary's `OPCIONES` text sets them: each of its
 // first six characters that is a digit '0'..'5' sets one option (primary, unique,

@@ -129,6 +129,7 @@ struct Table::Private : detail::RecordSource {
     std::string columns;  // "rowid", then every field
     FieldLookup lookup;
     int autoIncField = -1;
+    std::vector<int> defaultFields;  // fields whose new rows start with a default value
 
     std::vector<RawValue> keyBuffer;  // the values of a search, in stored form
     std::vector<RawValue> moveKey;    // the current row's key during a move
@@ -892,10 +893,13 @@ void openTable(Table::Private& d, bool exclusive) {
     d.lookup.build(d.def.fields);
     d.columns = "rowid";
     d.autoIncField = -1;
+    d.defaultFields.clear();
     for (int i = 0; i < d.def.fields.size(); ++i) {
         d.columns += ", " + quoteName(d.def.fields[i].name);
         if (d.def.fields[i].type == FieldType::AutoInc)
             d.autoIncField = i;
+        if (!d.def.fields[i].defaultValue.isEmpty())
+            d.defaultFields.push_back(i);
     }
     d.values.assign(static_cast<std::size_t>(d.def.fields.size()), RawValue());
     d.modified.assign(static_cast<std::size_t>(d.def.fields.size()), 0);
@@ -1306,6 +1310,15 @@ void Table::append() {
     d.values.resize(d.saved.size());
     for (auto& v : d.values)
         v.setNull();
+    // A new row starts with the fields' default values, as the engine's did.
+    for (int f : d.defaultFields) {
+        try {
+            detail::checkStored(d.def.fields[f], d.def.fields[f].defaultValue,
+                                d.values[static_cast<std::size_t>(f)]);
+        } catch (const Error&) {
+            d.values[static_cast<std::size_t>(f)].setNull();
+        }
+    }
     std::fill(d.modified.begin(), d.modified.end(), 0);
     d.state = TableState::Insert;
 }

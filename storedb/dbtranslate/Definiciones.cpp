@@ -106,6 +106,20 @@ tabledb::TableDef TraduceDefinicion(const TablaOrigen& origen, const QString& de
             default:
                 break;
         }
+        if (c.tipo != FieldType::AutoInc) {
+            campo.required = c.requerido;
+            // A value the new field cannot hold is left out rather than cut.
+            const auto cabe = [&](const QString& valor) {
+                return !valor.isEmpty() && tabledb::checkValue(campo, valor) &&
+                       (!tabledb::isFixedTextType(campo.type) || valor.size() <= campo.size);
+            };
+            if (cabe(c.minimo))
+                campo.minimum = c.minimo;
+            if (cabe(c.maximo))
+                campo.maximum = c.maximo;
+            if (cabe(c.defecto))
+                campo.defaultValue = c.defecto;
+        }
         campo.name = CorrigeNombre(c.nombre, true, tabla, bitacora);
         if (campo.name != c.nombre)
             renombrados.insert(c.nombre, campo.name);

@@ -18,6 +18,9 @@
 //     ordinary ones.
 //   - A field renamed is renamed in the field list of every index (exact text, case
 //     sensitive).
+//   - Each field keeps its validity checks: required, minimum, maximum and default
+//     (CopiaValidaciones); a value is left out when the new field cannot hold it (a
+//     text longer than the field, a value of an automatic field).
 
 #include "tabledb/Definitions.h"
 
@@ -33,6 +36,11 @@ struct CampoOrigen {
     QString nombre;
     tabledb::FieldType tipo = tabledb::FieldType::Unknown;
     int tamano = 0;
+    // Validity checks (CopiaValidaciones), as texts of the table database.
+    bool requerido = false;
+    QString minimo{};
+    QString maximo{};
+    QString defecto{};
 };
 
 struct IndiceOrigen {

@@ -146,24 +146,36 @@ std::uint16_t entero16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-[[noreturn]] void danada(const QString& archivo, const char* que) {
-    throw Error(
-        ("a damaged Paradox table " + archivo + ": " + QString::fromLatin1(que)).toStdString());
+QString nombreTabla(const QString& archivo) {
+    return QFileInfo(archivo).fileName();
 }
 
-// The fixed part of the header, checked before pxlib reads the file: pxlib trusts
-// the header (a negative record size makes it read past the record it is given, a
-// block count beyond the file makes it read what is not there). Little-endian:
-// record size at 0, header size at 2, file type at 4, block size in KiB at 5, rows
-// at 6, blocks in the file at 0x0C, first block at 0x0E, fields at 0x21, key
-// fields at 0x23. Blocks of the table follow the header; each starts with 6 bytes.
+[[noreturn]] void danada(const QString& archivo, const char* que) {
+    TablaDanada(nombreTabla(archivo), QString::fromLatin1(que));
+}
+
+// The fixed part of the header and the chain of data blocks, checked before pxlib
+// reads the file: pxlib trusts the header (a negative record size makes it read past
+// the record it is given, a block count beyond the file makes it read what is not
+// there) and the blocks. Little-endian: record size at 0, header size at 2, file type
+// at 4, block size in KiB at 5, rows at 6, blocks in the file at 0x0C, first block at
+// 0x0E, fields at 0x21, key fields at 0x23, the first encryption code at 0x25, the
+// file's version at 0x39 and, from version 4 on (version numbers 5 and above), the
+// second encryption code at 0x5C and the field list at 0x78. Block n (1-based) lies
+// at header size + (n - 1) * block size and starts with the next block's number, the
+// previous one's and the offset of its last record (negative when empty), so that it
+// holds offset / record size + 1 rows.
 void compruebaCabecera(const QString& archivo) {
     constexpr qint64 kCabeceraFija = 0x58;
+    constexpr qint64 kCabecera4 = 0x78;
+    constexpr std::uint32_t kSinCifrado4 = 0xFF00FF00u;
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(("cannot read " + archivo).toStdString());
+        throw TablaIlegible(
+            (QStringLiteral("No se puede leer la tabla ") + nombreTabla(archivo) + u'.')
+                .toStdString());
     const qint64 tamanoArchivo = f.size();
-    const QByteArray cabecera = f.read(kCabeceraFija);
+    const QByteArray cabecera = f.read(kCabecera4);
     if (cabecera.size() < kCabeceraFija)
         danada(archivo, "the header is cut short");
     const auto* p = reinterpret_cast<const unsigned char*>(cabecera.constData());
@@ -176,14 +188,25 @@ void compruebaCabecera(const QString& archivo) {
     const int primero = entero16(p + 0x0E);
     const int campos = static_cast<std::int16_t>(entero16(p + 0x21));
     const int llave = static_cast<std::int16_t>(entero16(p + 0x23));
+    const std::uint32_t cifrado1 = entero32(p + 0x25);
+    const int version = p[0x39];
     if (tipo != pxfFileTypIndexDB && tipo != pxfFileTypNonIndexDB)
         danada(archivo, "not a data table");
+    const bool version4 = version >= 5;
+    if (version4 && cabecera.size() < kCabecera4)
+        danada(archivo, "the header is cut short");
+    const std::uint32_t cifrado2 = version4 ? entero32(p + 0x5C) : 0;
+    if ((!version4 && cifrado1 != 0) ||
+        (version4 && (cifrado2 != 0 || (cifrado1 != 0 && cifrado1 != kSinCifrado4))))
+        throw TablaIlegible((QStringLiteral("La tabla ") + nombreTabla(archivo) +
+                             QStringLiteral(" está protegida con contraseña; no puede traducirse."))
+                                .toStdString());
     if (bloqueKiB < 1 || bloqueKiB > 32)
         danada(archivo, "block size");
     const int bloque = bloqueKiB * 1024;
     if (registro < 1 || registro > bloque - 6 || registro >= 0x8000)
         danada(archivo, "record size");
-    if (tamanoCabecera < kCabeceraFija || tamanoCabecera > tamanoArchivo)
+    if (tamanoCabecera < (version4 ? kCabecera4 : kCabeceraFija) || tamanoCabecera > tamanoArchivo)
         danada(archivo, "header size");
     if (std::int64_t(tamanoCabecera) + std::int64_t(bloques) * bloque > tamanoArchivo)
         danada(archivo, "the file is shorter than its blocks");
@@ -193,6 +216,40 @@ void compruebaCabecera(const QString& archivo) {
         danada(archivo, "row count");
     if (campos < 1 || campos > 255 || llave < 0 || llave > campos)
         danada(archivo, "field count");
+
+    // Every block of the file has a sound header, and the chain from the first block
+    // holds every row once.
+    const int porBloque = (bloque - 6) / registro;
+    std::vector<int> filasDe(static_cast<std::size_t>(bloques) + 1, 0);
+    std::vector<int> siguiente(static_cast<std::size_t>(bloques) + 1, 0);
+    for (int n = 1; n <= bloques; ++n) {
+        if (!f.seek(tamanoCabecera + qint64(n - 1) * bloque))
+            danada(archivo, "a block cannot be read");
+        const QByteArray b = f.read(6);
+        if (b.size() != 6)
+            danada(archivo, "a block cannot be read");
+        const auto* q = reinterpret_cast<const unsigned char*>(b.constData());
+        const int proximo = entero16(q);
+        const int ultimo = static_cast<std::int16_t>(entero16(q + 4));
+        if (proximo > bloques)
+            danada(archivo, "a block leads beyond the file");
+        if (ultimo >= 0) {
+            if (ultimo % registro != 0 || ultimo / registro + 1 > porBloque)
+                danada(archivo, "the rows of a block");
+            filasDe[static_cast<std::size_t>(n)] = ultimo / registro + 1;
+        }
+        siguiente[static_cast<std::size_t>(n)] = proximo;
+    }
+    std::int64_t enCadena = 0;
+    std::vector<bool> visto(static_cast<std::size_t>(bloques) + 1, false);
+    for (int n = filas > 0 ? primero : 0; n != 0; n = siguiente[static_cast<std::size_t>(n)]) {
+        if (n < 1 || visto[static_cast<std::size_t>(n)])
+            danada(archivo, "the chain of blocks");
+        visto[static_cast<std::size_t>(n)] = true;
+        enCadena += filasDe[static_cast<std::size_t>(n)];
+    }
+    if (enCadena != filas)
+        danada(archivo, "the blocks do not hold the rows the header counts");
 }
 
 // The bytes each field type takes in the record (0: any of 1..255; -1: a blob,
@@ -291,10 +348,10 @@ TablaParadox::TablaParadox(const QString& archivo) : m_estado(std::make_unique<E
     if (m_estado->doc)
         m_estado->doc->errorhandler = sinMensajes;
     if (!m_estado->doc || PX_open_file(m_estado->doc, QFile::encodeName(archivo).constData()) < 0)
-        throw Error(("pxlib cannot read " + archivo).toStdString());
+        danada(archivo, "pxlib cannot read the file");
     pxhead_t* cabecera = m_estado->doc->px_head;
     if (cabecera->px_filetype != pxfFileTypIndexDB && cabecera->px_filetype != pxfFileTypNonIndexDB)
-        throw Error(("not a Paradox table: " + archivo).toStdString());
+        danada(archivo, "not a data table");
     m_camposLlave = cabecera->px_primarykeyfields;
     int desplazamiento = 0;
     for (int i = 0; i < PX_get_num_fields(m_estado->doc); ++i) {
@@ -328,9 +385,7 @@ QVariantList TablaParadox::registro(int numero) {
     char* datos = m_estado->registro.data();
     std::memset(datos, 0, m_estado->registro.size());
     if (!PX_get_record(m_estado->doc, numero, datos))
-        throw Error(
-            ("pxlib cannot read record " + QString::number(numero) + " of " + m_estado->archivo)
-                .toStdString());
+        danada(m_estado->archivo, "a record cannot be read");
     QVariantList fila;
     for (int i = 0; i < m_campos.size(); ++i)
         fila << valor(i, datos + m_desplazamientos[i]);
@@ -357,48 +412,17 @@ QVariant TablaParadox::valor(int campo, char* datos) {
             doc->free(doc, v);
             return b;
         }
-        case pxfDate: {
-            const auto v = entero(datos, 4);
-            return v ? QVariant(fecha(static_cast<long>(*v))) : QVariant();
-        }
-        case pxfTime: {
-            const auto v = entero(datos, 4);
-            return v ? QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(*v))) : QVariant();
-        }
-        case pxfTimestamp: {
-            const auto v = real(datos);
-            if (!v)
-                return QVariant();
-            // Milliseconds since the format's day 0; a value no calendar holds is
-            // blank rather than an undefined conversion.
-            if (!std::isfinite(*v) || *v < 0 || *v > 1e15)
-                return QVariant();
-            const long long ms = static_cast<long long>(*v);
-            return QDateTime(fecha(static_cast<long>(ms / 86400000)),
-                             QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms % 86400000)));
-        }
-        case pxfShort: {
-            const auto v = entero(datos, 2);
-            return v ? QVariant(static_cast<qint64>(*v)) : QVariant();
-        }
+        case pxfDate:
+        case pxfTime:
+        case pxfTimestamp:
+        case pxfShort:
         case pxfLong:
-        case pxfAutoInc: {
-            const auto v = entero(datos, 4);
-            return v ? QVariant(static_cast<qint64>(*v)) : QVariant();
-        }
+        case pxfAutoInc:
         case pxfCurrency:
-        case pxfNumber: {
-            const auto v = real(datos);
-            return v ? QVariant(*v) : QVariant();
-        }
-        case pxfLogical: {
-            const auto v = static_cast<unsigned char>(datos[0]);
-            return v == 0 ? QVariant() : QVariant((v & 0x7F) != 0);
-        }
-        case pxfBCD: {
-            const auto v = bcd(reinterpret_cast<const unsigned char*>(datos), c.decimales);
-            return v ? QVariant(*v) : QVariant();
-        }
+        case pxfNumber:
+        case pxfLogical:
+        case pxfBCD:
+            return valorFijo(c, reinterpret_cast<const unsigned char*>(datos));
         case pxfMemoBLOb:
         case pxfFmtMemoBLOb: {
             const QByteArray b = blob(datos, c.longitud);
@@ -448,25 +472,86 @@ QByteArray TablaParadox::blob(const char* datos, int longitud) {
         return desde + n > static_cast<std::uint64_t>(mb.size());
     };
     if (fuera(bloque, 1))
-        throw Error(("a blob lies beyond the blob file of " + m_estado->archivo).toStdString());
+        danada(m_estado->archivo, "a blob lies beyond the blob file");
     const auto* b = reinterpret_cast<const unsigned char*>(mb.constData()) + bloque;
     std::uint64_t inicio = 0;
     if (ranura == 0xFF) {
         if (b[0] != 2)
-            throw Error(
-                ("a damaged blob block in the blob file of " + m_estado->archivo).toStdString());
+            danada(m_estado->archivo, "a damaged block in the blob file");
         inicio = bloque + 9;
     } else {
         // A block shared by small blobs: a table of 64 five-byte slots after a 12-byte
         // header; each slot's first byte is the blob's offset in 16-byte units.
         if (b[0] != 3 || ranura >= 64 || fuera(bloque, 12 + 64 * 5))
-            throw Error(
-                ("a damaged blob block in the blob file of " + m_estado->archivo).toStdString());
+            danada(m_estado->archivo, "a damaged block in the blob file");
         inicio = bloque + std::uint64_t(b[12 + ranura * 5]) * 16;
     }
     if (fuera(inicio, tamano) || (ranura != 0xFF && tamano > kBloqueBlob))
-        throw Error(("a blob lies beyond the blob file of " + m_estado->archivo).toStdString());
+        danada(m_estado->archivo, "a blob lies beyond the blob file");
     return mb.mid(static_cast<qsizetype>(inicio), static_cast<qsizetype>(tamano));
+}
+
+void TablaDanada(const QString& tabla, const QString& detalle) {
+    throw TablaIlegible(
+        (QStringLiteral("La tabla ") + tabla + QStringLiteral(" está dañada; no puede traducirse."))
+            .toStdString(),
+        std::nullopt, detalle.toStdString());
+}
+
+QVariant TablaParadox::valorFijo(const CampoParadox& c, const unsigned char* datos) {
+    const char* d = reinterpret_cast<const char*>(datos);
+    switch (c.tipo) {
+        case pxfAlpha: {
+            std::size_t n = 0;
+            while (n < static_cast<std::size_t>(c.longitud) && d[n] != 0)
+                ++n;
+            return n == 0 ? QVariant() : QVariant(texto(d, n));
+        }
+        case pxfDate: {
+            const auto v = entero(d, 4);
+            return v ? QVariant(fecha(static_cast<long>(*v))) : QVariant();
+        }
+        case pxfTime: {
+            const auto v = entero(d, 4);
+            return v ? QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(*v))) : QVariant();
+        }
+        case pxfTimestamp: {
+            const auto v = real(d);
+            if (!v)
+                return QVariant();
+            // Milliseconds since the format's day 0; a value no calendar holds is
+            // blank rather than an undefined conversion.
+            if (!std::isfinite(*v) || *v < 0 || *v > 1e15)
+                return QVariant();
+            const long long ms = static_cast<long long>(*v);
+            return QDateTime(fecha(static_cast<long>(ms / 86400000)),
+                             QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms % 86400000)));
+        }
+        case pxfShort: {
+            const auto v = entero(d, 2);
+            return v ? QVariant(static_cast<qint64>(*v)) : QVariant();
+        }
+        case pxfLong:
+        case pxfAutoInc: {
+            const auto v = entero(d, 4);
+            return v ? QVariant(static_cast<qint64>(*v)) : QVariant();
+        }
+        case pxfCurrency:
+        case pxfNumber: {
+            const auto v = real(d);
+            return v ? QVariant(*v) : QVariant();
+        }
+        case pxfLogical: {
+            const auto v = static_cast<unsigned char>(d[0]);
+            return v == 0 ? QVariant() : QVariant((v & 0x7F) != 0);
+        }
+        case pxfBCD: {
+            const auto v = bcd(datos, c.decimales);
+            return v ? QVariant(*v) : QVariant();
+        }
+        default:
+            return QVariant();
+    }
 }
 
 QStringList TablaParadox::tablasDeCarpeta(const QString& carpeta) {

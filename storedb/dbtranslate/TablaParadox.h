@@ -10,12 +10,18 @@
 // Unicode. Secondary indexes (.Xnn/.Ynn) and validity checks (.VAL) are kept in files
 // pxlib does not read; only the primary key is reported.
 //
-// A damaged file gives sa::Error, never a read outside the file's data: the fixed
-// header is checked before pxlib sees it (record size, header and block sizes, the
-// blocks within the file, the rows within the blocks, the field count), each field's
-// length against its type, and the fields must fill the record exactly. BCD values
+// A table that cannot be read is refused before pxlib sees it, with TablaIlegible
+// naming the table, never a read outside the file's data nor a walk without end: the
+// fixed header is checked (record size, header and block sizes, the blocks within the
+// file, the rows within the blocks, the field count), an encrypted table (the
+// encryption code of its header, at 0x25 for tables of version 3, at 0x5C from
+// version 4 on) is refused as such, and the chain of data blocks is walked from the
+// first one: every block within the file, none twice, the rows of each within its
+// block, and as many rows in all as the header says. Then each field's length is
+// checked against its type, and the fields must fill the record exactly. BCD values
 // are decoded here, whatever the locale's decimal separator.
 
+#include "error/Error.h"
 #include "tabledb/Definitions.h"
 
 #include <QByteArray>
@@ -27,6 +33,16 @@
 #include <memory>
 
 namespace sa::dbtranslate {
+
+// An old table (or one of its files) that cannot be migrated. The text is the
+// system's own, naming the table; the detail says what is wrong with the file.
+class TablaIlegible : public sa::UserError {
+public:
+    using sa::UserError::UserError;
+};
+
+// "La tabla X está dañada; no puede traducirse." with `detalle`.
+[[noreturn]] void TablaDanada(const QString& tabla, const QString& detalle);
 
 struct CampoParadox {
     QString nombre;
@@ -54,6 +70,12 @@ public:
 
     // The tables of a folder: its "*.DB" files (any case), sorted by name.
     static QStringList tablasDeCarpeta(const QString& carpeta);
+
+    // The value of a field of fixed layout from its bytes in a record (or a validity
+    // check): an Alpha as its text up to the first NUL, the numbers, dates, times and
+    // logicals decoded; a blank (all bytes zero) or a blob or Bytes field gives a
+    // null QVariant.
+    static QVariant valorFijo(const CampoParadox& campo, const unsigned char* datos);
 
 private:
     QVariant valor(int campo, char* datos);

@@ -1,13 +1,18 @@
 #include "dbtranslate/TraduccionDatos.h"
 
 #include "dbtranslate/Definiciones.h"
+#include "dbtranslate/IndicesParadox.h"
 #include "dbtranslate/TablaParadox.h"
+#include "dbtranslate/ValidacionesParadox.h"
+
+#include "contrasena/Contrasena.h"
 
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "settings/StoreAdminIni.h"
 #include "tabledb/TableDb.h"
 #include "win/IniFile.h"
+#include "win/NetworkPaths.h"
 #include "winqt/QtPaths.h"
 
 #include <QDir>
@@ -17,7 +22,9 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <cmath>
 
@@ -70,6 +77,24 @@ void TraduccionDatos::antes(const QString& paso) {
         m_antes(paso);
 }
 
+// A table read and checked, with the definition of its new table.
+struct TraduccionDatos::TablaPreparada {
+    QString archivo;  // as listed: "Clientes.DB"
+    QString ruta;
+    QString nombre;  // the new table's: "Clientes"
+    tabledb::TableDef nueva;
+    QStringList bitacora;  // what the definition changed, for the log
+    std::unique_ptr<TablaParadox> origen;
+    int contrasena = -1;  // the users' password field, converted to a hash
+};
+
+struct TraduccionDatos::CarpetaPreparada {
+    QString dada;     // as the caller named it
+    QString carpeta;  // as found
+    bool existe = false;
+    std::vector<TablaPreparada> tablas;
+};
+
 bool TraduccionDatos::Inicia() {
     m_traducidos.clear();
     try {
@@ -97,28 +122,42 @@ bool TraduccionDatos::Inicia() {
         }
         sa::win::IniFile dbTranslate(sa::win::toStdString(
             sa::win::resolvedNoCase(programa + QStringLiteral("DbTranslate.ini"))));
-        const QString servidor =
+        m_servidor =
             QString::fromStdString(dbTranslate.readString("configuracion", "SERVIDOR", ""));
+        QStringList noTraducidas;
         {
             Table tiendas(*base, QStringLiteral("Tiendas"));
             tiendas.open();
             for (tiendas.first(); !tiendas.eof(); tiendas.next()) {
-                m_avisos.Registra(QStringLiteral("Traduciendo tienda: ") +
-                                  tiendas.field(QStringLiteral("NOMBRE_TIENDA")).asString());
-                antes(QStringLiteral("servidor ") +
-                      tiendas.field(QStringLiteral("CVE_TIENDA")).asString());
-                ActualizaServidores(tiendas, servidor);
-                const QString local = sa::win::withoutTrailingSlashQ(
-                    sa::win::normalizedPath(tiendas.field(QStringLiteral("DIR_LOCAL")).asString()));
-                for (const QString& carpeta : {local, local + QStringLiteral("/Envio"),
-                                               local + QStringLiteral("/PaqEntrante")}) {
-                    m_avisos.Registra(QStringLiteral("    Traduciendo el directorio: ") + carpeta);
-                    if (!local.isEmpty())
-                        TraduceDirectorio(carpeta);
+                const QString nombre = tiendas.field(QStringLiteral("NOMBRE_TIENDA")).asString();
+                m_avisos.Registra(QStringLiteral("Traduciendo tienda: ") + nombre);
+                try {
+                    traduceTienda(tiendas);
+                } catch (const std::exception& e) {
+                    // The store stays as it was; the others go on.
+                    if (tiendas.state() != sa::tabledb::TableState::Browse)
+                        tiendas.cancel();
+                    qWarning("TraduceDatos: %s %s", e.what(),
+                             sa::ui::errorDetail(e).toUtf8().constData());
+                    m_avisos.Estado(QString());
+                    m_avisos.Avance(0, false);
+                    m_avisos.Registra(QStringLiteral("    Tienda no traducida: ") +
+                                      sa::ui::boxText(e));
+                    noTraducidas << tiendas.field(QStringLiteral("CVE_TIENDA")).asString() +
+                                        QStringLiteral(".- ") + nombre;
                 }
                 m_avisos.Registra(QString());
             }
             tiendas.close();
+        }
+        if (!noTraducidas.isEmpty()) {
+            // Nothing is marked as migrated: the next start offers the migration again.
+            const QString texto = QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n") +
+                                  noTraducidas.join(QStringLiteral("\r\n"));
+            m_avisos.Registra(QString::fromUtf8(kTextoIncompleta) + u' ' +
+                              noTraducidas.join(QStringLiteral(", ")));
+            sa::ui::showError(texto);
+            return false;
         }
         marcaMigrados();
         m_exito = true;
@@ -130,82 +169,245 @@ bool TraduccionDatos::Inicia() {
         m_avisos.Avance(0, false);
         // Our own and the engine's texts are English: the log and the box show the
         // user's text, the detail goes to the error stream.
-        qWarning("TraduceDatos: %s", e.what());
+        qWarning("TraduceDatos: %s %s", e.what(), sa::ui::errorDetail(e).toUtf8().constData());
         m_avisos.Registra(sa::ui::boxText(e));
         sa::ui::showError(sa::ui::boxText(e));
         return false;
     }
 }
 
-void TraduccionDatos::TraduceDirectorio(const QString& carpetaDada) {
-    const QString carpeta = sa::win::resolvedNoCase(carpetaDada);
-    if (!QFileInfo(carpeta).isDir()) {
-        m_avisos.Registra(QStringLiteral("No existe el directorio: ") + carpetaDada);
+void TraduccionDatos::traduceTienda(Table& tiendas) {
+    antes(QStringLiteral("servidor ") + tiendas.field(QStringLiteral("CVE_TIENDA")).asString());
+    // The folder as the earlier installation recorded it, found on this machine.
+    const QString registrada = tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed();
+    if (registrada.isEmpty()) {
+        // A row that records no folder has no tables to migrate.
+        ActualizaServidores(tiendas, m_servidor);
+        m_avisos.Registra(QStringLiteral("    No existe el directorio: "));
         return;
     }
+    const std::optional<std::filesystem::path> encontrada =
+        sa::win::localFolderOf(sa::win::toStdString(registrada), sa::win::toStdString(m_programa));
+    if (!encontrada)
+        throw sa::UserError(
+            (QStringLiteral("No existe el directorio: ") + registrada).toStdString());
+    const QString local =
+        sa::win::withoutTrailingSlashQ(QString::fromStdString(encontrada->string()));
+    const bool mover = local != sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(registrada));
+    if (mover && local.size() > tiendas.field(QStringLiteral("DIR_LOCAL")).size())
+        throw sa::UserError((QStringLiteral("La ruta ") + local +
+                             QStringLiteral(" no cabe en el registro de la tienda."))
+                                .toStdString());
+
+    // Every table of the store is read and checked before anything is written.
+    std::vector<CarpetaPreparada> carpetas;
+    for (const QString& carpeta :
+         {local, local + QStringLiteral("/Envio"), local + QStringLiteral("/PaqEntrante")})
+        carpetas.push_back(prepara(carpeta));
+
+    ActualizaServidores(tiendas, m_servidor);
+    if (mover) {
+        tiendas.edit();
+        tiendas.field(QStringLiteral("DIR_LOCAL")).setString(local);
+        tiendas.post();
+        m_avisos.Registra(QStringLiteral("    El directorio ") + registrada +
+                          QStringLiteral(" de la tienda se encontró en ") + local);
+    }
+    for (CarpetaPreparada& carpeta : carpetas) {
+        m_avisos.Registra(QStringLiteral("    Traduciendo el directorio: ") + carpeta.dada);
+        traduce(carpeta);
+    }
+}
+
+void TraduccionDatos::TraduceDirectorio(const QString& carpetaDada) {
+    CarpetaPreparada carpeta = prepara(carpetaDada);
+    traduce(carpeta);
+}
+
+bool TraduccionDatos::esRegistro(const QString& carpeta) const {
+    return QDir(carpeta) ==
+           QDir(sa::win::resolvedNoCase(conSeparador(m_programa) + QStringLiteral("Tiendas")));
+}
+
+TraduccionDatos::CarpetaPreparada TraduccionDatos::prepara(const QString& carpetaDada) {
+    CarpetaPreparada preparada;
+    preparada.dada = carpetaDada;
+    preparada.carpeta = sa::win::resolvedNoCase(carpetaDada);
+    preparada.existe = QFileInfo(preparada.carpeta).isDir();
+    if (!preparada.existe)
+        return preparada;
+    const QString& carpeta = preparada.carpeta;
+    for (const QString& listado : TablaParadox::tablasDeCarpeta(carpeta)) {
+        TablaPreparada t;
+        t.archivo = listado.trimmed();
+        t.ruta = QDir(carpeta).filePath(t.archivo);
+        t.nombre = QFileInfo(t.archivo).completeBaseName();
+        t.origen = std::make_unique<TablaParadox>(t.ruta);
+        const TablaParadox& origen = *t.origen;
+
+        TablaOrigen definicion{t.archivo, {}, {}};
+        for (const CampoParadox& c : origen.campos()) {
+            if (c.tipoDestino == tabledb::FieldType::Unknown)
+                TablaDanada(t.archivo, QStringLiteral("field ") + c.nombre +
+                                           QStringLiteral(" has a type the table database "
+                                                          "does not keep"));
+            definicion.campos << CampoOrigen{c.nombre, c.tipoDestino, c.tamanoDestino};
+        }
+        if (origen.camposLlave() > 0) {
+            IndiceOrigen primario;
+            for (int i = 0; i < origen.camposLlave() && i < origen.campos().size(); ++i)
+                primario.campos << origen.campos()[i].nombre;
+            primario.opciones.primary = true;
+            primario.opciones.unique = true;
+            definicion.indices << primario;
+        }
+        for (const QString& indice : ArchivosIndices(t.ruta))
+            definicion.indices << LeeIndiceSecundario(indice, origen.campos(), origen.camposLlave(),
+                                                      t.archivo);
+        const QString val = ArchivoValidaciones(t.ruta);
+        if (!val.isEmpty())
+            for (const ValidacionCampo& v : LeeValidaciones(val, origen.campos(), t.archivo))
+                for (CampoOrigen& c : definicion.campos)
+                    if (c.nombre == v.campo) {
+                        c.requerido = v.requerido;
+                        c.minimo = v.minimo;
+                        c.maximo = v.maximo;
+                        c.defecto = v.defecto;
+                    }
+        const auto bitacora = [&t](const QString& linea) { t.bitacora << linea; };
+        t.nueva = TraduceDefinicion(definicion, t.nombre, bitacora);
+        // The users of the registry: their passwords become hashes, which need room.
+        if (esRegistro(carpeta) &&
+            t.nombre.compare(QStringLiteral("Usuarios"), Qt::CaseInsensitive) == 0) {
+            t.contrasena = t.nueva.fieldIndex(QStringLiteral("CONTRASENA"));
+            if (t.contrasena >= 0) {
+                tabledb::FieldDef& campo = t.nueva.fields[t.contrasena];
+                if (campo.type != tabledb::FieldType::String)
+                    TablaDanada(t.archivo, QStringLiteral("CONTRASENA is no text"));
+                campo.size = std::max(campo.size, kLargoContrasena);
+                campo.minimum.clear();
+                campo.maximum.clear();
+                campo.defaultValue.clear();
+            }
+        }
+        preparada.tablas.push_back(std::move(t));
+    }
+    return preparada;
+}
+
+void TraduccionDatos::traduce(CarpetaPreparada& preparada) {
+    if (!preparada.existe) {
+        m_avisos.Registra(QStringLiteral("No existe el directorio: ") + preparada.dada);
+        return;
+    }
+    const QString& carpeta = preparada.carpeta;
     borraArchivosBloqueo(carpeta);
-    const QStringList tablas = TablaParadox::tablasDeCarpeta(carpeta);
-    if (tablas.isEmpty())
+    if (preparada.tablas.empty())
         return;
     Session sesion(QStringLiteral("Traduccion"));
     Database base(sesion, carpeta, Database::Mode::OpenOrCreate);
-    for (const QString& archivo : tablas)
-        traduceTabla(base, carpeta, archivo.trimmed());
+    std::size_t construidas = 0;
+    try {
+        for (TablaPreparada& t : preparada.tablas) {
+            construye(base, t);
+            ++construidas;
+        }
+        antes(QStringLiteral("coloca ") + carpeta);
+        Transaction coloca(base);
+        for (TablaPreparada& t : preparada.tablas)
+            this->coloca(base, carpeta, t);
+        coloca.commit();
+    } catch (...) {
+        // The tables built for nothing go; a leftover is dropped by the next run anyway.
+        for (std::size_t i = 0; i < construidas; ++i) {
+            const QString temporal =
+                preparada.tablas[i].nombre + QString::fromLatin1(kSufijoTemporal);
+            try {
+                if (base.tableExists(temporal))
+                    base.dropTable(temporal);
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+    for (TablaPreparada& t : preparada.tablas) {
+        m_traducidos << t.ruta;
+        m_avisos.Registra(QStringLiteral("\tTraducción completa de la tabla ") + t.archivo +
+                          QStringLiteral(", ") + QString::number(t.origen->registros()) +
+                          QStringLiteral(" registros fueron copiados..."));
+    }
 }
 
-void TraduccionDatos::traduceTabla(Database& base, const QString& carpeta, const QString& archivo) {
-    m_avisos.Registra(QStringLiteral("\tIniciando traducción de la tabla ") + archivo +
+void TraduccionDatos::construye(Database& base, TablaPreparada& t) {
+    m_avisos.Registra(QStringLiteral("\tIniciando traducción de la tabla ") + t.archivo +
                       QStringLiteral("..."));
-    m_avisos.Estado(QStringLiteral(" Traduciendo la tabla ") + archivo + QStringLiteral("..."));
+    m_avisos.Estado(QStringLiteral(" Traduciendo la tabla ") + t.archivo + QStringLiteral("..."));
     m_avisos.Avance(0, true);
+    for (const QString& linea : t.bitacora)
+        m_avisos.Registra(linea);
+    agregaCamposActuales(base, QFileInfo(t.ruta).absolutePath(), t.nombre, t.nueva);
 
-    const QString ruta = QDir(carpeta).filePath(archivo);
-    TablaParadox origen(ruta);
-    const QString nombre = QFileInfo(archivo).completeBaseName();
-    TablaOrigen definicion{archivo, {}, {}};
-    for (const CampoParadox& c : origen.campos()) {
-        if (c.tipoDestino == tabledb::FieldType::Unknown)
-            throw Error(("field " + c.nombre + " of " + ruta +
-                         " has a type the table database "
-                         "does not keep")
-                            .toStdString());
-        definicion.campos << CampoOrigen{c.nombre, c.tipoDestino, c.tamanoDestino};
-    }
-    if (origen.camposLlave() > 0) {
-        IndiceOrigen primario;
-        for (int i = 0; i < origen.camposLlave() && i < origen.campos().size(); ++i)
-            primario.campos << origen.campos()[i].nombre;
-        primario.opciones.primary = true;
-        primario.opciones.unique = true;
-        definicion.indices << primario;
-    }
-    const auto bitacora = [this](const QString& linea) { m_avisos.Registra(linea); };
-    tabledb::TableDef nueva = TraduceDefinicion(definicion, nombre, bitacora);
-    agregaCamposActuales(base, carpeta, nombre, nueva);
-
-    const QString temporal = nombre + QString::fromLatin1(kSufijoTemporal);
-    antes(QStringLiteral("crea ") + nombre);
+    const QString temporal = t.nombre + QString::fromLatin1(kSufijoTemporal);
+    antes(QStringLiteral("crea ") + t.nombre);
     if (base.tableExists(temporal))
         base.dropTable(temporal);  // what an interrupted run left
+    tabledb::TableDef nueva = t.nueva;
     nueva.name = temporal;
-    base.createTable(nueva);
+    try {
+        base.createTable(nueva);
+    } catch (const tabledb::Error& e) {
+        // A definition the table database refuses (two indexes of one name, say).
+        if (e.code() != tabledb::ErrorCode::NotSupported)
+            throw;
+        throw TablaIlegible((QStringLiteral("La tabla ") + t.archivo +
+                             QStringLiteral(" no puede crearse en la nueva base de datos; no "
+                                            "puede traducirse."))
+                                .toStdString(),
+                            std::nullopt, e.what());
+    }
 
+    TablaParadox& origen = *t.origen;
     const int total = origen.registros();
     {
         Table destino(base, temporal);
         destino.openExclusive();
         int copiados = 0;
         while (copiados < total) {
-            antes(QStringLiteral("lote ") + nombre);
+            antes(QStringLiteral("lote ") + t.nombre);
             Transaction lote(base);
             const int fin = std::min(total, copiados + kLote);
             for (; copiados < fin; ++copiados) {
-                const QVariantList fila = origen.registro(copiados);
+                QVariantList fila = origen.registro(copiados);
+                if (t.contrasena >= 0 && t.contrasena < fila.size()) {
+                    const QString hash = HashDeContrasenaAnterior(fila[t.contrasena].toString());
+                    if (hash.isEmpty() && !fila[t.contrasena].isNull())
+                        m_avisos.Registra(
+                            QStringLiteral("\t    La contraseña del registro ") +
+                            QString::number(copiados + 1) + QStringLiteral(" de la tabla ") +
+                            t.archivo +
+                            QStringLiteral(" no pudo convertirse; asígnele una nueva..."));
+                    fila[t.contrasena] = hash.isEmpty() ? QVariant() : QVariant(hash);
+                }
                 destino.append();
+                // Every field is assigned, an empty one too: a default of the new
+                // table never stands in for a value the old row left empty.
                 for (int i = 0; i < fila.size(); ++i)
-                    if (!fila[i].isNull())
-                        destino.field(i).setValue(fila[i]);
-                destino.post();
+                    destino.field(i).setValue(fila[i]);
+                try {
+                    destino.post();
+                } catch (const tabledb::Error& e) {
+                    if (e.code() != tabledb::ErrorCode::InvalidValue &&
+                        e.code() != tabledb::ErrorCode::KeyViolation)
+                        throw;
+                    destino.cancel();
+                    throw TablaIlegible(
+                        (QStringLiteral("El registro ") + QString::number(copiados + 1) +
+                         QStringLiteral(" de la tabla ") + t.archivo +
+                         QStringLiteral(" no cumple las validaciones o la llave de la tabla; no "
+                                        "puede traducirse."))
+                            .toStdString(),
+                        std::nullopt, e.what());
+                }
             }
             lote.commit();
             m_avisos.Avance(static_cast<int>(std::lround(100.0 * copiados / total)), true);
@@ -213,37 +415,33 @@ void TraduccionDatos::traduceTabla(Database& base, const QString& carpeta, const
         }
         destino.close();
     }
-
-    antes(QStringLiteral("coloca ") + nombre);
-    {
-        Transaction coloca(base);
-        if (base.tableExists(nombre)) {
-            bool vacia = false;
-            {
-                Table anterior(base, nombre);
-                anterior.open();
-                vacia = anterior.isEmpty();
-                anterior.close();
-            }
-            if (vacia) {
-                base.dropTable(nombre);
-            } else {
-                const QString aparte = nombreAparte(base, nombre);
-                base.renameTable(nombre, aparte);
-                m_avisos.Registra(
-                    QStringLiteral("\t    La tabla existente ") + conSeparador(carpeta) + nombre +
-                    QStringLiteral(".dat fue conservada como ") + aparte + QStringLiteral("..."));
-            }
-        }
-        base.renameTable(temporal, nombre);
-        coloca.commit();
-    }
-    m_traducidos << ruta;
-    m_avisos.Registra(QStringLiteral("\tTraducción completa de la tabla ") + archivo +
-                      QStringLiteral(", ") + QString::number(total) +
-                      QStringLiteral(" registros fueron copiados..."));
     m_avisos.Estado(QString());
     m_avisos.Avance(0, false);
+}
+
+// Puts a built table in place (inside the folder's transaction).
+void TraduccionDatos::coloca(Database& base, const QString& carpeta, TablaPreparada& t) {
+    const QString temporal = t.nombre + QString::fromLatin1(kSufijoTemporal);
+    antes(QStringLiteral("coloca ") + t.nombre);
+    if (base.tableExists(t.nombre)) {
+        bool vacia = false;
+        {
+            Table anterior(base, t.nombre);
+            anterior.open();
+            vacia = anterior.isEmpty();
+            anterior.close();
+        }
+        if (vacia) {
+            base.dropTable(t.nombre);
+        } else {
+            const QString aparte = nombreAparte(base, t.nombre);
+            base.renameTable(t.nombre, aparte);
+            m_avisos.Registra(QStringLiteral("\t    La tabla existente ") + conSeparador(carpeta) +
+                              t.nombre + QStringLiteral(".dat fue conservada como ") + aparte +
+                              QStringLiteral("..."));
+        }
+    }
+    base.renameTable(temporal, t.nombre);
 }
 
 // A table the installation already holds under the final name (the stores registry
@@ -306,6 +504,15 @@ void TraduccionDatos::marcaMigrados() {
             if (!QFile::rename(f.filePath(), marcado))
                 throw Error(("cannot mark " + f.filePath() + " as migrated").toStdString());
         }
+    }
+}
+
+QString HashDeContrasenaAnterior(const QString& codificada) {
+    try {
+        return sa::storeadmin::HashContrasena(sa::storeadmin::CodificaContrasena(
+            codificada, sa::storeadmin::ModoContrasena::Decodifica));
+    } catch (const sa::Error&) {
+        return QString();
     }
 }
 

@@ -6,17 +6,39 @@
 // database of the same folder, updates envio.ini and STOREADMIN.Ini, and points
 // every store at the transmission server that DbTranslate.ini names.
 //
+// What a table brings along: its fields and primary key, its validity checks (its
+// ".VAL" file, ValidacionesParadox.h: required fields, minimum, maximum, default) and
+// its secondary indexes (its ".Xhh"/".XGh" files, IndicesParadox.h). The users of
+// the stores registry ("Tiendas/Usuarios") keep their passwords: the scrambled
+// password of the earlier version becomes the salted hash the login checks
+// (CONTRASENA widened to the 128 characters of a hash).
+//
+// Stores. The registry records each store's folder as the earlier installation saw
+// it, on Windows ("C:\...\Tiendas\Tienda1"); it is found on this machine as the
+// installation finds Windows folders (win/NetworkPaths.h: through the share mapping,
+// or below the program folder it was copied with), and the migrated row records the
+// folder found. A store migrates whole or not at all: every table of its three
+// folders (and their checks and indexes) is read and checked before anything is
+// written, then each folder's tables are built and put in place. A store whose folder
+// is not found, or one of whose tables is damaged, encrypted or cannot be converted,
+// is logged with the reason, naming the table, and the migration goes on with the
+// next store; at the end the migration has not succeeded, the stores not migrated
+// are named in an error box, nothing is marked as migrated and the next start offers
+// the migration again. Tables of the program folder and of the registry are needed
+// by every store: a failure there ends the migration at once.
+//
 // Safety of the data. The old files are only read until the whole migration has
 // succeeded. Each table is built under the name "<table>__traduccion" (a leftover of
-// an interrupted run is dropped first), its rows copied in batches, and only when it
-// is complete is it put in place in one transaction: an empty table of the final
-// name is replaced, a table with rows is kept aside as "<table>_anterior" (or
-// "_anterior2", ...) and never wiped. So at any moment, a crash included, every
-// table of the final name is whole. A table that already existed also lends the
-// new one, empty, the fields the old table lacks: the stores registry that the
-// current version installs keeps every column its programs read. After success the old files are
-// renamed with the suffix ".migrado" (the registry's Tiendas.DB first), so a lost "done" value
-// finds nothing to migrate and newer data is never overwritten by a second run.
+// an interrupted run is dropped first), its rows copied in batches, and only when all
+// tables of its folder are complete are they put in place, in one transaction: an
+// empty table of the final name is replaced, a table with rows is kept aside as
+// "<table>_anterior" (or "_anterior2", ...) and never wiped. So at any moment, a
+// crash included, every table of the final name is whole. A table that already
+// existed also lends the new one, empty, the fields the old table lacks: the stores
+// registry that the current version installs keeps every column its programs read.
+// After success the old files are renamed with the suffix ".migrado" (the registry's
+// Tiendas.DB first), so a lost "done" value finds nothing to migrate and newer data
+// is never overwritten by a second run.
 //
 // Engine lock files ("*.LCK" but "dbisam.lck", "*.NET") are deleted from a folder
 // only when no station holds it in use.
@@ -48,6 +70,10 @@ inline constexpr const char* kSufijoTemporal = "__traduccion";
 inline constexpr const char* kSufijoAparte = "_anterior";
 inline constexpr const char* kSufijoMigrado = ".migrado";
 inline constexpr const char* kTextoExito = "La traducción se realizó de manera exitosa.";
+inline constexpr const char* kTextoIncompleta =
+    "La traducción no se completó. No se tradujeron las tiendas:";
+// Usuarios.CONTRASENA holds a salted hash of this many characters at most.
+inline constexpr int kLargoContrasena = 128;
 
 class TraduccionDatos {
 public:
@@ -72,10 +98,23 @@ public:
     }
 
 private:
-    void traduceTabla(tabledb::Database& base, const QString& carpeta, const QString& archivo);
+    struct TablaPreparada;
+    struct CarpetaPreparada;
+
+    // Reads and checks every table of a folder (nothing is written); throws
+    // TablaIlegible naming the first table that cannot be migrated.
+    CarpetaPreparada prepara(const QString& carpeta);
+    // Builds and puts in place the tables of a prepared folder.
+    void traduce(CarpetaPreparada& carpeta);
+    void construye(tabledb::Database& base, TablaPreparada& tabla);
+    void coloca(tabledb::Database& base, const QString& carpeta, TablaPreparada& tabla);
+    // One store: its registry row is the current row of `tiendas`. Throws what kept
+    // it from migrating.
+    void traduceTienda(tabledb::Table& tiendas);
     void agregaCamposActuales(tabledb::Database& base, const QString& carpeta,
                               const QString& nombre, tabledb::TableDef& nueva);
     void borraArchivosBloqueo(const QString& carpeta);
+    bool esRegistro(const QString& carpeta) const;
     void marcaMigrados();
     void antes(const QString& paso);
 
@@ -83,7 +122,12 @@ private:
     AvisosTraduccion& m_avisos;
     std::function<void(const QString&)> m_antes;
     QStringList m_traducidos;  // old table files converted in this run
+    QString m_servidor;        // DbTranslate.ini's server for every store (empty: none)
     bool m_exito = false;
 };
+
+// The password of an earlier version's user (scrambled) as the login's salted hash;
+// an empty text when it cannot be unscrambled (it then matches no password).
+QString HashDeContrasenaAnterior(const QString& codificada);
 
 }  // namespace sa::dbtranslate

@@ -1,5 +1,6 @@
 #include "mkinstall/Installation.h"
 
+#include "mkinstall/ComunStep.h"
 #include "mkinstall/ErpStep.h"
 #include "mkinstall/ErpSyncStep.h"
 #include "mkinstall/HelpStep.h"
@@ -173,6 +174,7 @@ Report buildInstallation(const Options& options) {
     installLauncher(o, report);
     installZoneSchemes(o, report);
     installReports(o, report);
+    installCommonFiles(o, report);
     shareFolders(o, report);
     return report;
 }

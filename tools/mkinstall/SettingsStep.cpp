@@ -60,6 +60,15 @@ void writeSettings(const Options& o, Report& report) {
         },
         report, o.target);
 
+    // The transmission server that the migration of an earlier installation gives
+    // every migrated store and StoreAdmin's new stores: the simulated web store.
+    writeIniIfMissing(
+        bin / "DbTranslate.ini",
+        [&](IniDocument& doc) {
+            doc.setValue("configuracion", "SERVIDOR", (o.target / "web").string());
+        },
+        report, o.target);
+
     const std::vector<MachineValue> seeds = {
         // The database engine's presence check and its local-share switch at start-up;
         // the engine lives inside our programs, so its folders are the program folder.

@@ -2,6 +2,8 @@
 
 #include "oldfixture/ParadoxWriter.h"
 
+#include "contrasena/CodificaContrasena.h"
+
 #include "error/Error.h"
 #include "win/IniFile.h"
 
@@ -224,8 +226,17 @@ void escribeTiendaIni(const QString& carpeta) {
 void EscribeTienda10(const QString& carpetaTienda, int numero) {
     creaCarpeta(carpetaTienda);
     creaCarpeta(QDir(carpetaTienda).filePath("Imagenes"));
-    for (const TablaParadox& t : tablasTienda(numero))
+    for (const TablaParadox& t : tablasTienda(numero)) {
         EscribeTablaParadox(carpetaTienda, t);
+        // Validity checks and secondary indexes as the earlier version kept them.
+        if (t.nombre == QLatin1String("Clientes")) {
+            EscribeValidaciones(carpetaTienda, t, {{2, true, {}, {}, {}}, {6, false, 1, 99, 1}});
+            EscribeIndiceSecundario(carpetaTienda, t, {{}, {2}});
+            EscribeIndiceSecundario(carpetaTienda, t, {QStringLiteral("PorZona"), {6, 2}}, 0);
+        } else if (t.nombre == QLatin1String("Productos")) {
+            EscribeValidaciones(carpetaTienda, t, {{6, false, 0.0, {}, {}}, {9, false, {}, {}, 1}});
+        }
+    }
     escribeTiendaIni(carpetaTienda);
     const QString envio = QDir(carpetaTienda).filePath("Envio");
     creaCarpeta(envio);
@@ -250,6 +261,28 @@ void EscribeInstalacion10(const QString& carpetaPrograma, const OpcionesInstalac
                          {{"uno", 1, "Un aviso que no cabe en el registro"}, {"dos", 2, nulo()}}});
     const QString registro = programa.filePath("Tiendas");
     creaCarpeta(registro);
+    // The users, their passwords scrambled as the earlier version kept them.
+    const auto codifica = [](const char* clave) {
+        return sa::storeadmin::CodificaContrasena(QString::fromUtf8(clave),
+                                                  sa::storeadmin::ModoContrasena::Codifica);
+    };
+    if (opciones.usuarios)
+        EscribeTablaParadox(
+            registro,
+            {"Usuarios",
+             {{"USUARIO", T::Alpha, 3},
+              {"NOMBRE", T::Alpha, 30},
+              {"TIPO", T::Alpha, 1},
+              {"CLAVEACCESO", T::Alpha, 10},
+              {"CONTRASENA", T::Alpha, 10},
+              {"ACTIVO", T::Logical},
+              {"PERFIL", T::Alpha, 255},
+              {"CVETIENDA", T::Short}},
+             1,
+             {{"000", "Administrador", "A", "ADMIN",
+               codifica(Contenido10::kContrasenaAdministrador), true, QString(180, u'V'), -1},
+              {"001", "Vendedor", "U", "PEPE", codifica(Contenido10::kContrasenaVendedor), true,
+               QString(180, u'F'), 1}}});
     TablaParadox tiendas{"Tiendas",
                          {{"CVE_TIENDA", T::Long},
                           {"NOMBRE_TIENDA", T::Alpha, 80},
@@ -266,7 +299,13 @@ void EscribeInstalacion10(const QString& carpetaPrograma, const OpcionesInstalac
     for (int n : opciones.tiendas) {
         const QString carpeta = QDir(registro).filePath(QStringLiteral("Tienda%1").arg(n));
         EscribeTienda10(carpeta, n);
-        tiendas.filas.push_back({n, QStringLiteral("Tienda vieja %1").arg(n), carpeta,
+        // Where the earlier installation recorded the store: on Windows, below its
+        // own program folder.
+        const QString registrada =
+            opciones.programaWindows.isEmpty()
+                ? carpeta
+                : opciones.programaWindows + QStringLiteral("\\Tiendas\\Tienda%1").arg(n);
+        tiendas.filas.push_back({n, QStringLiteral("Tienda vieja %1").arg(n), registrada,
                                  opciones.servidorTienda, opciones.servCommTienda, 11004, "   9",
                                  "1", "P01", true});
     }

@@ -5,8 +5,17 @@
 // Under the program folder:
 //   Avisos.DB                   an old table of the program folder (fields "2DO",
 //                               "RecordID" and a memo, to exercise the name fixes)
-//   Tiendas/Tiendas.DB          the stores registry, one row per store
-//   Tiendas/Tienda<n>/*.DB      the store's tables, Tienda.ini and Imagenes/
+//   Tiendas/Tiendas.DB          the stores registry, one row per store, the store's
+//                               folder recorded as the earlier installation saw it
+//                               on Windows ("C:\...\Tiendas\Tienda<n>")
+//   Tiendas/Usuarios.DB         the users "ADMIN" (administrator, every store) and
+//                               "PEPE" (store 1), their passwords scrambled
+//   Tiendas/Tienda<n>/*.DB      the store's tables, Tienda.ini and Imagenes/;
+//                               Clientes.VAL (NOMBRE required, CVE_ZONA 1 to 99,
+//                               default 1), Clientes.X02 (over NOMBRE) and
+//                               Clientes.XG0 ("PorZona": CVE_ZONA, NOMBRE),
+//                               Productos.VAL (EXISTENCIA at least 0, TIEMPO_SURT
+//                               default 1)
 //   Tiendas/Tienda<n>/Envio/Paquetes.DB, .../PaqEntrante/Entrantes.DB
 //   DbTranslate.ini             [configuracion] SERVIDOR, when a server is given
 // The rows are fixed (Contenido10 below names the ones the tests check).
@@ -22,6 +31,11 @@ struct OpcionesInstalacion10 {
     QString servidorNuevo;  // DbTranslate.ini's SERVIDOR (empty: no file)
     QString servidorTienda = QStringLiteral("ftp.VIEJO.example/tienda");
     QString servCommTienda = QStringLiteral("viejo.example");
+    // The earlier installation's program folder on Windows, below which its stores are
+    // recorded; empty: the stores are recorded where they are written.
+    QString programaWindows = QStringLiteral("C:\\Archivos de programa\\Tolvane\\Mercalo");
+    // Tiendas/Usuarios.DB (its passwords cost the migration a hash each).
+    bool usuarios = true;
 };
 
 // The fixed contents, for the checks.
@@ -34,6 +48,9 @@ struct Contenido10 {
     static constexpr int kPagos = 2;
     static constexpr int kCategorias = 3;
     static constexpr int kZonas = 3;
+    // The users' passwords (typed in capitals, as the login takes them).
+    static constexpr const char* kContrasenaAdministrador = "SECRETO";
+    static constexpr const char* kContrasenaVendedor = "CLAVE 1";
 };
 
 void EscribeInstalacion10(const QString& carpetaPrograma,

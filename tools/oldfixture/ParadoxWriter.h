@@ -51,4 +51,31 @@ struct TablaParadox {
 // Throws sa::Error when pxlib refuses the table or a value.
 void EscribeTablaParadox(const QString& carpeta, const TablaParadox& tabla);
 
+// The companions of a table that pxlib does not write, written byte by byte in the
+// layouts the migration reads (dbtranslate/ValidacionesParadox.h and IndicesParadox.h):
+
+// The validity checks of one field (numbered from 1): values of the field's type, a
+// null QVariant for none.
+struct ValidacionParadox {
+    int campo = 0;
+    bool requerido = false;
+    QVariant minimo{};
+    QVariant maximo{};
+    QVariant defecto{};
+};
+// <folder>/<name>.VAL with one entry per check, in the order given.
+void EscribeValidaciones(const QString& carpeta, const TablaParadox& tabla,
+                         const std::vector<ValidacionParadox>& validaciones);
+
+// A secondary index over the fields numbered `campos` (from 1).
+struct IndiceParadox {
+    QString nombre{};  // an index over several fields
+    std::vector<int> campos{};
+    bool descendente = false;
+};
+// The header of the index file, without entries: <name>.X<hh> (one field, hh its
+// number in hexadecimal) or <name>.XG<n> (several fields, n given).
+void EscribeIndiceSecundario(const QString& carpeta, const TablaParadox& tabla,
+                             const IndiceParadox& indice, int n = 0);
+
 }  // namespace sa::oldfixture

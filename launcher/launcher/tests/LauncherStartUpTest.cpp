@@ -222,6 +222,9 @@ TEST(LauncherProgram, StartsTheProductOfAnInstallationAndEnds) {
     ASSERT_TRUE(config);
     EXPECT_EQ(sa::win::IniFile(*config).readString("GENERAL", "exename"), "StoreAdmin");
     sa::win::IniFile(*config).writeString("GENERAL", "exename", "ProductoPrueba");
+    // The installation records its common-files folder, where a product other than
+    // Mercalo needs the suite's profiles library: the stand-in product is one.
+    sa::test::writeFile(inst / "comun" / "Roster" / "libRoster.so", "");
 
     ::setenv("SA_REGISTRY", (inst / "registry").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

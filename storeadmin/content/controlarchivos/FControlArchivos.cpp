@@ -342,11 +342,8 @@ bool TfrmControlArchivos::eventFilter(QObject* objeto, QEvent* evento) {
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && i >= 0 && i < m_tiendas.size()) {
             try {
                 listaTablasDe(i);
-            } catch (const sa::UserError& e) {
-                ui::showError(QString::fromUtf8(e.what()));
-            } catch (const sa::Error&) {
-                ui::showError(QStringLiteral("Error en apertura de la tabla ") +
-                              m_tiendas[i].nombre + QStringLiteral("."));
+            } catch (const sa::Error& e) {
+                ui::showError(ui::boxText(e));
             }
             return true;
         }
@@ -365,8 +362,8 @@ void TfrmControlArchivos::llenarListaTiendas() {
     m_controlada = -1;
     try {
         m_tiendas = m_control->Tiendas();
-    } catch (const sa::Error&) {
-        ui::showError(QStringLiteral("Error en apertura de la tabla TIENDAS."));
+    } catch (const sa::Error& e) {
+        ui::showError(ui::boxText(e));
         m_tiendas.clear();
     }
     for (const TiendaRegistrada& t : m_tiendas)
@@ -470,11 +467,10 @@ void TfrmControlArchivos::AbrirTiendaExecute() {
         if (!m_control->TomaTienda(t.clave))
             return;
         listaTablasDe(i);
-    } catch (const sa::UserError& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-    } catch (const sa::Error&) {
-        ui::showError(QStringLiteral("Error en apertura de la tabla ") + t.nombre +
-                      QStringLiteral("."));
+    } catch (const sa::Error& e) {
+        // A table that cannot be opened is named (ErrorApertura); other failures get
+        // the system's general text.
+        ui::showError(ui::boxText(e));
     }
 }
 
@@ -662,11 +658,32 @@ void TfrmControlArchivos::renuevaSesion() {
 void TfrmControlArchivos::verificaTodo() {
     if (m_controlada < 0 || !listaTablasDe(m_controlada))
         return;
-    for (auto tipo : {TVerificacionTablas::Tipo::Fisica, TVerificacionTablas::Tipo::Logica}) {
+    const struct {
+        TVerificacionTablas::Tipo tipo;
+        const char* aviso;
+    } verificaciones[] = {
+        {TVerificacionTablas::Tipo::Fisica,
+         "Por seguridad de la información reinstalada, \r\na continuación se ejecutará la "
+         "verficación física."},
+        {TVerificacionTablas::Tipo::Logica,
+         "Por seguridad de la información reinstalada, \r\na continuación se ejecutará la "
+         "verficación lógica."},
+    };
+    for (const auto& v : verificaciones) {
+        m_tabs->setCurrentIndex(0);
         m_listaTablas->setFocus();
         m_listaTablas->selectAll();
-        verifica(tipo);
+        ui::showInformation(QString::fromUtf8(v.aviso));
+        verifica(v.tipo);
     }
+}
+
+void TfrmControlArchivos::abreParaControl(int clave) {
+    llenarListaTiendas();
+    for (int i = 0; i < m_tiendas.size(); ++i)
+        if (m_tiendas[i].clave == clave)
+            m_listaTiendas->setCurrentRow(i);
+    AbrirTiendaExecute();
 }
 
 void TfrmControlArchivos::RespaldarExecute() {
@@ -699,6 +716,9 @@ void TfrmControlArchivos::RestaurarExecute() {
 }
 
 void TfrmControlArchivos::ReinstalarClick() {
+    const int seleccionada = m_listaTiendas->currentRow();
+    if (seleccionada >= 0 && seleccionada < m_tiendas.size())
+        TControlArchivos::LimpiaArchivosTemporales(m_tiendas[seleccionada].carpeta);
     m_control->SueltaMarcador();
     struct Retoma {
         TfrmControlArchivos& v;
@@ -708,12 +728,11 @@ void TfrmControlArchivos::ReinstalarClick() {
         this, *m_sesion, m_registro, m_carpetaPrograma, m_registro.folder(),
         [this](int clave) {
             renuevaSesion();
-            llenarListaTiendas();
-            for (int i = 0; i < m_tiendas.size(); ++i)
-                if (m_tiendas[i].clave == clave)
-                    m_listaTiendas->setCurrentRow(i);
-            AbrirTiendaExecute();
+            abreParaControl(clave);
             verificaTodo();
+            // Opened for control again: its flag is taken anew (the registration
+            // cleared it).
+            abreParaControl(clave);
         },
         m_dialogos);
 }

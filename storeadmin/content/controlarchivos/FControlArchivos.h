@@ -109,6 +109,8 @@ private:
     void verifica(TVerificacionTablas::Tipo tipo);
     // Both checks over every table of the controlled store (after a restore).
     void verificaTodo();
+    // Refreshes the store list, selects store `clave` and opens it for control.
+    void abreParaControl(int clave);
     void renuevaSesion();
     // The controlled store, held for control; nothing when none or it cannot be held.
     std::optional<StoreUnderControl> tiendaTomada();

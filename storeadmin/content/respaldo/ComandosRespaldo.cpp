@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace sa::storeadmin {
 
 namespace {
@@ -61,28 +63,30 @@ std::optional<QString> contraseniaNueva(QWidget* parent, const BackupDialogs& d)
     return dialogo.Contrasenia();
 }
 
-// The password requests of an extraction: the restore dialog, and after a wrong
-// password "La clave es incorrecta." before it is asked again. `recordada`, when
-// given, keeps the last password typed and is tried first without asking (the
-// reinstall reads the archive twice: the identification, then the extraction).
+// The password requests of an extraction: the first asks with the restore dialog;
+// the later ones (the archive tries a password more than once) ask nothing more and
+// try the same password again, so a wrong password ends the extraction with
+// "Contraseña incorrecto.". `recordada`, when given, keeps the password typed and is
+// tried first without asking (the reinstall reads the archive twice: the
+// identification, then the extraction).
 PasswordSource fuenteContrasenia(QWidget* parent, const BackupDialogs& d,
                                  std::optional<QString>* recordada = nullptr) {
-    return [parent, &d, recordada](int intento) -> std::optional<QString> {
-        if (intento == 0 && recordada && *recordada)
+    auto escrita = std::make_shared<std::optional<QString>>();
+    return [parent, &d, recordada, escrita](int intento) -> std::optional<QString> {
+        if (recordada && *recordada)
             return *recordada;
         if (intento > 0)
-            ui::showWarning(QStringLiteral("La clave es incorrecta."));
-        std::optional<QString> escrita;
+            return *escrita;
         if (d.password) {
-            escrita = d.password(parent);
+            *escrita = d.password(parent);
         } else {
             TfrmDialogoContrasenia dialogo(TfrmDialogoContrasenia::Uso::Restauracion, parent);
             if (dialogo.exec() == QDialog::Accepted)
-                escrita = dialogo.Contrasenia();
+                *escrita = dialogo.Contrasenia();
         }
         if (recordada)
-            *recordada = escrita;
-        return escrita;
+            *recordada = *escrita;
+        return *escrita;
     };
 }
 

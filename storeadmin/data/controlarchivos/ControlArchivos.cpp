@@ -69,6 +69,24 @@ int tamanoCampo(const FieldDef& f) {
 
 }  // namespace
 
+ErrorApertura::ErrorApertura(const QString& tabla, const std::string& detalle)
+    : sa::UserError((QStringLiteral("Error en apertura de la tabla ") + tabla + u'.').toStdString(),
+                    std::nullopt, detalle) {}
+
+namespace {
+
+// Runs `trabajo` on the registry's TIENDAS: a failure of the table is ErrorApertura.
+template <typename Trabajo>
+auto enTiendas(Trabajo&& trabajo) {
+    try {
+        return trabajo();
+    } catch (const tabledb::Error& e) {
+        throw ErrorApertura(QStringLiteral("TIENDAS"), e.what());
+    }
+}
+
+}  // namespace
+
 QString TiendaRegistrada::Titulo() const {
     return QString::number(clave) + QStringLiteral(". ") + nombre;
 }
@@ -97,6 +115,10 @@ TControlArchivos::~TControlArchivos() {
 }
 
 QList<TiendaRegistrada> TControlArchivos::Tiendas() {
+    return enTiendas([&] { return leeTiendas(); });
+}
+
+QList<TiendaRegistrada> TControlArchivos::leeTiendas() {
     QList<TiendaRegistrada> lista;
     Table t(m_registro, QStringLiteral("TIENDAS"));
     t.open();
@@ -113,13 +135,15 @@ QList<TiendaRegistrada> TControlArchivos::Tiendas() {
 }
 
 std::optional<TiendaRegistrada> TControlArchivos::Tienda(int clave) {
-    Table t(m_registro, QStringLiteral("TIENDAS"));
-    t.open();
-    if (!t.locate(QStringLiteral("CVE_TIENDA"), {clave}))
-        return std::nullopt;
-    return TiendaRegistrada{clave, t.field(QStringLiteral("NOMBRE_TIENDA")).asString(),
-                            t.field(QStringLiteral("DESCRIP_LAR")).asString(),
-                            carpetaLimpia(t.field(QStringLiteral("DIR_LOCAL")).asString())};
+    return enTiendas([&]() -> std::optional<TiendaRegistrada> {
+        Table t(m_registro, QStringLiteral("TIENDAS"));
+        t.open();
+        if (!t.locate(QStringLiteral("CVE_TIENDA"), {clave}))
+            return std::nullopt;
+        return TiendaRegistrada{clave, t.field(QStringLiteral("NOMBRE_TIENDA")).asString(),
+                                t.field(QStringLiteral("DESCRIP_LAR")).asString(),
+                                carpetaLimpia(t.field(QStringLiteral("DIR_LOCAL")).asString())};
+    });
 }
 
 bool TControlArchivos::LimpiaArchivosTemporales(const QString& carpeta) {
@@ -138,21 +162,26 @@ int TControlArchivos::TiendaTomada() const {
 }
 
 bool TControlArchivos::ponBandera(int clave, bool valor) {
-    Table t(m_registro, QStringLiteral("TIENDAS"));
-    t.open();
-    if (!t.locate(QStringLiteral("CVE_TIENDA"), {clave}))
-        return false;
-    if (t.field(QStringLiteral("ENRESTAURACION")).asBoolean() == valor)
+    return enTiendas([&] {
+        Table t(m_registro, QStringLiteral("TIENDAS"));
+        t.open();
+        if (!t.locate(QStringLiteral("CVE_TIENDA"), {clave}))
+            return false;
+        if (t.field(QStringLiteral("ENRESTAURACION")).asBoolean() == valor)
+            return true;
+        t.edit();
+        t.field(QStringLiteral("ENRESTAURACION")).setBoolean(valor);
+        t.post();
         return true;
-    t.edit();
-    t.field(QStringLiteral("ENRESTAURACION")).setBoolean(valor);
-    t.post();
-    return true;
+    });
 }
 
 bool TControlArchivos::TomaTienda(int clave) {
-    if (m_tomada && m_tomada->clave == clave)
+    if (m_tomada && m_tomada->clave == clave) {
+        // Taken again: a reinstall over the held store registered it without its flag.
+        ponBandera(clave, true);
         return true;
+    }
     LiberaTienda();
     const std::optional<TiendaRegistrada> tienda = Tienda(clave);
     if (!tienda)
@@ -199,6 +228,14 @@ void TControlArchivos::LiberaTienda() {
 
 ListaTablas TControlArchivos::Tablas(const QString& carpeta, const QString& alias, bool preguntar) {
     ListaTablas resultado;
+    for (const char* tabla : {"DATABASE", "TABLAS", "CAMPOS", "INDICES"}) {
+        try {
+            Table t(m_registro, QString::fromLatin1(tabla));
+            t.open();
+        } catch (const tabledb::Error& e) {
+            throw ErrorApertura(QString::fromLatin1(tabla), e.what());
+        }
+    }
     const dbcreate::Dictionary d = dbcreate::readDictionary(m_registro);
     const auto base = std::find_if(d.databases.begin(), d.databases.end(),
                                    [&](const auto& b) { return b.alias.trimmed() == alias; });

@@ -21,6 +21,7 @@
 //
 // Messages go through the message service with the system's texts.
 
+#include "error/Error.h"
 #include "tabledb/TableDb.h"
 
 #include <QList>
@@ -30,10 +31,18 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace sa::storeadmin {
 
 inline constexpr const char* kTiendaEnUso = "La tienda está en uso.";
+
+// A table that file control works on (the registry's TIENDAS, the data dictionary's
+// tables) could not be opened: "Error en apertura de la tabla X." names it.
+class ErrorApertura : public sa::UserError {
+public:
+    explicit ErrorApertura(const QString& tabla, const std::string& detalle = {});
+};
 
 struct TiendaRegistrada {
     int clave = 0;
@@ -84,9 +93,10 @@ public:
     static bool TiendaEnUso(const QString& carpeta);
 
     // Takes store `clave` for control (see above); a store held by this object
-    // already is taken again. "La tienda está en uso." and false when a program holds
-    // it open or another window holds it. Another store this object held is released
-    // first.
+    // already is taken again (its flag set anew: a reinstall over it cleared it).
+    // "La tienda está en uso." and false when a program holds it open or another
+    // window holds it. Another store this object held is released first. The
+    // registry's TIENDAS that cannot be opened gives ErrorApertura.
     bool TomaTienda(int clave);
     // Releases the held store: clears its flag and gives its marker back.
     void LiberaTienda();
@@ -106,7 +116,8 @@ public:
     // store folder, "WEBEnviar" in its Envio folder) that exist in `carpeta`. A
     // missing table is offered for creation ("La tabla X no existe. ¿Desea crearla ?
     // " with Yes, No, Cancel, Yes to all); Cancel stops the listing. "Tabla no
-    // encontrada." (and an empty list) when the dictionary lacks the definition.
+    // encontrada." (and an empty list) when the dictionary lacks the definition; a
+    // dictionary table that cannot be opened gives ErrorApertura.
     ListaTablas Tablas(const QString& carpeta, const QString& alias, bool preguntar = true);
 
     // Creates `tabla` of definition `alias` in `carpeta` (folder and database made
@@ -128,6 +139,7 @@ public:
     tabledb::Database& Registro() { return m_registro; }
 
 private:
+    QList<TiendaRegistrada> leeTiendas();
     bool ponBandera(int clave, bool valor);
     tabledb::Session* m_sesion;
     tabledb::Database& m_registro;

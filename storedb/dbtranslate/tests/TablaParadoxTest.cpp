@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sa::dbtranslate;
 using sa::oldfixture::TipoParadox;
 using sa::tabledb::FieldType;
@@ -233,4 +235,65 @@ TEST(TablaParadox, ReadsBcdNumbersWhateverTheLocale) {
     ASSERT_EQ(t.registros(), 2);
     EXPECT_DOUBLE_EQ(t.registro(0)[0].toDouble(), 1234.56);
     EXPECT_DOUBLE_EQ(t.registro(1)[0].toDouble(), -7.05);
+}
+
+// A table that pxlib would read for minutes or past its blocks is refused before
+// pxlib sees it. An encrypted table carries its code at 0x5C (version 4 on, the
+// version number at 0x39 being 5 or more) or at 0x25 (version 3); the one data
+// block (1-based number 1) starts after the header with the next block's number (0:
+// none), the previous one's and the offset of its last record (0: one record).
+TEST(TablaParadox, RefusesEncryptedAndDamagedTablesBeforeReadingThem) {
+    const struct {
+        const char* que;
+        std::function<std::string(const std::string&)> dana;
+        const char* texto;
+    } casos[] = {
+        {"encrypted, version 4",
+         [](std::string db) { return db.replace(0x5C, 4, std::string("\x11\x22\x33\x44", 4)); },
+         "La tabla Cifrada.DB está protegida con contraseña; no puede traducirse."},
+        {"encrypted, version 3",
+         [](std::string db) {
+             db.replace(0x39, 1, "\x03");
+             return db.replace(0x25, 4, std::string("\x11\x22\x33\x44", 4));
+         },
+         "La tabla Cifrada.DB está protegida con contraseña; no puede traducirse."},
+        {"the 4 KB file of an encrypted table",
+         [](std::string db) {
+             db.replace(0x5C, 4, std::string("\x01\x00\x00\x00", 4));
+             db.resize(4096, '\x5A');
+             return db;
+         },
+         "La tabla Cifrada.DB está protegida con contraseña; no puede traducirse."},
+        {"a block that leads to itself",
+         [](std::string db) { return db.replace(dosBytes(db, 2), 2, std::string("\x01\x00", 2)); },
+         "La tabla Cifrada.DB está dañada; no puede traducirse."},
+        {"a block that leads beyond the file",
+         [](std::string db) { return db.replace(dosBytes(db, 2), 2, std::string("\x07\x00", 2)); },
+         "La tabla Cifrada.DB está dañada; no puede traducirse."},
+        {"a block whose last record is not one",
+         [](std::string db) {
+             return db.replace(dosBytes(db, 2) + 4, 2, std::string("\x05\x00", 2));
+         },
+         "La tabla Cifrada.DB está dañada; no puede traducirse."},
+        {"more rows in the header than in the blocks",
+         [](std::string db) { return db.replace(6, 4, std::string("\x02\x00\x00\x00", 4)); },
+         "La tabla Cifrada.DB está dañada; no puede traducirse."},
+    };
+    for (const auto& c : casos) {
+        sa::test::TempDir dir("px");
+        sa::oldfixture::EscribeTablaParadox(
+            carpeta(dir), {"Cifrada",
+                           {{"CLAVE", TipoParadox::Alpha, 8}, {"NUMERO", TipoParadox::Long}},
+                           1,
+                           {{"A", 1}}});
+        const std::string db = sa::test::readFile(dir / "Cifrada.DB");
+        ASSERT_GE(static_cast<unsigned char>(db[0x39]), 5u) << "pxlib writes version 4 or later";
+        sa::test::writeFile(dir / "Cifrada.DB", c.dana(db));
+        try {
+            TablaParadox t(carpeta(dir) + "/Cifrada.DB");
+            ADD_FAILURE() << c.que;
+        } catch (const TablaIlegible& e) {
+            EXPECT_EQ(std::string(e.what()), c.texto) << c.que;
+        }
+    }
 }

@@ -1,6 +1,10 @@
 #include "dbtranslate/TraduccionDatos.h"
 #include "dbtranslate/TraduceDatos.h"
 
+#include "contrasena/HashContrasena.h"
+#include "login/LoginCheck.h"
+#include "mkinstall/Installation.h"
+
 #include "messages/testing/ScriptedMessages.h"
 #include "oldfixture/Instalacion10.h"
 #include "oldfixture/ParadoxWriter.h"
@@ -9,6 +13,8 @@
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 #include "win/IniFile.h"
+#include "win/NetworkPaths.h"
+#include "win/Registry.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdlib>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace sa::dbtranslate;
@@ -63,12 +71,17 @@ public:
     QStringList lineas;
 };
 
+const QString kProgramaWindows = QStringLiteral("C:\\Archivos de programa\\Tolvane\\Mercalo");
+
 // An old installation with its install key, migration pending.
 struct Instalacion {
-    Instalacion() {
+    // `usuarios`: the old registry has its users (each password costs a hash).
+    explicit Instalacion(const QString& programaWindows = kProgramaWindows, bool usuarios = true) {
         sa::oldfixture::OpcionesInstalacion10 opciones;
         opciones.tiendas = {1, 2};
         opciones.servidorNuevo = "nuevo.example";
+        opciones.programaWindows = programaWindows;
+        opciones.usuarios = usuarios;
         sa::oldfixture::EscribeInstalacion10(carpeta(), opciones);
         SuiteConfigIni(carpeta()).GrabaInstalacion("HKEY_LOCAL_MACHINE", kLlave);
         RegistryKey::create(sa::win::RootKey::LocalMachine, kLlave);
@@ -209,13 +222,14 @@ TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) 
     for (const char* paso : {"crea Productos", "lote Clientes", "coloca Pedidos", "coloca Tiendas",
                              "servidor 2", "marca Tiendas.DB", "marca Productos.DB"}) {
         sa::ui::ScriptedMessages boxes;
-        Instalacion i;
+        Instalacion i(kProgramaWindows, false);
         int vistos = 0;
         EXPECT_FALSE(i.traduce([&](const QString& p) {
             if (p == QString::fromLatin1(paso) && ++vistos == 1)
                 throw sa::Error("disco lleno");
         })) << paso;
-        EXPECT_EQ(vistos, 1) << paso;
+        // A step of a store fails once: the other store goes through it too.
+        EXPECT_GE(vistos, 1) << paso;
         EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << paso;
         ASSERT_EQ(boxes.count(), 1u) << paso;
         EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Error);
@@ -234,7 +248,7 @@ TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) 
 TEST(MigracionDatos, AProcessKilledAtAnyWriteLeavesEveryTableWhole) {
     for (const char* paso : {"crea Avisos", "lote Productos", "coloca Clientes", "ini envio.ini",
                              "coloca Entrantes", "marca Tiendas.DB", "marca Visitantes.DB"}) {
-        Instalacion i;
+        Instalacion i(kProgramaWindows, false);
         const pid_t hijo = ::fork();
         ASSERT_GE(hijo, 0);
         if (hijo == 0) {
@@ -440,4 +454,253 @@ TEST(MigracionDatos, AFieldNamedLikeTheRowNumberKeepsEveryRowApart) {
     ASSERT_TRUE(raras.findKey({"A"}));
     EXPECT_EQ(raras.field("_ROWID").asInteger(), 7);
     EXPECT_EQ(raras.field("x\"); DROP TABLE Otra; --").asString(), "1");
+}
+
+// The stores of a real earlier installation are recorded as Windows folders: below its
+// own program folder, or on a network share. Each is found where this machine keeps it
+// (below the program folder it was copied with, or through the share mapping), every
+// store migrates, and its registry row records the folder found.
+TEST(MigracionDatos, StoresRecordedAsWindowsFoldersAreFoundAndRecordedWhereTheyAre) {
+    const struct {
+        const char* que;
+        QString programaWindows;
+        bool compartida;  // the program folder is the mapped share "\\srv\datos"
+    } casos[] = {
+        {"below the old program folder", "C:\\Archivos de programa\\Tolvane\\Mercalo", false},
+        {"on a mapped network share", "\\\\srv\\datos", true},
+        {"as this machine sees it", "", false},
+    };
+    for (const auto& c : casos) {
+        sa::ui::ScriptedMessages boxes;
+        Instalacion i(c.programaWindows, false);
+        if (c.compartida)
+            sa::win::setRegistryValue(sa::win::RootKey::LocalMachine, sa::win::kSharesKey,
+                                      "\\\\SRV\\datos",
+                                      sa::win::RegistryValue::string(i.bin.path().string()));
+        ASSERT_TRUE(i.traduce()) << c.que;
+        for (const TablaEsperada& t : kTablas)
+            EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << c.que << ": " << t.tabla;
+        Session s("prueba");
+        Database registro(s, i.carpeta() + "/Tiendas");
+        Table tiendas(registro, "Tiendas");
+        tiendas.open();
+        for (int n : {1, 2}) {
+            ASSERT_TRUE(tiendas.findKey({n})) << c.que;
+            EXPECT_EQ(tiendas.field("DIR_LOCAL").asString(),
+                      i.carpeta() + QStringLiteral("/Tiendas/Tienda%1").arg(n))
+                << c.que;
+        }
+        EXPECT_EQ(i.avisos.lineas.filter(" de la tienda se encontró en ").size(),
+                  c.programaWindows.isEmpty() ? 0 : 2)
+            << c.que;
+        sa::win::deleteRegistryValue(sa::win::RootKey::LocalMachine, sa::win::kSharesKey,
+                                     "\\\\SRV\\datos");
+    }
+}
+
+// A store migrates whole or not at all. One that cannot (a table damaged or encrypted,
+// its checks or an index damaged, a row its checks refuse, its folder not found) is
+// logged with the reason and named in the end; the other stores migrate, but nothing is
+// marked as migrated and the migration is offered again. Once mended, it goes through.
+TEST(MigracionDatos, AStoreThatCannotMigrateIsNamedAndTheRegistryIsNotMarked) {
+    const struct {
+        const char* que;
+        std::function<void(const fs::path& tienda2)> dana;
+        const char* linea;
+    } casos[] = {
+        {"an encrypted table",
+         [](const fs::path& t) {
+             std::string db = sa::test::readFile(t / "Clientes.DB");
+             db.replace(0x5C, 4, std::string("\x01\x00\x00\x00", 4));
+             db.resize(4096, '\x5A');
+             sa::test::writeFile(t / "Clientes.DB", db);
+         },
+         "    Tienda no traducida: La tabla Clientes.DB está protegida con contraseña; no puede "
+         "traducirse."},
+        {"damaged validity checks",
+         [](const fs::path& t) {
+             sa::test::writeFile(t / "Clientes.VAL",
+                                 sa::test::readFile(t / "Clientes.VAL").substr(0, 40));
+         },
+         "    Tienda no traducida: Las validaciones de la tabla Clientes.DB están dañadas; no "
+         "puede traducirse."},
+        {"a damaged index",
+         [](const fs::path& t) {
+             sa::test::writeFile(t / "Clientes.XG0",
+                                 sa::test::readFile(t / "Clientes.XG0").replace(4, 1, "\x02"));
+         },
+         "    Tienda no traducida: El índice Clientes.XG0 de la tabla Clientes.DB está dañado; no "
+         "puede traducirse."},
+        {"a row its checks refuse",
+         [](const fs::path& t) {
+             // CVE_ZONA at most 1: the second customer has zone 2.
+             std::string val = sa::test::readFile(t / "Clientes.VAL");
+             const std::size_t maximo = val.find(std::string("\x80\x00\x00\x63", 4));
+             ASSERT_NE(maximo, std::string::npos);
+             sa::test::writeFile(t / "Clientes.VAL",
+                                 val.replace(maximo, 4, std::string("\x80\x00\x00\x01", 4)));
+         },
+         "    Tienda no traducida: El registro 2 de la tabla Clientes.DB no cumple las "
+         "validaciones o la llave de la tabla; no puede traducirse."},
+        {"a folder that is not found",
+         [](const fs::path& t) { fs::rename(t, t.parent_path() / "Perdida"); },
+         "    Tienda no traducida: No existe el directorio: C:\\Archivos de programa\\Tolvane\\"
+         "Mercalo\\Tiendas\\Tienda2"},
+    };
+    for (const auto& c : casos) {
+        sa::ui::ScriptedMessages boxes;
+        Instalacion i(kProgramaWindows, false);
+        const fs::path tienda2 = i.bin / "Tiendas" / "Tienda2";
+        c.dana(tienda2);
+        EXPECT_FALSE(i.traduce()) << c.que;
+        EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << c.que;
+        ASSERT_EQ(boxes.count(), 1u) << c.que;
+        EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Error);
+        EXPECT_EQ(boxes.last().text,
+                  QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n2.- Tienda vieja 2"))
+            << c.que;
+        EXPECT_TRUE(i.avisos.lineas.contains(QString::fromUtf8(c.linea)))
+            << c.que << "\n"
+            << i.avisos.lineas.join("\n").toStdString();
+        EXPECT_TRUE(i.archivoViejo("Tiendas/Tiendas.DB")) << c.que;
+        EXPECT_TRUE(i.archivoViejo("Tiendas/Tienda1/Productos.DB")) << c.que;
+        EXPECT_EQ(i.filas("Tiendas/Tienda1", "Productos"), 3) << c.que;
+        for (const char* tabla : {"Productos", "Clientes", "Pedidos"})
+            EXPECT_EQ(i.filas("Tiendas/Tienda2", tabla), -1) << c.que << " " << tabla;
+
+        if (&c != &casos[0])
+            continue;
+        // Mended, the next start migrates every store.
+        fs::remove_all(tienda2);
+        fs::remove_all(tienda2.parent_path() / "Perdida");
+        sa::oldfixture::EscribeTienda10(QString::fromStdString(tienda2.string()), 2);
+        boxes.clear();
+        ASSERT_TRUE(i.traduce()) << c.que;
+        EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0"));
+        for (const TablaEsperada& t : kTablas)
+            EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << c.que << ": " << t.tabla;
+        EXPECT_FALSE(i.archivoViejo("Tiendas/Tiendas.DB")) << c.que;
+    }
+}
+
+// The users of the earlier version log in with their passwords: the scrambled form
+// became the salted hash the login checks, in a field wide enough for it.
+TEST(MigracionDatos, AMigratedUserLogsInWithTheOldPassword) {
+    sa::ui::ScriptedMessages boxes;
+    Instalacion i;
+    ASSERT_TRUE(i.traduce());
+    Session s("prueba");
+    Database registro(s, i.carpeta() + "/Tiendas");
+    EXPECT_EQ(registro.tableDef("Usuarios").field("CONTRASENA")->size, kLargoContrasena);
+    Table usuarios(registro, "Usuarios");
+    usuarios.open();
+    ASSERT_EQ(usuarios.recordCount(), 2);
+    for (usuarios.first(); !usuarios.eof(); usuarios.next())
+        EXPECT_TRUE(sa::storeadmin::EsHashContrasena(usuarios.field("CONTRASENA").asString()));
+    const sa::storeadmin::LoginCheck login(usuarios);
+    const struct {
+        const char* clave;
+        const char* contrasena;
+        int tienda;
+        const char* usuario;  // accepted as, or refused (empty)
+    } casos[] = {
+        {"admin", sa::oldfixture::Contenido10::kContrasenaAdministrador, 2, "000"},
+        {"ADMIN", "OTRA", 2, ""},
+        {"pepe", sa::oldfixture::Contenido10::kContrasenaVendedor, 1, "001"},
+        {"PEPE", sa::oldfixture::Contenido10::kContrasenaAdministrador, 1, ""},
+    };
+    for (const auto& c : casos) {
+        const sa::storeadmin::LoginAnswer r =
+            login.Acepta(sa::storeadmin::LoginMode::Normal, c.clave, c.contrasena, c.tienda);
+        EXPECT_EQ(r.aceptado, *c.usuario != '\0') << c.clave << " " << c.contrasena;
+        if (r.aceptado) {
+            EXPECT_EQ(r.usuario, c.usuario);
+        }
+    }
+}
+
+// What an old table's ".VAL" and ".Xhh"/".XGh" files said holds for the new table.
+TEST(MigracionDatos, ValidityChecksAndSecondaryIndexesSurviveTheMigration) {
+    sa::ui::ScriptedMessages boxes;
+    Instalacion i;
+    ASSERT_TRUE(i.traduce());
+    Session s("prueba");
+    Database tienda(s, i.carpeta() + "/Tiendas/Tienda1");
+    const struct {
+        const char* tabla;
+        const char* campo;
+        bool requerido;
+        const char *minimo, *maximo, *defecto;
+    } campos[] = {
+        {"Clientes", "NOMBRE", true, "", "", ""},
+        {"Clientes", "CVE_ZONA", false, "1", "99", "1"},
+        {"Clientes", "EMAIL", false, "", "", ""},
+        {"Productos", "EXISTENCIA", false, "0", "", ""},
+        {"Productos", "TIEMPO_SURT", false, "", "", "1"},
+    };
+    for (const auto& c : campos) {
+        const sa::tabledb::FieldDef* f = tienda.tableDef(c.tabla).field(c.campo);
+        ASSERT_NE(f, nullptr) << c.campo;
+        EXPECT_EQ(f->required, c.requerido) << c.campo;
+        EXPECT_EQ(f->minimum, c.minimo) << c.campo;
+        EXPECT_EQ(f->maximum, c.maximo) << c.campo;
+        EXPECT_EQ(f->defaultValue, c.defecto) << c.campo;
+    }
+    const struct {
+        const char* indice;
+        QStringList campos;
+    } indices[] = {
+        {"NOMBRE", {"NOMBRE"}},
+        {"PorZona", {"CVE_ZONA", "NOMBRE"}},
+    };
+    const sa::tabledb::TableDef clientes = tienda.tableDef("Clientes");
+    for (const auto& c : indices) {
+        const sa::tabledb::IndexDef* indice = clientes.index(c.indice);
+        ASSERT_NE(indice, nullptr) << c.indice;
+        EXPECT_EQ(indice->fields, c.campos) << c.indice;
+    }
+
+    // The checks hold for new rows.
+    Table t(tienda, "Clientes");
+    t.open();
+    t.append();
+    t.field("CVE_CLIENTE").setString("  777");
+    EXPECT_EQ(t.field("CVE_ZONA").asInteger(), 1);
+    EXPECT_THROW(t.post(), sa::tabledb::Error);  // no NOMBRE
+    t.field("NOMBRE").setString("Nuevo");
+    t.field("CVE_ZONA").setInteger(100);
+    EXPECT_THROW(t.post(), sa::tabledb::Error);
+    t.field("CVE_ZONA").setInteger(99);
+    EXPECT_NO_THROW(t.post());
+}
+
+// An installation ships DbTranslate.ini: the migration of an earlier installation
+// copied into it keeps a server for StoreAdmin's new stores (never a blank one) and
+// points the migrated stores at the installation's web store.
+TEST(MigracionDatos, AnInstallationsOwnServerSurvivesTheMigration) {
+    sa::ui::ScriptedMessages boxes;
+    sa::test::TempDir build("build");
+    sa::test::TempDir inst("inst");
+    sa::test::writeFile(build / "bin/StoreAdmin", "binary");
+    sa::install::buildInstallation(
+        {inst.path(), build / "bin", sa::install::defaultDataDir(), false});
+    ::setenv("SA_REGISTRY", (inst / "registry").c_str(), 1);
+    const QString bin = QString::fromStdString((inst / "bin").string());
+    sa::oldfixture::OpcionesInstalacion10 opciones;
+    opciones.tiendas = {7};
+    sa::oldfixture::EscribeInstalacion10(bin, opciones);
+    ASSERT_TRUE(InstallKey(bin).SetCambiaFormatoBD("1"));
+    SinVentana avisos;
+    ASSERT_TRUE(TraduceDatos(
+        bin, [&](const QString& programa) { return TraduccionDatos(programa, avisos).Inicia(); }));
+
+    const QString web = QString::fromStdString((inst / "web").string());
+    EXPECT_EQ(StoreAdminIni(bin).Servidor(), web);
+    Session s("prueba");
+    Database registro(s, bin + "/Tiendas");
+    Table tiendas(registro, "Tiendas");
+    tiendas.open();
+    ASSERT_TRUE(tiendas.findKey({7}));
+    EXPECT_EQ(tiendas.field("SERVCOMM").asString(), web);
+    EXPECT_EQ(tiendas.field("DIR_LOCAL").asString(), bin + "/Tiendas/Tienda7");
 }

@@ -41,6 +41,10 @@ TEST(InstallationSettings, SeedsTheSettingsFilesAndTheMachineHive) {
     EXPECT_FALSE(storeAdmin.readBool("TOLVANE_VARO", "BUFFERVARO25", true));
     EXPECT_EQ(storeAdmin.readString("ADMINISTRADOR", "CLAVEACCESO"), "KESTO4");
     EXPECT_EQ(storeAdmin.readString("ADMINISTRADOR", "CONTRASENA"), "KESTO4");
+    // The migration of an earlier version gives its stores the simulated web store.
+    EXPECT_EQ(
+        sa::win::IniFile(b.inst / "bin/DbTranslate.ini").readString("configuracion", "SERVIDOR"),
+        (b.inst / "web").string());
     sa::win::IniFile suite(b.inst / "bin/SuiteConfig.Ini");
     EXPECT_EQ(suite.readString("REGISTRO", "raiz"), "HKEY_LOCAL_MACHINE");
     EXPECT_EQ(suite.readString("REGISTRO", "llave"), kInstallKey);

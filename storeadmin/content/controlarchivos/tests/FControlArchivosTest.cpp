@@ -15,7 +15,22 @@ using sa::ui::Answer;
 
 namespace {
 
+const QString kAvisoFisica = QStringLiteral(
+    "Por seguridad de la información reinstalada, \r\na continuación se ejecutará la "
+    "verficación física.");
+const QString kAvisoLogica = QStringLiteral(
+    "Por seguridad de la información reinstalada, \r\na continuación se ejecutará la "
+    "verficación lógica.");
+
 struct VentanaControlArchivos : TiendaPrueba {
+    // The boxes "Por seguridad de la información reinstalada, ..." shown, in order.
+    QStringList textosPorSeguridad() const {
+        QStringList textos;
+        for (const auto& b : cajas.boxes())
+            if (b.text.startsWith(QStringLiteral("Por seguridad")))
+                textos << b.text;
+        return textos;
+    }
     std::unique_ptr<TfrmControlArchivos> ventana(int tiendaAbierta = -1) {
         auto v = std::make_unique<TfrmControlArchivos>(*bdRegistro, q(dir.path()), tiendaAbierta);
         v->show();
@@ -195,6 +210,7 @@ TEST_F(VentanaControlArchivos, ABackupOfTheControlledStoreIsListedAndRestoredWit
     v->RestaurarExecute();
     EXPECT_EQ(corridas, (QStringList{"La verificación física de las tablas ha terminado.",
                                      "La verificación lógica de las tablas ha terminado."}));
+    EXPECT_EQ(textosPorSeguridad(), (QStringList{kAvisoFisica, kAvisoLogica}));
     Database db(*sesion, q(tienda));
     Table t(db, QStringLiteral("LINEAS"));
     t.open();
@@ -203,4 +219,63 @@ TEST_F(VentanaControlArchivos, ABackupOfTheControlledStoreIsListedAndRestoredWit
     EXPECT_TRUE(sa::storeadmin::TControlArchivos::TiendaEnUso(q(tienda)));
     v->accept();
     EXPECT_FALSE(bandera(1));
+}
+
+// A reinstall over the store under control: the store is identified, put back in its
+// folder and registered, opened for control, both checks run after their boxes, and it
+// is opened for control again, so that its flag keeps StoreAdmin out.
+TEST_F(VentanaControlArchivos,
+       AReinstallOverTheControlledStoreKeepsItsFlagAndWarnsBeforeEachCheck) {
+    llenaLineas(5);
+    auto v = ventana();
+    v->AbrirTiendaExecute();
+    ASSERT_TRUE(bandera(1));
+    const QString archivo = q(tienda / "Respaldo" / "copia.zip");
+    sa::storeadmin::BackupDialogs dialogos;
+    dialogos.waitForClose = false;
+    dialogos.save = [&](QWidget*, const QString&, const QString&) { return archivo; };
+    dialogos.open = [&](QWidget*, const QString&) { return archivo; };
+    v->PonDialogosRespaldo(dialogos);
+    QStringList corridas;
+    v->PonEjecutorVerificacion([&](TfrmVerificacion& f) {
+        f.Ejecuta();
+        corridas << f.Mensaje();
+    });
+    v->PaginasTablas()->setCurrentIndex(1);
+    v->RespaldarExecute();
+    // Temporary files of the old engine in the selected store's folder go first, before
+    // the backup is chosen.
+    sa::test::writeFile(tienda / "PARADOX.LCK", "x");
+    bool lckAlElegir = true;
+    dialogos.open = [&](QWidget*, const QString&) {
+        lckAlElegir = std::filesystem::exists(tienda / "PARADOX.LCK");
+        return archivo;
+    };
+    v->PonDialogosRespaldo(dialogos);
+
+    cajas.clear();
+    cajas.answer(Answer::Yes, QStringLiteral("se identificará la tienda"))
+        .answer(Answer::Yes, QStringLiteral("1.- Tienda Uno"))
+        .answer(Answer::Yes, QStringLiteral("La tienda ya existe"));
+    v->ReinstalarClick();
+    EXPECT_FALSE(lckAlElegir);
+    EXPECT_EQ(corridas, (QStringList{"La verificación física de las tablas ha terminado.",
+                                     "La verificación lógica de las tablas ha terminado."}));
+    EXPECT_EQ(textosPorSeguridad(), (QStringList{kAvisoFisica, kAvisoLogica}));
+    EXPECT_EQ(cajas.last().text, QStringLiteral("Proceso de reinstalación completo."));
+    EXPECT_TRUE(bandera(1));
+    EXPECT_TRUE(v->MuestraTablas());
+    EXPECT_TRUE(sa::storeadmin::TControlArchivos::TiendaEnUso(q(tienda)));
+    v->accept();
+    EXPECT_FALSE(bandera(1));
+}
+
+// A table that file control cannot open is named in the box, never the store.
+TEST_F(VentanaControlArchivos, ATableThatCannotBeOpenedIsNamed) {
+    bdRegistro->dropTable(QStringLiteral("CAMPOS"));
+    auto v = ventana();
+    v->AbrirTiendaExecute();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("Error en apertura de la tabla CAMPOS."));
+    EXPECT_FALSE(v->MuestraTablas());
 }

@@ -96,7 +96,10 @@ TEST_F(Commands, ExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
     EXPECT_FALSE(InspectBackup(elegido).encrypted);
 }
 
-TEST_F(Commands, ProtectedBackupRestoredAfterAWrongPassword) {
+// The restore asks the password once; the archive's later requests try the same
+// password again without asking, so a wrong one ends the restore; running the command
+// again with the right one restores.
+TEST_F(Commands, AWrongPasswordIsAskedOnceAndTheRightOneRestoresNextTime) {
     dialogos.newPassword = [](QWidget*) -> std::optional<QString> { return QStringLiteral("abc"); };
     ASSERT_TRUE(RespaldaTienda(nullptr, *sesion, *bdRegistro, tienda(), true, dialogos));
     EXPECT_TRUE(InspectBackup(elegido).encrypted);
@@ -104,13 +107,21 @@ TEST_F(Commands, ProtectedBackupRestoredAfterAWrongPassword) {
     contrasenias = {QStringLiteral("mala"), QStringLiteral("abc")};
     cajas.answer(Answer::Yes, QStringLiteral("a partir del último respaldo"));
     int verificaciones = 0;
+    EXPECT_FALSE(RestauraTienda(
+        nullptr, *sesion, *bdRegistro, tienda(), [&] { ++verificaciones; }, dialogos));
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_EQ(verificaciones, 0);
+    for (const auto& b : cajas.boxes())
+        EXPECT_NE(b.text, QStringLiteral("La clave es incorrecta."));
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("Error : Contraseña Inválida.\r\nNo se reinstaló la tienda."));
+
+    cajas.clear();
+    cajas.answer(Answer::Yes, QStringLiteral("a partir del último respaldo"));
     EXPECT_TRUE(RestauraTienda(
         nullptr, *sesion, *bdRegistro, tienda(), [&] { ++verificaciones; }, dialogos));
     EXPECT_EQ(preguntas, 2);
     EXPECT_EQ(verificaciones, 1);
-    const auto boxes = cajas.boxes();
-    ASSERT_GE(boxes.size(), 3u);
-    EXPECT_EQ(boxes[1].text, QStringLiteral("La clave es incorrecta."));
     EXPECT_EQ(cajas.last().text, QStringLiteral("Proceso de reinstalación completo."));
     EXPECT_EQ(FindRegisteredStore(*bdRegistro, 1).folder, q(tienda1));
 }
@@ -124,6 +135,7 @@ TEST_F(Commands, RestoreWithEveryPasswordWrongEndsUnregistered) {
     EXPECT_FALSE(RestauraTienda(
         nullptr, *sesion, *bdRegistro, tienda(), [&] { ++verificaciones; }, dialogos));
     EXPECT_EQ(verificaciones, 0);
+    EXPECT_EQ(preguntas, 1);
     EXPECT_EQ(cajas.last().text,
               QStringLiteral("Error : Contraseña Inválida.\r\nNo se reinstaló la tienda."));
 }
