@@ -48,10 +48,7 @@ GridFrame::GridFrame(QWidget& frame, const QString& gridName, std::span<const ch
     m_grid->verticalHeader()->setVisible(false);
     m_layout->addWidget(m_grid, 1);
     m_menu = new QMenu(menuTitle, &frame);
-    QObject::connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, &frame, [this] {
-        if (!m_fitting)
-            m_sized = true;
-    });
+    WatchUserLayout(*m_grid, [this] { m_sized = true; });
 }
 
 GridFrame::~GridFrame() {
@@ -69,7 +66,6 @@ void GridFrame::restoreLayout() {
     if (m_layoutKey.isEmpty())
         return;
     QHeaderView* header = m_grid->horizontalHeader();
-    m_fitting = true;
     // The grid's own order first, so that columns a kept layout does not name go back
     // to their places.
     for (int c = 0; c < header->count(); ++c)
@@ -78,7 +74,6 @@ void GridFrame::restoreLayout() {
     const std::optional<GridLayout> kept = GridLayout::Read(m_layoutKey);
     if (kept)
         kept->ApplyTo(*m_grid, m_fields);
-    m_fitting = false;
     m_sized = kept.has_value();
     if (!m_sized && m_stretched >= 0)
         fitColumns(m_stretched);
@@ -213,7 +208,6 @@ bool GridFrame::handleKey(const QKeyEvent& e, int rows, const std::function<void
 void GridFrame::fitColumns(int stretched) {
     m_stretched = stretched;
     QHeaderView* header = m_grid->horizontalHeader();
-    m_fitting = true;
     if (m_sized) {
         // The user's widths: every column keeps its own.
         for (int c = 0; c < header->count(); ++c)
@@ -227,7 +221,6 @@ void GridFrame::fitColumns(int stretched) {
         m_grid->resizeColumnsToContents();
         header->setSectionResizeMode(stretched, QHeaderView::Stretch);
     }
-    m_fitting = false;
 }
 
 QList<int> GridFrame::visibleColumns() const {

@@ -126,8 +126,7 @@ private:
     std::vector<QAction*> m_actions;
     QString m_layoutKey;
     QStringList m_fields;
-    bool m_sized = false;    // the user or a kept layout sized the columns
-    bool m_fitting = false;  // the frame itself is sizing them
+    bool m_sized = false;  // the user or a kept layout sized the columns
     int m_stretched = -1;
 };
 

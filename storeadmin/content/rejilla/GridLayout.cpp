@@ -3,6 +3,7 @@
 #include "settings/StoreAdminRegistry.h"
 #include "winqt/RegistryKey.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -80,6 +81,52 @@ void GridLayout::ApplyTo(QTableView& grid, const QStringList& fields) const {
             cabecera->resizeSection(columna, ancho);
         }
     }
+}
+
+namespace {
+
+// Whether a mouse button is down on the header: what the header does then is the
+// user's doing.
+class UserLayoutWatch : public QObject {
+public:
+    UserLayoutWatch(QHeaderView& header, std::function<void()> changed)
+        : QObject(&header), m_changed(std::move(changed)) {
+        header.viewport()->installEventFilter(this);
+        const auto seen = [this] {
+            if (m_pressed)
+                m_changed();
+        };
+        connect(&header, &QHeaderView::sectionResized, this, seen);
+        connect(&header, &QHeaderView::sectionMoved, this, seen);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                m_pressed = true;
+                break;
+            case QEvent::MouseButtonRelease:
+                // The header acts on the release before this filter's next event.
+                QMetaObject::invokeMethod(
+                    this, [this] { m_pressed = false; }, Qt::QueuedConnection);
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+    bool m_pressed = false;
+};
+
+}  // namespace
+
+void WatchUserLayout(QTableView& grid, std::function<void()> changed) {
+    new UserLayoutWatch(*grid.horizontalHeader(), std::move(changed));
 }
 
 void MakeColumnsMovable(QTableView& grid) {

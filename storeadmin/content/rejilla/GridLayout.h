@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QTableView;
@@ -47,5 +48,9 @@ struct GridLayout {
 
 // Lets the user drag the grid's columns into another order.
 void MakeColumnsMovable(QTableView& grid);
+
+// Calls `changed` each time the user moves or sizes a column of the grid with the
+// mouse (the grid's own sizing, done by the program, is not the user's).
+void WatchUserLayout(QTableView& grid, std::function<void()> changed);
 
 }  // namespace sa::storeadmin

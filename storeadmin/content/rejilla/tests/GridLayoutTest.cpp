@@ -4,7 +4,11 @@
 // and keeps what the user left when it goes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QWidget>
@@ -33,6 +37,19 @@ QStringList orden(const QTableView& rejilla) {
     for (const auto& [campo, ancho] : GridLayout::Of(rejilla, kCampos).columns)
         r << campo;
     return r;
+}
+
+// What the user does with the mouse on the header: the press, the change, the release.
+void comoUsuario(QHeaderView& cabecera, const std::function<void()>& cambio) {
+    const QPointF punto(5, 5);
+    QMouseEvent pulsa(QEvent::MouseButtonPress, punto, cabecera.viewport()->mapToGlobal(punto),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cabecera.viewport(), &pulsa);
+    cambio();
+    QMouseEvent suelta(QEvent::MouseButtonRelease, punto, cabecera.viewport()->mapToGlobal(punto),
+                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(cabecera.viewport(), &suelta);
+    QCoreApplication::processEvents();
 }
 
 struct Marco {
@@ -94,8 +111,13 @@ TEST(GridLayout, AFrameShowsTheLayoutItsUserLeftAndRestaurarBringsItBack) {
         Marco marco;
         EXPECT_EQ(orden(*marco.rejilla.grid()), kCampos);
         EXPECT_TRUE(marco.cabecera()->sectionsMovable());
-        marco.cabecera()->moveSection(2, 0);
-        marco.cabecera()->resizeSection(0, 150);
+        // Sizing done by the frame itself is no change of the user's.
+        marco.cabecera()->resizeSection(1, 300);
+        marco.rejilla.fitColumns(1);
+        comoUsuario(*marco.cabecera(), [&] {
+            marco.cabecera()->moveSection(2, 0);
+            marco.cabecera()->resizeSection(0, 150);
+        });
     }
     EXPECT_EQ(guardado("Columnas"), QStringLiteral("CORREO:%1|CVE:150|NOMBRE:%2")
                                         .arg(GridLayout::Read(kLlave)->columns[0].second)
@@ -107,8 +129,10 @@ TEST(GridLayout, AFrameShowsTheLayoutItsUserLeftAndRestaurarBringsItBack) {
     marco.rejilla.fitColumns(1);
     EXPECT_EQ(marco.cabecera()->sectionSize(0), 150);
 
-    marco.cabecera()->moveSection(0, 2);
-    marco.cabecera()->resizeSection(0, 40);
+    comoUsuario(*marco.cabecera(), [&] {
+        marco.cabecera()->moveSection(0, 2);
+        marco.cabecera()->resizeSection(0, 40);
+    });
     marco.rejilla.restoreLayout();
     EXPECT_EQ(orden(*marco.rejilla.grid()), (QStringList{"CORREO", "CVE", "NOMBRE"}));
     EXPECT_EQ(marco.cabecera()->sectionSize(0), 150);
