@@ -285,12 +285,13 @@ OpcionesBarra FrameSettings::Opciones() const {
 void FrameSettings::muestra() {
     cargaImagenes();
     AplicaOpcionesBarra(m_bar, Opciones(), HayImagenes());
-    // A button that does not fit its own label takes the width of the widest one.
+    // The buttons that do not fit their own labels share one width, the widest of theirs.
     int ancho = 0;
     for (const Boton& b : m_botones)
         for (QToolButton* boton : b.botones) {
             boton->setMinimumWidth(0);
-            ancho = std::max(ancho, boton->sizeHint().width());
+            if (!b.ajustado)
+                ancho = std::max(ancho, boton->sizeHint().width());
         }
     for (const Boton& b : m_botones)
         if (!b.ajustado)

@@ -11,8 +11,8 @@
 //   VisibleTBar            the tool bar shown
 //   TamanoTBar             the bar fits its buttons (always so here; kept for the options)
 //   TamanoBoton<name>      per button of the module (settings/StoreAdminRegistry.h's
-//                          BotonesModulo): the button fits its own label, else it takes
-//                          the width of the widest button
+//                          BotonesModulo): the button fits its own label; the buttons that
+//                          do not share the width of the widest of them
 //   AltoImagen, AnchoImagen  the pictures' size: 16, or 28 for the large pictures
 // and for the orders frame under "\Software\TOLVANE\StoreAdmin\Pedidos\Listado" the
 // eleven fonts of the order states, FontNuevo ... FontRemParDev, through the frame's
