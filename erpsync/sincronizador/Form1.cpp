@@ -57,6 +57,12 @@ public:
     using sa::UserError::UserError;
 };
 
+// The opening of a store linked to no ERP, which ends quietly.
+class SinErp : public sa::Error {
+public:
+    SinErp() : sa::Error("the store is linked to no ERP") {}
+};
+
 QString ruta(const QString& valor) {
     QString r = valor.trimmed();
     r.replace(u'\\', u'/');
@@ -502,7 +508,11 @@ void TForm1::abreTienda() {
         ponTexto(m_edit3, tiendas->field(QStringLiteral("DIR_BDVARO")).asString());
         ponTexto(m_edtDirTienda, m_dirTienda);
 
-        // 6.
+        // 6. A store linked to no ERP (the example store) has nothing to synchronize;
+        // StoreAdmin has said so when it opened it, so the box waits for a
+        // synchronization that is asked for.
+        if (dirExe.isEmpty() && dirBd.isEmpty() && !m_sincronizarPendiente)
+            throw SinErp();
         if (dirExe.isEmpty() || !QFileInfo(dirExe).isDir())
             throw AperturaError("No existe el directorio del ejecutable Varo");
         if (dirBd.isEmpty() || !QFileInfo(dirBd).isDir())
@@ -556,11 +566,15 @@ void TForm1::abreTienda() {
             CierraTienda();
         } catch (const std::exception&) {
         }
-        VerInformacion();
+        const bool sinErp = dynamic_cast<const SinErp*>(&e) != nullptr;
+        if (!sinErp)
+            VerInformacion();
         if (dynamic_cast<const AperturaError*>(&e))
             sa::ui::showError(QString::fromUtf8(e.what()));
         hide();
         publicaAStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre);
+        // A synchronization asked for meanwhile has had its answer.
+        m_sincronizarPendiente = false;
         m_abriendo = false;
     }
 }

@@ -533,8 +533,10 @@ void SyncRunController::SincronizacionTerminada() {
     // 2.
     m_usrControl->Unlock();
     m_inicioPorClick = false;
-    // 3.
-    const QLocale local;
+    // 3. The system's short formats; a system without a language of its own (the "C"
+    // locale) would name the month in English in the middle of a Spanish status line.
+    const QLocale local =
+        QLocale().language() == QLocale::C ? QLocale(QLocale::Spanish, QLocale::Mexico) : QLocale();
     const QDateTime ahora = QDateTime::currentDateTime();
     m_window.writeStatus((QStringLiteral("Mercalo Sincronizado ") +
                           local.toString(ahora.time(), QLocale::ShortFormat) + u' ' +

@@ -23,6 +23,7 @@ std::mutex g_mutex;
 DesktopHandler g_handler;
 
 const char* const kDocumentFolders[] = {"help", "Reportes"};
+const QString kWebStore = QStringLiteral("../web");
 
 // Watches a started opener from the event loop and tells the user when it failed.
 void watchOpener(pid_t pid, const QString& shown) {
@@ -94,7 +95,10 @@ bool isInstallationDocument(const QString& path) {
         if (QFileInfo(folder).isDir() && isInside(target, folder))
             return true;
     }
-    return false;
+    // The simulated web store beside the program folder, which a store's address names:
+    // its folders only, which the desktop shows and never runs.
+    const QString web = canonical(sa::win::resolvedNoCase(QDir(program).filePath(kWebStore)));
+    return QFileInfo(target).isDir() && QFileInfo(web).isDir() && isInside(target, web);
 }
 
 }  // namespace

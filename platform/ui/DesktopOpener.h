@@ -8,10 +8,13 @@
 // - documents of the installation: an existing file or folder, given as an absolute
 //   path or a file: URL (whose fragment is kept for the handler), that lies in one of
 //   the program folder's document folders "help" (the help pages) and "Reportes" (the
-//   reports), each name in any case, or is one of those folders. The test is made on
-//   the path with "." and ".." and every symbolic link resolved, so neither ".." nor
-//   a link leads out of a document folder. The program folder is Help.h's
-//   helpProgramFolder(): the running program's folder unless a test sets another.
+//   reports), each name in any case, or is one of those folders;
+// - the folders (never the files) of the web store that an installation simulates
+//   beside its program folder ("../web"), which a store's address names there.
+// The test is made on the path with "." and ".." and every symbolic link resolved, so
+// neither ".." nor a link leads out of a document folder. The program folder is
+// Help.h's helpProgramFolder(): the running program's folder unless a test sets
+// another.
 // Anything else is refused without reaching the desktop: any other local file or
 // folder (a launcher, a script, a document elsewhere on the disk or a share), a
 // relative path, a Windows path, another scheme.

@@ -9,8 +9,16 @@
 #include "tabledb/TableDb.h"
 #include "webstore/Comando.h"
 #include "webstore/WebStore.h"
+#include "winqt/QtIniFile.h"
+#include "winqt/QtPaths.h"
 
 #include <QDate>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
 
 #include <system_error>
 
@@ -322,6 +330,71 @@ void applyTemplates(const Options& o, Report& report) {
     }
 }
 
+// A logo of the given size: the store's blue band with a shopping bag, drawn without
+// text so that no font is needed here.
+QImage drawLogo(int ancho, int alto) {
+    QImage logo(ancho, alto, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor azul(31, 95, 159);
+    p.fillRect(QRect(0, alto * 3 / 4, ancho, alto / 4), azul);
+    const int lado = alto * 5 / 8;
+    const QRect bolsa(alto / 8, alto / 16 + lado / 5, lado, lado * 4 / 5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(azul);
+    p.drawRoundedRect(bolsa, lado / 10, lado / 10);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(azul, std::max(2, lado / 14)));
+    p.drawArc(QRect(bolsa.left() + lado / 4, alto / 16, lado / 2, lado * 2 / 5), 0, 180 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(153, 187, 221));
+    for (int i = 0; i < 3; ++i)
+        p.drawRect(QRect(bolsa.right() + alto / 8, alto / 8 + i * alto / 6,
+                         (ancho - bolsa.right() - alto / 4) * (3 - i) / 3, alto / 12));
+    return logo;
+}
+
+void writeLogos(const Options& o, Report& report) {
+    const fs::path bin = o.target / "bin";
+    Session session(QStringLiteral("mkinstall"));
+    Database db(session, qpath(bin / "Tiendas"));
+    Table tiendas(db, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    for (const int tienda : {0, kDemoTienda}) {
+        if (!tiendas.findKey({tienda}))
+            continue;
+        QString nombre = tiendas.field(QStringLiteral("LOGOTIPO")).asString().trimmed();
+        nombre = nombre.mid(nombre.lastIndexOf(u'/') + 1);
+        if (nombre.isEmpty()) {
+            nombre = QStringLiteral("LOGOTIPO.JPG");
+            tiendas.edit();
+            tiendas.setValue(QStringLiteral("LOGOTIPO"), nombre);
+            tiendas.post();
+        }
+        const QString carpeta = sa::win::resolvedNoCase(
+            tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed() +
+            QStringLiteral("/Imagenes"));
+        if (!QFileInfo(carpeta).isDir() ||
+            QFileInfo::exists(sa::win::resolvedNoCase(carpeta + u'/' + nombre)))
+            continue;
+        const sa::win::QtIniFile estilo(sa::win::resolvedNoCase(
+            tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed() +
+            QStringLiteral("/Plantillas/estilo.ini")));
+        const int ancho =
+            estilo.readInteger(QStringLiteral("Proporciones"), QStringLiteral("AnchoLogo"), 80);
+        const int alto =
+            estilo.readInteger(QStringLiteral("Proporciones"), QStringLiteral("AltoLogo"), 50);
+        QSaveFile archivo(carpeta + u'/' + nombre);
+        if (!archivo.open(QIODevice::WriteOnly) ||
+            !drawLogo(std::max(ancho, 16), std::max(alto, 16)).save(&archivo, "JPG", 80) ||
+            !archivo.commit())
+            throw InstallError("cannot write the logo " + (carpeta + u'/' + nombre).toStdString());
+        report.lines.push_back("store " + std::to_string(tienda) + ": logo Imagenes/" +
+                               nombre.toStdString());
+    }
+}
+
 }  // namespace
 
 void writeDemoStore(const Options& options, Report& report) {
@@ -339,6 +412,7 @@ void writeDemoStore(const Options& options, Report& report) {
             "to the ERP company 1)");
     }
     applyTemplates(o, report);
+    writeLogos(o, report);
 }
 
 Report buildDemoInstallation(const Options& options) {

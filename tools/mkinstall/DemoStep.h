@@ -18,7 +18,10 @@
 //   of a row StoreAdmin made in an older demo is mended the same way.
 // - <inst>/bin/Plantillas: the shipped design templates (TemplateStep.h); the example
 //   store and the demo store each get theirs applied (kDemoPlantilla when a store names
-//   none), as the new-store wizard applies one.
+//   none), as the new-store wizard applies one;
+// - each of those stores' logo, as a store the wizard makes has one: a picture of the
+//   logo size its template asks for, in its "Imagenes" folder under the name its row
+//   gives (LOGOTIPO.JPG, written into the row, when it names none).
 // Each part is made only when it is missing, aside and moved into place whole, so
 // building again changes nothing and never touches what a user did with the demo.
 // Only the demo installation carries this store: test installations stay as they were.

@@ -54,7 +54,15 @@ void logRun(const QString& program, const QStringList& arguments) {
         log.write((QStringList(program) + arguments).join(u' ').toUtf8() + '\n');
 }
 
-int suiteLauncher(const QStringList& arguments) {
+QString updateServiceText(const QString& versionFile, int numero) {
+    QString nombre = versionFile;
+    if (nombre.endsWith(u'@'))
+        nombre.chop(1);
+    return numero == 0 ? QStringLiteral("Se instaló la actualización de %1.").arg(nombre)
+                       : QStringLiteral("No hay actualizaciones disponibles para %1.").arg(nombre);
+}
+
+int suiteLauncher(const QStringList& arguments, int* respuesta) {
     logRun(QStringLiteral("SuiteLauncher"), arguments);
     QString name = arguments.value(0);
     if (name.endsWith(u'@'))
@@ -80,6 +88,8 @@ int suiteLauncher(const QStringList& arguments) {
     } catch (const std::exception& e) {
         std::cerr << "SuiteLauncher: " << e.what() << "\n";
     }
+    if (respuesta)
+        *respuesta = numero;
     const QString folder = tempDir();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return 1;

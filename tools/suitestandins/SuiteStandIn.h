@@ -9,6 +9,8 @@
 //   stamp as the installed product's stamp and answers numero=0; otherwise the update
 //   failed and it answers numero=1. The answer goes into launchparams.ini in
 //   `TempDir` (section ERROR). Nothing is copied: the stand-in has no product files.
+//   Started without the trailing "@" (the product's "Servicio de actualización en
+//   línea") it also tells the user on screen what came of it (updateServiceText).
 // - SuiteUpdate #: "updates" the suite launcher: records the stamp of the suite
 //   launcher's version file of the update folder as the installed suite's stamp.
 // Each run appends one line (program and arguments) to suite.log in `TempDir`, so that
@@ -28,8 +30,14 @@ QString versionDir();
 // Appends "<program> <arguments>" to suite.log in the temporary folder.
 void logRun(const QString& program, const QStringList& arguments);
 
-// The two programs; each returns its exit status.
-int suiteLauncher(const QStringList& arguments);
+// The two programs; each returns its exit status. `numero` receives the suite
+// launcher's answer (0 updated, 1 not).
+int suiteLauncher(const QStringList& arguments, int* numero = nullptr);
 int suiteUpdate(const QStringList& arguments);
+
+// What the online update service tells the user about a version file: the update
+// installed (numero 0) or none there to install.
+QString updateServiceText(const QString& versionFile, int numero);
+inline const QString kUpdateServiceCaption = QStringLiteral("Servicio de actualización en línea");
 
 }  // namespace sa::standin

@@ -14,6 +14,7 @@
 #include "transmisor/SesionPrivada.h"
 #include "transmisor/TfrmProgreso.h"
 #include "ui/Help.h"
+#include "utils/DefinesMerc.h"
 #include "win/IniFile.h"
 #include "winqt/QtPaths.h"
 
@@ -586,12 +587,27 @@ QString TFrmWebSync::carpetaTiendas() const {
     return sa::win::resolvedNoCase(sa::win::withTrailingSlashQ(base) + QStringLiteral("tiendas"));
 }
 
+QString TFrmWebSync::carpetaPropia() const {
+    if (m_dirLocalDe != m_registro->storeNumber)
+        return {};
+    QString carpeta = sa::win::normalizedPath(m_dirLocal.trimmed());
+    while (carpeta.size() > 1 && carpeta.endsWith(u'/'))
+        carpeta.chop(1);
+    return carpeta.isEmpty() ? QString() : sa::win::resolvedNoCase(carpeta);
+}
+
 QString TFrmWebSync::carpetaTienda() const {
+    // The store's own folder once its row is read: the example store lives in
+    // "TiendaEjemplo", not in the folder its number would name.
+    if (const QString propia = carpetaPropia(); !propia.isEmpty())
+        return propia;
     return sa::win::resolvedNoCase(carpetaTiendas() + QStringLiteral("/tienda") +
                                    QString::number(m_registro->storeNumber));
 }
 
 QString TFrmWebSync::carpetaBloqueo() const {
+    if (const QString propia = carpetaPropia(); !propia.isEmpty())
+        return propia;
     return sa::win::resolvedNoCase(
         sa::win::withTrailingSlashQ(QString::fromStdString(m_registro->storesFolder)) +
         QStringLiteral("tienda") + QString::number(m_registro->storeNumber));
@@ -663,10 +679,11 @@ void TFrmWebSync::LeeDatosTienda() {
     m_cveTienda = texto("CVE_TIENDA");
     m_nombreTienda = texto("NOMBRE_TIENDA");
     m_dirLocal = texto("DIR_LOCAL");
+    m_dirLocalDe = m_registro->storeNumber;
     ponTexto(m_txtClaveT, m_cveTienda);
     ponTexto(m_txtNombreT, m_nombreTienda);
     m_lblDireccion->setText(QStringLiteral("Dirección de su tienda virtual  :"));
-    m_lblUrl->setText(QStringLiteral("http://") + texto("SERVIDOR"));
+    m_lblUrl->setText(sa::storeadmin::DireccionWebTienda(texto("SERVIDOR")));
     m_lblUrl->setToolTip(m_lblUrl->text());
     // 3.
     try {

@@ -193,8 +193,11 @@ private:
     QString lineaHandle() const;
     QString lineaRutaTienda() const;
     QString carpetaTiendas() const;  // <base>tiendas, in the case it is spelt on disk
-    QString carpetaTienda() const;   // <base>tiendas/tienda<n>
-    QString carpetaBloqueo() const;  // <stores folder>/tienda<n>
+    // The open store's folder (its DIR_LOCAL once read; before, the folder its number
+    // names: <base>tiendas/tienda<n>, and for the lock <stores folder>/tienda<n>).
+    QString carpetaPropia() const;  // DIR_LOCAL of the open store, or empty
+    QString carpetaTienda() const;
+    QString carpetaBloqueo() const;
     QVariantMap leeFila(const QString& prefijo);
     void escribeFila(const QString& prefijo, const QVariantMap& valores);
     // A password the web store gave back for the one pending: held and stored
@@ -235,6 +238,7 @@ private:
     QString m_simbolo;
     QString m_descMoneda;
     QString m_dirLocal;
+    int m_dirLocalDe = -1;  // the store number m_dirLocal was read for
     sa::win::WindowHandle m_ventanaStoreAdmin = 0;
 
     // Flags.

@@ -435,6 +435,25 @@ TEST_F(Ventana, AnOpeningThatFailsLeavesTheStoreClosedAndSaysWhatTheUserCanMend)
     }
 }
 
+TEST_F(Ventana, AStoreLinkedToNoErpOpensQuietlyUntilASynchronizationIsAskedFor) {
+    // The example store: no ERP folders at all.
+    agregaTienda(0, fs::path(), fs::path());
+    crea();
+    storeAdminAbre(0);
+    mensaje(WM_TIENDA_ABIERTA);
+    EXPECT_EQ(form->TiendaAbierta(), -1);
+    EXPECT_FALSE(form->Abriendo());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(cajas.count(), 0u);
+    EXPECT_TRUE(botonesDeshabilitados());
+
+    // Asked to synchronize, it says why it cannot.
+    form->Mensaje({WM_SINCRONIZAR, 0, 0});
+    ASSERT_TRUE(espera([&] { return cajas.count() > 0; }));
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("No existe el directorio del ejecutable Varo")});
+    EXPECT_EQ(form->TiendaAbierta(), -1);
+}
+
 TEST_F(Ventana, ASynchronizeRequestWithNoStoreOpenOpensTheStoreFirst) {
     agregaTienda(2, erp, datos);
     crea();

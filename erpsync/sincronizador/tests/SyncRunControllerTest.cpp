@@ -11,7 +11,9 @@
 #include "trayicon/testing/FakeTrayBackend.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -140,6 +142,27 @@ TEST_F(Corridas, ARunWithNoSetMarkedEndsAtOnceAndHandsTheErpObjectBack) {
     ASSERT_EQ(ventana.estados.size(), 1u);
     EXPECT_TRUE(ventana.estados[0].startsWith(QStringLiteral("Mercalo Sincronizado ")))
         << ventana.estados[0].toStdString();
+}
+
+TEST_F(Corridas, TheEndOfARunIsWrittenInSpanishWhereTheSystemHasNoLanguage) {
+    const QLocale anterior;
+    QLocale::setDefault(QLocale::c());
+    ventana.erp = std::make_unique<ErpDePrueba>();
+    corridas->IniFinSincro(0);
+    const QDate antes = QDate::currentDate();
+    corridas->SincronizacionTerminada();
+    const QDate despues = QDate::currentDate();
+    QLocale::setDefault(anterior);
+
+    ASSERT_EQ(ventana.estados.size(), 1u);
+    const QString estado = ventana.estados[0];
+    const QLocale mexico(QLocale::Spanish, QLocale::Mexico);
+    EXPECT_TRUE(estado.endsWith(u' ' + mexico.toString(antes, QLocale::ShortFormat)) ||
+                estado.endsWith(u' ' + mexico.toString(despues, QLocale::ShortFormat)))
+        << estado.toStdString();
+    for (int mes = 1; mes <= 12; ++mes)
+        EXPECT_FALSE(estado.contains(QLocale::c().monthName(mes, QLocale::ShortFormat)))
+            << estado.toStdString();
 }
 
 TEST_F(Corridas, AnInventoryOnlyRequestRunsTheProductsSetOnceAndIsErased) {

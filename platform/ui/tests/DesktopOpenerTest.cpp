@@ -29,9 +29,17 @@ struct Installation {
         sa::test::writeFile(elsewhere / "lanza.desktop", "[Desktop Entry]\nExec=sh\n");
         std::filesystem::create_symlink(elsewhere / "lanza.desktop", bin / "help/lanza.desktop");
         std::filesystem::create_directory_symlink(elsewhere.path(), bin / "help/enlace");
+        // The web store simulated beside the program folder.
+        sa::test::writeFile(web / "demo/paquete.txt", "paquete");
+        sa::test::writeFile(web / "demo/lanza.desktop", "[Desktop Entry]\nExec=sh\n");
+        std::filesystem::create_directory_symlink(elsewhere.path(), web / "enlace");
         setHelpProgramFolder(qs(bin.path()));
     }
-    ~Installation() { setHelpProgramFolder({}); }
+    ~Installation() {
+        setHelpProgramFolder({});
+        std::filesystem::remove_all(web);
+    }
+    std::filesystem::path web = bin.path().parent_path() / "web";
 };
 
 }  // namespace
@@ -58,7 +66,12 @@ TEST(DesktopOpener, OpensWebAndMailAddressesAndOnlyTheInstallationsDocuments) {
         {bin + "/help", true},  // the document folders themselves
         {bin + "/help/merc15", true},
         {bin + "/reportes", true},
-        {other, false},  // a file outside the installation
+        {qs(inst.web / "demo"), true},  // a store's folder of the simulated web store
+        {QUrl::fromLocalFile(qs(inst.web / "demo")).toString(), true},
+        {qs(inst.web / "demo/paquete.txt"), false},  // never its files
+        {qs(inst.web / "demo/lanza.desktop"), false},
+        {qs(inst.web / "enlace"), false},  // nor a link out of it
+        {other, false},                    // a file outside the installation
         {QUrl::fromLocalFile(other).toString(), false},
         {qs(inst.elsewhere.path()), false},  // and a folder
         {bin + "/STOREADMIN.Ini", false},    // the program folder is no document folder

@@ -4,6 +4,7 @@
 #include "ui/HelpBrowser.h"
 #include "ui/HelpCollection.h"
 #include "ui/HelpWindow.h"
+#include "ui/Translations.h"
 #include "ui/testing/RecordingHelp.h"
 
 #include "ui/testing/QtPrinters.h"
@@ -14,8 +15,10 @@
 #include <QHelpEngine>
 #include <QHelpSearchEngine>
 #include <QHelpSearchResult>
+#include <QHelpSearchResultWidget>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -266,6 +269,31 @@ TEST(HelpWindow, TheFullTextSearchFindsThePagesOfAWord) {
     for (const QHelpSearchResult& r : search->searchResults(0, search->searchResultCount()))
         pages << r.url().path().section('/', -1);
     EXPECT_TRUE(pages.contains("94.htm")) << pages.join(", ").toStdString();
+}
+
+TEST(HelpWindow, ASearchThatFindsNothingSaysSoInSpanish) {
+    HelpFolder help(true);
+    ScriptedMessages boxes;
+    installSpanishTranslations(*QCoreApplication::instance());
+    ASSERT_TRUE(showHelpSearch());
+    HelpWindow* window = HelpWindow::of(help.qch());
+    ASSERT_NE(window, nullptr);
+    QHelpSearchEngine* search = window->searchEngine();
+    bool indexed = false;
+    QObject::connect(search, &QHelpSearchEngine::indexingFinished, [&] { indexed = true; });
+    search->reindexDocumentation();
+    waitUntil([&] { return indexed; });
+    bool done = false;
+    QObject::connect(search, &QHelpSearchEngine::searchingFinished, [&] { done = true; });
+    search->search(QStringLiteral("xyzzyplugh"));
+    waitUntil([&] { return done; });
+    QStringList texts;
+    for (const QTextBrowser* results : search->resultWidget()->findChildren<QTextBrowser*>())
+        texts << results->toPlainText();
+    const QString shown = texts.join(u'\n');
+    EXPECT_TRUE(shown.contains(QStringLiteral("no encontró"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("did not match"))) << shown.toStdString();
+    HelpWindow::closeAll();
 }
 
 TEST(HelpWindow, HelpAskedForFromAModalDialogIsNotBlockedByItAndOutlivesIt) {

@@ -146,6 +146,10 @@ TfmeClientes::TfmeClientes(FuenteDatos fuente, TfmePedidos::FuenteDatos pedidos,
     accion("Buscar...", &TfmeClientes::Buscar, "F3");
 
     m_marco.connectGrid([this] { HabilitaAcciones(); }, [this] { Detalle(); });
+    // The grid as this user left it (registry "Clientes\\Listado").
+    m_marco.keepLayout(
+        QStringLiteral("Clientes\\Listado"),
+        {"CVE_CLIENTE", "NOMBRE", "EMAIL", "DIRECCION", "CLASIFICACION", "CP", "ZONACALCULADO"});
     connect(Rejilla()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { HabilitaAcciones(); });
 
@@ -368,7 +372,7 @@ void TfmeClientes::GuardarComo() {
 }
 
 void TfmeClientes::Restaurar() {
-    Rejilla()->horizontalHeader()->reset();
+    m_marco.restoreLayout();
     llenaRejilla();
 }
 

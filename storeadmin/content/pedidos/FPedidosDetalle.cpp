@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sa::storeadmin {
 
 namespace ui = sa::ui;
@@ -100,6 +102,9 @@ TfrmPedidosDetalle::TfrmPedidosDetalle(TfmePedidos& marco, const QString& pedido
             << QStringLiteral("Observaciones") << QStringLiteral("Precio Unit.")
             << QStringLiteral("Total");
     m_partidas->setHorizontalHeaderLabels(titulos);
+    for (int c = 0; c < titulos.size(); ++c)
+        m_partidas->horizontalHeaderItem(c)->setToolTip(titulos[c]);
+    m_partidas->horizontalHeader()->setMinimumSectionSize(24);
     m_partidas->verticalHeader()->setVisible(false);
     m_partidas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_partidas->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -226,7 +231,7 @@ void TfrmPedidosDetalle::muestra() {
             m_partidas->setItem(r, k, item);
         }
     }
-    m_partidas->resizeColumnsToContents();
+    ajustaPartidas();
 
     const DerechosPedidos derechos = m_marco.Derechos();
     const bool nuevo = d->estatus == estatus::kNuevo;
@@ -278,6 +283,59 @@ void TfrmPedidosDetalle::Mueve(int paso) {
     m_marco.Selecciona({nueva});
     m_pedido = m_marco.Filas()[static_cast<std::size_t>(nueva)].cvePedido;
     muestra();
+}
+
+void TfrmPedidosDetalle::ajustaPartidas() {
+    enum { Cantidad, Producto, Descripcion, Tasa1, Descuento2 = 8, Observaciones, Precio, Total };
+    QHeaderView* cabecera = m_partidas->horizontalHeader();
+    // The captions whole again (their tool tips keep them) before the columns fit them.
+    for (int c = 0; c < m_partidas->columnCount(); ++c)
+        if (QTableWidgetItem* titulo = m_partidas->horizontalHeaderItem(c))
+            titulo->setText(titulo->toolTip());
+    m_partidas->resizeColumnsToContents();
+    // The width each column may give up, in turn: down to its widest cell for the rates,
+    // to fixed minimums for the texts.
+    const auto anchoCeldas = [this](int columna) {
+        int ancho = 0;
+        for (int r = 0; r < m_partidas->rowCount(); ++r)
+            if (const QTableWidgetItem* item = m_partidas->item(r, columna))
+                ancho = std::max(ancho, m_partidas->fontMetrics().horizontalAdvance(item->text()));
+        return ancho + 12;
+    };
+    int sobra = cabecera->length() - m_partidas->viewport()->width();
+    const auto cede = [&](int columna, int minimo) {
+        if (sobra <= 0)
+            return;
+        const int ancho = cabecera->sectionSize(columna);
+        const int nuevo = std::max(minimo, ancho - sobra);
+        if (nuevo < ancho) {
+            cabecera->resizeSection(columna, nuevo);
+            sobra -= ancho - nuevo;
+        }
+    };
+    cede(Observaciones, 60);
+    for (int c = Tasa1; c <= Descuento2; ++c)
+        cede(c, std::max(40, anchoCeldas(c)));
+    cede(Descripcion, 100);
+    // Width left over goes to the description.
+    if (sobra < 0)
+        cabecera->resizeSection(Descripcion, cabecera->sectionSize(Descripcion) - sobra);
+    // A column that gave up width shows its caption cut short.
+    const QFontMetrics medidas(cabecera->font());
+    for (int c = 0; c < m_partidas->columnCount(); ++c)
+        if (QTableWidgetItem* titulo = m_partidas->horizontalHeaderItem(c))
+            titulo->setText(medidas.elidedText(titulo->toolTip(), Qt::ElideRight,
+                                               cabecera->sectionSize(c) - 10));
+}
+
+void TfrmPedidosDetalle::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ajustaPartidas();
+}
+
+void TfrmPedidosDetalle::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ajustaPartidas();
 }
 
 void TfrmPedidosDetalle::keyPressEvent(QKeyEvent* e) {

@@ -3,6 +3,10 @@
 // focused order. It shows the order's buyer, delivery data, ERP keys, lines and
 // totals, records it in the ERP or cancels it through the frame's data object, and
 // opens its payments. Its navigator moves the frame's grid with it.
+//
+// The lines' grid keeps the unit price and the total of each line in sight: when its
+// columns do not fit the window, the observations, then the tax and discount rates
+// (their full captions in their tool tips), then the description give up width first.
 
 #include <QDialog>
 
@@ -35,9 +39,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void muestra();
+    void ajustaPartidas();
     QLabel* valor(const char* nombre);
 
     TfmePedidos& m_marco;

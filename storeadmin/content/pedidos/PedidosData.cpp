@@ -137,6 +137,47 @@ QString PedidosData::DescripcionEstatus(int estatus) {
     return t.findKey({estatus}) ? texto(t, "DESCRIPCION") : QString();
 }
 
+QStringList PedidosData::TitulosZona() {
+    QStringList titulos{QStringLiteral("Zona 1"), QStringLiteral("Zona 2"),
+                        QStringLiteral("Zona 3")};
+    Table& d = tabla("ZONADEF");
+    d.refresh();
+    if (d.first())
+        for (int n = 0; n < 3; ++n) {
+            const QString nombre =
+                texto(d, QStringLiteral("TXT_ZONA%1").arg(n + 1).toLatin1().constData()).trimmed();
+            if (!nombre.isEmpty())
+                titulos[n] = nombre;
+        }
+    return titulos;
+}
+
+QStringList PedidosData::Correos(const std::vector<FilaPedido>& filas) {
+    QStringList correos;
+    for (const FilaPedido& f : filas) {
+        Table& t = tabla(f.mostrador() ? "VISITANTES" : "CLIENTES");
+        const QString clave = f.mostrador() ? f.cveVisitante : f.cveCliente;
+        if (!t.findKey({clave}))
+            continue;
+        const QString correo = texto(t, "EMAIL").trimmed();
+        if (!correo.isEmpty())
+            correos << correo;
+    }
+    return correos;
+}
+
+QString PedidosData::CorreoTienda() {
+    Table& t = tabla("TIENDAS");
+    t.refresh();
+    return t.findKey({m_numTienda}) ? texto(t, "CORREO").trimmed() : QString();
+}
+
+QString PedidosData::CorreoPedidos() {
+    Table& t = tabla("CONFIGURACION");
+    t.refresh();
+    return t.first() ? texto(t, "CORREOPEDIDOS") : QString();
+}
+
 std::vector<FilaPedido> PedidosData::Lista(const QString& zona) {
     Condition filtro;
     const QString k = m_clave;

@@ -88,6 +88,16 @@ public:
     int Elimina(const QList<QPair<QString, QString>>& pedidos);
     // The state text of a state.
     QString DescripcionEstatus(int estatus);
+    // The titles of the three zone columns: the names the store's zone scheme gives its
+    // levels (ZONADEF), "Zona 1" to "Zona 3" where it names none.
+    QStringList TitulosZona();
+
+    // "Enviar correo": the buyers' addresses of these orders (the customer's EMAIL, the
+    // visitor's for a counter sale), blank ones left out; the store's own address
+    // (TIENDAS.CORREO) and the text of its order mails (CONFIGURACION.CORREOPEDIDOS).
+    QStringList Correos(const std::vector<FilaPedido>& filas);
+    QString CorreoTienda();
+    QString CorreoPedidos();
 
 private:
     void llena(FilaPedido& f);

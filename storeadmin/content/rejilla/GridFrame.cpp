@@ -2,6 +2,7 @@
 
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
+#include "rejilla/GridLayout.h"
 #include "rejilla/ListExport.h"
 
 #include <QAction>
@@ -47,6 +48,42 @@ GridFrame::GridFrame(QWidget& frame, const QString& gridName, std::span<const ch
     m_grid->verticalHeader()->setVisible(false);
     m_layout->addWidget(m_grid, 1);
     m_menu = new QMenu(menuTitle, &frame);
+    WatchUserLayout(*m_grid, [this] { m_sized = true; });
+}
+
+GridFrame::~GridFrame() {
+    saveLayout();
+}
+
+void GridFrame::keepLayout(const QString& key, const QStringList& fields) {
+    m_layoutKey = key;
+    m_fields = fields;
+    MakeColumnsMovable(*m_grid);
+    restoreLayout();
+}
+
+void GridFrame::restoreLayout() {
+    if (m_layoutKey.isEmpty())
+        return;
+    QHeaderView* header = m_grid->horizontalHeader();
+    // The grid's own order first, so that columns a kept layout does not name go back
+    // to their places.
+    for (int c = 0; c < header->count(); ++c)
+        if (header->visualIndex(c) != c)
+            header->moveSection(header->visualIndex(c), c);
+    const std::optional<GridLayout> kept = GridLayout::Read(m_layoutKey);
+    if (kept)
+        kept->ApplyTo(*m_grid, m_fields);
+    m_sized = kept.has_value();
+    if (!m_sized && m_stretched >= 0)
+        fitColumns(m_stretched);
+}
+
+void GridFrame::saveLayout() {
+    if (m_layoutKey.isEmpty() || !m_grid)
+        return;
+    if (m_sized || GridLayout::Read(m_layoutKey))
+        GridLayout::Of(*m_grid, m_fields).Write(m_layoutKey);
 }
 
 QAction* GridFrame::list(QAction* action, const char* shortcut) {
@@ -169,8 +206,21 @@ bool GridFrame::handleKey(const QKeyEvent& e, int rows, const std::function<void
 }
 
 void GridFrame::fitColumns(int stretched) {
-    m_grid->resizeColumnsToContents();
-    m_grid->horizontalHeader()->setSectionResizeMode(stretched, QHeaderView::Stretch);
+    m_stretched = stretched;
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (m_sized) {
+        // The user's widths: every column keeps its own.
+        for (int c = 0; c < header->count(); ++c)
+            if (header->sectionResizeMode(c) != QHeaderView::Interactive) {
+                const int width = header->sectionSize(c);
+                header->setSectionResizeMode(c, QHeaderView::Interactive);
+                header->resizeSection(c, width);
+            }
+    } else {
+        header->setSectionResizeMode(stretched, QHeaderView::Interactive);
+        m_grid->resizeColumnsToContents();
+        header->setSectionResizeMode(stretched, QHeaderView::Stretch);
+    }
 }
 
 QList<int> GridFrame::visibleColumns() const {

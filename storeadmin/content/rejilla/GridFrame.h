@@ -12,11 +12,18 @@
 // focus is inside it. Nothing here knows what the rows are: the frame says what a cell
 // holds and which actions follow the selection. The list is saved from the model's
 // display texts (ListExport.h).
+//
+// A frame that keeps its grid's layout per user (keepLayout) names the registry key
+// and the columns' fields (GridLayout.h): the user may drag the columns into another
+// order and size them; the layout kept is shown when the frame is made, "Restaurar"
+// (restoreLayout) shows it again, and what the user left is kept when the frame goes.
+// Until the user or a kept layout has sized the columns, they fit their texts.
 
 #include "rejilla/ListActions.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <span>
@@ -44,6 +51,7 @@ public:
               const QString& menuTitle);
     GridFrame(const GridFrame&) = delete;
     GridFrame& operator=(const GridFrame&) = delete;
+    ~GridFrame();
 
     QVBoxLayout* layout() const { return m_layout; }
     QToolBar* bar() const { return m_bar; }
@@ -85,7 +93,16 @@ public:
                    const std::function<void()>& detail);
 
     // Columns as wide as their captions and texts; `stretched` takes the spare width.
+    // Columns that the user or a kept layout sized keep their widths.
     void fitColumns(int stretched);
+    // Keeps the grid's layout under `key` ("Clientes\Listado") below the user's key;
+    // `fields` names the model's columns. Shows the layout kept there, if any.
+    void keepLayout(const QString& key, const QStringList& fields);
+    // "Restaurar": the kept layout again, or the grid's own when none is kept.
+    void restoreLayout();
+    // Keeps the layout now when the user changed it or one was kept (also done when
+    // the frame goes).
+    void saveLayout();
     // The columns not hidden, in order.
     QList<int> visibleColumns() const;
     // The selected rows as text: visible cells split by tabs, rows by line breaks.
@@ -107,6 +124,10 @@ private:
     QStandardItemModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
     std::vector<QAction*> m_actions;
+    QString m_layoutKey;
+    QStringList m_fields;
+    bool m_sized = false;  // the user or a kept layout sized the columns
+    int m_stretched = -1;
 };
 
 }  // namespace sa::storeadmin

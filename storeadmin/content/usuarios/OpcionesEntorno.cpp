@@ -17,17 +17,17 @@ namespace sa::storeadmin {
 namespace {
 
 const std::array<EstadoPedido, 11> kEstados{{
-    {"Nuevo", "dlgNuevo", "FontNuevo"},
-    {"Cancelado", "dlgCancelado", "FontCancelado"},
-    {"Facturado", "dlgFacturado", "FontFacturado"},
-    {"En proceso", "dlgProceso", "FontProceso"},
-    {"Remisionado", "dlgRemisionado", "FontRemisionado"},
-    {"Remisionado y facturado", "dlgRemFac", "FontRemFac"},
-    {"Facturado parcialmente", "dlgFactPar", "FontFactPar"},
-    {"Remisionado parcialmente", "dlgRemPar", "FontRemPar"},
-    {"Factura devuelta", "dlgFactDev", "FontFactDev"},
-    {"Factura parcialmente devuelta", "dlgFactParDev", "FontFactParDev"},
-    {"Devuelta", "dlgRemParDev", "FontRemParDev"},
+    {"Nuevo", "dlgNuevo", "FontNuevo", "Nuevo"},
+    {"Cancelado", "dlgCancelado", "FontCancelado", "Cancelado"},
+    {"Facturado", "dlgFacturado", "FontFacturado", "Facturado"},
+    {"En proceso", "dlgProceso", "FontProceso", "En proceso"},
+    {"Remisionado", "dlgRemisionado", "FontRemisionado", "Remisionado"},
+    {"Remisionado y facturado", "dlgRemFac", "FontRemFac", "Remi_Fact"},
+    {"Facturado parcialmente", "dlgFactPar", "FontFactPar", "Fact_Parcial"},
+    {"Remisionado parcialmente", "dlgRemPar", "FontRemPar", "Remi_Parcial"},
+    {"Factura devuelta", "dlgFactDev", "FontFactDev", "Facturado_Dev"},
+    {"Factura parcialmente devuelta", "dlgFactParDev", "FontFactParDev", "Fact_Parcial_Dev"},
+    {"Devuelta", "dlgRemParDev", "FontRemParDev", "Devuelta"},
 }};
 
 const QString kFuentePredeterminada =
@@ -55,14 +55,12 @@ protected:
         QStyledItemDelegate::initStyleOption(opcion, indice);
         const QString nombre = indice.data().toString().trimmed();
         for (std::size_t i = 0; i < kEstados.size(); ++i) {
-            if (nombre.compare(QString::fromUtf8(kEstados[i].nombre), Qt::CaseInsensitive) != 0)
+            if (nombre.compare(QString::fromUtf8(kEstados[i].texto), Qt::CaseInsensitive) != 0)
                 continue;
             opcion->font = m_fuentes[i].fuente;
             opcion->fontMetrics = QFontMetrics(opcion->font);
-            if (m_fuentes[i].color.isValid()) {
+            if (m_fuentes[i].color.isValid())
                 opcion->palette.setColor(QPalette::Text, m_fuentes[i].color);
-                opcion->palette.setColor(QPalette::HighlightedText, m_fuentes[i].color);
-            }
             return;
         }
     }
@@ -149,10 +147,12 @@ FuenteEstado FuenteDeTexto(const QString& texto) {
     FuenteEstado f;
     f.fuente = QApplication::font();
     f.color = QApplication::palette().color(QPalette::Text);
+    // The original forms' own font stands for the program's here.
+    if (texto.trimmed() == kFuentePredeterminada)
+        return f;
     FuenteEstado leida = f;
     if (ui::vcl::applyFontText(texto, leida.fuente, leida.color))
         return leida;
-    ui::vcl::applyFontText(kFuentePredeterminada, f.fuente, f.color);
     return f;
 }
 

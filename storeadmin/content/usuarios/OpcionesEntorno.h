@@ -58,11 +58,13 @@ void AplicaOpcionesBarra(QToolBar& barra, const OpcionesBarra& opciones, bool ic
 bool HayImagenes();
 
 // The order states, in the order of the dialog's grid, with their font choosers and
-// stored value names.
+// stored value names, and the state's text as the orders list shows it (the stores
+// registry's PEDIDOESTAT), by which the list finds a row's font.
 struct EstadoPedido {
     const char* nombre;    // "Nuevo", "Cancelado", ...
     const char* selector;  // dlgNuevo, ...
     const char* valor;     // FontNuevo, ...
+    const char* texto;     // "Nuevo", ..., "Remi_Fact", ...
 };
 const std::array<EstadoPedido, 11>& EstadosPedido();
 
@@ -75,14 +77,16 @@ using FuentesEstado = std::array<FuenteEstado, 11>;
 
 FuentesEstado LeeFuentesEstado();
 void GrabaFuentesEstado(const FuentesEstado& fuentes);
-// The form-settings text of a font and back (the default font for a text that does
-// not convert).
+// The form-settings text of a font and back. The stored default
+// ("1|clWindowText|-11|MS Sans Serif|fpDefault|8|[]", the original forms' own font)
+// and a text that does not convert give the program's font in the text colour.
 QString TextoFuente(const FuenteEstado& f);
 FuenteEstado FuenteDeTexto(const QString& texto);
 
 // Draws the orders list's "Estatus" column (found by its header) with each state's
-// font and colour (names compared without regard to case; other names as they are),
-// and redraws the list. The drawing stays with the view.
+// font and colour (the state's text compared without regard to case; other texts as
+// they are; a selected cell keeps the selection's text colour), and redraws the list.
+// The drawing stays with the view.
 void AplicaFuentesEstado(QTableView& lista, const FuentesEstado& fuentes);
 
 }  // namespace sa::storeadmin

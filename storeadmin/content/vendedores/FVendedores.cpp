@@ -72,6 +72,8 @@ TfmeVendedores::TfmeVendedores(FuenteDatos fuente, TfmePedidos::FuenteDatos pedi
     accion("Restaurar", &TfmeVendedores::Restaurar);
     accion("Buscar...", &TfmeVendedores::Buscar, "F3");
     m_marco.connectGrid([this] { HabilitaAcciones(); }, [this] { Detalle(); });
+    // The grid as this user left it (registry "Vendedores\\Listado").
+    m_marco.keepLayout(QStringLiteral("Vendedores\\Listado"), {"CVE_VEND", "NOMBRE", "CORREO"});
     HabilitaAcciones();
 }
 
@@ -235,7 +237,7 @@ void TfmeVendedores::Buscar() {
 }
 
 void TfmeVendedores::Restaurar() {
-    Rejilla()->horizontalHeader()->reset();
+    m_marco.restoreLayout();
     llenaRejilla();
     HabilitaAcciones();
 }

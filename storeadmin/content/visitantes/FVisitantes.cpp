@@ -80,6 +80,10 @@ TfmeVisitantes::TfmeVisitantes(FuenteDatos fuente, TfmePedidos::FuenteDatos pedi
     Accion(QStringLiteral("Grabar el visitante en Varo"))
         ->setIconText(QStringLiteral("Grabar en Varo"));
     m_marco.connectGrid([this] { HabilitaAcciones(); }, [this] { Detalle(); });
+    // The grid as this user left it (registry "Visitantes\\Listado").
+    m_marco.keepLayout(QStringLiteral("Visitantes\\Listado"),
+                       {"CVE_VISITANTE", "NOMBRE", "CVE_CLIENTE", "EMAIL", "DIRECCION", "POBLACION",
+                        "CP", "FECHA_REGISTRO", "ACCESOS", "ZONACALCULADO"});
     HabilitaAcciones();
 }
 
@@ -310,7 +314,7 @@ void TfmeVisitantes::Buscar() {
 }
 
 void TfmeVisitantes::Restaurar() {
-    Rejilla()->horizontalHeader()->reset();
+    m_marco.restoreLayout();
     llenaRejilla();
     HabilitaAcciones();
 }

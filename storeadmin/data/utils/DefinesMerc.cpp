@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QUrl>
 
 namespace sa::storeadmin {
 namespace {
@@ -88,6 +89,15 @@ double ConvierteTextoAFlotante(const QString& texto) {
 QString ExtraeNombreDeRuta(const QString& ruta) {
     const qsizetype barra = ruta.lastIndexOf(u'/');
     return barra < 0 ? ruta : ruta.mid(barra + 1);
+}
+
+QString DireccionWebTienda(const QString& servidor) {
+    const QString s = servidor.trimmed();
+    if (s.isEmpty() || s == u"0")
+        return {};
+    if (s.startsWith(u'/'))
+        return QUrl::fromLocalFile(QDir::cleanPath(s)).toString();
+    return QStringLiteral("http://") + s;
 }
 
 }  // namespace sa::storeadmin

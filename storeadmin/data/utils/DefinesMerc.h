@@ -1,9 +1,10 @@
 #pragma once
 // UDefinesMerc, small helpers used across StoreAdmin and its companions: deleting
 // the database engine's lock files from a folder, the keyboard filters of key edits,
-// a number parser that does not depend on the locale, and the last element of a
-// slash-separated path. The helpers that need the desktop or a widget (opening a
-// document, reading an edit's state) are the windows' (windowutils/WindowUtils.h).
+// a number parser that does not depend on the locale, the last element of a
+// slash-separated path, and a store's address on the web. The helpers that need the desktop or a
+// widget (opening a document, reading an edit's state) are the windows'
+// (windowutils/WindowUtils.h).
 //
 // The key filters are plain functions over the state of an edit (its text, the
 // caret, the selection's length) that answer whether a key may pass; the forms call
@@ -57,5 +58,12 @@ double ConvierteTextoAFlotante(const QString& texto);
 
 // The part after the last "/"; a text without "/" comes back unchanged.
 QString ExtraeNombreDeRuta(const QString& ruta);
+
+// The address of a store on the web from its SERVIDOR (the server and folder the web
+// store gave it at its first connection): "http://" + SERVIDOR. A store not yet
+// connected has none: its "0" (a new store's value) or nothing gives an empty text.
+// The web store simulated in a local folder gives an absolute folder instead, whose
+// address is that folder's "file:" address.
+QString DireccionWebTienda(const QString& servidor);
 
 }  // namespace sa::storeadmin

@@ -3,6 +3,7 @@
 #include "categoriza/FHacerClasificacion.h"
 
 #include <QLayout>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace sa::storeadmin {
@@ -10,6 +11,9 @@ namespace sa::storeadmin {
 CatalogueFrame::CatalogueFrame(TdtmPrincipal& dtm, QWidget* pagina) : TfmeMostrador(dtm, pagina) {
     if (auto* capaPagina = pagina ? pagina->layout() : nullptr)
         capaPagina->addWidget(this);
+    // The tool bar as this user left it.
+    m_ajustes = std::make_unique<FrameSettings>(*this, *Barra(), ModuloEntorno::Inventario);
+    m_ajustes->Load();
 }
 
 void CatalogueFrame::EnfocaRejilla() {

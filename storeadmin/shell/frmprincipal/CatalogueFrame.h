@@ -6,7 +6,10 @@
 // frame because it shows its result in a catalogue frame of its own.
 
 #include "catalogo/FMostrador.h"
+#include "frmprincipal/FrameSettings.h"
 #include "frmprincipal/StoreModule.h"
+
+#include <memory>
 
 namespace sa::storeadmin {
 
@@ -22,12 +25,16 @@ public:
     void EnfocaRejilla() override;
     void Refresca() override { Restaurar(); }
     QWidget* Marco() override { return this; }
+    FrameSettings* Ajustes() override { return m_ajustes.get(); }
     QMenu* Menu() override { return TfmeMostrador::Menu(); }
     QMenu* MenuIrA() override { return TfmeMostrador::MenuIrA(); }
     QAction* AccionImportar() override { return TfmeMostrador::AccionImportar(); }
 
 protected:
     void Clasificar() override;
+
+private:
+    std::unique_ptr<FrameSettings> m_ajustes;
 };
 
 }  // namespace sa::storeadmin

@@ -4,7 +4,10 @@
 // StoreModule's calls with the frame's own routines.
 
 #include "clientes/FClientes.h"
+#include "frmprincipal/FrameSettings.h"
 #include "frmprincipal/StoreModule.h"
+
+#include <memory>
 
 namespace sa::storeadmin {
 
@@ -20,8 +23,12 @@ public:
     void EnfocaRejilla() override;
     void Refresca() override { TfmeClientes::Refresca(); }
     QWidget* Marco() override { return this; }
+    FrameSettings* Ajustes() override { return m_ajustes.get(); }
     QMenu* Menu() override { return TfmeClientes::Menu(); }
     QAction* AccionImportar() override { return TfmeClientes::AccionImportar(); }
+
+private:
+    std::unique_ptr<FrameSettings> m_ajustes;
 };
 
 }  // namespace sa::storeadmin

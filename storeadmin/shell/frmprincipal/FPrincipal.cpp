@@ -4,6 +4,7 @@
 #include "frmprincipal/CatalogueFrame.h"
 #include "frmprincipal/CustomersFrame.h"
 #include "frmprincipal/FormServices.h"
+#include "frmprincipal/FrameSettings.h"
 #include "frmprincipal/OrdersFrame.h"
 #include "frmprincipal/PlaceholderFrame.h"
 #include "frmprincipal/SellersFrame.h"
@@ -191,7 +192,6 @@ TfrmPrincipal::TfrmPrincipal(TdtmPrincipal& dtm, const QString& carpetaPrograma,
         capaPagina->setContentsMargins(0, 0, 0, 0);
         m_paginas->addWidget(pagina);
         m_pestanas[i] = pagina;
-        pagina->installEventFilter(this);
     }
     capa->addWidget(m_paginas, 1);
     // Keeps the title band at the top while the page control is hidden.
@@ -686,10 +686,20 @@ QTableView* TfrmPrincipal::ListaPedidos() {
     return pedidos ? pedidos->Rejilla() : nullptr;
 }
 
+FrameSettings* TfrmPrincipal::AjustesDe(ModuloEntorno modulo) {
+    const std::optional<Module> m = moduloDe(modulo);
+    StoreModule* marco = m ? m_controlador->Marco(*m) : nullptr;
+    return marco ? marco->Ajustes() : nullptr;
+}
+
 void TfrmPrincipal::AplicaBarraEntorno(ModuloEntorno modulo, const OpcionesBarra& opciones,
                                        bool iconos) {
     if (modulo != ModuloEntorno::General) {
-        EntornoVentana::AplicaBarraEntorno(modulo, opciones, iconos);
+        // Through the frame's own settings, so that their Save keeps what is shown.
+        if (FrameSettings* ajustes = AjustesDe(modulo))
+            ajustes->Aplica(opciones, iconos);
+        else
+            EntornoVentana::AplicaBarraEntorno(modulo, opciones, iconos);
         return;
     }
     // Through the fields that IniOut1 keeps, so that its Save stores what is shown.
@@ -710,23 +720,28 @@ void TfrmPrincipal::AplicaBarraEntorno(ModuloEntorno modulo, const OpcionesBarra
 
 void TfrmPrincipal::GuardaEntorno() {
     m_iniOut->Save();
+    // Each frame keeps what it shows; a frame not made yet keeps the options accepted
+    // for its module, and shows them when it is made.
+    for (ModuloEntorno m : kModulosEntorno) {
+        FrameSettings* ajustes = AjustesDe(m);
+        if (m == ModuloEntorno::Pedidos) {
+            if (ajustes)
+                ajustes->PonFuentes(LeeFuentesEstado());
+            else
+                FrameSettings::GrabaFuentes(LeeFuentesEstado());
+        }
+        if (ajustes)
+            ajustes->Save();
+        else
+            FrameSettings::GrabaOpciones(m, LeeOpcionesBarra(m));
+    }
 }
 
-bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event) {
-    // A module's page shown: its frame (made on first use) shows the stored options.
-    if (event->type() == QEvent::Show) {
-        for (ModuloEntorno m : kModulosEntorno) {
-            const std::optional<Module> modulo = moduloDe(m);
-            if (watched != m_pestanas[static_cast<std::size_t>(Descripcion(*modulo).pagina)])
-                continue;
-            if (QToolBar* barra = BarraEntorno(m))
-                AplicaOpcionesBarra(*barra, LeeOpcionesBarra(m), HayImagenes());
-            if (m == ModuloEntorno::Pedidos)
-                if (QTableView* lista = ListaPedidos())
-                    AplicaFuentesEstado(*lista, LeeFuentesEstado());
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+void TfrmPrincipal::RecargaEntorno() {
+    EntornoVentana::RecargaEntorno();
+    for (ModuloEntorno m : kModulosEntorno)
+        if (FrameSettings* ajustes = AjustesDe(m))
+            ajustes->Load();
 }
 
 }  // namespace sa::storeadmin

@@ -20,11 +20,11 @@
 // captions, visibility, button sizes, picture sizes) are kept per user in the
 // registry through IniOut1: under "Software\Tolvane\StoreAdmin\Principal" and
 // "...\General\TBar", read when the window is made and written when it goes, unless
-// it is minimized then. The environment options (usuarios/FOpciones.h) change the tool
-// bar through those settings, and the module frames' bars by the options stored per
-// module. F1 anywhere in the program opens the help of the focused
-// widget's context (ApplicationHelp.h); the window's own context is its active
-// module's.
+// it is minimized then. Each module frame keeps its own tool bar (and the orders frame
+// its state fonts) through its FrameSettings, read when the frame is made. The
+// environment options (usuarios/FOpciones.h) change the bars through those settings
+// and keep them when accepted. F1 opens the help of the window in front
+// (ApplicationHelp.h); the window's own context is its active module's.
 //
 // On its first show the window takes slot 0 of the handle table and registers itself
 // as window 1 of the process's message endpoint; its handler answers the restore
@@ -56,6 +56,7 @@ namespace sa::storeadmin {
 
 class ApplicationHelp;
 class FormServices;
+class FrameSettings;
 
 class TfrmPrincipal : public QMainWindow, public MainWindowLink, public EntornoVentana {
 public:
@@ -75,10 +76,11 @@ public:
     QTableView* ListaPedidos() override;
     void AplicaBarraEntorno(ModuloEntorno modulo, const OpcionesBarra& opciones,
                             bool iconos) override;
-    // What IniOut1 keeps of the tool bar is stored with the options; bringing the
-    // stored options back (EntornoVentana::RecargaEntorno) leaves the window's layout
-    // alone.
+    // What IniOut1 keeps of the tool bar is stored with the options, and so are the
+    // module frames' own settings (FrameSettings.h); bringing the stored options back
+    // leaves the window's layout alone and shows each frame's settings again.
     void GuardaEntorno() override;
+    void RecargaEntorno() override;
 
     // The window's message handler (window 1 of the process's endpoint).
     std::int64_t Mensaje(const sa::win::Message& mensaje);
@@ -101,7 +103,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void creaAcciones();
@@ -111,6 +112,7 @@ private:
     void ajustaBarra();
     void cargaImagenes();
     StoreModule* creaModulo(Module modulo);
+    FrameSettings* AjustesDe(ModuloEntorno modulo);
     void actualiza();
     void combinaMenu();
     void armaMenuIrA(StoreModule& modulo);

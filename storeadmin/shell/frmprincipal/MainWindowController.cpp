@@ -9,6 +9,7 @@
 #include "settings/StoreAdminRegistry.h"
 #include "tabledb/TableDb.h"
 #include "ui/Help.h"
+#include "utils/DefinesMerc.h"
 #include "windowutils/WindowUtils.h"
 #include "winipc/Launch.h"
 #include "winipc/NamedMutex.h"
@@ -792,8 +793,11 @@ void MainWindowController::iniciaSincronizacion() {
     auto w = ventana(Program::ErpSync);
     if (!w)
         w = arranca(Program::ErpSync, "ErpSync");
-    if (w)
-        sa::win::postMessage(w, WM_SINCRONIZAR, 0, 0);
+    if (!w)
+        return;
+    sa::win::postMessage(w, WM_SINCRONIZAR, 0, 0);
+    // The synchronizer's window, hidden at rest, shows the run the user asked for.
+    sa::win::postMessage(w, WM_MOSTRAR_SINCRONIZADOR, 0, 0);
 }
 
 void MainWindowController::direccionTienda(int tienda) {
@@ -805,26 +809,28 @@ void MainWindowController::direccionTienda(int tienda) {
         direccion = m_servicio.tiendaEjemplo;
     } else {
         QString servidor = texto(t, "SERVIDOR");
-        direccion = QStringLiteral("http://") + servidor;
+        direccion = DireccionWebTienda(servidor);
         const QString virtualDir = texto(t, "DIR_VIRTUAL");
-        if (!virtualDir.isEmpty() && !direccion.contains(virtualDir) &&
+        // A store not yet connected has no server to join its folder to.
+        if (!direccion.isEmpty() && !virtualDir.isEmpty() && !direccion.contains(virtualDir) &&
             t.field(QStringLiteral("TIPO_URL")).asInteger() < 2) {
             servidor +=
                 (virtualDir.startsWith(u'/') ? QString() : QStringLiteral("/")) + virtualDir;
             t.edit();
             t.setValue(QStringLiteral("SERVIDOR"), servidor);
             m_dtm.GrabaTienda();
-            direccion = QStringLiteral("http://") + servidor;
+            direccion = DireccionWebTienda(servidor);
         }
     }
     m_dtm.DireccionWeb = direccion;
     // The menu items follow the open store only (the open-store dialog asks for every
     // store it lists).
     if (tienda == m_dtm.TiendaActual()) {
+        // Without an address (a store not yet connected) there is nothing to open.
         estado(A::MiTiendaInt).texto = QStringLiteral("Mi tienda ") + direccion;
-        estado(A::MiTiendaInt).habilitada = true;
+        estado(A::MiTiendaInt).habilitada = !direccion.isEmpty();
         estado(A::MiTiendaInternet).pista = direccion;
-        estado(A::MiTiendaInternet).habilitada = true;
+        estado(A::MiTiendaInternet).habilitada = !direccion.isEmpty();
     }
 }
 

@@ -4,8 +4,11 @@
 // StoreModule's calls with the frame's own routines and hands the main window its
 // import action.
 
+#include "frmprincipal/FrameSettings.h"
 #include "frmprincipal/StoreModule.h"
 #include "vendedores/FVendedores.h"
+
+#include <memory>
 
 namespace sa::storeadmin {
 
@@ -21,8 +24,12 @@ public:
     void EnfocaRejilla() override;
     void Refresca() override { TfmeVendedores::Refresca(); }
     QWidget* Marco() override { return this; }
+    FrameSettings* Ajustes() override { return m_ajustes.get(); }
     QMenu* Menu() override { return TfmeVendedores::Menu(); }
     QAction* AccionImportar() override { return TfmeVendedores::AccionImportar(); }
+
+private:
+    std::unique_ptr<FrameSettings> m_ajustes;
 };
 
 }  // namespace sa::storeadmin

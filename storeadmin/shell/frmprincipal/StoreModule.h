@@ -23,6 +23,8 @@ class QWidget;
 
 namespace sa::storeadmin {
 
+class FrameSettings;
+
 class StoreModule {
 public:
     virtual ~StoreModule() = default;
@@ -45,6 +47,9 @@ public:
     virtual void HabilitaMenu(bool habilitado, int items);
 
     virtual QWidget* Marco() = 0;
+    // The frame's own settings (its tool bar and, for the orders, the state fonts);
+    // none for a frame that keeps none.
+    virtual FrameSettings* Ajustes() { return nullptr; }
     virtual QMenu* Menu() { return nullptr; }
     virtual QMenu* MenuIrA() { return nullptr; }
     virtual QAction* AccionImportar() { return nullptr; }

@@ -3,8 +3,11 @@
 // the main window's visitors module: it lays itself into the visitors page and
 // answers StoreModule's calls with the frame's own routines.
 
+#include "frmprincipal/FrameSettings.h"
 #include "frmprincipal/StoreModule.h"
 #include "visitantes/FVisitantes.h"
+
+#include <memory>
 
 namespace sa::storeadmin {
 
@@ -20,7 +23,11 @@ public:
     void EnfocaRejilla() override;
     void Refresca() override { TfmeVisitantes::Refresca(); }
     QWidget* Marco() override { return this; }
+    FrameSettings* Ajustes() override { return m_ajustes.get(); }
     QMenu* Menu() override { return TfmeVisitantes::Menu(); }
+
+private:
+    std::unique_ptr<FrameSettings> m_ajustes;
 };
 
 }  // namespace sa::storeadmin

@@ -3,8 +3,11 @@
 // window's shipments and taxes module: it lays itself into the module's page and
 // answers StoreModule's calls with the frame's own routines.
 
+#include "frmprincipal/FrameSettings.h"
 #include "frmprincipal/StoreModule.h"
 #include "zonas/FZonas.h"
+
+#include <memory>
 
 namespace sa::storeadmin {
 
@@ -20,7 +23,11 @@ public:
     void EnfocaRejilla() override;
     void Refresca() override { Recarga(ZonaActual()); }
     QWidget* Marco() override { return this; }
+    FrameSettings* Ajustes() override { return m_ajustes.get(); }
     QMenu* Menu() override { return TfmeZonas::Menu(); }
+
+private:
+    std::unique_ptr<FrameSettings> m_ajustes;
 };
 
 }  // namespace sa::storeadmin

@@ -19,7 +19,10 @@ bool ActivaPrimeraInstancia() {
 bool AtiendeActivacion(QWidget& window, const sa::win::Message& message) {
     if (message.message != WM_SYSCOMMAND || message.wParam != SC_RESTORE)
         return false;
-    window.showNormal();
+    // Only a minimized window changes its state: it comes back as it was before (a
+    // maximized window stays maximized).
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
     window.raise();
     window.activateWindow();
     return true;

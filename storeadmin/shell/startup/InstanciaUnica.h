@@ -5,9 +5,9 @@
 //
 // A second start finds the mutex held, reads slot 0 (StoreAdmin) of the handle table
 // "MemHandles" and posts to that main window the restore command below; the running
-// main window answers it by showing itself in its normal state and coming to the
-// front (what the second start asked of Windows with ShowWindow and
-// SetForegroundWindow). Then the second start ends.
+// main window answers it by coming back from the task bar when it is minimized (in the
+// state it had before: a maximized window stays maximized) and coming to the front.
+// Then the second start ends.
 
 #include "winipc/WindowMessages.h"
 
@@ -26,8 +26,8 @@ inline constexpr std::uint64_t SC_RESTORE = 0xF120;
 bool ActivaPrimeraInstancia();
 
 // The running window's side: when `message` is the restore command, shows `window`
-// in its normal state (neither minimized nor maximized), raises and activates it and
-// answers true.
+// as it was before it was minimized (a normal or maximized window keeps its state),
+// raises and activates it and answers true.
 bool AtiendeActivacion(QWidget& window, const sa::win::Message& message);
 
 }  // namespace sa::storeadmin

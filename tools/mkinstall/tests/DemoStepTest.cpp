@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -161,6 +163,32 @@ TEST(DemoStore, CarriesTheExampleStoresDesignTemplate) {
     t.open();
     ASSERT_TRUE(t.findKey({1}));
     EXPECT_EQ(t.value(QStringLiteral("CVE_PLANTILLA")).toString(), QStringLiteral("00070"));
+}
+
+// Each store carries its logo as a store the wizard makes does, so that the design
+// tab shows a picture: of its template's logo size and within the logo's size limit.
+TEST(DemoStore, EachStoreCarriesItsLogoOfItsTemplatesSize) {
+    Demo d;
+    Session session(QStringLiteral("S"));
+    Database registry(session, qpath(d.inst / "bin/Tiendas"));
+    Table t(registry, QStringLiteral("TIENDAS"));
+    t.open();
+    const struct {
+        int tienda;
+        const char* carpeta;
+        const char* logo;
+    } casos[] = {{0, "TiendaEjemplo", "logo1compress.JPG"}, {1, "Tienda1", "LOGOTIPO.JPG"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.carpeta);
+        ASSERT_TRUE(t.findKey({caso.tienda}));
+        EXPECT_EQ(t.value(QStringLiteral("LOGOTIPO")).toString(), QString::fromLatin1(caso.logo));
+        const fs::path archivo = d.inst / "bin/Tiendas" / caso.carpeta / "Imagenes" / caso.logo;
+        ASSERT_TRUE(fs::is_regular_file(archivo));
+        EXPECT_LE(fs::file_size(archivo), 10240u);
+        QImageReader lector(qpath(archivo));
+        EXPECT_EQ(lector.format(), QByteArray("jpeg"));
+        EXPECT_EQ(lector.size(), QSize(293, 142));
+    }
 }
 
 TEST(DemoStore, BuildingAgainChangesNothing) {

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
@@ -491,24 +492,45 @@ TEST_F(Ventana, CancellingThePasswordEndsTheRunCancelledAndTellsTheCancelWindow)
     EXPECT_EQ(cuenta(WM_DATOS_CAMBIADOS), 0);
 }
 
+// The example store's row as StoreAdmin writes it: its folder "TiendaEjemplo", no web
+// server yet.
+void agregaTiendaEjemplo(const fs::path& tiendas) {
+    sa::tabledb::Session s(QStringLiteral("prueba"));
+    sa::tabledb::Database db(s, q(tiendas));
+    // The demo installation may carry its own example store row: this one replaces it.
+    sa::tabledb::Query(db, QStringLiteral("DELETE FROM TIENDAS WHERE CVE_TIENDA = 0")).exec();
+    sa::tabledb::Table t(db, QStringLiteral("TIENDAS"));
+    t.open();
+    t.append();
+    t.setValue(QStringLiteral("CVE_TIENDA"), 0);
+    t.setValue(QStringLiteral("NOMBRE_TIENDA"), QStringLiteral("Tienda ejemplo"));
+    t.setValue(QStringLiteral("DIR_LOCAL"), q(tiendas / "TiendaEjemplo") + u'/');
+    t.setValue(QStringLiteral("SERVIDOR"), QStringLiteral("0"));
+    t.post();
+}
+
 TEST_F(Ventana, TheExampleStoreIsRefusedBeforeAnythingIsDisabled) {
-    {
-        sa::tabledb::Session s(QStringLiteral("prueba"));
-        sa::tabledb::Database db(s, q(tiendas));
-        // The demo installation may carry its own example store row: this one replaces it.
-        sa::tabledb::Query(db, QStringLiteral("DELETE FROM TIENDAS WHERE CVE_TIENDA = 0")).exec();
-        sa::tabledb::Table t(db, QStringLiteral("TIENDAS"));
-        t.open();
-        t.append();
-        t.setValue(QStringLiteral("CVE_TIENDA"), 0);
-        t.setValue(QStringLiteral("NOMBRE_TIENDA"), QStringLiteral("Tienda ejemplo"));
-        t.setValue(QStringLiteral("DIR_LOCAL"), q(tiendas / "TiendaEjemplo"));
-        t.post();
-    }
+    agregaTiendaEjemplo(tiendas);
     crea(0);
     form->Transmite();
     EXPECT_EQ(textos(), QStringList{QStringLiteral("No puede transmitir la tienda ejemplo")});
     EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_F(Ventana, TheExampleStoreIsReadInItsOwnFolderAndHasNoAddressYet) {
+    agregaTiendaEjemplo(tiendas);
+    fs::create_directories(tiendas / "TiendaEjemplo");
+    crea(0);
+    EXPECT_TRUE(form->RutaLog().startsWith(q(tiendas / "TiendaEjemplo" / "log") + u'/'))
+        << form->RutaLog().toStdString();
+    EXPECT_EQ(form->txtClaveT()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form->lblUrl()->text().isEmpty()) << form->lblUrl()->text().toStdString();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+}
+
+TEST_F(Ventana, TheDemoStoresAddressIsItsFolderOfTheSimulatedWebStore) {
+    crea();
+    EXPECT_EQ(form->lblUrl()->text(), QUrl::fromLocalFile(q(web / "demo")).toString());
 }
 
 TEST_F(Ventana, AFailedChangeLogRebuildKeepsTheRequestAndTransmitsNothing) {

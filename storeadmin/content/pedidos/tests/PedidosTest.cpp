@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cstring>
@@ -26,8 +29,11 @@
 #include "posteo/PosteosVaro.h"
 #include "posteo/RegistrosVaro.h"
 #include "rejilla/ListExport.h"
+#include "settings/StoreAdminRegistry.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
+#include "ui/testing/QtPrinters.h"
+#include "ui/testing/RecordingDesktop.h"
 
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
@@ -128,6 +134,11 @@ struct Pedidos : ::testing::Test {
                    {"COSTO", 100.0}});
         Table pagos(*tienda, QStringLiteral("PAGOS"));
         agrega(pagos, {{"CVE_PEDIDO", clave}, {"CVE_PAGO", 1}, {"CVE_TPAGO", 1}, {"MONTO", 100.0}});
+    }
+    // A counter sale of the fixture's visitor.
+    void agregaVentaMostrador(const QString& clave, int estado) {
+        agregaPedido(clave, kMostrador, estado);
+        cambia(*tienda, "PEDIDOS", {clave}, {{"CVE_VISITANTE", kVisitante}});
     }
     int filas(const char* tabla, const char* campo, const QString& valor) {
         Table t(*tienda, QLatin1String(tabla));
@@ -427,4 +438,213 @@ TEST_F(Pedidos, APaymentWhoseOrderAnotherStationDeletedMarksNoOtherOrderPaid) {
     EXPECT_EQ(cajas.last().text, QString::fromUtf8(pagos::kPedidoBorrado));
     for (const char* otro : {"44", "46"})
         EXPECT_EQ(campoDe("PEDIDOS", {QString::fromLatin1(otro)}, "COBRADO").toInt(), 3) << otro;
+}
+
+TEST_F(Pedidos, TheFooterAndTheGroupRowsTotalTheOrdersTheyHold) {
+    agregaPedido(QStringLiteral("46"), QStringLiteral("    1"), 3);
+    agregaVentaMostrador(QStringLiteral("47"), 1);
+    TfmePedidos& m = abreMarco();
+    EXPECT_EQ(m.Pie(TfmePedidos::ColPedido), QStringLiteral("3 Pedido(s)"));
+    EXPECT_EQ(m.Pie(TfmePedidos::ColTotal), QStringLiteral("Total= $ 252.20"));
+    EXPECT_EQ(m.Pie(TfmePedidos::ColPagos), QStringLiteral("Pago= $ 252.20"));
+    EXPECT_EQ(m.Pie(TfmePedidos::ColSaldo), QStringLiteral("Saldo= $ 0.00"));
+    EXPECT_TRUE(m.Pie(TfmePedidos::ColNombre).isEmpty());
+    auto* panel = m.PanelAgrupacion()->findChild<QLabel*>(QStringLiteral("lblPista"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(&m));
+
+    // Grouped by state: "En proceso" before "Nuevo", each group's orders after it.
+    m.Agrupa({TfmePedidos::ColEstatus});
+    EXPECT_FALSE(panel->isVisibleTo(&m));
+    ASSERT_EQ(m.Filas().size(), 3u);
+    EXPECT_EQ(m.Filas()[0].cvePedido, QStringLiteral("46"));
+    const auto* modelo = m.Rejilla()->model();
+    ASSERT_EQ(modelo->rowCount(), 5);
+    const struct {
+        bool grupo;
+        const char* texto;  // the group's line, or the order's key
+    } renglones[] = {
+        {true,
+         "Estatus: En proceso     (1 Pedido(s)   Total= $ 100.00   Pago= $ 100.00   "
+         "Saldo= $ 0.00)"},
+        {false, "46"},
+        {true,
+         "Estatus: Nuevo     (2 Pedido(s)   Total= $ 152.20   Pago= $ 152.20   "
+         "Saldo= $ 0.00)"},
+        {false, "45"},
+        {false, "47"},
+    };
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(m.EsGrupo(r), renglones[r].grupo);
+        const QString texto = QString::fromUtf8(renglones[r].texto);
+        if (renglones[r].grupo)
+            EXPECT_TRUE(modelo->index(r, 0).data(Qt::UserRole).toString().endsWith(texto))
+                << modelo->index(r, 0).data(Qt::UserRole).toString().toStdString();
+        else
+            EXPECT_EQ(modelo->index(r, TfmePedidos::ColPedido).data().toString(), texto);
+    }
+    // The frame's rows count orders only.
+    EXPECT_EQ(m.RenglonDe(fila(QStringLiteral("47"))), 4);
+    m.Selecciona({fila(QStringLiteral("47"))});
+    EXPECT_EQ(m.PedidoActual(), QStringLiteral("47"));
+
+    // A folded group hides its orders until one of them is selected.
+    m.PliegaGrupo(2, true);
+    EXPECT_TRUE(m.Rejilla()->isRowHidden(3));
+    EXPECT_TRUE(m.Rejilla()->isRowHidden(4));
+    EXPECT_FALSE(m.Rejilla()->isRowHidden(1));
+    m.Selecciona({fila(QStringLiteral("45"))});
+    EXPECT_FALSE(m.Rejilla()->isRowHidden(3));
+
+    // A group row first in the selection deletes nothing.
+    m.Rejilla()->selectRow(0);
+    m.Eliminar();
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("Advertencia: Necesita seleccionar el registro a borrar"));
+    EXPECT_EQ(m.Filas().size(), 3u);
+}
+
+TEST_F(Pedidos, TheLayoutItsUserLeftComesBackAndRestaurarBringsItBack) {
+    const auto orden = [](const TfmePedidos& m) {
+        const QHeaderView* c = m.Rejilla()->horizontalHeader();
+        return QList<int>{c->logicalIndex(0), c->logicalIndex(1), c->logicalIndex(2)};
+    };
+    {
+        TfmePedidos& m = abreMarco();
+        EXPECT_TRUE(m.Rejilla()->horizontalHeader()->sectionsMovable());
+        m.Rejilla()->horizontalHeader()->moveSection(TfmePedidos::ColNombre, 0);
+        m.Agrupa({TfmePedidos::ColEstatus});
+        marco.reset();
+    }
+    EXPECT_EQ(LeeValorUsuario(TfmePedidos::kLlaveListado, QStringLiteral("Agrupar")),
+              QStringLiteral("DESCRIPCION"));
+    EXPECT_TRUE(LeeValorUsuario(TfmePedidos::kLlaveListado, QStringLiteral("Columnas"))
+                    .startsWith(QStringLiteral("NOMBRECALCULADO:")));
+
+    TfmePedidos& m = abreMarco();
+    EXPECT_EQ(m.Agrupacion(), QList<int>{TfmePedidos::ColEstatus});
+    EXPECT_EQ(orden(m),
+              (QList<int>{TfmePedidos::ColNombre, TfmePedidos::ColDoc, TfmePedidos::ColEstatus}));
+    EXPECT_TRUE(m.EsGrupo(0));
+
+    m.Agrupa({});
+    m.Rejilla()->horizontalHeader()->moveSection(2, 0);
+    m.Accion(QStringLiteral("Restaurar"))->trigger();
+    EXPECT_EQ(m.Agrupacion(), QList<int>{TfmePedidos::ColEstatus});
+    EXPECT_EQ(orden(m),
+              (QList<int>{TfmePedidos::ColNombre, TfmePedidos::ColDoc, TfmePedidos::ColEstatus}));
+    EXPECT_TRUE(m.Accion(QStringLiteral("Restaurar"))->isEnabled());
+}
+
+TEST_F(Pedidos, TheZoneColumnsAreTitledByTheStoresZoneLevels) {
+    cambia(*registro, "TIENDAS", {kTienda}, {{"NUM_NIVELES", 2}});
+    Table def(*tienda, QStringLiteral("ZONADEF"));
+    agrega(def, {{"CVE_DEF", QStringLiteral("1")},
+                 {"TXT_ZONA1", QStringLiteral("País")},
+                 {"TXT_ZONA2", QStringLiteral("Estado")}});
+    TfmePedidos& m = abreMarco();
+    const auto titulo = [&m](int columna) {
+        return m.Rejilla()->model()->headerData(columna, Qt::Horizontal).toString();
+    };
+    EXPECT_EQ(titulo(TfmePedidos::ColZona1), QStringLiteral("País"));
+    EXPECT_EQ(titulo(TfmePedidos::ColZona2), QStringLiteral("Estado"));
+    EXPECT_EQ(titulo(TfmePedidos::ColZona3), QStringLiteral("Zona 3"));
+    EXPECT_FALSE(m.Rejilla()->isColumnHidden(TfmePedidos::ColZona2));
+    EXPECT_TRUE(m.Rejilla()->isColumnHidden(TfmePedidos::ColZona3));
+}
+
+TEST_F(Pedidos, TheBuyersDataOpensTheCustomersWindowOrTheVisitorsForACounterSale) {
+    agregaVentaMostrador(QStringLiteral("47"), 1);
+    TfmePedidos& m = abreMarco();
+    QStringList abiertos;
+    m.abreCliente = [&](TfmePedidos&, const QString& c) { abiertos << "cliente " + c; };
+    m.abreVisitante = [&](TfmePedidos&, const QString& v) { abiertos << "visitante " + v; };
+    QAction* ver = m.Accion(QStringLiteral("Ver Datos del Cliente ..."));
+    m.Selecciona({fila(kPedido)});
+    ASSERT_TRUE(ver->isEnabled());
+    ver->trigger();
+    m.Selecciona({fila(QStringLiteral("47"))});
+    ASSERT_TRUE(ver->isEnabled());
+    ver->trigger();
+    EXPECT_EQ(abiertos, (QStringList{"cliente     1", "visitante " + kVisitante}));
+
+    // Right 100 for a customer's order, right 140 for a counter sale.
+    QList<bool> derechos(9, true);
+    derechos[5] = false;
+    m.AsignaDerechos(derechos);
+    m.HabilitaAcciones();
+    EXPECT_FALSE(ver->isEnabled());
+    m.Selecciona({fila(kPedido)});
+    EXPECT_TRUE(ver->isEnabled());
+    // Listing one person's orders it is never offered.
+    m.AsignaModo(ModoPedidos::Cliente);
+    m.AsignaClave(QStringLiteral("    1"));
+    m.IniciarPedidos(kTienda);
+    m.Selecciona({fila(kPedido)});
+    EXPECT_FALSE(ver->isEnabled());
+}
+
+TEST_F(Pedidos, MailGoesToTheBuyersAsBlindCopiesOrSaysNoneHasAnAddress) {
+    agregaVentaMostrador(QStringLiteral("47"), 1);
+    cambia(*registro, "TIENDAS", {kTienda}, {{"CORREO", QStringLiteral("ventas@tienda.mx")}});
+    Query(*tienda,
+          QStringLiteral("UPDATE CONFIGURACION SET CORREOPEDIDOS = 'Su pedido va en camino'"))
+        .exec();
+    sa::ui::RecordingDesktop escritorio;
+    TfmePedidos& m = abreMarco();
+    QAction* correo = m.Accion(QStringLiteral("Enviar correo"));
+
+    // The customer of order 45 has no address.
+    m.Selecciona({fila(kPedido)});
+    correo->trigger();
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("El cliente seleccionado no tiene una cuenta de correo electrónico."));
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Precaución"));
+    agregaPedido(QStringLiteral("48"), QStringLiteral("    1"), 1);
+    m.Refresca();
+    m.Selecciona({fila(kPedido), fila(QStringLiteral("48"))});
+    correo->trigger();
+    EXPECT_EQ(cajas.last().text, QStringLiteral("Ninguno de los cliente seleccionados tiene una "
+                                                "cuenta de correo electrónico."));
+    EXPECT_TRUE(escritorio.opened().isEmpty());
+
+    // The visitor of the counter sale has one: a blind copy, the store as the recipient.
+    const auto antes = cajas.count();
+    m.Selecciona({fila(kPedido), fila(QStringLiteral("47"))});
+    correo->trigger();
+    EXPECT_EQ(cajas.count(), antes);
+    ASSERT_EQ(escritorio.opened().size(), 1);
+    const QUrl url = escritorio.opened().front();
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(url.path(), QStringLiteral("ventas@tienda.mx"));
+    const QUrlQuery consulta(url);
+    EXPECT_EQ(consulta.queryItemValue(QStringLiteral("bcc"), QUrl::FullyDecoded),
+              QStringLiteral("juan@example.com"));
+    EXPECT_EQ(consulta.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Aviso"));
+    EXPECT_EQ(consulta.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("Su pedido va en camino"));
+}
+
+TEST_F(Pedidos, TheOrderWindowKeepsThePricesAndTotalsOfItsLinesInSight) {
+    TfmePedidos& m = abreMarco();
+    m.Selecciona({fila(kPedido)});
+    for (int ancho : {1060, 800, 700}) {
+        SCOPED_TRACE(ancho);
+        TfrmPedidosDetalle w(m, kPedido);
+        w.resize(ancho, 560);
+        w.show();
+        QApplication::processEvents();
+        QTableWidget* partidas = w.Partidas();
+        const int visible = partidas->viewport()->width();
+        for (int c : {partidas->columnCount() - 2, partidas->columnCount() - 1}) {
+            EXPECT_GE(partidas->columnViewportPosition(c), 0) << c;
+            EXPECT_LE(partidas->columnViewportPosition(c) + partidas->columnWidth(c), visible) << c;
+        }
+        EXPECT_EQ(partidas->item(0, partidas->columnCount() - 1)->text(),
+                  QStringLiteral("$ 20.00"));
+        // A caption cut short keeps its whole text in its tool tip.
+        EXPECT_EQ(partidas->horizontalHeaderItem(9)->toolTip(), QStringLiteral("Observaciones"));
+    }
 }

@@ -80,3 +80,22 @@ TEST(LockFiles, OnlyTheEngineLockFilesAreDeletedAndNothingIsShown) {
     BorraArchivosBloqueo(QString::fromStdString(dir.path().string()));
     EXPECT_EQ(boxes.count(), 0u);
 }
+
+TEST(DireccionWebTienda, AStoresAddressIsItsServerOnTheWebOrNoneBeforeItsFirstConnection) {
+    const struct {
+        const char* servidor;
+        const char* direccion;
+    } casos[] = {
+        {"www.tradevo.com/mitienda", "http://www.tradevo.com/mitienda"},
+        {" www.tradevo.com/mitienda ", "http://www.tradevo.com/mitienda"},
+        {"0", ""},
+        {"", ""},
+        {"  ", ""},
+        // The web store simulated in a folder of the installation.
+        {"/inst/web/demo", "file:///inst/web/demo"},
+        {"/inst/web//demo/", "file:///inst/web/demo"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DireccionWebTienda(QString::fromUtf8(c.servidor)), QString::fromUtf8(c.direccion))
+            << c.servidor;
+}

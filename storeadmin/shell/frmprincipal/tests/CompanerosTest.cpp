@@ -248,13 +248,14 @@ TEST_F(Companeros, TransmittingIsRefusedWithoutProductsAndReachesWebSyncWithThem
     }
 }
 
-TEST_F(Companeros, SynchronizingAsksErpSync) {
+TEST_F(Companeros, SynchronizingAsksErpSyncAndShowsItsWindow) {
     agregaTiendaConErp(1);
     abre(1);
     lineas(*erp, 4);
     c->Ejecuta(A::MonitorearVaro);
     procesa();
     EXPECT_EQ(linea(*erp), msg(WM_SINCRONIZAR, 0, 0));
+    EXPECT_EQ(linea(*erp), msg(WM_MOSTRAR_SINCRONIZADOR, 0, 0));
 }
 
 TEST_F(Companeros, ACategorizationRequestIsAnsweredToTheWindowThatSentIt) {

@@ -10,6 +10,7 @@
 #include "ui/IniOut.h"
 #include "ui/testing/RecordingDesktop.h"
 #include "ui/testing/RecordingHelp.h"
+#include "usuarios/OpcionesEntorno.h"
 #include "winqt/RegistryKey.h"
 
 #include "ipc/Messages.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 
@@ -150,6 +152,128 @@ TEST_F(Principal, LabelsUnderTheIconsGiveTheToolBarButtonsOneWidth) {
         EXPECT_EQ(abrir->minimumWidth(), 0);
         EXPECT_EQ(nueva->minimumWidth(), 0);
     }
+}
+
+// Each module frame keeps its own tool bar under "<module>\TBar": shown as kept when the
+// frame is made, kept again when the environment options are accepted (also for a frame
+// not made yet), and the main window's own settings never take a frame's bar for its.
+TEST_F(Principal, EachFramesToolBarIsKeptPerUserUnderItsModulesKey) {
+    GrabaValorUsuario(QStringLiteral("Clientes\\TBar"), QStringLiteral("VisibleTBar"), "0");
+    GrabaValorUsuario(QStringLiteral("Zonas\\TBar"), QStringLiteral("AlineaTBar"), "False");
+    GrabaValorUsuario(QStringLiteral("Pedidos\\TBar"), QStringLiteral("MuestraCaptionToolBar"),
+                      "0");
+    agregaTiendaConErp(1);
+    abre(1);
+    {
+        TfrmPrincipal f(*dtm, inst.carpetaPrograma());
+        f.Controlador().PonDerechos([](int) { return true; });
+        f.Controlador().HabilitaAcciones(true);
+        for (A a : {A::Pedidos, A::Clientes, A::Envios})
+            f.Controlador().Ejecuta(a);
+        procesa();
+        const struct {
+            ModuloEntorno modulo;
+            bool visible;
+            Qt::ToolButtonStyle estilo;
+        } casos[] = {
+            {ModuloEntorno::Pedidos, true, Qt::ToolButtonIconOnly},
+            {ModuloEntorno::Clientes, false, Qt::ToolButtonTextBesideIcon},
+            {ModuloEntorno::Zonas, true, Qt::ToolButtonTextUnderIcon},
+        };
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(NombreModuloEntorno(caso.modulo).toStdString());
+            QToolBar* barra = f.BarraEntorno(caso.modulo);
+            ASSERT_NE(barra, nullptr);
+            EXPECT_EQ(!barra->isHidden(), caso.visible);
+            EXPECT_EQ(barra->toolButtonStyle(), caso.estilo);
+            EXPECT_NE(barra->objectName(), QStringLiteral("ToolBar1"));
+        }
+        // The main window's own bar kept its labels beside its pictures.
+        EXPECT_EQ(f.ToolBar1()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+
+        // Options accepted: labels under the pictures for the customers; large pictures
+        // hidden for the sellers, whose frame is not made yet.
+        f.AplicaBarraEntorno(ModuloEntorno::Clientes, {true, 1, 0}, false);
+        GrabaOpcionesBarra(ModuloEntorno::Clientes, {true, 1, 0});
+        GrabaOpcionesBarra(ModuloEntorno::Vendedores, {false, 0, 2});
+        f.GuardaEntorno();
+        EXPECT_EQ(guardado("Clientes\\TBar", "AlineaTBar"), QStringLiteral("0"));
+        EXPECT_EQ(guardado("Clientes\\TBar", "VisibleTBar"), QStringLiteral("1"));
+        EXPECT_EQ(guardado("Clientes\\TBar", "TamanoBotonDetalle"), QStringLiteral("0"));
+        EXPECT_EQ(guardado("Vendedores\\TBar", "VisibleTBar"), QStringLiteral("0"));
+        EXPECT_EQ(guardado("Vendedores\\TBar", "MuestraCaptionToolBar"), QStringLiteral("0"));
+        EXPECT_EQ(guardado("Vendedores\\TBar", "AltoImagen"), QStringLiteral("28"));
+        EXPECT_EQ(guardado("General\\TBar", "AlineaTBar"), QStringLiteral("1"));
+
+        f.Controlador().Ejecuta(A::Vendedores);
+        procesa();
+        ASSERT_NE(f.BarraEntorno(ModuloEntorno::Vendedores), nullptr);
+        EXPECT_TRUE(f.BarraEntorno(ModuloEntorno::Vendedores)->isHidden());
+        EXPECT_EQ(f.BarraEntorno(ModuloEntorno::Clientes)->toolButtonStyle(),
+                  Qt::ToolButtonTextUnderIcon);
+    }
+    TfrmPrincipal otra(*dtm, inst.carpetaPrograma());
+    EXPECT_EQ(otra.ToolBar1()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+// The orders list draws each state's "Estatus" cell in the font kept for the state under
+// "Pedidos\Listado"; the environment options' fonts are kept there when accepted.
+TEST_F(Principal, TheOrdersListDrawsEachStateInTheFontKeptForIt) {
+    GrabaValorUsuario(QStringLiteral("Pedidos\\Listado"), QStringLiteral("FontRemFact"),
+                      QStringLiteral("1|clRed|-13|DejaVu Sans|fpDefault|10|[fsBold]"));
+    agregaTiendaConErp(1);
+    abre(1);
+    {
+        sa::tabledb::Table pedidos(*dtm->BDStoreAdminTiendas(), QStringLiteral("PEDIDOS"));
+        pedidos.open();
+        for (const auto& [clave, estado] : {std::pair{"P1", 1}, std::pair{"P2", 7}}) {
+            pedidos.append();
+            pedidos.setValue(QStringLiteral("CVE_PEDIDO"), QString::fromLatin1(clave));
+            pedidos.setValue(QStringLiteral("CVE_CLIENTE"), QStringLiteral("    1"));
+            pedidos.setValue(QStringLiteral("CVE_ESTATUS"), estado);
+            pedidos.post();
+        }
+    }
+    // The first show of the window asks for a store: that dialog is closed as it shows.
+    QTimer cierra;
+    QObject::connect(&cierra, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    cierra.start(10);
+    TfrmPrincipal f(*dtm, inst.carpetaPrograma());
+    f.resize(1000, 700);
+    f.show();
+    procesa();
+    f.Controlador().PonDerechos([](int) { return true; });
+    f.Controlador().HabilitaAcciones(true);
+    f.Controlador().Ejecuta(A::Pedidos);
+    procesa();
+    QTableView* lista = f.ListaPedidos();
+    ASSERT_NE(lista, nullptr);
+    lista->clearSelection();
+    procesa();
+    const QImage imagen = lista->viewport()->grab().toImage();
+    const auto rojo = [&](int renglon) {
+        const QRect celda = lista->visualRect(lista->model()->index(renglon, 1));
+        for (int y = celda.top(); y <= celda.bottom(); ++y)
+            for (int x = celda.left(); x <= celda.right(); ++x)
+                if (imagen.pixelColor(x, y) == QColor(Qt::red))
+                    return true;
+        return false;
+    };
+    ASSERT_EQ(lista->model()->rowCount(), 2);
+    ASSERT_EQ(lista->model()->index(1, 1).data().toString(), QStringLiteral("Remi_Fact"));
+    EXPECT_FALSE(rojo(0));
+    EXPECT_TRUE(rojo(1));
+
+    // Accepted options keep their fonts for the orders list.
+    FuentesEstado fuentes = LeeFuentesEstado();
+    fuentes[0].color = QColor(Qt::blue);
+    GrabaFuentesEstado(fuentes);
+    f.GuardaEntorno();
+    EXPECT_TRUE(guardado("Pedidos\\Listado", "FontNuevo")->contains(QStringLiteral("clBlue")))
+        << guardado("Pedidos\\Listado", "FontNuevo")->toStdString();
 }
 
 TEST_F(Principal, TheReportItemsAndF1OfTheMainWindowFollowItsController) {

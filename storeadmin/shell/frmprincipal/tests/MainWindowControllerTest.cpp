@@ -447,6 +447,10 @@ TEST_F(Principal, TheWebAddressOfAStoreJoinsItsServerAndVirtualFolder) {
         {34, "tiendas.ejemplo/mitienda", "mitienda", 0, "http://tiendas.ejemplo/mitienda",
          "tiendas.ejemplo/mitienda"},
         {35, "tiendas.ejemplo", "", 0, "http://tiendas.ejemplo", "tiendas.ejemplo"},
+        // Not yet connected: no address, and the server is left as it is.
+        {36, "0", "mitienda", 0, "", "0"},
+        // The web store simulated in a folder.
+        {37, "/inst/web/demo", "demo", 0, "file:///inst/web/demo", "/inst/web/demo"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.numero);

@@ -3,7 +3,11 @@
 // assistance and update services, and F1.
 #include "PrincipalPrueba.h"
 
+#include "catalogo/FMostradorNvaCateg.h"
+#include "catalogo/FMostradorProdDet.h"
 #include "contrasena/HashContrasena.h"
+#include "formulas/FCatalogoFormulas.h"
+#include "formulas/FFormula.h"
 #include "frmprincipal/ApplicationHelp.h"
 #include "ipc/Messages.h"
 #include "ipc/USRControl.h"
@@ -11,6 +15,7 @@
 #include "tabledb/TableDb.h"
 #include "testsupport/ChildProcess.h"
 #include "ui/Help.h"
+#include "ui/testing/QtPrinters.h"
 #include "ui/testing/RecordingDesktop.h"
 #include "ui/testing/RecordingHelp.h"
 
@@ -598,5 +603,72 @@ TEST(ApplicationHelp, F1OpensTheHelpOfTheFocusedWidgetsContextOrItsWindows) {
     // Gone with the main window.
     pulsaF1(campo);
     EXPECT_EQ(cajas.count(), 1u);
+    sa::ui::setHelpProgramFolder(QString());
+}
+
+TEST_F(Principal, F1InEachWindowOpensThatWindowsOwnPage) {
+    agregaTiendaConErp(1);
+    abre(1);
+    ASSERT_EQ(dtm->TiendaActual(), 1);
+    const QString carpeta = dtm->DirTienda();
+    sa::test::TempDir programa("programa");
+    std::ofstream(programa / "merc15.qch") << "";
+    sa::ui::setHelpProgramFolder(q(programa.path()));
+    sa::ui::RecordingHelp ayuda;
+    ApplicationHelp f1;
+
+    // The main window's context is its module's (the orders frame): a window that
+    // opened its own page never shows this one.
+    QWidget principal;
+    PonContextoAyuda(principal, 3);
+    const struct {
+        const char* ventana;
+        std::function<std::unique_ptr<QWidget>(QWidget*)> crea;
+        const char* pagina;
+    } casos[] = {
+        {"new category",
+         [&](QWidget* p) {
+             return std::make_unique<TfrmMostradorNuevaCategoria>(
+                 TfrmMostradorNuevaCategoria::NuevaCategoria, carpeta, p);
+         },
+         "6.htm"},
+        {"category detail",
+         [&](QWidget* p) {
+             return std::make_unique<TfrmMostradorNuevaCategoria>(
+                 TfrmMostradorNuevaCategoria::DetalleCategoria, carpeta, p);
+         },
+         "36.htm"},
+        {"product detail",
+         [&](QWidget* p) { return std::make_unique<TfrmProductoDetalle>(*dtm, 1, 0, p); },
+         "42.htm"},
+        {"formula catalogue",
+         [&](QWidget* p) {
+             return std::make_unique<TfrmCatalogoFormulas>(carpeta, nullptr, nullptr, p);
+         },
+         "118.htm"},
+        {"formula editor",
+         [&](QWidget* p) {
+             auto formula = std::make_unique<TfrmFormula>(carpeta, p);
+             formula->SetHelpContext(TfrmCatalogoFormulas::kAyudaEditar);
+             return formula;
+         },
+         "123.htm"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ventana);
+        std::unique_ptr<QWidget> ventana = caso.crea(&principal);
+        // The key reaches a control of the window first, as it does with the focus there.
+        QWidget* foco = ventana.get();
+        for (QWidget* w : ventana->findChildren<QWidget*>())
+            if (w->focusPolicy() != Qt::NoFocus && !w->isWindow()) {
+                foco = w;
+                break;
+            }
+        const auto antes = ayuda.pages().size();
+        pulsaF1(foco);
+        ASSERT_EQ(ayuda.pages().size(), antes + 1) << ayuda.pages().join(u'|').toStdString();
+        EXPECT_EQ(ayuda.pages().last(), QString::fromLatin1(caso.pagina));
+    }
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
     sa::ui::setHelpProgramFolder(QString());
 }

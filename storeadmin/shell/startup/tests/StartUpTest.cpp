@@ -210,3 +210,24 @@ TEST(AtiendeActivacion, TheRestoreCommandBringsAMinimizedWindowBack) {
     EXPECT_FALSE(w.isMinimized());
     EXPECT_TRUE(w.isVisible());
 }
+
+TEST(AtiendeActivacion, TheRestoredWindowKeepsTheStateItHadBeforeMinimizing) {
+    const struct {
+        Qt::WindowStates antes;
+        bool maximizada;
+    } casos[] = {
+        {Qt::WindowNoState, false},
+        {Qt::WindowMaximized, true},
+        {Qt::WindowMinimized, false},
+        {Qt::WindowMinimized | Qt::WindowMaximized, true},
+    };
+    for (const auto& caso : casos) {
+        QWidget w;
+        w.setWindowState(caso.antes);
+        w.show();
+        EXPECT_TRUE(AtiendeActivacion(w, {WM_SYSCOMMAND, SC_RESTORE, 0}));
+        EXPECT_FALSE(w.isMinimized());
+        EXPECT_EQ(w.isMaximized(), caso.maximizada) << caso.antes;
+        EXPECT_TRUE(w.isVisible());
+    }
+}
