@@ -27,7 +27,7 @@ public:
     QAction* AccionImportar() override { return TfmeMostrador::AccionImportar(); }
 
 protected:
-    void Clasificar() override;
+    int Clasificar(bool recategorizar) override;
 };
 
 }  // namespace sa::storeadmin
