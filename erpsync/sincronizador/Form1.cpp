@@ -235,7 +235,9 @@ void TForm1::construyeControles() {
                                       std::int64_t lParam) {
         publicaAStoreAdmin(message, wParam, lParam);
     };
-    ventana.postToSelf = [this](std::uint32_t message) { publicaASiMismo(message); };
+    ventana.postToSelf = [this](std::uint32_t message, std::uint64_t wParam) {
+        publicaASiMismo(message, wParam);
+    };
     ventana.handleMessage = [this](const sa::win::Message& message) { Mensaje(message); };
     SyncRunControls controles;
     controles.window = this;
@@ -292,6 +294,9 @@ std::int64_t TForm1::Mensaje(const sa::win::Message& m) {
                     publicaASiMismo(WM_TIENDA_ABIERTA);
                 } else if (m_edtEstado->text() == kDetenido) {
                     m_corridas->IniFinSincro(m.wParam);
+                } else {
+                    // A run is under way: this one follows it.
+                    m_corridas->AnotaSolicitud(m.wParam);
                 }
                 break;
             case WM_PERFILES_SINCRONIZACION:

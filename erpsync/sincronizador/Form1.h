@@ -14,7 +14,8 @@
 //   in-use marker, change-log and cascaded-delete modules and ERP object exist; every
 //   failure of an opening ends with all of them gone and StoreAdmin told it is idle;
 // - an opening never runs inside another: a WM_TIENDA_ABIERTA that arrives during one
-//   is dropped, a WM_SINCRONIZAR is remembered and posted to itself at its end;
+//   is dropped, a WM_SINCRONIZAR is remembered and posted to itself at its end; one
+//   that arrives during a run is noted by the run control and run after it;
 // - closing the window only hides it; the program ends only through "Salir" or
 //   WM_TERMINAR.
 //

@@ -103,6 +103,8 @@ public:
         return texto != nullptr ? std::string(texto) : std::string();
     }
 
+    bool EsMultialmacen() override { return m_erp->EsMultialmacen(); }
+
     std::optional<double> ExistenciaAlmacen(const std::string& clave, short almacen) override {
         double existencia = 0;
         if (!m_erp->LeeExistenciaAlmacen(clave, almacen, &existencia))

@@ -33,6 +33,9 @@ std::optional<std::string> InterfazVaro::LeePorClave(const std::string&, std::si
 std::string InterfazVaro::LeeObservacion(std::int32_t) {
     sinConexion();
 }
+bool InterfazVaro::EsMultialmacen() {
+    sinConexion();
+}
 std::optional<double> InterfazVaro::ExistenciaAlmacen(const std::string&, short) {
     sinConexion();
 }

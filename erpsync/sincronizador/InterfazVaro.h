@@ -70,6 +70,8 @@ public:
     virtual std::optional<std::string> LeePorClave(const std::string& clave, std::size_t largo);
     // Observation `numero` of the record read last (1252 bytes; empty when none).
     virtual std::string LeeObservacion(std::int32_t numero);
+    // Whether the company keeps its stock per warehouse (the ERP link's MultiAlmacen).
+    virtual bool EsMultialmacen();
     // The product's stock in the warehouse; empty when the warehouse has no stock
     // record of it. Throws "Desactivaron parámetro de multialmacén en Varo" when the
     // company keeps one warehouse.

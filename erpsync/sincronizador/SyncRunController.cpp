@@ -149,6 +149,10 @@ bool SyncRunController::AbreTablas(sa::tabledb::Database& bdTienda) {
 void SyncRunController::CierraTablas() {
     m_tblErpSync.reset();
     m_tblConfiguracion.reset();
+    // What was asked of the store that closes goes with it.
+    m_solicitudInventario = false;
+    m_solicitudCompleta = false;
+    m_suspendido = false;
 }
 
 void SyncRunController::LeeTienda() {
@@ -398,12 +402,11 @@ void SyncRunController::IniFinSincro(std::uint64_t modo) {
         m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorOcupado, 0);
         bool soloInventario = false;
         try {
-            const QString archivo =
-                QDir(m_carpetaPrograma)
-                    .filePath(QStringLiteral("Tiendas/Tienda%1").arg(m_window.openStore()));
-            // Read and erased in one update, so that a request StoreAdmin writes
-            // meanwhile is not erased unread.
-            soloInventario = TiendaIni(archivo).TomaSoloInventario();
+            // The open store's own file, wherever the store is kept: StoreAdmin writes
+            // the request there. Read and erased in one update, so that a request
+            // StoreAdmin writes meanwhile is not erased unread.
+            if (!m_window.storeFolder().isEmpty())
+                soloInventario = TiendaIni(m_window.storeFolder()).TomaSoloInventario();
         } catch (const std::exception&) {
             soloInventario = false;
         }
@@ -440,10 +443,9 @@ void SyncRunController::CorreHilo(std::uint64_t modo) {
         }
         m_window.writeStatus(QStringLiteral("Sincronizando con Varo"));
     }
-    // 2. The products set belongs to another part of the worker; its multi-warehouse
-    // question is asked there.
+    // 2. The connection of step 3 first: without one the store closes, and the
+    // multi-warehouse check then finds its ERP object.
     MarcarArchivos();
-    // 3.
     if (!m_window.erp()) {
         bool conectado = false;
         try {
@@ -455,6 +457,8 @@ void SyncRunController::CorreHilo(std::uint64_t modo) {
             throw sa::UserError("No hay conexión con Varo");
         }
     }
+    const bool productosPermitidos = SincroMultiAlmacen();
+    // 3.
     std::array<bool, 10> mascara = m_mascara;
     if (modo == 1)
         mascara = {false, true, false, false, false, false, false, false, false, false};
@@ -462,14 +466,14 @@ void SyncRunController::CorreHilo(std::uint64_t modo) {
     if (!alguno) {
         sa::ui::showMessage({sa::ui::MessageKind::Warning, QStringLiteral("Mercalo2.0 Precaución"),
                              QStringLiteral("No hay archivos marcados para monitorear.")});
-        m_window.postToSelf(WM_SINCRONIZACION_TERMINADA);
+        m_window.postToSelf(WM_SINCRONIZACION_TERMINADA, 0);
     } else {
         ConfiguracionHilo config;
         config.dirTienda = m_window.storeFolder();
         config.carpetaPrograma = m_carpetaPrograma;
         config.mascara = mascara;
         config.numAlmacen = m_numAlmacen;
-        config.productosPermitidos = true;
+        config.productosPermitidos = productosPermitidos;
         // The notices are handled on the window's thread, and only while the window is.
         QPointer<QWidget> ventana(m_controls.window);
         const auto enVentana = [ventana](std::function<void()> f) {
@@ -508,6 +512,81 @@ void SyncRunController::CorreHilo(std::uint64_t modo) {
     m_controls.syncButton->setText(QStringLiteral("&Detener"));
 }
 
+bool SyncRunController::SincroMultiAlmacen() {
+    // 1.
+    InterfazVaro* erp = m_window.erp();
+    if (!erp) {
+        bool conectado = false;
+        try {
+            conectado = m_window.connectErp();
+        } catch (const std::exception&) {
+        }
+        erp = conectado ? m_window.erp() : nullptr;
+        if (!erp)
+            throw sa::UserError("No hay conexión con Varo");
+    }
+    // 2. Read again for each run: the store's configuration may have changed the
+    // warehouse since the opening.
+    int numero = 0;
+    if (m_tblConfiguracion) {
+        if (!m_tblConfiguracion->isOpen())
+            m_tblConfiguracion->open();
+        m_tblConfiguracion->refresh();
+        if (m_tblConfiguracion->first())
+            numero = static_cast<int>(
+                m_tblConfiguracion->field(QStringLiteral("NUMALMACEN")).asInteger());
+    }
+    m_numAlmacen = numero;
+    // 3. A store without a warehouse asks nothing of the ERP.
+    if (numero == 0 || erp->EsMultialmacen())
+        return true;
+    // 4.
+    m_window.handleMessage({WM_MOSTRAR_SINCRONIZADOR, 0, 0});
+    if (sa::ui::ask(QStringLiteral("Se ha deshabilitado el manejo de multialmacén de Tolvane-Varo."
+                                   "\r\n¿Desea sincronizar este parámetro con StoreAdmin?"),
+                    sa::ui::buttons::YesNo, sa::ui::captions::ErpSync,
+                    sa::ui::MessageKind::Question) != sa::ui::Answer::Yes)
+        return false;
+    try {
+        m_tblConfiguracion->edit();
+        m_tblConfiguracion->setValue(QStringLiteral("NUMALMACEN"), 0);
+        m_tblConfiguracion->post();
+    } catch (const std::exception&) {
+        try {
+            if (m_tblConfiguracion->state() == sa::tabledb::TableState::Edit)
+                m_tblConfiguracion->cancel();
+            m_tblConfiguracion->close();
+        } catch (const std::exception&) {
+        }
+        sa::ui::showError(
+            QStringLiteral("Error al intentar sincronizar el parámetro de multialmacén"));
+        m_window.closeStore();
+        throw;
+    }
+    m_numAlmacen = 0;
+    return true;
+}
+
+void SyncRunController::AnotaSolicitud(std::uint64_t modo) {
+    if (modo == 1)
+        m_solicitudInventario = true;
+    else
+        m_solicitudCompleta = true;
+}
+
+void SyncRunController::correSolicitud() {
+    if (m_suspendido || m_window.openStore() < 0 || Sincronizando())
+        return;
+    // One at a time: the next waits for the end of the run this one starts.
+    if (m_solicitudInventario) {
+        m_solicitudInventario = false;
+        m_window.postToSelf(WM_SINCRONIZAR, 1);
+    } else if (m_solicitudCompleta) {
+        m_solicitudCompleta = false;
+        m_window.postToSelf(WM_SINCRONIZAR, 0);
+    }
+}
+
 void SyncRunController::detieneHilo() {
     if (!m_hilo)
         return;
@@ -542,9 +621,12 @@ void SyncRunController::SincronizacionTerminada() {
                           local.toString(ahora.time(), QLocale::ShortFormat) + u' ' +
                           local.toString(ahora.date(), QLocale::ShortFormat))
                              .left(255));
+    // 4. What StoreAdmin asked for meanwhile.
+    correSolicitud();
 }
 
 void SyncRunController::SuspendeSincronizacion() {
+    m_suspendido = true;
     m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorOcupado, 0);
     CierraConfig();
     m_controls.timer->stop();
@@ -565,6 +647,8 @@ void SyncRunController::ReanudaSincronizacion() {
     m_controls.syncButton->setEnabled(true);
     m_controls.configButton->setEnabled(true);
     m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre, 0);
+    m_suspendido = false;
+    correSolicitud();
 }
 
 void SyncRunController::VerConfig() {

@@ -18,6 +18,16 @@
 //   <program folder>USRControl1.ctl (TUSRControl) until it ends, so one station at a
 //   time runs; a run asked for by StoreAdmin's WM_SINCRONIZAR does not take it;
 // - a run is under way exactly while the status box reads "Sincronizando";
+// - a request of StoreAdmin's (WM_SINCRONIZAR) that arrives while a run is under way
+//   is noted (AnotaSolicitud) and run once that run is over, an inventory-only request
+//   before a normal one; a suspend keeps it until the resume, and closing the store
+//   drops it (the next opening reads the store's own [TEMP] SOLO_INV again);
+// - a run reads [TEMP] SOLO_INV of the open store's own Tienda.ini (its folder
+//   DIR_LOCAL, where StoreAdmin writes it) and erases it;
+// - before each run the warehouse number is read again from the store's
+//   Configuracion, and the products set runs only when the ERP keeps stock per
+//   warehouse or the store takes none (SincroMultiAlmacen; when the ERP stopped,
+//   the user is asked whether the store drops its warehouse too);
 // - the run itself is the worker THiloMonitorVaro (HiloMonitorVaro.h); its notices
 //   come back to the window's thread as queued calls, and it is stopped (interrupted
 //   and waited for) before the store closes or the ERP object goes;
@@ -83,7 +93,7 @@ struct SyncRunWindow {
     std::function<void(const QString&)> writeStatus;  // the status line for StoreAdmin
     std::function<void(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam)>
         postToStoreAdmin;
-    std::function<void(std::uint32_t message)> postToSelf;
+    std::function<void(std::uint32_t message, std::uint64_t wParam)> postToSelf;
     // Handles a window message now, on the window's thread.
     std::function<void(const sa::win::Message&)> handleMessage;
 };
@@ -140,6 +150,14 @@ public:
     // Starts a run when none is under way (modo 1: the products set alone), else
     // stops it.
     void IniFinSincro(std::uint64_t modo);
+    // StoreAdmin's WM_SINCRONIZAR (modo 1: inventory only) while a run is under way.
+    void AnotaSolicitud(std::uint64_t modo);
+    bool HaySolicitud() const { return m_solicitudInventario || m_solicitudCompleta; }
+    // Whether the products set may run; asks the user when the ERP stopped keeping
+    // stock per warehouse while the store still takes one. Throws "No hay conexión
+    // con Varo" without an ERP object, and the failure to write the answer.
+    bool SincroMultiAlmacen();
+    int NumAlmacen() const { return m_numAlmacen; }
     void SincronizacionTerminada();
     void SuspendeSincronizacion();
     void ReanudaSincronizacion();
@@ -150,6 +168,8 @@ public:
 private:
     void CorreHilo(std::uint64_t modo);
     void detieneHilo();
+    // Posts the request noted during a run, when a run may start now.
+    void correSolicitud();
 
     QString m_carpetaPrograma;
     SyncRunWindow m_window;
@@ -166,6 +186,9 @@ private:
     std::array<bool, 10> m_mascara{};
     bool m_listaPorCodigo = false;  // the list's checks are being set by the program
     bool m_inicioPorClick = false;
+    bool m_solicitudInventario = false;  // noted during a run (AnotaSolicitud)
+    bool m_solicitudCompleta = false;
+    bool m_suspendido = false;
     bool m_configAbierta = false;
     QPointer<TForm2> m_form2;  // the schedule dialog while VerConfig shows it
 };

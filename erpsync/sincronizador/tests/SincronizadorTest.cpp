@@ -36,6 +36,8 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -81,6 +83,17 @@ struct Interfaces {
     bool conCaja = false;
     std::atomic<bool> leyendo{false};
     std::atomic<bool> suelta{false};
+    // The company's multi-warehouse switch.
+    std::atomic<bool> multialmacen{false};
+    // Opening this entity waits for `suelta` (0: none waits): a run kept under way.
+    std::atomic<short> esperaEntidad{0};
+    // The entities the sets opened, in order (written by the worker).
+    std::mutex mutex;
+    std::vector<short> entidades;
+    std::vector<short> abiertas() {
+        std::lock_guard<std::mutex> l(mutex);
+        return entidades;
+    }
 
     class Registrada : public InterfazVaro {
     public:
@@ -93,7 +106,19 @@ struct Interfaces {
         const QString& DirExeVaro() const override { return m_p.dirExe; }
         bool Conectada() const override { return true; }
         // Catalogue files without records: the catalogue sets have nothing to do.
-        bool AbreEntidad(short) override { return false; }
+        bool AbreEntidad(short entidad) override {
+            {
+                std::lock_guard<std::mutex> l(m_dueno.mutex);
+                m_dueno.entidades.push_back(entidad);
+            }
+            if (entidad == m_dueno.esperaEntidad) {
+                m_dueno.leyendo = true;
+                while (!m_dueno.suelta)
+                    std::this_thread::sleep_for(1ms);
+            }
+            return false;
+        }
+        bool EsMultialmacen() override { return m_dueno.multialmacen; }
         bool AbreDocumentos() override {
             if (!m_dueno.conCaja)
                 return InterfazVaro::AbreDocumentos();
@@ -668,6 +693,107 @@ TEST_F(Ventana, StoppingARunWhoseWorkerWaitsForABoxDoesNotHang) {
     EXPECT_FALSE(form->Sincronizando());
     ASSERT_GE(cajas.count(), 1u);
     EXPECT_EQ(cajas.boxes().front().text, QStringLiteral("Error de lectura"));
+}
+
+// StoreAdmin asks for an inventory-only round (a warehouse changed in the product
+// import) while a round of the customers is under way: the request is run once that
+// round is over, in this one process.
+TEST_F(Ventana, ARequestThatArrivesDuringARoundIsRunAfterIt) {
+    agregaTienda(7, erp, datos);
+    storeAdminAbre(7);
+    crea();
+    ASSERT_TRUE(espera([&] { return form->TiendaAbierta() == 7; }));
+    // This user synchronizes the customers alone.
+    for (int k = 1; k < 10; ++k)
+        form->ListView1()->topLevelItem(k)->setCheckState(0, Qt::Unchecked);
+    ASSERT_EQ(form->ListView1()->topLevelItem(0)->checkState(0), Qt::Checked);
+    interfaces.esperaEntidad = 3;
+
+    mensaje(WM_SINCRONIZAR, 0);
+    ASSERT_TRUE(form->Sincronizando());
+    ASSERT_TRUE(espera([&] { return interfaces.leyendo.load(); }));
+    mensaje(WM_SINCRONIZAR, 1);
+    EXPECT_TRUE(form->Sincronizando());
+    EXPECT_EQ(interfaces.abiertas(), std::vector<short>{3}) << "no second round meanwhile";
+
+    interfaces.suelta = true;
+    // The customers' round ends, then the products' round runs and ends.
+    ASSERT_TRUE(
+        espera([&] { return interfaces.abiertas().size() == 2 && !form->Sincronizando(); }));
+    EXPECT_EQ(interfaces.abiertas(), (std::vector<short>{3, 4}));
+    EXPECT_EQ(form->TiendaAbierta(), 7);
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    // Nothing more follows.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->Sincronizando());
+    EXPECT_EQ(interfaces.abiertas().size(), 2u);
+}
+
+// The multi-warehouse check before each round, as a table of cases over one open
+// store: the warehouse number is read again for each round.
+TEST_F(Ventana, TheProductsSetRunsOnlyWhenTheWarehouseStillMakesSense) {
+    agregaTienda(7, erp, datos);
+    storeAdminAbre(7);
+    crea();
+    ASSERT_TRUE(espera([&] { return form->TiendaAbierta() == 7; }));
+    struct Caso {
+        const char* que;
+        int almacen;  // NUMALMACEN of the store
+        bool multialmacen;
+        std::optional<sa::ui::Answer> respuesta;  // the question, when it is asked
+        bool productos;                           // the products set ran
+        int almacenDespues;
+    };
+    const std::vector<Caso> casos = {
+        {"no warehouse", 0, false, std::nullopt, true, 0},
+        {"a warehouse of a multi-warehouse ERP", 3, true, std::nullopt, true, 3},
+        {"the ERP stopped, the store follows", 3, false, sa::ui::Answer::Yes, true, 0},
+        {"the ERP stopped, the store keeps its warehouse", 3, false, sa::ui::Answer::No, false, 3},
+        {"without a warehouse nothing is asked", 0, false, std::nullopt, true, 0},
+    };
+    const auto almacen = [&] {
+        sa::tabledb::Session s(QStringLiteral("almacen"));
+        sa::tabledb::Database db(s, q(tienda));
+        sa::tabledb::Query c(db, QStringLiteral("SELECT NUMALMACEN FROM CONFIGURACION"));
+        c.open();
+        return c.first() ? static_cast<int>(c.field(0).asInteger()) : -1;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        {
+            sa::tabledb::Session s(QStringLiteral("almacen"));
+            sa::tabledb::Database db(s, q(tienda));
+            sa::tabledb::Table t(db, QStringLiteral("CONFIGURACION"));
+            t.open();
+            if (t.first())
+                t.edit();
+            else
+                t.append();
+            t.setValue(QStringLiteral("NUMALMACEN"), c.almacen);
+            t.post();
+        }
+        interfaces.multialmacen = c.multialmacen;
+        cajas.clear();
+        if (c.respuesta)
+            cajas.answer(*c.respuesta, QStringLiteral("Se ha deshabilitado el manejo de "
+                                                      "multialmacén de Tolvane-Varo."));
+        const std::size_t antes = interfaces.abiertas().size();
+        mensaje(WM_SINCRONIZAR, 1);
+        ASSERT_TRUE(espera([&] { return !form->Sincronizando(); }));
+        const std::vector<short> abiertas = interfaces.abiertas();
+        EXPECT_EQ(abiertas.size() - antes, c.productos ? 1u : 0u);
+        EXPECT_EQ(almacen(), c.almacenDespues);
+        ASSERT_EQ(cajas.count(), c.respuesta ? 1u : 0u);
+        if (c.respuesta) {
+            EXPECT_EQ(cajas.last().text,
+                      QStringLiteral("Se ha deshabilitado el manejo de multialmacén de "
+                                     "Tolvane-Varo.\r\n¿Desea sincronizar este parámetro con "
+                                     "StoreAdmin?"));
+            EXPECT_TRUE(form->isVisible()) << "the window shows itself to ask";
+            form->hide();
+        }
+        EXPECT_EQ(form->TiendaAbierta(), 7) << "the store stays open";
+    }
 }
 
 TEST_F(Ventana, TheRightsMessageEnablesTheButtonsItNames) {

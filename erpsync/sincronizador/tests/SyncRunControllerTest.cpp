@@ -42,21 +42,24 @@ private:
 
 using Aviso = std::tuple<std::uint32_t, std::uint64_t, std::int64_t>;
 
-// The window as the run control sees it: an open store and what was asked of it.
+// The window as the run control sees it: an open store and what was asked of it. The
+// program folder is `dir`; the store is kept outside its "Tiendas" folder.
 struct Ventana {
     sa::test::TempDir dir{"corridas"};
+    std::filesystem::path carpetaTienda = dir.path() / "Almacenes" / "TiendaDeRopa";
     int tienda = 7;
     std::unique_ptr<InterfazVaro> erp;
     bool conecta = false;
     std::vector<std::string> llamadas;
     std::vector<Aviso> aStoreAdmin;
     std::vector<std::uint32_t> aSiMismo;
+    std::vector<std::uint64_t> parametrosASiMismo;
     std::vector<QString> estados;
 
     SyncRunWindow servicios() {
         SyncRunWindow w;
         w.openStore = [this] { return tienda; };
-        w.storeFolder = [this] { return QString::fromStdString(dir.path().string()); };
+        w.storeFolder = [this] { return QString::fromStdString(carpetaTienda.string()); };
         w.varoBuffer25 = [] { return false; };
         w.erp = [this] { return erp.get(); };
         w.connectErp = [this] {
@@ -72,7 +75,10 @@ struct Ventana {
         w.postToStoreAdmin = [this](std::uint32_t m, std::uint64_t wp, std::int64_t lp) {
             aStoreAdmin.emplace_back(m, wp, lp);
         };
-        w.postToSelf = [this](std::uint32_t m) { aSiMismo.push_back(m); };
+        w.postToSelf = [this](std::uint32_t m, std::uint64_t wp) {
+            aSiMismo.push_back(m);
+            parametrosASiMismo.push_back(wp);
+        };
         w.handleMessage = [this](const sa::win::Message&) { llamadas.push_back("handleMessage"); };
         return w;
     }
@@ -91,6 +97,7 @@ struct Corridas : testing::Test {
     std::unique_ptr<SyncRunController> corridas;
 
     void SetUp() override {
+        std::filesystem::create_directories(ventana.carpetaTienda);
         for (int k = 0; k < 10; ++k) {
             auto* item = new QTreeWidgetItem(sets, {QStringLiteral("Archivo")});
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -165,23 +172,96 @@ TEST_F(Corridas, TheEndOfARunIsWrittenInSpanishWhereTheSystemHasNoLanguage) {
             << estado.toStdString();
 }
 
-TEST_F(Corridas, AnInventoryOnlyRequestRunsTheProductsSetOnceAndIsErased) {
+TEST_F(Corridas, AnInventoryOnlyRequestInTheStoresOwnFolderRunsTheProductsSetOnceAndIsErased) {
+    // The store is kept outside <program>/Tiendas: StoreAdmin writes the request into
+    // the store's own Tienda.ini (its DIR_LOCAL).
+    const QString carpeta = QString::fromStdString(ventana.carpetaTienda.string());
+    TiendaIni(carpeta).SetSoloInventario(true);
+    // A file where the store is not kept is not the store's.
     const auto tienda7 = ventana.dir.path() / "Tiendas" / "Tienda7";
     std::filesystem::create_directories(tienda7);
-    const QString carpeta = QString::fromStdString(tienda7.string());
-    TiendaIni(carpeta).SetSoloInventario(true);
+    const QString ajena = QString::fromStdString(tienda7.string());
+    TiendaIni(ajena).SetSoloInventario(true);
     ventana.erp = std::make_unique<ErpDePrueba>();
 
     // No set of the user's is marked: only the request makes this run.
     corridas->IniFinSincro(0);
-    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
     EXPECT_TRUE(ventana.aSiMismo.empty());
     EXPECT_TRUE(corridas->Sincronizando());
     EXPECT_FALSE(TiendaIni(carpeta).ini().sectionExists(QStringLiteral("TEMP")));
+    EXPECT_TRUE(TiendaIni(ajena).ini().sectionExists(QStringLiteral("TEMP")));
 
     corridas->IniFinSincro(0);
     EXPECT_FALSE(corridas->Sincronizando());
     EXPECT_FALSE(TiendaIni(carpeta).TomaSoloInventario());
+}
+
+// Requests of StoreAdmin's that came while a run was under way: each is run after the
+// run, inventory-only first, one run at a time; a suspend holds them until the
+// resume; closing the store drops them.
+TEST_F(Corridas, RequestsNotedDuringARunAreRunAfterIt) {
+    struct Caso {
+        const char* que;
+        std::vector<std::uint64_t> pedidos;  // WM_SINCRONIZAR's wParam, in order
+        bool suspende;                       // suspended while the run is under way
+        bool cierra;                         // the store closes while it is under way
+        std::vector<std::uint64_t> despues;  // WM_SINCRONIZAR posted to itself, in order
+    };
+    const std::vector<Caso> casos = {
+        {"none", {}, false, false, {}},
+        {"a normal round", {0}, false, false, {0}},
+        {"an inventory-only round", {1}, false, false, {1}},
+        {"both, inventory first", {0, 1, 1}, false, false, {1, 0}},
+        {"held by a suspend", {1}, true, false, {1}},
+        {"dropped by the closing", {1, 0}, false, true, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        boxes.clear();
+        ventana.aSiMismo.clear();
+        ventana.parametrosASiMismo.clear();
+        ventana.erp = std::make_unique<ErpDePrueba>();
+        // A run with nothing marked: under way until its end notice is handled.
+        corridas->IniFinSincro(0);
+        ASSERT_TRUE(corridas->Sincronizando());
+        ventana.aSiMismo.clear();
+        ventana.parametrosASiMismo.clear();
+        for (std::uint64_t modo : c.pedidos)
+            corridas->AnotaSolicitud(modo);
+        if (c.cierra)
+            corridas->CierraTablas();
+        if (c.suspende) {
+            corridas->SuspendeSincronizacion();
+            corridas->SincronizacionTerminada();
+            EXPECT_TRUE(ventana.aSiMismo.empty()) << "nothing runs while suspended";
+            corridas->ReanudaSincronizacion();
+        } else {
+            corridas->SincronizacionTerminada();
+        }
+        std::vector<std::uint64_t> corridos;
+        // The window hands each posted request back to the run control, and each of
+        // those runs ends in turn.
+        while (!ventana.aSiMismo.empty()) {
+            ASSERT_EQ(ventana.aSiMismo.back(), WM_SINCRONIZAR);
+            const std::uint64_t modo = ventana.parametrosASiMismo.back();
+            corridos.push_back(modo);
+            ventana.aSiMismo.clear();
+            ventana.parametrosASiMismo.clear();
+            ventana.erp = std::make_unique<ErpDePrueba>();
+            corridas->IniFinSincro(modo);
+            ASSERT_TRUE(corridas->Sincronizando());
+            // The worker of an inventory-only run (no store database here) ends by
+            // itself; its end notice is what the window passes on.
+            ventana.aSiMismo.clear();
+            ventana.parametrosASiMismo.clear();
+            corridas->SincronizacionTerminada();
+            ASSERT_LE(corridos.size(), 3u);
+        }
+        EXPECT_EQ(corridos, c.despues);
+        EXPECT_FALSE(corridas->HaySolicitud());
+        EXPECT_FALSE(corridas->Sincronizando());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
+#include "settings/TiendaIni.h"
 #include "tabledb/TableDb.h"
 #include "utils/Recursos.h"
 
@@ -135,11 +136,8 @@ void TfmeMostrador::creaAcciones() {
     addAction(m_btnEliminar);
 
     connect(m_actProducto, &QAction::triggered, this, [this] { noDisponible(); });
-    connect(m_actClasificar, &QAction::triggered, this, [this] { Clasificar(); });
-    connect(m_actImportar, &QAction::triggered, this, [this] {
-        if (sa::storeadmin::ImportaInventario(m_dtm, m_categoriaActual, this))
-            muestraCategoria(m_categoriaActual);
-    });
+    connect(m_actClasificar, &QAction::triggered, this, [this] { ClasificarInventario(); });
+    connect(m_actImportar, &QAction::triggered, this, [this] { Importar(); });
     connect(m_actDetalleProd, &QAction::triggered, this, [this] { DetalleDeProducto(); });
     connect(m_actCategoria, &QAction::triggered, this, [this] { AltaDeCategoria(); });
     connect(m_actDetalleCat, &QAction::triggered, this, [this] { DetalleDeCategoria(); });
@@ -391,6 +389,7 @@ std::unique_ptr<CatalogueData> TfmeMostrador::datos() {
 void TfmeMostrador::leeTienda() {
     m_flete.clear();
     m_ofertas = 0;
+    m_carpeta.clear();
     QString carpeta;
     try {
         if (m_tienda >= 0 && m_dtm.BuscaTienda(m_tienda)) {
@@ -404,10 +403,14 @@ void TfmeMostrador::leeTienda() {
     }
     if (carpeta.isEmpty() && m_dtm.BDStoreAdminTiendas())
         carpeta = m_dtm.BDStoreAdminTiendas()->folder();
+    m_carpeta = carpeta;
     m_imagenes.PonCarpeta(carpeta.isEmpty() ? QString() : carpeta + QStringLiteral("/Imagenes"));
 }
 
 void TfmeMostrador::IniciarMostrador(int tienda) {
+    // What the categorization left known belongs to the store it was known of.
+    if (tienda != m_tienda)
+        m_categorizacionHecha = false;
     m_tienda = tienda;
     m_pendientes.clear();
     m_modoProductos = 0;
@@ -689,8 +692,55 @@ void TfmeMostrador::noDisponible() {
     ui::showNotAvailable();
 }
 
-void TfmeMostrador::Clasificar() {
+int TfmeMostrador::Clasificar(bool) {
     noDisponible();
+    return 0;
+}
+
+void TfmeMostrador::Importar() {
+    if (m_tienda < 0)
+        return;
+    // The import takes the inventory lock and checks the warehouses itself, and
+    // reports its failures.
+    sa::storeadmin::ImportaInventario(m_dtm, m_categoriaActual, this, true);
+    releeInventario();
+}
+
+void TfmeMostrador::ClasificarInventario() {
+    if (m_tienda < 0)
+        return;
+    try {
+        const InventoryLockScope bloqueo(m_dtm);
+        if (!bloqueo.Tomado())
+            return;
+        if (!m_categorizacionHecha && !m_carpeta.isEmpty()) {
+            const Categorizacion c = TiendaIni(m_carpeta).LeeCategorizacion();
+            m_categorizacionHecha = c.producto || c.linea || c.personalizada;
+        }
+        // A new store holds its root and "Ofertas" only: its first categorization
+        // asks nothing and keeps them.
+        long long categorias = 0;
+        if (tabledb::Database* db = m_dtm.BDStoreAdminTiendas()) {
+            tabledb::Query q(*db, QStringLiteral("SELECT COUNT(*) FROM CATEGORIAS"));
+            q.open();
+            if (q.first())
+                categorias = q.field(0).asInteger();
+        }
+        m_categorizacionHecha = Clasificar(m_categorizacionHecha || categorias > 2) != 0;
+    } catch (const std::exception& e) {
+        muestraError(e);
+    }
+    releeInventario();
+}
+
+void TfmeMostrador::releeInventario() {
+    try {
+        auto d = datos();
+        m_hayProductos = d && d->ExisteProdEnInv();
+    } catch (const std::exception&) {
+        m_hayProductos = false;
+    }
+    Restaurar();
 }
 
 // --- products --------------------------------------------------------------------------

@@ -20,9 +20,16 @@
 // CatalogueData on the open store's database, so closing the store never leaves a
 // cursor behind. The models hold plain rows read by queries.
 //
-// Windows of other parts of the program (new product, import, classify) are not in
-// this version: their actions are present, enabled by their rights, and say "No
-// disponible en esta versión". "Buscar..." opens the product search
+// Inventory managers. "Importar..." (the product import, importa/FImpInventario.h)
+// and "Clasificar..." (the automatic categorization) run under the store's inventory
+// lock (InventoryLockScope), so one station at a time imports or classifies; the
+// import checks the ERP's multi-warehouse switch first. After either the tree and
+// the focused category are read again, and "Clasificar..." follows whether the
+// inventory now holds a product other than the freight product.
+//
+// Windows of other parts of the program (new product) are not in this version:
+// their actions are present, enabled by their rights, and say "No disponible en esta
+// versión". "Buscar..." opens the product search
 // (busqueda/FMostradorBuscarProductos.h); the tree's "Alta..." and "Detalle..." the
 // category dialog (catalogo/FMostradorNvaCateg.h); the grid's "Detalle..." the
 // product detail (catalogo/FMostradorProdDet.h).
@@ -87,6 +94,14 @@ public:
     void ClaveEncontrada(const QString& clave, int categoria);
     // Reads the tree and the focused category's products again ("Restaurar").
     void Restaurar();
+    // "Importar...": the product import into the focused category.
+    void Importar();
+    // "Clasificar...": the categorization, asked to re-categorize when the store was
+    // categorized before (Tienda.ini's [CATEGORIZACION_TIPO] or an earlier reply) or
+    // holds more than two categories.
+    void ClasificarInventario();
+    // Whether the store has been categorized (WM_CLASIFICACION_TERMINADA's reply).
+    bool CategorizacionHecha() const { return m_categorizacionHecha; }
 
     QMenu* Menu() const { return m_menuEdicion; }
     QMenu* MenuIrA() const { return m_menuIrA; }
@@ -124,10 +139,11 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
-    // "Clasificar...": the automatic categorization lives above this frame (its dialog
+    // The categorization dialog, with the inventory lock held; answers its result
+    // (non-zero: a categorization was applied). It lives above this frame (its dialog
     // shows its result in a catalogue frame), so the main window's inventory module
     // opens it; a frame on its own says the window is not available.
-    virtual void Clasificar();
+    virtual int Clasificar(bool recategorizar);
     TdtmPrincipal& Principal() const { return m_dtm; }
     int Tienda() const { return m_tienda; }
     QList<bool> Derechos() const { return QList<bool>(m_derechos.begin(), m_derechos.end()); }
@@ -141,6 +157,9 @@ private:
     void cargaImagenes();
     std::unique_ptr<CatalogueData> datos();
     void leeTienda();
+    // After an import or a categorization: the products flag, the tree and the
+    // focused category read again.
+    void releeInventario();
     void cargaArbol(int enfocar);
     void muestraCategoria(int categoria);
     void cambioDeCategoria();
@@ -155,7 +174,9 @@ private:
 
     TdtmPrincipal& m_dtm;
     int m_tienda = -1;
+    QString m_carpeta;  // the store folder (DIR_LOCAL)
     QString m_flete;
+    bool m_categorizacionHecha = false;
     int m_ofertas = 0;
     bool m_hayProductos = false;  // a product other than the freight product
     std::array<bool, kDerechos> m_derechos{};

@@ -113,19 +113,14 @@ void TfrmHacerClasificacion::MostrarClasificacion() {
     m_paginas->setCurrentWidget(m_resultado);
 }
 
-int TfrmHacerClasificacion::Clasifica(TdtmPrincipal& dtm, int tienda, const QList<bool>& derechos,
-                                      QWidget* parent) {
+int TfrmHacerClasificacion::Clasifica(TdtmPrincipal& dtm, int tienda, bool recategorizar,
+                                      const QList<bool>& derechos, QWidget* parent) {
     try {
-        tabledb::Database* db = dtm.BDStoreAdminTiendas();
-        if (!db)
+        if (!dtm.BDStoreAdminTiendas())
             return 0;
-        QString flete;
-        if (dtm.BuscaTienda(tienda))
-            flete = dtm.tblTienda().field(QStringLiteral("CVE_FLETE")).asString();
-        const bool hay = CategorizacionData(*db, flete).HayCategorias();
         TfrmHacerClasificacion dialogo(dtm, parent);
         dialogo.AsignaDerechos(derechos);
-        dialogo.IniciarClasificacion(tienda, hay);
+        dialogo.IniciarClasificacion(tienda, recategorizar);
         return dialogo.exec();
     } catch (const std::exception& e) {
         ui::showError(ui::boxText(e));

@@ -36,10 +36,10 @@ public:
     TfmeMostrador* Mostrador() const { return m_mostrador; }
     int Pagina() const;
 
-    // The dialog as the catalogue frame opens it: the store's categories decide the
-    // re-categorization. Its modal result.
-    static int Clasifica(TdtmPrincipal& dtm, int tienda, const QList<bool>& derechos,
-                         QWidget* parent);
+    // The dialog as the catalogue frame opens it (the frame holds the inventory lock
+    // and decides the re-categorization). Its modal result.
+    static int Clasifica(TdtmPrincipal& dtm, int tienda, bool recategorizar,
+                         const QList<bool>& derechos, QWidget* parent);
 
 private:
     void terminada(int ofertas);

@@ -17,6 +17,7 @@
 #include "ui/ProcessDialog.h"
 #include "winipc/WindowMessages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -47,6 +48,12 @@ const char* const kSinProductos =
     "No se logró importar producto alguno con el rango proporcionado.\rPara establecer otro "
     "rango, haga clic en el botón No.\r¿Desea continuar?";
 const char* const kErrorLineas = "Error al cargar las líneas disponibles";
+// The question before a new warehouse is kept, when the store has products.
+const char* const kCambioAlmacenConProductos =
+    "Si cambia el número del almacén notará lo siguiente: \r\n\r\nSe actualizarán las "
+    "existencias de los productos por las del nuevo almacén, \r\nse eliminarán productos que "
+    "no existan en éste (nuevo almacén) por medio de \r\nla sincronización, que tendrá efecto "
+    "al finalizar la Importación de inventario.\r\n\r\n¿Está seguro que desea modificarlo?";
 
 const QStringList& comparaciones() {
     static const QStringList lista = {QStringLiteral("Todos"), QStringLiteral("Exacto"),
@@ -155,7 +162,8 @@ TfrmImpInventario::TfrmImpInventario(ImportaInventarioData& datos, CursorVaro& c
       m_datos(datos),
       m_dirTienda(dirTienda),
       m_categoria(categoria),
-      m_almacenInicial(multialmacen ? almacen : 0) {
+      m_almacenInicial(multialmacen ? almacen : 0),
+      m_almacenAceptado(m_almacenInicial) {
     setObjectName(QStringLiteral("frmImpInventario"));
     setWindowTitle(QStringLiteral("Importación de Inventario"));
 
@@ -297,6 +305,11 @@ TfrmImpInventario::TfrmImpInventario(ImportaInventarioData& datos, CursorVaro& c
     connect(m_todasLineas, &QCheckBox::clicked, this, [this] { todasCambiada(); });
     connect(m_lineas, &QListWidget::itemChanged, this, [this] { lineaCambiada(); });
     connect(m_hasta, &QLineEdit::editingFinished, this, [this] { verificaRango(); });
+    connect(m_almacen, &QLineEdit::editingFinished, this, [this] {
+        // Closing the window leaves the box too: nothing is asked then.
+        if (!m_cerrando && isVisible())
+            NumAlmacenExit(QApplication::focusWidget());
+    });
     for (int i = 0; i < 4; ++i)
         connect(m_fechas[static_cast<std::size_t>(i)], &QLineEdit::editingFinished, this,
                 [this, i] {
@@ -320,8 +333,40 @@ TfrmImpInventario::TfrmImpInventario(ImportaInventarioData& datos, CursorVaro& c
     PonOpciones(m_cargadas);
 }
 
-short TfrmImpInventario::Almacen() const {
-    return static_cast<short>(m_almacen->text().toInt());
+bool TfrmImpInventario::NumAlmacenExit(QWidget* destino) {
+    if (destino && (destino->objectName() == QLatin1String("btnCancelar") ||
+                    destino->objectName() == QLatin1String("btnAyuda")))
+        return false;
+    if (m_almacen->text().trimmed().isEmpty())
+        m_almacen->setText(QStringLiteral("0"));
+    const short nuevo = static_cast<short>(m_almacen->text().toInt());
+    if (nuevo == m_almacenAceptado)
+        return false;
+    bool hayProductos = false;
+    try {
+        hayProductos = HayProductos ? HayProductos() : m_datos.ProductosEnTienda() > 0;
+    } catch (const std::exception&) {
+        // Asked as for an empty inventory.
+    }
+    const QString pregunta = hayProductos
+                                 ? QString::fromUtf8(kCambioAlmacenConProductos)
+                                 : QStringLiteral("¿Está seguro que desea modificar el almacén?");
+    if (ui::ask(pregunta, ui::buttons::YesNo, ui::captions::Warning, ui::MessageKind::Warning) !=
+        ui::Answer::Yes) {
+        m_almacen->setText(QString::number(m_almacenAceptado));
+        return false;
+    }
+    m_almacenAceptado = nuevo;
+    // The lookups list the products of the warehouse the import takes.
+    m_desde->SetAlmacen(nuevo);
+    m_hasta->SetAlmacen(nuevo);
+    return true;
+}
+
+void TfrmImpInventario::reject() {
+    m_cerrando = true;
+    QDialog::reject();
+    m_cerrando = false;
 }
 
 OpcionesInventario TfrmImpInventario::Opciones() const {
@@ -457,6 +502,10 @@ void TfrmImpInventario::verificaFechas(int grupo) {
 }
 
 void TfrmImpInventario::Ejecuta() {
+    // "&Aceptar" takes the focus from the warehouse box: a number typed there is
+    // confirmed (or put back) before the run takes it.
+    if (m_almacen->isEnabled())
+        NumAlmacenExit(m_aceptar);
     m_aceptar->setEnabled(false);
     m_cancelar->setEnabled(false);
     bool cerrar = false;
@@ -509,17 +558,24 @@ void TfrmImpInventario::keyPressEvent(QKeyEvent* evento) {
 
 // --- the entry ---------------------------------------------------------------------------
 
-bool ImportaInventario(TdtmPrincipal& dtm, int categoria, QWidget* padre) {
+bool ImportaInventario(TdtmPrincipal& dtm, int categoria, QWidget* padre,
+                       bool verificaMultialmacen) {
     try {
         tabledb::Database* registro = dtm.BDStoreAdmin();
         tabledb::Database* bd = dtm.BDStoreAdminTiendas();
         if (registro == nullptr || bd == nullptr)
+            return false;
+        // One inventory manager at a time among the stations.
+        const InventoryLockScope bloqueo(dtm);
+        if (!bloqueo.Tomado())
             return false;
         const int tienda = dtm.TiendaActual();
         tabledb::Table tiendas(*registro, QStringLiteral("TIENDAS"));
         const TiendaVaro datosTienda = LeeTiendaVaro(tiendas, tienda);
         TInterfaz& erp =
             AseguraInterfaz(datosTienda.empresa, datosTienda.dirExeVaro, datosTienda.dirBdVaro);
+        if (verificaMultialmacen && !dtm.VerificaMultialmacen(erp))
+            return false;
         CursorInterfaz cursor(erp);
 
         QString nombreCategoria;
@@ -557,6 +613,7 @@ bool ImportaInventario(TdtmPrincipal& dtm, int categoria, QWidget* padre) {
         TfrmImpInventario ventana(datos, cursor, dtm.DirTienda(), lineasErp, categoria,
                                   nombreCategoria, almacen, multialmacen && hayConfiguracion,
                                   padre);
+        ventana.HayProductos = [&dtm] { return dtm.ExisteProdEnInv(); };
         ventana.exec();
         if (!ventana.Completado())
             return false;

@@ -9,8 +9,10 @@
 // The window loads the saved filters when it is made and saves them when a run
 // starts. With none of the three kinds ticked, "&Aceptar" and every filter are
 // disabled. After a run that leaves the store without products the user may keep the
-// window open for another range; otherwise it closes accepted. The warehouse chosen
-// is applied by the caller only after an accepted run (Almacen, AlmacenCambiado).
+// window open for another range; otherwise it closes accepted. A new warehouse typed
+// into its box is kept only once the user confirmed it (NumAlmacenExit, when the box
+// is left and again before a run), and the caller applies it only after an accepted
+// run (Almacen, AlmacenCambiado).
 // ImportaInventario is the entry the catalogue frame calls.
 
 #include "importa/ImportaInventarioData.h"
@@ -18,6 +20,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -60,8 +63,18 @@ public:
     // Runs the import (the "&Aceptar" button).
     void Ejecuta();
     bool Completado() const { return m_completado; }
-    short Almacen() const;
-    bool AlmacenCambiado() const { return Almacen() != m_almacenInicial; }
+    // The warehouse the user confirmed (the stored one until then).
+    short Almacen() const { return m_almacenAceptado; }
+    bool AlmacenCambiado() const { return m_almacenAceptado != m_almacenInicial; }
+    // Leaving the warehouse box towards `destino`: a number that differs from the
+    // confirmed one is asked about (the store's products would follow the new
+    // warehouse at the next synchronization); No puts the confirmed number back.
+    // Leaving towards "&Cancelar" or "A&yuda" asks nothing. True when a new number
+    // was confirmed.
+    bool NumAlmacenExit(QWidget* destino);
+    // Whether the store holds a product other than the freight product (the question
+    // says what a change does to them); unset: any row of PRODUCTOS.
+    std::function<bool()> HayProductos;
 
     QLineEdit* edtAlmacen() const { return m_almacen; }
     QLabel* lblDestino() const { return m_destino; }
@@ -86,6 +99,8 @@ public:
     QPushButton* btnAceptar() const { return m_aceptar; }
     QPushButton* btnCancelar() const { return m_cancelar; }
 
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
 
@@ -102,6 +117,8 @@ private:
     QString m_dirTienda;
     int m_categoria;
     short m_almacenInicial;
+    short m_almacenAceptado;
+    bool m_cerrando = false;
     OpcionesInventario m_cargadas;
     QLineEdit* m_almacen = nullptr;
     QLabel* m_destino = nullptr;
@@ -128,8 +145,13 @@ private:
 };
 
 // Opens the import into category `categoria` of the open store of `dtm` with the
-// program's ERP interface object; answers whether a run completed. Failures are
+// program's ERP interface object, under the store's inventory lock (nothing happens
+// when the store has no lock row; another station's lock is reported with its text);
+// with `verificaMultialmacen` the central data module's multi-warehouse check runs
+// first and a refusal keeps the window closed (the catalogue frame asks it; the
+// wizard asks it itself before). Answers whether a run completed. Failures are
 // reported through the message service.
-bool ImportaInventario(TdtmPrincipal& dtm, int categoria, QWidget* padre);
+bool ImportaInventario(TdtmPrincipal& dtm, int categoria, QWidget* padre,
+                       bool verificaMultialmacen = false);
 
 }  // namespace sa::storeadmin

@@ -743,4 +743,27 @@ void TdtmPrincipal::LiberaBloqueoInventario() {
         m_bloqueoInventario->Libera();
 }
 
+bool TdtmPrincipal::BloqueoInventarioTomado() const {
+    return m_bloqueoInventario && m_bloqueoInventario->Tomado();
+}
+
+InventoryLockScope::InventoryLockScope(TdtmPrincipal& dtm) : m_dtm(dtm) {
+    if (m_dtm.BloqueoInventarioTomado()) {
+        m_tomado = true;
+        return;
+    }
+    m_tomado = m_dtm.TomaBloqueoInventario();
+    m_propio = m_tomado;
+}
+
+InventoryLockScope::~InventoryLockScope() {
+    if (!m_propio)
+        return;
+    try {
+        m_dtm.LiberaBloqueoInventario();
+    } catch (...) {
+        // The edit is cancelled with the table when the store closes.
+    }
+}
+
 }  // namespace sa::storeadmin

@@ -192,6 +192,7 @@ public:
     int ObtenConsecutivo(const QString& campo, tabledb::Table& tabla);
     bool TomaBloqueoInventario();
     void LiberaBloqueoInventario();
+    bool BloqueoInventarioTomado() const;
 
 private:
     void creaModulo();
@@ -224,6 +225,28 @@ private:
     std::unique_ptr<TablasTienda> m_tienda;
     std::unique_ptr<TBloqueoInventario> m_bloqueoInventario;
     std::unique_ptr<TRecursosDLL> m_recursos;
+};
+
+// The open store's inventory lock held for a scope: the product import, the
+// categorization and the catalogue's import run inside one. Taking it throws
+// excpProducto "El Administrador de Inventarios esta siendo usado por otro usuario"
+// while another station holds it; a store without the row "PRODUCTOS" in
+// CONSECUTIVOS has no lock (Tomado() false) and the work does not start. A scope
+// opened while this station already holds the lock (the catalogue's import holds it
+// around the import window, which takes it too) leaves it to the outer scope.
+class InventoryLockScope {
+public:
+    explicit InventoryLockScope(TdtmPrincipal& dtm);
+    ~InventoryLockScope();
+    InventoryLockScope(const InventoryLockScope&) = delete;
+    InventoryLockScope& operator=(const InventoryLockScope&) = delete;
+
+    bool Tomado() const { return m_tomado; }
+
+private:
+    TdtmPrincipal& m_dtm;
+    bool m_tomado = false;
+    bool m_propio = false;  // this scope took it and gives it back
 };
 
 }  // namespace sa::storeadmin

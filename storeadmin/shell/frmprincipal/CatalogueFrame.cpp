@@ -22,9 +22,9 @@ void CatalogueFrame::EnfocaRejilla() {
     Enfoca(Panel::Arbol);
 }
 
-void CatalogueFrame::Clasificar() {
-    TfrmHacerClasificacion::Clasifica(Principal(), Tienda(), Derechos(), this);
-    Restaurar();
+int CatalogueFrame::Clasificar(bool recategorizar) {
+    return TfrmHacerClasificacion::Clasifica(Principal(), Tienda(), recategorizar, Derechos(),
+                                             this);
 }
 
 }  // namespace sa::storeadmin

@@ -31,7 +31,7 @@ public:
     QAction* AccionImportar() override { return TfmeMostrador::AccionImportar(); }
 
 protected:
-    void Clasificar() override;
+    int Clasificar(bool recategorizar) override;
 
 private:
     std::unique_ptr<FrameSettings> m_ajustes;

@@ -12,6 +12,7 @@
 #include "login/FAcceso.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
+#include "principal/MPrincipal.h"
 #include "reportes/FEditorReportes.h"
 #include "reportes/FReporte.h"
 #include "reportes/UserReports.h"
@@ -127,6 +128,11 @@ WizardResult FormServices::NuevaTienda(bool traducir, int tiendaATraducir) {
 }
 
 int FormServices::Clasificacion(int tienda, std::int64_t parametro, const QList<bool>& derechos) {
+    // One inventory manager at a time among the stations (the catalogue frame holds
+    // the lock already when it asks; the wizard's task does not).
+    const InventoryLockScope bloqueo(m_dtm);
+    if (!bloqueo.Tomado())
+        return 0;
     // Over the wizard when it asks, so that the dialog is not hidden behind it.
     QWidget* padre = QApplication::activeModalWidget();
     TfrmHacerClasificacion dialogo(m_dtm, padre ? padre : &m_ventana);

@@ -7,9 +7,14 @@
 #include "catalogo/FMostrador.h"
 #include "catalogo/FMostradorNvaCateg.h"
 #include "changelog/MBitacora.h"
+#include "erpfixture/ErpFixture.h"
+#include "importa/FImpInventario.h"
+#include "interfaz/Interfaz.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
 #include "principal/MPrincipal.h"
+#include "settings/TiendaIni.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestSupport.h"
 
 #include <QAction>
@@ -19,6 +24,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -330,6 +336,208 @@ TEST_F(Mostrador, TheSearchsAnswerSelectsTheProductInItsCategory) {
     const auto filasElegidas = marco->Rejilla()->selectionModel()->selectedRows();
     ASSERT_EQ(filasElegidas.size(), 1);
     EXPECT_EQ(filasElegidas[0].row(), 2);
+}
+
+// Another station holds the inventory lock (the row "PRODUCTOS" of CONSECUTIVOS in
+// edit): this station's import and classification are refused with the lock's text
+// and open nothing; once the other lets go they run, and give the lock back.
+TEST_F(Mostrador, AnotherStationsInventoryLockRefusesTheImportAndTheClassification) {
+    const QString kEnUso =
+        QStringLiteral("El Administrador de Inventarios esta siendo usado por otro usuario");
+    eligeEnArbol(3);
+    const std::string carpeta = dtm->BDStoreAdminTiendas()->folder().toStdString();
+    {
+        sa::test::ChildProcess otra(TABLEDB_LOCK_HELPER,
+                                    {carpeta, "edit", "CONSECUTIVOS", "PRODUCTOS"});
+        ASSERT_EQ(otra.readLine(), "ready");
+        for (const char* a : {"actImportar", "actClasificar"}) {
+            SCOPED_TRACE(a);
+            bool ventana = false;
+            QTimer::singleShot(0, marco.get(), [&] {
+                if (QWidget* d = QApplication::activeModalWidget()) {
+                    ventana = true;
+                    d->close();
+                }
+            });
+            cajas.clear();
+            accion(a)->trigger();
+            EXPECT_FALSE(ventana);
+            ASSERT_EQ(cajas.count(), 1u);
+            EXPECT_EQ(cajas.last().text, kEnUso);
+            EXPECT_EQ(cajas.last().kind, sa::ui::MessageKind::Error);
+        }
+        otra.closeInput();
+        EXPECT_EQ(otra.wait(), 0);
+    }
+    // Free again: the classification runs (this frame alone has no dialog for it).
+    cajas.clear();
+    accion("actClasificar")->trigger();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión"));
+    // ... and has given the lock back: another station takes it.
+    sa::test::ChildProcess tercera(TABLEDB_LOCK_HELPER,
+                                   {carpeta, "edit", "CONSECUTIVOS", "PRODUCTOS"});
+    EXPECT_EQ(tercera.readLine(), "ready");
+    tercera.closeInput();
+    tercera.wait();
+}
+
+// A frame whose categorization records how it was asked for.
+class MostradorQueClasifica : public TfmeMostrador {
+public:
+    using TfmeMostrador::TfmeMostrador;
+    std::vector<bool> recategorizar;
+    int resultado = 1;
+
+protected:
+    int Clasificar(bool r) override {
+        recategorizar.push_back(r);
+        return resultado;
+    }
+};
+
+// The categorization is asked to re-categorize (and so to warn that the catalogue
+// will be lost) only when the store was categorized before or holds more than its
+// root and "Ofertas".
+TEST_F(Mostrador, ClassifyAsksToRecategorizeOnlyACatalogueThatWasMadeBefore) {
+    struct Caso {
+        const char* que;
+        bool soloRaizYOfertas;
+        const char* tipo;          // the key of [CATEGORIZACION_TIPO] set true, if any
+        std::vector<int> previas;  // results of earlier categorizations in this frame
+        bool recategorizar;
+    };
+    const std::vector<Caso> casos = {
+        {"a new store's first categorization", true, nullptr, {}, false},
+        {"a catalogue of more than two categories", false, nullptr, {}, true},
+        {"Tienda.ini says it was categorized by key", true, "PRODUCTO", {}, true},
+        {"... by line", true, "LINEA", {}, true},
+        {"... by hand", true, "PERSONALIZADA", {}, true},
+        {"a categorization applied before", true, nullptr, {1}, true},
+        {"one cancelled before", true, nullptr, {0}, false},
+    };
+    const QString carpeta = dtm->BDStoreAdminTiendas()->folder();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        {
+            Session otra(QStringLiteral("Otra"));
+            Database tienda(otra, carpeta);
+            for (const char* t :
+                 {"CATEGORIAS", "CATRIAPROD", "PRODUCTOS", "LINEAS", "PCRUZADOS", "CCRUZADAS"})
+                Query(tienda, QStringLiteral("DELETE FROM ") + QString::fromLatin1(t)).exec();
+            catalogo_test::llenaCatalogo(tienda);
+            // A new store: the root and "Ofertas" that its creation made.
+            if (c.soloRaizYOfertas)
+                Query(tienda,
+                      QStringLiteral("DELETE FROM CATEGORIAS WHERE CVE_CATEGORIA NOT IN (1, 5)"))
+                    .exec();
+        }
+        TiendaIni ini(carpeta);
+        ini.ini().eraseSection(QStringLiteral("CATEGORIZACION_TIPO"));
+        if (c.tipo)
+            ini.ini().writeBool(QStringLiteral("CATEGORIZACION_TIPO"), QString::fromLatin1(c.tipo),
+                                true);
+        MostradorQueClasifica m(*dtm);
+        m.IniciarMostrador(0);
+        m.AsignaDerechos(QList<bool>(TfmeMostrador::kDerechos, true));
+        for (int previa : c.previas) {
+            m.resultado = previa;
+            m.ClasificarInventario();
+        }
+        m.recategorizar.clear();
+        m.ClasificarInventario();
+        ASSERT_EQ(m.recategorizar.size(), 1u);
+        EXPECT_EQ(m.recategorizar[0], c.recategorizar);
+        EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    }
+}
+
+const char* const kPilaErp[] = {"libErpFiles.so", "libErpBase.so",      "libErpProc.so",
+                                "libErpEnv.so",   "libErpLibShared.so", "libErpLink.so"};
+
+// The catalogue's import on a store of the freight product alone, linked to a fixture
+// ERP company with one warehouse while the store still takes stock from warehouse 3:
+// the multi-warehouse question comes first and a No opens nothing; after a Yes the
+// import window runs, and then the frame shows the imported products and lets
+// "Clasificar..." work.
+TEST_F(Mostrador, TheImportChecksTheWarehousesFirstAndThenLetsTheNewProductsBeClassified) {
+    const std::filesystem::path erp = inst / "varo";
+    const std::filesystem::path datosErp = erp / "datos01";
+    std::filesystem::create_directories(erp);
+    for (const char* nombre : kPilaErp)
+        std::filesystem::copy_file(sa::test::buildBinDir() / nombre, erp / nombre);
+    sa::erpfixture::Options opciones;
+    opciones.programDir = erp;
+    opciones.dataDir = datosErp;
+    sa::erpfixture::build(opciones);
+    ASSERT_TRUE(dtm->BuscaTienda(0));
+    Table& tienda = dtm->tblTienda();
+    tienda.edit();
+    tienda.setValue("NUM_EMPRESA", 1);
+    tienda.setValue("DIR_EXEVARO", q(erp));
+    tienda.setValue("DIR_BDVARO", q(datosErp));
+    dtm->GrabaTienda();
+    {
+        Session otra(QStringLiteral("Otra"));
+        Database bd(otra, dtm->BDStoreAdminTiendas()->folder());
+        Query(bd, QStringLiteral("DELETE FROM PRODUCTOS WHERE CVE_PRODUCTO <> 'FLETE'")).exec();
+        Query(bd, QStringLiteral("DELETE FROM CATRIAPROD WHERE CVE_PRODUCTO <> 'FLETE'")).exec();
+        Table configuracion(bd, QStringLiteral("CONFIGURACION"));
+        configuracion.open();
+        if (configuracion.first())
+            configuracion.edit();
+        else
+            configuracion.append();
+        configuracion.setValue("NUMALMACEN", 3);
+        configuracion.post();
+    }
+    marco->IniciarMostrador(0);
+    todos(true);
+    eligeEnArbol(3);
+    ASSERT_TRUE(claves().isEmpty());
+    ASSERT_FALSE(activa("actClasificar"));
+    const QString kPregunta =
+        QStringLiteral("Se ha deshabilitado el manejo de multialmacén de Tolvane-Varo.");
+
+    // No: the store keeps its warehouse and the window is not shown.
+    bool ventana = false;
+    QTimer::singleShot(0, marco.get(), [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            ventana = true;
+            d->close();
+        }
+    });
+    cajas.answer(sa::ui::Answer::No, kPregunta);
+    accion("actImportar")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ventana);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Pregunta"));
+
+    // Yes: the warehouse goes, the window imports into the focused category.
+    cajas.clear();
+    cajas.answer(sa::ui::Answer::Yes, kPregunta);
+    QTimer::singleShot(0, marco.get(), [&] {
+        auto* v = dynamic_cast<TfrmImpInventario*>(QApplication::activeModalWidget());
+        ASSERT_NE(v, nullptr);
+        ventana = true;
+        v->btnAceptar()->click();
+        if (v->isVisible()) {
+            ADD_FAILURE() << "the window stayed open";
+            v->reject();
+        }
+    });
+    accion("actImportar")->trigger();
+    EXPECT_TRUE(ventana);
+    EXPECT_EQ(cajas.count(), 1u) << cajas.last().text.toStdString();
+    Table& configuracion = dtm->tblConfiguracion();
+    configuracion.refresh();
+    ASSERT_TRUE(configuracion.first());
+    EXPECT_EQ(configuracion.field("NUMALMACEN").asInteger(), 0);
+    EXPECT_EQ(marco->CategoriaActual(), 3);
+    EXPECT_EQ(claves().size(), static_cast<int>(sa::erpfixture::fixtureProducts().size()));
+    EXPECT_TRUE(activa("actClasificar"));
+    Interfaz.reset();
 }
 
 }  // namespace

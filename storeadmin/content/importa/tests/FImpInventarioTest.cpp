@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 namespace fs = std::filesystem;
 using namespace sa::storeadmin;
 using sa::storeadmin::testing::CursorMemoria;
@@ -88,6 +90,84 @@ TEST_F(VentanaImpInventario, ShowsTheTargetCategoryAndTheWarehouseOnlyWithSevera
     auto w = abre(true);
     EXPECT_TRUE(w->edtAlmacen()->isEnabled());
     EXPECT_EQ(w->edtAlmacen()->text(), QStringLiteral("3"));
+}
+
+// A number typed into the warehouse box is kept only once the user confirmed it, with
+// the question of the catalogue helpers (its ending names the import); leaving the box
+// towards "&Cancelar" or "A&yuda" asks nothing and keeps nothing.
+TEST_F(VentanaImpInventario, ANewWarehouseIsKeptOnlyOnceTheUserConfirmsIt) {
+    const QString kConProductos = QStringLiteral(
+        "Si cambia el número del almacén notará lo siguiente: \r\n\r\nSe actualizarán las "
+        "existencias de los productos por las del nuevo almacén, \r\nse eliminarán productos "
+        "que no existan en éste (nuevo almacén) por medio de \r\nla sincronización, que tendrá "
+        "efecto al finalizar la Importación de inventario.\r\n\r\n¿Está seguro que desea "
+        "modificarlo?");
+    const QString kSinProductos = QStringLiteral("¿Está seguro que desea modificar el almacén?");
+    struct Caso {
+        const char* que;
+        QString tecleado;
+        const char* destino;  // the control taking the focus
+        bool productos;
+        std::optional<sa::ui::Answer> respuesta;
+        QString pregunta;
+        short almacen;  // Almacen() afterwards (3 is the stored one)
+        QString caja;   // the box afterwards
+    };
+    const std::vector<Caso> casos = {
+        {"the same number",
+         QStringLiteral("3"),
+         nullptr,
+         true,
+         std::nullopt,
+         {},
+         3,
+         QStringLiteral("3")},
+        {"towards Cancelar",
+         QStringLiteral("5"),
+         "btnCancelar",
+         true,
+         std::nullopt,
+         {},
+         3,
+         QStringLiteral("5")},
+        {"towards Ayuda",
+         QStringLiteral("5"),
+         "btnAyuda",
+         true,
+         std::nullopt,
+         {},
+         3,
+         QStringLiteral("5")},
+        {"with products, Yes", QStringLiteral("5"), "btnAceptar", true, sa::ui::Answer::Yes,
+         kConProductos, 5, QStringLiteral("5")},
+        {"without products, Yes", QStringLiteral("6"), nullptr, false, sa::ui::Answer::Yes,
+         kSinProductos, 6, QStringLiteral("6")},
+        {"No puts the stored number back", QStringLiteral("7"), nullptr, true, sa::ui::Answer::No,
+         kConProductos, 3, QStringLiteral("3")},
+        {"an empty box is warehouse 0", QString(), nullptr, false, sa::ui::Answer::Yes,
+         kSinProductos, 0, QStringLiteral("0")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        cajas.clear();
+        auto v = abre(true);
+        v->HayProductos = [&c] { return c.productos; };
+        if (c.respuesta)
+            cajas.answer(*c.respuesta);
+        v->edtAlmacen()->setText(c.tecleado);
+        QWidget* destino =
+            c.destino ? v->findChild<QWidget*>(QString::fromLatin1(c.destino)) : nullptr;
+        EXPECT_EQ(v->NumAlmacenExit(destino), c.respuesta == sa::ui::Answer::Yes);
+        ASSERT_EQ(cajas.count(), c.respuesta ? 1u : 0u);
+        if (c.respuesta) {
+            EXPECT_EQ(cajas.last().text, c.pregunta);
+            EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Precaución"));
+            EXPECT_EQ(cajas.last().kind, sa::ui::MessageKind::Warning);
+        }
+        EXPECT_EQ(v->Almacen(), c.almacen);
+        EXPECT_EQ(v->AlmacenCambiado(), c.almacen != 3);
+        EXPECT_EQ(v->edtAlmacen()->text(), c.caja);
+    }
 }
 
 TEST_F(VentanaImpInventario, WithoutAnyKindTickedAcceptAndTheFiltersAreDisabled) {
@@ -249,7 +329,9 @@ TEST_F(VentanaImpInventario, ChangingTheWarehouseKeepsItAndAsksForAnInventoryOnl
     ASSERT_TRUE(configuracion.first());
     const int antes = static_cast<int>(configuracion.field("NUMALMACEN").asInteger());
 
-    // The fixture keeps no stock per warehouse: nothing comes in, and the user goes on.
+    // The new number is confirmed when "&Aceptar" takes it; the fixture keeps no stock
+    // per warehouse: nothing comes in, and the user goes on.
+    cajas.answer(sa::ui::Answer::Yes, QStringLiteral("almacén"));
     cajas.answer(sa::ui::Answer::Yes, QStringLiteral("No se logró importar producto alguno"));
     QTimer::singleShot(0, [&] {
         auto* v = dynamic_cast<TfrmImpInventario*>(QApplication::activeModalWidget());
@@ -264,6 +346,8 @@ TEST_F(VentanaImpInventario, ChangingTheWarehouseKeepsItAndAsksForAnInventoryOnl
         }
     });
     EXPECT_TRUE(ImportaInventario(*dtm, 9000, nullptr));
+    ASSERT_GE(cajas.count(), 1u);
+    EXPECT_EQ(cajas.boxes().front().caption, QStringLiteral("Mercalo2.0 Precaución"));
     configuracion.refresh();
     ASSERT_TRUE(configuracion.first());
     EXPECT_EQ(configuracion.field("NUMALMACEN").asInteger(), antes + 1);
