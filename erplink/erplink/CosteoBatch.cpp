@@ -97,16 +97,7 @@ bool CosteoBatch::EjecutaCosteo(unsigned productRecord, unsigned warehouseRecord
         setField(m_producto, inve::kUltimo, cincoDecimales(costo));
     }
     const double total = field<double>(m_producto, inve::kExistencia);
-    if (existencia + q != 0 && costo != promedio && q != 0) {
-        // Over the product's whole stock; a stock left at zero or below keeps the
-        // average it had.
-        const double divisor = total + q;
-        if (divisor > 0) {
-            const double nuevo = (q * costo + total * promedio) / divisor;
-            if (std::isfinite(nuevo))
-                promedio = nuevo;
-        }
-    }
+    promedio = PromedioTras(existencia, q, costo, promedio);
     costo = cincoDecimales(costo);
     promedio = cincoDecimales(promedio);
     setField(m_producto, inve::kPromedio, promedio);

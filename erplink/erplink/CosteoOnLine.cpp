@@ -171,16 +171,7 @@ bool CosteoOnLine::costea(bool transferSide, bool keep, int* errorOut) {
         setField(m_producto, inve::kUltimo, g_redo(costo, unidad));
     }
     const double total = field<double>(m_producto, inve::kExistencia);
-    if (existencia + q != 0 && costo != promedio && q != 0) {
-        // Over the product's whole stock; a stock that the movement leaves at zero or
-        // below has no average to take, and keeps the one it had.
-        const double divisor = total + q;
-        if (divisor > 0) {
-            const double nuevo = (q * costo + total * promedio) / divisor;
-            if (std::isfinite(nuevo))
-                promedio = nuevo;
-        }
-    }
+    promedio = PromedioTras(existencia, q, costo, promedio);
     costo = g_redo(costo, kCentesimas);
     promedio = g_redo(promedio, kCentesimas);
     setField(m_producto, inve::kPromedio, promedio);

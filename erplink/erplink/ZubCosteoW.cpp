@@ -37,6 +37,17 @@ char ZubCosteoW::metodo() const {
     return m_producto != nullptr ? m_producto[inve::kMetodo] : 'P';
 }
 
+double ZubCosteoW::PromedioTras(double existencia, double q, double costo, double promedio) const {
+    if (existencia + q == 0 || costo == promedio || q == 0)
+        return promedio;
+    const double total = field<double>(m_producto, inve::kExistencia);
+    const double divisor = total + q;
+    if (divisor <= 0)
+        return promedio;
+    const double nuevo = (q * costo + total * promedio) / divisor;
+    return std::isfinite(nuevo) ? nuevo : promedio;
+}
+
 bool ZubCosteoW::esEntrada() const {
     return static_cast<unsigned char>(m_movimiento[minv::kTipo]) < '3';
 }

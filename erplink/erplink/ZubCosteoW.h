@@ -98,6 +98,11 @@ public:
 
 protected:
     char metodo() const;
+    // The product's average after q units (negative for an exit) at `costo`, over the
+    // product's whole stock; `existencia` is the stock the movement is checked against
+    // (the warehouse's with several warehouses). A stock left at zero or below has no
+    // average to take and keeps the one it had.
+    double PromedioTras(double existencia, double q, double costo, double promedio) const;
     bool esEntrada() const;
     // The movement inserted into the movements file, without its key: its record, 0
     // when it could not be.

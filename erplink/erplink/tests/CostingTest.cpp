@@ -484,8 +484,9 @@ TEST_F(ErpCosting, ABatchLineCostsOnTheBatchsRecordsAndWritesOnlyItsMovement) {
         EXPECT_NEAR(at<double>(std::string(batch.producto, kProducto), 179), c.newStock, 1e-9);
         EXPECT_EQ(productRecord(kA001), onFile) << "the product is the batch's to write";
         EXPECT_EQ(movements(), before + (c.done ? 1 : 0));
-        if (c.done)
+        if (c.done) {
             EXPECT_EQ(movementRecord(static_cast<unsigned>(movements())), costed);
+        }
     }
 }
 

@@ -140,6 +140,24 @@ struct Pedidos : ::testing::Test {
         agregaPedido(clave, kMostrador, estado);
         cambia(*tienda, "PEDIDOS", {clave}, {{"CVE_VISITANTE", kVisitante}});
     }
+    // Order 45 as the ERP's order 1, invoiced as invoice 1 (its credit moved away), its
+    // web payment the invoice's total, not collected yet.
+    void facturaPedido45() {
+        Interfaz->setArchivo(1);
+        ASSERT_TRUE(Interfaz->AbreArchivo());
+        ASSERT_TRUE(Interfaz->LeePorClave("F      1"));
+        const char* h = Interfaz->LeeRegistro();
+        auto d = [h](std::size_t i) { return campo::LeeDoble(h, i); };
+        const double total = d(37) - (d(61) + d(69)) + (d(45) + d(53) + d(236) + d(244));
+        Interfaz->CierraArchivo();
+        cambia(*tienda, "PEDIDOS", {kPedido},
+               {{"CVE_DOC", QStringLiteral("      1")},
+                {"CVE_FACTURA", QStringLiteral("1")},
+                {"CVE_ESTATUS", 5},
+                {"COBRADO", 3}});
+        cambia(*tienda, "PAGOS", {kPedido, 1}, {{"MONTO", total}});
+        quitaAbonoDeLaFactura(c.datos());
+    }
     int filas(const char* tabla, const char* campo, const QString& valor) {
         Table t(*tienda, QLatin1String(tabla));
         t.open();
@@ -341,20 +359,7 @@ TEST_F(Pedidos, ThePaymentsWindowMasksTheSecurityCodeAndShowsTheCardPageForCards
 TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
     // Order 45 is the ERP's order 1, invoiced as invoice 1; the web payment is the
     // invoice's total.
-    Interfaz->setArchivo(1);
-    ASSERT_TRUE(Interfaz->AbreArchivo());
-    ASSERT_TRUE(Interfaz->LeePorClave("F      1"));
-    const char* h = Interfaz->LeeRegistro();
-    auto d = [h](std::size_t i) { return campo::LeeDoble(h, i); };
-    const double total = d(37) - (d(61) + d(69)) + (d(45) + d(53) + d(236) + d(244));
-    Interfaz->CierraArchivo();
-    cambia(*tienda, "PEDIDOS", {kPedido},
-           {{"CVE_DOC", QStringLiteral("      1")},
-            {"CVE_FACTURA", QStringLiteral("1")},
-            {"CVE_ESTATUS", 5},
-            {"COBRADO", 3}});
-    cambia(*tienda, "PAGOS", {kPedido, 1}, {{"MONTO", total}});
-    quitaAbonoDeLaFactura(c.datos());
+    facturaPedido45();
 
     {
         TFrmPagos w(*registro, *tienda, kTienda, kPedido);
@@ -397,20 +402,7 @@ TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
 }
 
 TEST_F(Pedidos, APaymentWhoseOrderAnotherStationDeletedMarksNoOtherOrderPaid) {
-    Interfaz->setArchivo(1);
-    ASSERT_TRUE(Interfaz->AbreArchivo());
-    ASSERT_TRUE(Interfaz->LeePorClave("F      1"));
-    const char* h = Interfaz->LeeRegistro();
-    auto d = [h](std::size_t i) { return campo::LeeDoble(h, i); };
-    const double total = d(37) - (d(61) + d(69)) + (d(45) + d(53) + d(236) + d(244));
-    Interfaz->CierraArchivo();
-    cambia(*tienda, "PEDIDOS", {kPedido},
-           {{"CVE_DOC", QStringLiteral("      1")},
-            {"CVE_FACTURA", QStringLiteral("1")},
-            {"CVE_ESTATUS", 5},
-            {"COBRADO", 3}});
-    cambia(*tienda, "PAGOS", {kPedido, 1}, {{"MONTO", total}});
-    quitaAbonoDeLaFactura(c.datos());
+    facturaPedido45();
     for (const char* otro : {"44", "46"}) {
         agregaPedido(QString::fromLatin1(otro), QStringLiteral("    1"), 5);
         cambia(*tienda, "PEDIDOS", {QString::fromLatin1(otro)}, {{"COBRADO", 3}});

@@ -4,8 +4,9 @@
 // touching the store, until its input ends (the test kills it first); when the
 // posting ends it prints "ESCRITURAS <writes into the ERP's files>" and "FIN
 // <result>". "bloquea" holds order 45 in edit mode, prints "BLOQUEADO" and gives it
-// back when its input ends. With SA_CORTE_CARPETA set it does not wait after the ERP
-// write, and SA_CORTE_ANTES stops it at a write into the ERP's files (CorteErp.h).
+// back when its input ends. With SA_CORTE_CARPETA (the ERP company's data folder) set
+// it does not wait after the ERP write, counts only the writes into that folder, and
+// SA_CORTE_ANTES=n stops it right before the n-th of them (WriteCutter.h).
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "CorteErp.h"
 #include "Escenario.h"
+#include "WriteCutter.h"
 #include "interfaz/Interfaz.h"
 #include "posteo/GrabaPago.h"
 #include "posteo/GrabaPedido.h"
@@ -31,8 +32,16 @@ int main(int argc, char** argv) {
     Carpetas c{argv[1]};
     const std::string tipo = argv[2];
     try {
+        const char* carpeta = std::getenv("SA_CORTE_CARPETA");
+        if (carpeta != nullptr)
+            erptest::countOnlyBelow(carpeta);
         conectaErp(c);
-        if (std::getenv("SA_CORTE_CARPETA") == nullptr)
+        // The posting's own writes: counted, and the stop armed, from here.
+        const long antes = erptest::writesMade();
+        if (carpeta != nullptr) {
+            if (const char* n = std::getenv("SA_CORTE_ANTES"))
+                erptest::dieBeforeWrites(std::atol(n));
+        } else {
             TrasEscrituraErp() = [] {
                 std::cout << "ESCRITO" << std::endl;
                 std::string linea;
@@ -40,6 +49,7 @@ int main(int argc, char** argv) {
                 }
                 ::_exit(0);
             };
+        }
         int r = -2;
         QString mensaje;
         if (tipo == "pedido") {
@@ -73,7 +83,7 @@ int main(int argc, char** argv) {
             r = GrabaVisitanteVaro(1, c.q(c.erp()), c.q(c.datos()), 0, kVisitante, visitantes,
                                    clientes);
         }
-        std::cout << "ESCRITURAS " << escriturasErp() << std::endl;
+        std::cout << "ESCRITURAS " << erptest::writesMade() - antes << std::endl;
         std::cout << "FIN " << r << std::endl;
     } catch (const std::exception& e) {
         std::cout << "ERROR " << e.what() << std::endl;
