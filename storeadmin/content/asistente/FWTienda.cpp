@@ -9,6 +9,7 @@
 #include "changelog/MBitacora.h"
 #include "creacion/Plantillas.h"
 #include "empresaerp/BloqueEmpresaVaro.h"
+#include "empresaerp/GetRuta.h"
 #include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "messages/ErrorText.h"
@@ -413,6 +414,26 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
         if (!m_nombreTecleado)
             m_tienda->setText(razonSocial);
     });
+    // Next follows the ERP folder's check on page 1: nobody goes on without a valid
+    // ERP folder and company.
+    m_bloque->AlHabilitar([this](bool activo) {
+        m_bloqueValido = activo;
+        if (Pagina() == 1)
+            m_siguiente->setEnabled(activo);
+    });
+    // The e-mail typed is offered again to the next new store (edtCorreoElectronicoExit).
+    connect(m_correo, &QLineEdit::editingFinished, this, [this] {
+        if (m_correo->text().trimmed().isEmpty() || !m_correo->isEnabled())
+            return;
+        try {
+            StoreAdminIni ini(m_principal.CarpetaPrograma());
+            RegistroNuevaTienda r = ini.LeeRegistroNuevaTienda();
+            r.correo = m_correo->text();
+            ini.GrabaRegistroNuevaTienda(r);
+        } catch (const std::exception& e) {
+            ui::showError(ui::boxText(e));
+        }
+    });
     connect(m_pais, &QComboBox::currentIndexChanged, this, [this] {
         const QSignalBlocker bloqueo(m_estado);
         if (m_pais->currentData().toInt() == kMexico) {
@@ -466,8 +487,10 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
         }
     });
 
-    // A creation that died with its process leaves no half store behind.
-    TCreacionTienda::RecuperaInterrumpidas(m_principal);
+    // A creation that died with its process since the stores were listed leaves no
+    // half store behind.
+    for (const auto& r : TCreacionTienda::RecuperaInterrumpidas(m_principal))
+        ui::showInformation(TCreacionTienda::AvisoRecuperada(r));
     llenaListas();
     connect(m_plantilla, &QComboBox::currentIndexChanged, this,
             &TfrmWNuevaTienda::cmbEstiloPlantillaChange);
@@ -538,7 +561,7 @@ void TfrmWNuevaTienda::muestraPagina(int pagina) {
     m_barra->setValue(std::min(pagina, 4));
     m_paso->setText(pagina > 0 && pagina < 5 ? QStringLiteral("Paso %1/4").arg(pagina) : QString());
     m_anterior->setEnabled(pagina > 0 && pagina < 4);
-    m_siguiente->setEnabled(pagina < 4);
+    m_siguiente->setEnabled(pagina < 4 && (pagina != 1 || m_bloqueValido));
     if (pagina == 3)
         m_siguiente->setText(m_traduccion ? QStringLiteral("T&raducir tienda")
                                           : QStringLiteral("C&rear tienda"));
@@ -566,6 +589,13 @@ void TfrmWNuevaTienda::muestraPagina(int pagina) {
     if (pagina == 5 || (pagina == 4 && !m_traduccion)) {
         m_cancelar->setText(QStringLiteral("&Finalizar"));
         m_cancelar->setEnabled(true);
+    }
+    if (pagina == 1) {
+        // tshDireccionTiendaShow: the owner's name first, unless it is fixed.
+        if (m_responsable->isEnabled())
+            m_responsable->setFocus();
+        else
+            m_bloque->edtDirExeVaro()->setFocus();
     }
     if (pagina == 4) {
         // tshDecidirTareaShow: the tasks work on the store just created, reading the
@@ -654,6 +684,9 @@ void TfrmWNuevaTienda::btnSiguienteClick() {
         }
     } catch (const TiendaNuevaError& e) {
         ui::showError(e.Mensaje());
+        // The field the check refused gets the focus.
+        if (QWidget* campo = campoDe(e.Campo()))
+            campo->setFocus();
         return;
     } catch (const sa::UserError& e) {
         ui::showError(QString::fromStdString(e.what()));
@@ -666,6 +699,26 @@ void TfrmWNuevaTienda::btnSiguienteClick() {
         return;
     m_anteriores[static_cast<std::size_t>(actual + 1)] = actual;
     muestraPagina(actual + 1);
+}
+
+QWidget* TfrmWNuevaTienda::campoDe(CampoNuevaTienda campo) const {
+    switch (campo) {
+        case CampoNuevaTienda::DirExeVaro:
+            return m_bloque->edtDirExeVaro();
+        case CampoNuevaTienda::DirBdVaro:
+            return m_bloque->edtDirTrabajoEmprSelec();
+        case CampoNuevaTienda::Nombre:
+            return m_tienda;
+        case CampoNuevaTienda::Correo:
+            return m_correo;
+        case CampoNuevaTienda::Giro:
+            return m_giro;
+        case CampoNuevaTienda::Afiliado:
+            return m_afiliado;
+        case CampoNuevaTienda::Ninguno:
+            break;
+    }
+    return nullptr;
 }
 
 void TfrmWNuevaTienda::cargaRegistro() {
@@ -690,9 +743,12 @@ void TfrmWNuevaTienda::cargaRegistro() {
         m_giro->setCurrentIndex(giro);
     if (r.giro == kOtroGiro)
         m_otroGiro->setText(r.otroGiro);
-    // The ERP folder of the last store, checked quietly.
-    const QString dirExe = ini.DirExeVaro();
-    if (!dirExe.isEmpty() && m_bloque->DirExeVaro().isEmpty()) {
+    // The ERP folder of the last store, else the one registered on the machine, checked
+    // quietly; without any the check says at once that it is missing (Next stays off).
+    if (m_bloque->DirExeVaro().isEmpty()) {
+        QString dirExe = ini.DirExeVaro();
+        if (dirExe.isEmpty())
+            dirExe = sa::win::normalizedPath(TBloqueEmpresaVaro::RutaVaroRegistro());
         m_bloque->PonDirExeVaro(dirExe);
         m_bloque->VerificaRutaVaro(false);
     }
@@ -916,8 +972,15 @@ void TfrmWNuevaTienda::cmbEstiloPlantillaChange() {
     m_nombrePlantilla = nombre;
     if (m_reservada.carpeta.isEmpty())
         return;
+    // A store being translated keeps its own informative texts while it keeps its own
+    // template: they come from the 1.0 store, never from the template's copies.
+    QString origen = carpeta;
+    if (m_traduccion && !m_carpetaTraduccion.tienda10.isEmpty() &&
+        nombre.compare(m_plantilla10, Qt::CaseInsensitive) == 0)
+        origen = sa::win::resolvedNoCase(
+            QDir(m_carpetaTraduccion.tienda10).filePath(QStringLiteral("Plantillas")));
     try {
-        CopiaTextosQuienesSomos(carpeta, CarpetaTextosAsistente(m_reservada.carpeta), false);
+        CopiaTextosQuienesSomos(origen, CarpetaTextosAsistente(m_reservada.carpeta), m_traduccion);
     } catch (const TiendaNuevaError& e) {
         ui::showError(e.Mensaje());
     } catch (const std::exception& e) {

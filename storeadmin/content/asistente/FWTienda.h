@@ -19,6 +19,11 @@
 // area when the screen is too low for it, so that no row is ever squeezed) and the
 // button row.
 //
+// Page 1's Next is enabled only while the ERP folder's check (TBloqueEmpresaVaro)
+// passes; the folder proposed is the last store's, else the one registered on the
+// machine. A page check that refuses focuses the field it names. The e-mail typed is
+// kept for the next new store as soon as the edit is left.
+//
 // Invariants: the store number and folder are reserved once and stay reserved until
 // the wizard closes; the store is created once (CreadaClave() goes from -1 to the
 // store's number only when the creation succeeded); closing without a created store
@@ -28,7 +33,9 @@
 // Translation mode (PonTraduccion, before the wizard is shown): a store of version 1.0,
 // registered in TIENDAS, becomes a store of this version under its own number. The
 // pages show the row's data, most of it fixed; page 2's first Next prepares the new
-// folder from the 1.0 store (PreparaCarpetaTraduccion) instead of reserving one; the
+// folder from the 1.0 store (PreparaCarpetaTraduccion, with the store's own informative
+// texts, which its own template keeps; another template brings its texts) instead of
+// reserving one; the
 // creation connects to the 1.0 store (TMTraduccion) before its first step and copies
 // its zones, configuration, shipments and payments (TraduccionTienda); page 4 copies
 // the inventory, customers and orders in a fixed order and ends with the
@@ -162,6 +169,8 @@ private:
     void grabaRegistroPagina1();
     void grabaRegistroCreacion();
     int temaDeAyuda(int pagina) const;
+    // The control of a field that a page check names.
+    QWidget* campoDe(CampoNuevaTienda campo) const;
     void conectaTienda10();
     void preparaCopias();
     void cierraOrigen();
@@ -208,6 +217,7 @@ private:
     int m_creada = -1;
     bool m_cancelada = false;
     bool m_nombreTecleado = false;
+    bool m_bloqueValido = false;  // the ERP folder's last check passed
     bool m_cerrando = false;
     bool m_busqXProd = true, m_busqXGiro = true;
     QString m_contrasena;

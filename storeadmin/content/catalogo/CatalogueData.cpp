@@ -254,6 +254,8 @@ void escribeImagen(Table& t, const CategoryDetail& d) {
 }  // namespace
 
 int CatalogueData::AltaCategoria(int padre, const CategoryDetail& datos) {
+    if (datos.nombre.trimmed().isEmpty())
+        throw sa::UserError(kSinNombreCategoria);
     Table& categorias = m_t->categorias;
     abre(categorias);
     const double orden = maxOrdenCategorias(padre) + 100;
@@ -280,6 +282,8 @@ int CatalogueData::AltaCategoria(int padre, const CategoryDetail& datos) {
 
 void CatalogueData::GrabaCategoria(int clave, const CategoryDetail& datos,
                                    const QString& imagenAlMostrar) {
+    if (datos.nombre.trimmed().isEmpty())
+        throw sa::UserError(kSinNombreCategoria);
     Table& categorias = m_t->categorias;
     abre(categorias);
     Transaction transaccion(m_tienda);
@@ -437,6 +441,29 @@ bool CatalogueData::MueveOrdenCategoria(int categoria, bool arriba) {
     pon(hermanos[i].first, hermanos[j].second);
     transaccion.commit();
     return true;
+}
+
+std::vector<std::pair<QString, QString>> CatalogueData::ProductosSoloEn(int categoria) {
+    QString sql = QStringLiteral(
+        "WITH RECURSIVE arbol(c) AS (SELECT ? UNION SELECT k.CVE_CATEGORIA FROM CATEGORIAS k "
+        "JOIN arbol a ON k.PADRE = a.c) "
+        "SELECT DISTINCT m.CVE_PRODUCTO, p.DESCRIP_CORT FROM CATRIAPROD m "
+        "LEFT JOIN PRODUCTOS p ON p.CVE_PRODUCTO = m.CVE_PRODUCTO "
+        "WHERE m.CVE_CATEGORIA IN (SELECT c FROM arbol) AND NOT EXISTS (SELECT 1 FROM "
+        "CATRIAPROD o WHERE o.CVE_PRODUCTO = m.CVE_PRODUCTO AND o.CVE_CATEGORIA NOT IN "
+        "(SELECT c FROM arbol))");
+    if (!m_flete.isEmpty())
+        sql += QStringLiteral(" AND m.CVE_PRODUCTO <> ?");
+    sql += QStringLiteral(" ORDER BY m.CVE_PRODUCTO");
+    Query q(m_tienda, sql);
+    q.bind(1, categoria);
+    if (!m_flete.isEmpty())
+        q.bind(2, m_flete);
+    q.open();
+    std::vector<std::pair<QString, QString>> productos;
+    for (bool hay = q.first(); hay; hay = q.next())
+        productos.emplace_back(q.field(0).asString(), q.field(1).asString());
+    return productos;
 }
 
 void CatalogueData::EliminaCategoria(int categoria) {

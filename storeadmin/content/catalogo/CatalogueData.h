@@ -66,6 +66,12 @@ struct PendingProduct {
 
 enum class CategoryOrder { PorNombre, PorOrden };
 
+// The refusal of a category (or cross-sell group) without a name.
+inline constexpr const char* kSinNombreCategoria =
+    "Favor de proporcionar el nombre de la categoría.";
+inline constexpr const char* kSinNombreAgrupacion =
+    "Favor de proporcionar el nombre de la agrupación.";
+
 // What the category dialog reads and writes of one category.
 struct CategoryDetail {
     QString nombre;
@@ -102,7 +108,9 @@ public:
     std::optional<CategoryDetail> LeeCategoria(int clave);
     // True when the category holds a placement (CATRIAPROD row).
     bool TieneProductos(int clave);
-    // A new child of `padre` (ORDEN: highest sibling + 100), logged '+'; its key.
+    // A new child of `padre` (ORDEN: highest sibling + 100), logged '+'; its key. A
+    // blank name is refused (sa::UserError kSinNombreCategoria), here and in
+    // GrabaCategoria.
     int AltaCategoria(int padre, const CategoryDetail& datos);
     // Saves the category (nothing when it does not exist) and, when the mode is
     // applied, sets it on the category's products except the freight product; every
@@ -132,6 +140,10 @@ public:
 
     // Deletes (with every dependant) through the cascaded-delete module.
     void EliminaCategoria(int categoria);
+    // The products that deleting `categoria` deletes from the store: those placed in it
+    // or its subtree and in no category outside it, but the freight product; keys and
+    // short descriptions, by key.
+    std::vector<std::pair<QString, QString>> ProductosSoloEn(int categoria);
     void QuitaProducto(int categoria, const QString& clave);
 
     // The parent of a category; -1 when it does not exist.

@@ -5,6 +5,8 @@
 #include "error/Error.h"
 #include "tabledb/TableDb.h"
 
+#include <utility>
+
 namespace sa::storeadmin {
 
 using namespace sa::tabledb;
@@ -13,6 +15,9 @@ namespace Mov = changelog::Movimiento;
 namespace {
 
 const char* const kBloqueado = "El registro esta siendo usado por otro usuario";
+const char* const kModificado =
+    "Otro usuario modificó este producto mientras usted lo editaba. Sus cambios a este "
+    "producto no se grabaron; se muestra como quedó.";
 const char* const kNoUbicado = "No ubicó el registro";
 
 QString recortada(const QString& clave) {
@@ -53,11 +58,10 @@ DetalleProductoData::~DetalleProductoData() = default;
 
 // --- reading ---------------------------------------------------------------------------
 
-std::optional<DatosProducto> DetalleProductoData::leeGuardado(const QString& clave) {
-    Table t(m_tienda, QStringLiteral("PRODUCTOS"));
-    t.open();
-    if (!t.findKey({recortada(clave)}))
-        return std::nullopt;
+namespace {
+
+// The window's fields of the row the cursor stands on.
+DatosProducto leeFila(Table& t) {
     auto texto = [&](const char* campo) { return t.field(QString::fromLatin1(campo)).asString(); };
     auto numero = [&](const char* campo) { return t.field(QString::fromLatin1(campo)).asFloat(); };
     auto si = [&](const char* campo) { return t.field(QString::fromLatin1(campo)).asBoolean(); };
@@ -92,16 +96,33 @@ std::optional<DatosProducto> DetalleProductoData::leeGuardado(const QString& cla
     return d;
 }
 
+}  // namespace
+
+std::optional<DatosProducto> DetalleProductoData::leeGuardado(const QString& clave) {
+    Table t(m_tienda, QStringLiteral("PRODUCTOS"));
+    t.open();
+    if (!t.findKey({recortada(clave)}))
+        return std::nullopt;
+    return leeFila(t);
+}
+
 std::optional<DatosProducto> DetalleProductoData::LeeProducto(const QString& clave) {
-    const auto it = m_ediciones.find(recortada(clave));
+    const QString llave = recortada(clave);
+    const auto it = m_ediciones.find(llave);
+    const std::optional<DatosProducto> guardado = leeGuardado(clave);
     if (it != m_ediciones.end()) {
         // Still there? A product another station removed is not shown, even with
         // changes pending (they could not be applied).
-        if (!leeGuardado(clave))
+        if (!guardado)
             return std::nullopt;
         return it->second.editado;
     }
-    return leeGuardado(clave);
+    // What the window shows now is what its changes start from.
+    if (guardado)
+        m_leidos[llave] = *guardado;
+    else
+        m_leidos.erase(llave);
+    return guardado;
 }
 
 std::optional<Moneda> DetalleProductoData::LeeMoneda(const QString& clave) {
@@ -167,12 +188,19 @@ void DetalleProductoData::Graba(const DatosProducto& datos) {
     const QString clave = recortada(datos.clave);
     auto it = m_ediciones.find(clave);
     if (it == m_ediciones.end()) {
-        const auto guardado = leeGuardado(clave);
-        if (!guardado)
+        // The changes start from the values the window was shown, not from the row as
+        // it is now: a field another station changed meanwhile is then seen as changed
+        // under the window (escribeProducto), never silently put back.
+        std::optional<DatosProducto> base;
+        if (const auto leido = m_leidos.find(clave); leido != m_leidos.end())
+            base = leido->second;
+        else
+            base = leeGuardado(clave);
+        if (!base || !leeGuardado(clave))
             throw sa::UserError("No se encontró el producto.");
-        if (mismosEditables(*guardado, datos))
+        if (mismosEditables(*base, datos))
             return;
-        it = m_ediciones.emplace(clave, Edicion{*guardado, *guardado}).first;
+        it = m_ediciones.emplace(clave, Edicion{*base, *base}).first;
     }
     DatosProducto& editado = it->second.editado;
     editado.peso = datos.peso;
@@ -214,12 +242,42 @@ void DetalleProductoData::CambioHecho() {
 
 namespace {
 
-// Writes the fields the window changed and logs the change.
+// Whether a field the window changed was changed by another station too since the
+// window read it (the row `g` as the lock holds it now, `o` as read, `n` as edited).
+bool cambiadoPorOtro(const DatosProducto& g, const DatosProducto& o, const DatosProducto& n) {
+    auto choca = [](const auto& guardado, const auto& leido, const auto& editado) {
+        return editado != leido && guardado != leido;
+    };
+    return choca(g.peso, o.peso, n.peso) || choca(g.volumen, o.volumen, n.volumen) ||
+           choca(g.cantidadMinima, o.cantidadMinima, n.cantidadMinima) ||
+           choca(g.cantidadMaxima, o.cantidadMaxima, n.cantidadMaxima) ||
+           choca(g.precio, o.precio, n.precio) || choca(g.listado, o.listado, n.listado) ||
+           choca(g.descripcion1, o.descripcion1, n.descripcion1) ||
+           choca(g.descripcion2, o.descripcion2, n.descripcion2) ||
+           choca(g.verCruzados, o.verCruzados, n.verCruzados) ||
+           choca(g.omitirImagen, o.omitirImagen, n.omitirImagen) ||
+           choca(g.imagenCatalogo, o.imagenCatalogo, n.imagenCatalogo) ||
+           choca(g.predeterminadoCatalogo, o.predeterminadoCatalogo, n.predeterminadoCatalogo) ||
+           choca(g.altoCatalogo, o.altoCatalogo, n.altoCatalogo) ||
+           choca(g.anchoCatalogo, o.anchoCatalogo, n.anchoCatalogo) ||
+           choca(g.imagenDetalle, o.imagenDetalle, n.imagenDetalle) ||
+           choca(g.predeterminadoDetalle, o.predeterminadoDetalle, n.predeterminadoDetalle) ||
+           choca(g.altoDetalle, o.altoDetalle, n.altoDetalle) ||
+           choca(g.anchoDetalle, o.anchoDetalle, n.anchoDetalle);
+}
+
+// Writes the fields the window changed and logs the change. The row is read again
+// under its lock first: a field changed here that another station changed too since
+// the window read it refuses the whole write (ProductoModificado).
 void escribeProducto(Table& productos, const QString& clave, const DatosProducto& o,
                      const DatosProducto& n, changelog::TdtmBitacora& bitacora) {
     if (!productos.findKey({clave}))
         throw sa::UserError(kNoUbicado);
     productos.edit();
+    if (cambiadoPorOtro(leeFila(productos), o, n)) {
+        productos.cancel();
+        throw ProductoModificado(clave);
+    }
     auto pon = [&](const char* campo, const QVariant& valor) {
         productos.setValue(QString::fromLatin1(campo), valor);
     };
@@ -284,6 +342,12 @@ void DetalleProductoData::Aplica() {
                 escribeProducto(productos, clave, edicion.original, edicion.editado, bitacora);
             m_cruzados.Escribe(bitacora);
             transaccion.commit();
+        } catch (const ProductoModificado& e) {
+            // Nothing was written. The refused product's changes go, so that the window
+            // shows it as the other station left it; the rest stays pending.
+            m_ediciones.erase(e.Clave());
+            m_leidos.erase(e.Clave());
+            throw;
         } catch (const tabledb::Error& e) {
             // The engine's failures that the user can act on get the window's texts;
             // any other failure keeps its own.
@@ -293,6 +357,9 @@ void DetalleProductoData::Aplica() {
                 throw sa::UserError(kNoUbicado, static_cast<int>(e.code()), e.what());
             throw;
         }
+        // What was written is what later changes of this window start from.
+        for (const auto& [clave, edicion] : m_ediciones)
+            m_leidos[clave] = edicion.editado;
         m_ediciones.clear();
         m_cruzados.Aplicado();
     }
@@ -303,6 +370,9 @@ void DetalleProductoData::Descarta() {
     m_ediciones.clear();
     m_cruzados.Descarta();
 }
+
+ProductoModificado::ProductoModificado(QString clave)
+    : sa::UserError(kModificado), m_clave(std::move(clave)) {}
 
 Currency PrecioEnMonedaTienda(Currency precio, const std::optional<Moneda>& producto,
                               const std::optional<Moneda>& tienda) {

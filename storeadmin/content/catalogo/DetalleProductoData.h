@@ -16,11 +16,16 @@
 // first apply the window works without holding changes back: each later change is
 // applied at once (Inmediato()); Descarta then drops only what has not been written.
 // Only the fields the window changed are written, so another station's changes to
-// the other fields of the row stand. The change-log entry of a product carries the
+// the other fields of the row stand; and a field the window changed that another
+// station changed too since the window showed the product refuses the apply
+// (ProductoModificado): the last writer never overwrites a change it did not see.
+// The refused product's pending changes are dropped, so the window shows it again as
+// stored; the other pending changes stay. The change-log entry of a product carries the
 // image flag when a picture changed (its name, or its file written again) and the web
 // store shows it (OMITIR_IMAGEN clear).
 
 #include "catalogo/CruzadosData.h"
+#include "error/Error.h"
 #include "tabledb/Currency.h"
 
 #include <QDate>
@@ -68,6 +73,17 @@ struct DatosProducto {
     // has to fetch it again even when its name stayed the same.
     bool imagenReescrita = false;
     bool operator==(const DatosProducto&) const = default;
+};
+
+// An apply refused because another station changed, since this window read it, a
+// field of the product that the window changed too. Nothing was written.
+class ProductoModificado : public sa::UserError {
+public:
+    explicit ProductoModificado(QString clave);
+    const QString& Clave() const { return m_clave; }
+
+private:
+    QString m_clave;
 };
 
 struct Moneda {
@@ -124,6 +140,8 @@ private:
     tabledb::Database& m_tienda;
     int m_categoria;
     std::map<QString, Edicion> m_ediciones;
+    // Each product as the window last read (or wrote) it: what its changes start from.
+    std::map<QString, DatosProducto> m_leidos;
     CruzadosData m_cruzados;
     bool m_inmediato = false;
 };

@@ -28,6 +28,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace sa::storeadmin {
@@ -49,7 +50,34 @@ void muestraError(const std::exception& e) {
     ui::showError(ui::boxText(e));
 }
 
+// The products named in a category's delete question at most; the rest are counted.
+constexpr int kProductosNombrados = 10;
+
 }  // namespace
+
+QString ProductosQueSeEliminan(const std::vector<std::pair<QString, QString>>& productos) {
+    if (productos.empty())
+        return {};
+    QString texto = productos.size() == 1
+                        ? QStringLiteral(
+                              "\n\rTambién se eliminará de la tienda este producto, "
+                              "que no está en otra categoría:")
+                        : QStringLiteral(
+                              "\n\rTambién se eliminarán de la tienda estos %1 "
+                              "productos, que no están en otra categoría:")
+                              .arg(productos.size());
+    const std::size_t nombrados = std::min<std::size_t>(productos.size(), kProductosNombrados);
+    for (std::size_t i = 0; i < nombrados; ++i) {
+        texto += QStringLiteral("\n\r") + productos[i].first.trimmed();
+        if (!productos[i].second.trimmed().isEmpty())
+            texto += QStringLiteral(" - ") + productos[i].second.trimmed();
+    }
+    if (productos.size() > nombrados)
+        texto += QStringLiteral("\n\ry %1 más.").arg(productos.size() - nombrados);
+    return texto;
+}
+
+namespace {}  // namespace
 
 TfmeMostrador::TfmeMostrador(TdtmPrincipal& dtm, QWidget* parent) : QWidget(parent), m_dtm(dtm) {
     setObjectName(QStringLiteral("fmeMostrador"));
@@ -135,7 +163,7 @@ void TfmeMostrador::creaAcciones() {
     m_btnEliminar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_btnEliminar);
 
-    connect(m_actProducto, &QAction::triggered, this, [this] { noDisponible(); });
+    connect(m_actProducto, &QAction::triggered, this, [this] { AltaDeProducto(); });
     connect(m_actClasificar, &QAction::triggered, this, [this] { ClasificarInventario(); });
     connect(m_actImportar, &QAction::triggered, this, [this] { Importar(); });
     connect(m_actDetalleProd, &QAction::triggered, this, [this] { DetalleDeProducto(); });
@@ -484,6 +512,37 @@ void TfmeMostrador::muestraCategoria(int categoria) {
     }
     m_modeloProductos->Carga(categoria, std::move(filas), &m_imagenes);
     actualiza();
+}
+
+void TfmeMostrador::AltaDeProducto() {
+    const int categoria = m_categoriaActual;
+    if (categoria <= 0)
+        return;
+    m_rejilla->clearSelection();
+    QString clave;
+    try {
+        // An inventory manager like the import: one station at a time.
+        const InventoryLockScope bloqueo(m_dtm);
+        if (!bloqueo.Tomado())
+            return;
+        clave = AltaProductoVaro(m_dtm, categoria, this, m_eligeProducto);
+    } catch (const std::exception& e) {
+        muestraError(e);
+        return;
+    }
+    if (clave.isEmpty())
+        return;
+    // As WM_REFRESCAR_CATALOGO: the products again, and classifying becomes possible.
+    try {
+        if (auto d = datos())
+            m_hayProductos = d->ExisteProdEnInv();
+    } catch (const std::exception& e) {
+        muestraError(e);
+    }
+    muestraCategoria(categoria);
+    SeleccionaProductos({clave});
+    m_rejilla->setFocus();
+    Enfoca(Panel::Rejilla);
 }
 
 void TfmeMostrador::Restaurar() {
@@ -921,8 +980,16 @@ void TfmeMostrador::EliminarCategoria() {
         return;
     }
     const QString nombre = m_modeloArbol->Nombre(m_arbol->currentIndex());
-    if (ui::ask(QStringLiteral("¿Está seguro que desea eliminar la categoría \"") + nombre +
-                QStringLiteral("\"?")) != ui::Answer::Yes)
+    QString pregunta = QStringLiteral("¿Está seguro que desea eliminar la categoría \"") + nombre +
+                       QStringLiteral("\"?");
+    try {
+        if (auto d = datos())
+            pregunta += ProductosQueSeEliminan(d->ProductosSoloEn(m_categoriaActual));
+    } catch (const std::exception& e) {
+        muestraError(e);
+        return;
+    }
+    if (ui::ask(pregunta) != ui::Answer::Yes)
         return;
     const int padre = m_padreActual;
     try {

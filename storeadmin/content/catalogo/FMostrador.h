@@ -20,28 +20,35 @@
 // CatalogueData on the open store's database, so closing the store never leaves a
 // cursor behind. The models hold plain rows read by queries.
 //
-// Inventory managers. "Importar..." (the product import, importa/FImpInventario.h)
-// and "Clasificar..." (the automatic categorization) run under the store's inventory
-// lock (InventoryLockScope), so one station at a time imports or classifies; the
-// import checks the ERP's multi-warehouse switch first. After either the tree and
-// the focused category are read again, and "Clasificar..." follows whether the
-// inventory now holds a product other than the freight product.
+// Inventory managers. "Importar..." (the product import, importa/FImpInventario.h),
+// "Alta..." of the grid (one product of the ERP, importa/AltaProducto.h) and
+// "Clasificar..." (the automatic categorization) run under the store's inventory lock
+// (InventoryLockScope), so one station at a time imports or classifies; the import
+// checks the ERP's multi-warehouse switch first. After either the tree and the focused
+// category are read again, and "Clasificar..." follows whether the inventory now holds
+// a product other than the freight product.
 //
-// Windows of other parts of the program (new product) are not in this version:
-// their actions are present, enabled by their rights, and say "No disponible en esta
-// versión". "Buscar..." opens the product search
-// (busqueda/FMostradorBuscarProductos.h); the tree's "Alta..." and "Detalle..." the
-// category dialog (catalogo/FMostradorNvaCateg.h); the grid's "Detalle..." the
-// product detail (catalogo/FMostradorProdDet.h).
+// "Buscar..." opens the product search (busqueda/FMostradorBuscarProductos.h); the
+// tree's "Alta..." and "Detalle..." the category dialog (catalogo/FMostradorNvaCateg.h);
+// the grid's "Detalle..." the product detail (catalogo/FMostradorProdDet.h) and its
+// "Alta..." ("Nuevo producto..." of the menu) the ERP's catalogue of products, whose
+// chosen product joins the focused category (importa/AltaProducto.h); "Importar..."
+// the product import (importa/FImpInventario.h). "Clasificar..." is the main window's
+// (CatalogueFrame); the frames made elsewhere (the pickers, the categorization's
+// result) have it off by their rights, and a frame on its own says it is not
+// available there.
 
 #include "catalogo/CatalogueData.h"
 #include "catalogo/CatalogueModels.h"
+#include "importa/FImpInventario.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -52,6 +59,11 @@ class QTreeView;
 namespace sa::storeadmin {
 
 class TdtmPrincipal;
+
+// What a category's delete question adds about the products the delete takes out of
+// the store (CatalogueData::ProductosSoloEn): their keys and descriptions, the first
+// ten named and the rest counted; empty when there are none.
+QString ProductosQueSeEliminan(const std::vector<std::pair<QString, QString>>& productos);
 
 class TfmeMostrador : public QWidget {
 public:
@@ -88,6 +100,11 @@ public:
     void DetalleDeCategoria();
     // The grid's "Detalle...": the product detail on the focused row.
     void DetalleDeProducto();
+    // The grid's "Alta..." ("Nuevo producto..."): one product of the ERP, chosen in its
+    // catalogue, put into the focused category and selected in the grid.
+    void AltaDeProducto();
+    // Replaces the ERP's catalogue window of AltaDeProducto (tests).
+    void PonEligeProducto(EligeProductoVaro elige) { m_eligeProducto = std::move(elige); }
     // "Buscar...": the product search; its answer goes to ClaveEncontrada.
     void Buscar();
     // The search's answer: the product `clave` in category `categoria`.
@@ -218,6 +235,7 @@ private:
         *m_btnSubir, *m_btnBajar, *m_btnRestaurar;
     QAction *m_itmMoverAqui, *m_itmCopiarAqui;
     int m_destinoArrastre = 0;
+    EligeProductoVaro m_eligeProducto;
 };
 
 }  // namespace sa::storeadmin

@@ -161,6 +161,14 @@ void TfrmMostradorNuevaCategoria::keyPressEvent(QKeyEvent* evento) {
 }
 
 void TfrmMostradorNuevaCategoria::accept() {
+    // A category or group without a name would reach the web store as a blank entry.
+    if (m_edtNombre->text().trimmed().isEmpty()) {
+        ui::showWarning(QString::fromUtf8(m_modo == NuevaCategoria || m_modo == DetalleCategoria
+                                              ? kSinNombreCategoria
+                                              : kSinNombreAgrupacion));
+        m_edtNombre->setFocus();
+        return;
+    }
     if (m_modo == NuevaCategoria || m_modo == DetalleCategoria) {
         try {
             m_campos = m_fmeImagen->AsignaCampos();

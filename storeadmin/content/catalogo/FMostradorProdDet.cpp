@@ -584,9 +584,24 @@ bool TfrmProductoDetalle::guardaFormulario() {
         m_datos->Graba(d);
     } catch (const std::exception& e) {
         muestraError(e);
+        muestraDeNuevo(e);
         return false;
     }
     return true;
+}
+
+void TfrmProductoDetalle::muestraDeNuevo(const std::exception& e) {
+    // A product refused because another station changed it is shown as it is now; its
+    // changes in this window were dropped with the refusal.
+    const auto* modificado = dynamic_cast<const ProductoModificado*>(&e);
+    QString mostrado = m_clave;
+    while (mostrado.endsWith(u' '))
+        mostrado.chop(1);
+    if (!modificado || !m_mostrado || modificado->Clave() != mostrado)
+        return;
+    const QString clave = m_clave;
+    m_mostrado.reset();
+    MuestraProducto(clave);
 }
 
 void TfrmProductoDetalle::cmbModoListadoChange() {
@@ -628,6 +643,7 @@ bool TfrmProductoDetalle::aplica() {
     } catch (const std::exception& e) {
         // The window stays open with the changes still pending, whichever button.
         muestraError(e);
+        muestraDeNuevo(e);
         return false;
     }
     // Shown again as stored now.

@@ -10,7 +10,9 @@
 // Changes are held back (DetalleProductoData) until "&Aceptar" or "A&plicar" applies
 // them in one transaction; "&Cancelar" or closing the window drops them. A failed
 // apply shows what failed and leaves the window open with the changes still pending,
-// "&Aceptar" included. After the first apply, later changes are written at once.
+// "&Aceptar" included; when it failed because another station changed a field this
+// window changed too, the product is shown again as that station left it, without
+// this window's changes to it. After the first apply, later changes are written at once.
 // The navigation buttons step through the pane's products, moving the pane's focus
 // with them, when exactly one row is selected there.
 //
@@ -142,6 +144,7 @@ private:
     void PageControl1Change();
     void ChangeNode();
     bool aplica();
+    void muestraDeNuevo(const std::exception& e);
     bool VerificaCambioImagen();
     // True when a page holds another picture than the one shown with the product.
     bool imagenCambiada() const;

@@ -95,6 +95,7 @@ TfrmConfiguracion::Servicios TfrmConfiguracion::ServiciosPredeterminados(
     };
     s.refrescaZonas = std::move(refrescaZonas);
     s.blocDeNotas = [](const QString& archivo) { ui::openDocument(archivo); };
+    s.abreDocumento = [](const QString& archivo) { ui::openDocument(archivo); };
     s.arrancaPrograma = [](const QString& programa, const QStringList& argumentos) {
         return QProcess::startDetached(programa, argumentos);
     };

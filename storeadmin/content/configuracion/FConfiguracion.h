@@ -95,8 +95,10 @@ public:
         std::function<void(Program)> arranca;
         // WM_REFRESCAR_ZONAS to the main window.
         std::function<void()> refrescaZonas;
-        // Opening a file with the plain text editor, and starting a program.
+        // Opening a file with the plain text editor or with the desktop's handler of
+        // the file, and starting a program.
         std::function<void(const QString&)> blocDeNotas;
+        std::function<void(const QString&)> abreDocumento;
         std::function<bool(const QString&, const QStringList&)> arrancaPrograma;
         // Running the modal dialogs this one opens (their result); tests answer them.
         std::function<int(QDialog&)> ejecuta;

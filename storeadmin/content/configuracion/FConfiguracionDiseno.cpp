@@ -273,7 +273,7 @@ void TfrmConfiguracion::AbreConEditorHtml() {
     if (archivos.size() != 1)
         return;
     sa::storeadmin::AbreConEditorHtml(archivos.first(), m_servicios.arrancaPrograma,
-                                      m_servicios.blocDeNotas);
+                                      m_servicios.blocDeNotas, m_servicios.abreDocumento);
 }
 
 }  // namespace sa::storeadmin

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sa::storeadmin {
@@ -54,10 +55,10 @@ std::optional<QString> versionArchivo(const QString& ruta) {
     return std::nullopt;
 }
 
-std::vector<DatosArchivo> leeArchivos() {
+std::vector<DatosArchivo> leeArchivos(const QString& carpetaPrograma) {
     ++lecturas();
     std::vector<DatosArchivo> datos;
-    const QDir carpeta = QDir::current();
+    const QDir carpeta(carpetaPrograma);
     for (const auto& a : acercade::kArchivos) {
         const QFileInfo info(carpeta.filePath(QString::fromLatin1(a.archivo)));
         DatosArchivo d;
@@ -98,7 +99,8 @@ QString TfrmAcercaDe::FechaArchivo(const QDateTime& fecha) {
         .arg(t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
 }
 
-TfrmAcercaDe::TfrmAcercaDe(QWidget* parent) : QDialog(parent) {
+TfrmAcercaDe::TfrmAcercaDe(QString carpetaPrograma, QWidget* parent)
+    : QDialog(parent), m_carpetaPrograma(std::move(carpetaPrograma)) {
     setObjectName(QStringLiteral("frmAcercaDe"));
     setWindowTitle(QString::fromUtf8(acercade::kTitulo));
     auto* capa = new QVBoxLayout(this);
@@ -142,6 +144,21 @@ TfrmAcercaDe::TfrmAcercaDe(QWidget* parent) : QDialog(parent) {
     for (const auto& a : acercade::kArchivos)
         new QTreeWidgetItem(m_archivos,
                             {QString::fromLatin1(a.archivo), QString::fromUtf8(a.descripcion)});
+    // Every text whole: the file names and descriptions now, the longest of the
+    // version and date texts the tab will show.
+    m_archivos->resizeColumnToContents(0);
+    m_archivos->resizeColumnToContents(1);
+    const QFontMetrics letra = m_archivos->fontMetrics();
+    m_archivos->setColumnWidth(
+        2, letra.horizontalAdvance(QString::fromUtf8(acercade::kNoEncontrado)) + 16);
+    m_archivos->setColumnWidth(
+        3,
+        letra.horizontalAdvance(FechaArchivo(QDateTime(QDate(2024, 12, 28), QTime(22, 58, 58)))) +
+            16);
+    int ancho = 40;
+    for (int c = 0; c < 4; ++c)
+        ancho += m_archivos->columnWidth(c);
+    m_archivos->setMinimumWidth(ancho);
     m_pestanas->addTab(m_archivos, QStringLiteral("Archivos del sistema"));
     connect(m_pestanas, &QTabWidget::currentChanged, this, [this](int i) {
         if (m_pestanas->widget(i) == m_archivos)
@@ -159,7 +176,7 @@ void TfrmAcercaDe::muestraArchivos() {
         return;
     m_llenado = true;
     if (!datosLeidos())
-        datosLeidos() = leeArchivos();
+        datosLeidos() = leeArchivos(m_carpetaPrograma);
     const auto& datos = *datosLeidos();
     for (int i = 0; i < m_archivos->topLevelItemCount() && i < int(datos.size()); ++i) {
         QTreeWidgetItem* fila = m_archivos->topLevelItem(i);

@@ -4,10 +4,13 @@
 // their version and date.
 //
 // The picture "JPG_ACERCADE" comes from the picture library when it is there.
-// The files are looked up by their bare names in a folder (the current folder, as the
-// original looks them up); their data are read the first time the tab is shown in the
-// program's run and kept for the rest of the run, so a second about box shows the
-// same rows without reading the files again.
+// The files are this installation's own: the programs and libraries of the program
+// folder under the names they have here (the main program "StoreAdmin", its picture
+// library "StoreAdmin.rcc", the companions "ErpSync" and "WebSync" and the
+// transmission library "libWebSync.so"), never looked up in the current folder. Their
+// data are read the first time the tab is shown in the program's run and kept for the
+// rest of the run, so a second about box shows the same rows without reading the
+// files again.
 
 #include <QDialog>
 
@@ -28,17 +31,18 @@ struct ArchivoSistema {
     const char* descripcion;
 };
 inline constexpr std::array<ArchivoSistema, 5> kArchivos{{
-    {"StoreAdmin.exe", "Archivo principal del sistema"},
-    {"StoreAdmin.dll", "Archivo secundario del sistema"},
-    {"ErpSync.exe", "Archivo para sicronización con TOLVANE- VARO"},
-    {"WebSync.exe", "Archivo para transmisión hacia Tradevo"},
-    {"WebSync.dll", "Biblioteca de WebSync.exe"},
+    {"StoreAdmin", "Archivo principal del sistema"},
+    {"StoreAdmin.rcc", "Archivo secundario del sistema"},
+    {"ErpSync", "Archivo para sicronización con TOLVANE- VARO"},
+    {"WebSync", "Archivo para transmisión hacia Tradevo"},
+    {"libWebSync.so", "Biblioteca de WebSync.exe"},
 }};
 }  // namespace acercade
 
 class TfrmAcercaDe : public QDialog {
 public:
-    explicit TfrmAcercaDe(QWidget* parent = nullptr);
+    // `carpetaPrograma`: the installation's program folder, where the files are.
+    explicit TfrmAcercaDe(QString carpetaPrograma, QWidget* parent = nullptr);
 
     QTabWidget* Pestanas() const { return m_pestanas; }
     QTreeWidget* Archivos() const { return m_archivos; }
@@ -55,6 +59,7 @@ public:
 private:
     void muestraArchivos();
 
+    QString m_carpetaPrograma;
     QLabel* m_version = nullptr;
     QTabWidget* m_pestanas = nullptr;
     QTreeWidget* m_archivos = nullptr;

@@ -3,6 +3,8 @@
 
 #include "consultaerp/Consulta.h"
 #include "consultaerp/CursorVaro.h"
+#include "consultaerp/FAyudaXDemanda.h"
+#include "importa/AltaProducto.h"
 #include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "ipc/SharedRecords.h"
@@ -641,6 +643,52 @@ bool ImportaInventario(TdtmPrincipal& dtm, int categoria, QWidget* padre,
     } catch (const std::exception& e) {
         ui::showError(ui::boxText(e));
         return false;
+    }
+}
+
+QString AltaProductoVaro(TdtmPrincipal& dtm, int categoria, QWidget* padre,
+                         EligeProductoVaro elige) {
+    try {
+        tabledb::Database* registro = dtm.BDStoreAdmin();
+        tabledb::Database* bd = dtm.BDStoreAdminTiendas();
+        if (registro == nullptr || bd == nullptr || categoria <= 0)
+            return {};
+        tabledb::Table tiendas(*registro, QStringLiteral("TIENDAS"));
+        const TiendaVaro datosTienda = LeeTiendaVaro(tiendas, dtm.TiendaActual());
+        TInterfaz& erp =
+            AseguraInterfaz(datosTienda.empresa, datosTienda.dirExeVaro, datosTienda.dirBdVaro);
+        CursorInterfaz cursor(erp);
+        short almacen = 0;
+        {
+            tabledb::Table configuracion(*bd, QStringLiteral("CONFIGURACION"));
+            configuracion.open();
+            // Kept in one byte by the ERP's reads.
+            if (configuracion.first())
+                almacen = static_cast<short>(
+                    configuracion.field(QStringLiteral("NUMALMACEN")).asInteger() & 0xFF);
+        }
+        if (!elige)
+            elige = [padre](CursorVaro& c, short a, QString& clave) {
+                return MuestraAyudaXDemanda(padre, QStringLiteral("PRODUCTOS"), QString(), clave, a,
+                                            c);
+            };
+        QString clave;
+        const bool elegido = elige(cursor, almacen, clave);
+        cursor.Cierra();
+        if (!elegido || clave.trimmed().isEmpty())
+            return {};
+        const ResultadoAltaProducto r = AgregaProductoVaro(
+            *bd, cursor, dtm.CarpetaPrograma(), dtm.DirTienda(), categoria, clave, almacen,
+            [&erp](const std::string& producto, short num, double& existencia) {
+                return erp.LeeExistenciaAlmacen(producto, num, &existencia);
+            });
+        tabledb::Table& productos = dtm.tblProducto();
+        if (productos.isOpen())
+            productos.refresh();
+        return r.clave;
+    } catch (const std::exception& e) {
+        ui::showError(ui::boxText(e));
+        return {};
     }
 }
 

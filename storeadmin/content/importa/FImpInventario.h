@@ -154,4 +154,16 @@ private:
 bool ImportaInventario(TdtmPrincipal& dtm, int categoria, QWidget* padre,
                        bool verificaMultialmacen = false);
 
+// How the product to add is chosen: the ERP's on-demand catalogue of products
+// (MuestraAyudaXDemanda) at warehouse `almacen`; false when cancelled.
+using EligeProductoVaro = std::function<bool(CursorVaro& cursor, short almacen, QString& clave)>;
+
+// "Alta..." of the catalogue's products ("Nuevo producto..." of its menu): one product
+// chosen in the ERP's catalogue (`elige`; the catalogue window when empty) added to
+// category `categoria` of the open store of `dtm` (AltaProducto.h), through the
+// program's ERP interface object. Answers the product's key when it was put into the
+// category, empty otherwise; failures are reported through the message service.
+QString AltaProductoVaro(TdtmPrincipal& dtm, int categoria, QWidget* padre,
+                         EligeProductoVaro elige = {});
+
 }  // namespace sa::storeadmin

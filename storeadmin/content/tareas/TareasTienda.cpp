@@ -164,8 +164,12 @@ void TareasTienda::btnTraducirPedidosClick() {
         cambio();
         throw;
     }
-    if (traducidos)
-        hecha(T::Pedidos);
+    // Translated or not there to translate (the 1.0 store lacks its order files, which
+    // was said), the task is over: its label reads done, and without the files its
+    // button has nothing more to offer.
+    hecha(T::Pedidos);
+    if (!traducidos)
+        estado(T::Pedidos).habilitada = false;
     estado(T::Transmision).habilitada = true;
     cambio();
 }

@@ -2,6 +2,7 @@
 
 #include "messages/MessageService.h"
 #include "usuarios/BotonesDialogo.h"
+#include "usuarios/ErrorTabla.h"
 #include "usuarios/ValidadorClave.h"
 
 #include <QButtonGroup>
@@ -283,10 +284,15 @@ void TAdmonUsuaModif::enfoca(Campo campo) {
 }
 
 void TAdmonUsuaModif::btnAceptarClick() {
-    if (m_modo == Modo::Alta)
-        AgregaUsuario();
-    else
-        ModificaUsuario();
+    // A failure of the table leaves the editor open with what was typed.
+    try {
+        if (m_modo == Modo::Alta)
+            AgregaUsuario();
+        else
+            ModificaUsuario();
+    } catch (const std::exception& e) {
+        usuarios::MuestraErrorTabla(e, usuarios::Operacion::Grabar);
+    }
 }
 
 void TAdmonUsuaModif::AgregaUsuario() {

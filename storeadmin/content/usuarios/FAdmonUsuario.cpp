@@ -1,27 +1,48 @@
 #include "usuarios/FAdmonUsuario.h"
 
+#include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "ui/Help.h"
+#include "usuarios/ErrorTabla.h"
 #include "usuarios/FAdmonUsuaModif.h"
 #include "utils/Recursos.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
 
 namespace sa::storeadmin {
 
 using namespace usuarios;
 
 namespace {
+
+constexpr int kColumnas = 6;
+constexpr const char* kCabeceras[kColumnas] = {"Número",  "Nombre completo", "Clasificación",
+                                               "Estatus", "Clave de Acceso", "Contraseña"};
+constexpr const char* kModificacionMultiple =
+    "No se permite la modificación multiple de\n\rusuarios.Seleccione solo un usuario.";
+constexpr const char* kEliminacionMultiple =
+    "No se permite la eliminación multiple de\n\rusuarios.Seleccione solo un usuario.";
 
 QIcon icono(const char* nombre) {
     const TRecursosDLL* recursos = Recursos();
@@ -30,6 +51,19 @@ QIcon icono(const char* nombre) {
     QList<QPixmap> lista;
     recursos->LlenaListaImagenesMascara({QString::fromLatin1(nombre)}, lista);
     return lista.isEmpty() ? QIcon() : QIcon(lista.first());
+}
+
+QStringList celdas(const FilaUsuario& f) {
+    return {f.usuario,           f.nombre,      f.TipoCalculado(),
+            f.ActivoCalculado(), f.claveAcceso, FilaUsuario::ContrasenaCalculada()};
+}
+
+QList<QStandardItem*> filaUsuario(const FilaUsuario& f) {
+    QList<QStandardItem*> items;
+    for (const QString& texto : celdas(f))
+        items << new QStandardItem(texto);
+    items.first()->setData(f.usuario, Qt::UserRole);
+    return items;
 }
 
 }  // namespace
@@ -59,19 +93,45 @@ TAdmonUsuario::TAdmonUsuario(sa::tabledb::Table& usuarios, int tienda, Operador 
     m_elimina->setToolTip(QStringLiteral("Eliminar usuario seleccionado"));
     capa->addWidget(m_barra);
 
-    m_modelo = new QStandardItemModel(0, 6, this);
-    m_modelo->setHorizontalHeaderLabels(
-        {QStringLiteral("Número"), QStringLiteral("Nombre completo"),
-         QStringLiteral("Clasificación"), QStringLiteral("Estatus"),
-         QStringLiteral("Clave de Acceso"), QStringLiteral("Contraseña")});
-    m_rejilla = new QTableView(this);
+    // The group panel: a header dropped here groups the list by its column.
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("pnlAgrupacion"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAcceptDrops(true);
+    panel->setMinimumHeight(30);
+    panel->installEventFilter(this);
+    m_panel = panel;
+    auto* capaPanel = new QHBoxLayout(panel);
+    capaPanel->setContentsMargins(10, 2, 4, 2);
+    m_indicacion = new QLabel(QString::fromUtf8(kArrastreCabecera), panel);
+    m_indicacion->setObjectName(QStringLiteral("lblAgrupacion"));
+    m_indicacion->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    capaPanel->addWidget(m_indicacion);
+    m_quitaGrupo = new QToolButton(panel);
+    m_quitaGrupo->setObjectName(QStringLiteral("btnQuitaAgrupacion"));
+    m_quitaGrupo->setText(QStringLiteral("Quitar agrupación"));
+    m_quitaGrupo->setToolTip(QStringLiteral("Muestra la lista sin agrupar"));
+    capaPanel->addWidget(m_quitaGrupo);
+    capaPanel->addStretch();
+    capa->addWidget(panel);
+
+    m_modelo = new QStandardItemModel(0, kColumnas, this);
+    QStringList cabeceras;
+    for (const char* c : kCabeceras)
+        cabeceras << QString::fromUtf8(c);
+    m_modelo->setHorizontalHeaderLabels(cabeceras);
+    m_rejilla = new QTreeView(this);
     m_rejilla->setObjectName(QStringLiteral("grdUsuarios"));
     m_rejilla->setModel(m_modelo);
     m_rejilla->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_rejilla->setSelectionMode(QAbstractItemView::SingleSelection);
     m_rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rejilla->verticalHeader()->hide();
-    m_rejilla->horizontalHeader()->setStretchLastSection(true);
+    m_rejilla->setRootIsDecorated(false);
+    m_rejilla->setUniformRowHeights(true);
+    m_rejilla->setAllColumnsShowFocus(true);
+    m_rejilla->header()->setStretchLastSection(true);
+    m_rejilla->header()->setSectionsMovable(false);
+    m_rejilla->header()->viewport()->installEventFilter(this);
     capa->addWidget(m_rejilla, 1);
 
     auto* pie = new QHBoxLayout;
@@ -90,60 +150,206 @@ TAdmonUsuario::TAdmonUsuario(sa::tabledb::Table& usuarios, int tienda, Operador 
     connect(m_nuevo, &QAction::triggered, this, &TAdmonUsuario::actNuevoExecute);
     connect(m_modifica, &QAction::triggered, this, &TAdmonUsuario::actModificaExecute);
     connect(m_elimina, &QAction::triggered, this, &TAdmonUsuario::actEliminaExecute);
-    connect(m_rejilla, &QTableView::doubleClicked, this, &TAdmonUsuario::actModificaExecute);
+    connect(m_rejilla, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {
+        // A double click on a group opens or closes it; on a user, modifies him.
+        if (!m_modelo->hasChildren(i.siblingAtColumn(0)))
+            actModificaExecute();
+    });
+    connect(m_quitaGrupo, &QToolButton::clicked, this, [this] { AgrupaPor(-1); });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
     connect(ayuda, &QPushButton::clicked, this, [] { ui::MuestraAyuda(kAyudaUsuarios); });
 
-    resize(720, 380);
+    resize(720, 420);
     Refresca();
-    m_rejilla->resizeColumnsToContents();
+    muestraPanel();
+    for (int c = 1; c < kColumnas; ++c)
+        m_rejilla->resizeColumnToContents(c);
     m_rejilla->setColumnWidth(1, std::max(m_rejilla->columnWidth(1), 200));
 }
 
-QString TAdmonUsuario::UsuarioSeleccionado() const {
+QStandardItem* TAdmonUsuario::itemSeleccionado() const {
     const QModelIndexList filas = m_rejilla->selectionModel()->selectedRows();
     if (filas.size() != 1)
-        return {};
-    return m_modelo->item(filas.first().row(), 0)->text();
+        return nullptr;
+    return m_modelo->itemFromIndex(filas.first().siblingAtColumn(0));
+}
+
+QString TAdmonUsuario::UsuarioSeleccionado() const {
+    const QStandardItem* item = itemSeleccionado();
+    return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
 void TAdmonUsuario::SeleccionaUsuario(const QString& usuario) {
-    for (int i = 0; i < m_modelo->rowCount(); ++i)
-        if (m_modelo->item(i, 0)->text() == usuario) {
-            m_rejilla->selectRow(i);
-            return;
-        }
+    const QModelIndexList encontrados = m_modelo->match(
+        m_modelo->index(0, 0), Qt::UserRole, usuario, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    if (encontrados.isEmpty())
+        return;
+    const QModelIndex i = encontrados.first();
+    if (i.parent().isValid())
+        m_rejilla->expand(i.parent());
+    m_rejilla->setCurrentIndex(i);
+    m_rejilla->selectionModel()->select(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool TAdmonUsuario::SeleccionaGrupo(const QString& valor) {
+    for (int i = 0; i < m_modelo->rowCount(); ++i) {
+        QStandardItem* grupo = m_modelo->item(i, 0);
+        if (!grupo->hasChildren() || grupo->data(Qt::UserRole + 1).toString() != valor)
+            continue;
+        m_rejilla->setCurrentIndex(grupo->index());
+        m_rejilla->selectionModel()->select(
+            grupo->index(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return true;
+    }
+    return false;
 }
 
 void TAdmonUsuario::Refresca() {
     const QString antes = UsuarioSeleccionado();
+    m_filas = m_admon.Lista();
     m_modelo->removeRows(0, m_modelo->rowCount());
-    const QList<FilaUsuario> filas = m_admon.Lista();
-    for (const FilaUsuario& f : filas) {
-        QList<QStandardItem*> celdas;
-        for (const QString& texto : {f.usuario, f.nombre, f.TipoCalculado(), f.ActivoCalculado(),
-                                     f.claveAcceso, FilaUsuario::ContrasenaCalculada()})
-            celdas << new QStandardItem(texto);
-        m_modelo->appendRow(celdas);
+    if (m_agrupada < 0) {
+        m_rejilla->setRootIsDecorated(false);
+        for (const FilaUsuario& f : m_filas)
+            m_modelo->appendRow(filaUsuario(f));
+    } else {
+        m_rejilla->setRootIsDecorated(true);
+        // One group per value, ascending; the users of each in the list's order.
+        std::map<QString, QList<const FilaUsuario*>> grupos;
+        for (const FilaUsuario& f : m_filas)
+            grupos[celdas(f).at(m_agrupada)] << &f;
+        const QString titulo = QString::fromUtf8(kCabeceras[m_agrupada]);
+        for (const auto& [valor, usuarios] : grupos) {
+            auto* grupo = new QStandardItem(
+                QStringLiteral("%1: %2 (%3)").arg(titulo, valor).arg(usuarios.size()));
+            grupo->setData(valor, Qt::UserRole + 1);
+            QFont letra = grupo->font();
+            letra.setBold(true);
+            grupo->setFont(letra);
+            for (const FilaUsuario* f : usuarios)
+                grupo->appendRow(filaUsuario(*f));
+            m_modelo->appendRow(grupo);
+            m_rejilla->setFirstColumnSpanned(grupo->row(), QModelIndex(), true);
+        }
     }
-    m_cuenta->setText(QStringLiteral("Usuarios=") + QLocale::c().toString(filas.size()));
+    // Under a group the number stands past the group's branch and its own indentation:
+    // its column makes room for both.
+    const int numero = m_rejilla->fontMetrics().horizontalAdvance(QStringLiteral("0000")) +
+                       (m_agrupada < 0 ? 0 : 2 * m_rejilla->indentation()) + 12;
+    m_rejilla->setColumnWidth(0, std::max(numero, m_rejilla->header()->sectionSizeHint(0)));
+    m_cuenta->setText(QStringLiteral("Usuarios=") + QLocale::c().toString(m_filas.size()));
     if (!antes.isEmpty())
         SeleccionaUsuario(antes);
-    else if (!filas.isEmpty())
-        m_rejilla->selectRow(0);
+    else if (m_modelo->rowCount() > 0)
+        m_rejilla->selectionModel()->select(
+            m_modelo->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TAdmonUsuario::AgrupaPor(int columna) {
+    m_agrupada = columna >= 0 && columna < kColumnas ? columna : -1;
+    refrescaSinFallar();
+    muestraPanel();
+}
+
+void TAdmonUsuario::muestraPanel() {
+    if (m_agrupada < 0) {
+        m_indicacion->setText(QString::fromUtf8(kArrastreCabecera));
+        m_indicacion->setEnabled(false);
+        m_quitaGrupo->hide();
+    } else {
+        m_indicacion->setText(QStringLiteral("Agrupado por: ") +
+                              QString::fromUtf8(kCabeceras[m_agrupada]));
+        m_indicacion->setEnabled(true);
+        m_quitaGrupo->show();
+    }
+}
+
+bool TAdmonUsuario::eventFilter(QObject* objeto, QEvent* evento) {
+    // Events reach the filter while the dialog is still being built.
+    if (m_rejilla && objeto == m_rejilla->header()->viewport()) {
+        // A header dragged out of its row carries its column to the group panel.
+        if (evento->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(evento);
+            if (m->button() == Qt::LeftButton) {
+                m_inicioArrastre = m->position().toPoint();
+                m_columnaArrastre = m_rejilla->header()->logicalIndexAt(m_inicioArrastre);
+            }
+        } else if (evento->type() == QEvent::MouseMove && m_columnaArrastre >= 0) {
+            auto* m = static_cast<QMouseEvent*>(evento);
+            if ((m->buttons() & Qt::LeftButton) &&
+                (m->position().toPoint() - m_inicioArrastre).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+                auto* datos = new QMimeData;
+                datos->setData(QString::fromLatin1(kMimeColumnaUsuarios),
+                               QByteArray::number(m_columnaArrastre));
+                auto* arrastre = new QDrag(m_rejilla->header());
+                arrastre->setMimeData(datos);
+                m_columnaArrastre = -1;
+                arrastre->exec(Qt::CopyAction);
+                return true;
+            }
+        } else if (evento->type() == QEvent::MouseButtonRelease) {
+            m_columnaArrastre = -1;
+        }
+        return QDialog::eventFilter(objeto, evento);
+    }
+    if (objeto == m_panel) {
+        const QString tipo = QString::fromLatin1(kMimeColumnaUsuarios);
+        if (evento->type() == QEvent::DragEnter || evento->type() == QEvent::DragMove) {
+            auto* d = static_cast<QDragMoveEvent*>(evento);
+            if (d->mimeData()->hasFormat(tipo)) {
+                d->acceptProposedAction();
+                return true;
+            }
+        } else if (evento->type() == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(evento);
+            if (d->mimeData()->hasFormat(tipo)) {
+                bool ok = false;
+                const int columna = d->mimeData()->data(tipo).toInt(&ok);
+                d->acceptProposedAction();
+                if (ok)
+                    AgrupaPor(columna);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TAdmonUsuario::abreEditor(bool alta, const QString& usuario) {
+    // However the editor ends, the list is read again and stays open.
     try {
         TAdmonUsuaModif editor(m_admon,
                                alta ? TAdmonUsuaModif::Modo::Alta : TAdmonUsuaModif::Modo::Modifica,
                                usuario, this);
         EjecutaEditor(editor);
-    } catch (...) {
-        Refresca();
-        throw;
+    } catch (const std::exception& e) {
+        MuestraErrorTabla(e, Operacion::Grabar);
     }
-    Refresca();
+    refrescaSinFallar();
+}
+
+void TAdmonUsuario::refrescaSinFallar() {
+    try {
+        Refresca();
+    } catch (const std::exception& e) {
+        ui::showError(ui::boxText(e));
+    }
+}
+
+bool TAdmonUsuario::rehusaGrupo(const char* aviso) {
+    QStandardItem* grupo = itemSeleccionado();
+    if (!grupo || !grupo->hasChildren())
+        return false;
+    ui::showInformation(QString::fromUtf8(aviso));
+    m_rejilla->expand(grupo->index());
+    const QModelIndex primero = grupo->child(0, 0)->index();
+    m_rejilla->setCurrentIndex(primero);
+    m_rejilla->selectionModel()->select(
+        primero, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_rejilla->setFocus();
+    return true;
 }
 
 void TAdmonUsuario::actNuevoExecute() {
@@ -151,6 +357,8 @@ void TAdmonUsuario::actNuevoExecute() {
 }
 
 void TAdmonUsuario::actModificaExecute() {
+    if (rehusaGrupo(kModificacionMultiple))
+        return;
     const QString usuario = UsuarioSeleccionado();
     if (usuario.isEmpty()) {
         ui::showError(QStringLiteral("No ha seleccionado ningún usuario."));
@@ -166,6 +374,8 @@ void TAdmonUsuario::actModificaExecute() {
 }
 
 void TAdmonUsuario::actEliminaExecute() {
+    if (rehusaGrupo(kEliminacionMultiple))
+        return;
     const QString usuario = UsuarioSeleccionado();
     if (usuario.isEmpty()) {
         ui::showError(QStringLiteral("No ha seleccionado ningún usuario."));
@@ -176,13 +386,17 @@ void TAdmonUsuario::actEliminaExecute() {
         ui::showMessage(r->aviso);
         return;
     }
-    const auto d = m_admon.Lee(usuario);
-    const QString nombre = d ? d->nombre.trimmed() : QString();
-    if (ui::ask(QStringLiteral("¿Esta seguro que desea borrar al usuario ") + nombre +
-                QStringLiteral("?")) != ui::Answer::Yes)
-        return;
-    m_admon.Elimina(usuario);
-    Refresca();
+    try {
+        const auto d = m_admon.Lee(usuario);
+        const QString nombre = d ? d->nombre.trimmed() : QString();
+        if (ui::ask(QStringLiteral("¿Esta seguro que desea borrar al usuario ") + nombre +
+                    QStringLiteral("?")) != ui::Answer::Yes)
+            return;
+        m_admon.Elimina(usuario);
+    } catch (const std::exception& e) {
+        MuestraErrorTabla(e, Operacion::Borrar);
+    }
+    refrescaSinFallar();
 }
 
 }  // namespace sa::storeadmin

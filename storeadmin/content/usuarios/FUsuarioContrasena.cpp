@@ -2,6 +2,7 @@
 
 #include "messages/MessageService.h"
 #include "usuarios/BotonesDialogo.h"
+#include "usuarios/ErrorTabla.h"
 #include "usuarios/ValidadorClave.h"
 
 #include <QFormLayout>
@@ -51,7 +52,14 @@ void TUsuarioContrasena::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_localizado)
         return;
-    m_localizado = m_cambio.Localiza();
+    try {
+        m_localizado = m_cambio.Localiza();
+    } catch (const std::exception& e) {
+        usuarios::MuestraErrorTabla(e, usuarios::Operacion::Grabar);
+        m_aceptar->setEnabled(false);
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
     if (!m_localizado) {
         ui::showError(usuarios::kNoSeLocalizo);
         m_aceptar->setEnabled(false);
@@ -63,8 +71,14 @@ void TUsuarioContrasena::showEvent(QShowEvent* event) {
 }
 
 void TUsuarioContrasena::ValidaCaptura() {
-    const auto r =
-        m_cambio.ValidaCaptura(m_actual->text(), m_nueva->text(), m_confirmacion->text());
+    usuarios::CambioContrasena::Respuesta r;
+    try {
+        r = m_cambio.ValidaCaptura(m_actual->text(), m_nueva->text(), m_confirmacion->text());
+    } catch (const std::exception& e) {
+        // The dialog stays open: the password was not changed.
+        usuarios::MuestraErrorTabla(e, usuarios::Operacion::Grabar);
+        return;
+    }
     ui::showMessage(r.aviso);
     if (r.aceptada) {
         accept();

@@ -2,6 +2,7 @@
 
 #include "accesoweb/AccesoWeb.h"
 #include "changelog/MBitacora.h"
+#include "error/Error.h"
 #include "messages/MessageService.h"
 #include "posteo/DatosTienda.h"
 #include "posteo/GrabaVisitantes.h"
@@ -259,10 +260,14 @@ bool VisitantesData::GrabaEnVaro(const QString& visitante, bool desdeDetalle) {
         ui::showInformation(QString::fromUtf8(visitantes::kGrabado));
         return true;
     } catch (const std::exception& e) {
-        // The failure's own text goes to the program's error output; the box says the
-        // visitor stays a visitor.
+        // The box says the visitor stays a visitor, and why when the reason is the
+        // system's own text (a locked or already written visitor, the ERP's refusal, no
+        // connection); any other failure's text goes to the program's error output.
         qWarning("Visitante %s sin grabar: %s", qUtf8Printable(visitante), e.what());
-        ui::showError(QString::fromUtf8(visitantes::kNoSeGrabo));
+        QString texto = QString::fromUtf8(visitantes::kNoSeGrabo);
+        if (dynamic_cast<const sa::UserError*>(&e))
+            texto += QStringLiteral("\n\r") + QString::fromUtf8(e.what());
+        ui::showError(texto);
         tabla("VISITANTES").refresh();
         return false;
     }

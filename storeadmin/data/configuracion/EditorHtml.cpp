@@ -100,13 +100,15 @@ ComandoEditor EditorHtml(const QString& archivo) {
 }
 
 void AbreConEditorHtml(const QString& archivo, const Arrancador& arranca,
-                       const BlocDeNotas& blocDeNotas) {
+                       const BlocDeNotas& blocDeNotas, const AbreDocumento& escritorio) {
     const QString nombre = QFileInfo(archivo).fileName();
     if (nombre.contains(QLatin1String("txt")) || nombre.contains(QLatin1String("TXT")))
         return;
     const ComandoEditor c = EditorHtml(archivo);
     switch (c.tipo) {
-        case ComandoEditor::Tipo::Nada:
+        case ComandoEditor::Tipo::Escritorio:
+            if (escritorio)
+                escritorio(archivo);
             return;
         case ComandoEditor::Tipo::BlocDeNotas:
             blocDeNotas(archivo);

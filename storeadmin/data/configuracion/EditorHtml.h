@@ -11,7 +11,9 @@
 // runs with "-edit" and the file; any other uses the machine's
 // SOFTWARE\Classes\htmlfile\shell\Edit\Command, read the same way. The program's path
 // is found without regard to case. Without a usable verb or command the plain text
-// editor opens the file.
+// editor opens the file. A desktop that keeps no ".html" file type in the classes root
+// (the usual case here: the desktop keeps its handlers in its own MIME lists) opens
+// the file with the desktop's handler for it.
 
 #include <QString>
 #include <QStringList>
@@ -22,11 +24,11 @@ namespace sa::storeadmin {
 
 struct ComandoEditor {
     enum class Tipo {
-        Nada,         // no file type for ".html": nothing happens
+        Escritorio,   // no file type for ".html": the desktop's handler of the file
         BlocDeNotas,  // the plain text editor
         Programa,     // `programa` with `argumentos`
     };
-    Tipo tipo = Tipo::Nada;
+    Tipo tipo = Tipo::Escritorio;
     QString programa;
     QStringList argumentos;
     bool operator==(const ComandoEditor&) const = default;
@@ -42,13 +44,15 @@ ComandoEditor EditorHtml(const QString& archivo);
 // Starts `programa` with `argumentos`; false when the program does not exist or does
 // not start.
 using Arrancador = std::function<bool(const QString& programa, const QStringList& argumentos)>;
-// Opens `archivo` with the plain text editor.
+// Opens `archivo` with the plain text editor (BlocDeNotas) or with the desktop's
+// handler of the file.
 using BlocDeNotas = std::function<void(const QString& archivo)>;
+using AbreDocumento = std::function<void(const QString& archivo)>;
 
 // "Abrir con el &editor de html predeterminado": a file whose name holds "txt" or
 // "TXT" is left alone; otherwise the editor chosen above is started, falling back to
 // the plain text editor when it cannot be started.
 void AbreConEditorHtml(const QString& archivo, const Arrancador& arranca,
-                       const BlocDeNotas& blocDeNotas);
+                       const BlocDeNotas& blocDeNotas, const AbreDocumento& escritorio);
 
 }  // namespace sa::storeadmin

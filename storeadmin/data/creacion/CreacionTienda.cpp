@@ -166,7 +166,9 @@ void TCreacionTienda::CreaTiendaLocal(const DatosNuevaTienda& datos) {
     m_principal.BorraDirectorio(QDir(carpeta).filePath(QStringLiteral("Plantillas/QuienesSomos")));
 }
 
-void TCreacionTienda::RecuperaInterrumpidas(TdtmPrincipal& principal) {
+std::vector<TCreacionTienda::Recuperada> TCreacionTienda::RecuperaInterrumpidas(
+    TdtmPrincipal& principal) {
+    std::vector<Recuperada> recuperadas;
     const QDir tiendas(principal.CarpetaRegistro());
     const QStringList carpetas = tiendas.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& nombre : carpetas) {
@@ -186,11 +188,29 @@ void TCreacionTienda::RecuperaInterrumpidas(TdtmPrincipal& principal) {
             principal.BorraDirectorio(carpeta);
             if (traduccion)
                 DevuelveTienda10(principal, numero);
-        } catch (const std::exception&) {
+            recuperadas.push_back({ok ? numero : -1, traduccion});
+        } catch (const std::exception& e) {
             // Left for the next time: a folder that cannot be cleaned now is not in
-            // anyone's way (the next reservation skips it).
+            // anyone's way (the next reservation skips it, the list leaves it out and
+            // it cannot be opened).
+            qWarning("Creación interrumpida en %s sin deshacer: %s", qUtf8Printable(carpeta),
+                     e.what());
         }
     }
+    return recuperadas;
+}
+
+QString TCreacionTienda::AvisoRecuperada(const Recuperada& r) {
+    const QString tienda = r.numero >= 0 ? QStringLiteral(" %1").arg(r.numero) : QString();
+    if (r.traduccion)
+        return QStringLiteral(
+                   "La traducción de la tienda%1 se interrumpió antes de terminar; "
+                   "la tienda quedó como estaba antes de traducirla.")
+            .arg(tienda);
+    return QStringLiteral(
+               "La creación de la tienda%1 se interrumpió antes de terminar; se "
+               "eliminó lo que se había creado.")
+        .arg(tienda);
 }
 
 void TCreacionTienda::sueltaBitacora() {

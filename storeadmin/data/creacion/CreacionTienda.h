@@ -118,7 +118,15 @@ public:
     // Undoes every creation under <program folder>/Tiendas whose process died before it
     // ended (MarcaCreacion) and deletes its folder, as the closing of its wizard would
     // have: no half store stays in the registry. Creations still running are left alone.
-    static void RecuperaInterrumpidas(TdtmPrincipal& principal);
+    // Runs before the stores are listed (the open-store dialog), so a half-made store
+    // is gone before anyone can open it; answers the stores it undid.
+    struct Recuperada {
+        int numero = -1;          // -1: a folder whose name gives no store number
+        bool traduccion = false;  // a translation: the store is back as in version 1.0
+    };
+    static std::vector<Recuperada> RecuperaInterrumpidas(TdtmPrincipal& principal);
+    // The box that tells the user of a store undone by RecuperaInterrumpidas.
+    static QString AvisoRecuperada(const Recuperada& r);
     // Page 3's Next after the store exists: rewrites the address data and the
     // creation date. False when the registry has no such store.
     bool ActualizaTienda(const DatosNuevaTienda& datos);

@@ -13,13 +13,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "principal/MPrincipal.h"
 #include "win/UniqueFd.h"
 
 namespace sa::storeadmin {
 
 class MarcaCreacion {
 public:
-    static constexpr const char* kLista = ".creacion";
+    static constexpr const char* kLista = kMarcaCreacion;
     static constexpr const char* kBloqueo = ".creacion.lock";
 
     explicit MarcaCreacion(QString carpeta);

@@ -130,34 +130,42 @@ QStringList ListaMonedasVaro(TInterfaz& interfaz, bool multimoneda) {
 
 void VerificaRutasVaro(const QString& dirExeVaro, const QString& dirBdVaro) {
     const bool sinDatos = dirBdVaro.trimmed().isEmpty();
+    using C = CampoNuevaTienda;
     if (sinDatos && !dirExeVaro.trimmed().isEmpty())
-        throw TiendaNuevaError(QStringLiteral(
-            "Favor de proporcionar la ruta donde se encuentran\rlos datos de la empresa "
-            "seleccionada"));
+        throw TiendaNuevaError(
+            QStringLiteral("Favor de proporcionar la ruta donde se encuentran\rlos datos de la "
+                           "empresa seleccionada"),
+            C::DirBdVaro);
     if (sinDatos)
-        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar la ruta de TOLVANE-VARO."));
+        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar la ruta de TOLVANE-VARO."),
+                               C::DirExeVaro);
     if (!QFileInfo(dirBdVaro).isDir())
-        throw TiendaNuevaError(QStringLiteral(
-            "Favor de verificar la ruta donde se encuentran\rlos datos de la empresa "
-            "seleccionada"));
+        throw TiendaNuevaError(
+            QStringLiteral("Favor de verificar la ruta donde se encuentran\rlos datos de la "
+                           "empresa seleccionada"),
+            C::DirBdVaro);
 }
 
 void VerificaDatosTienda(const QString& nombre, const QString& correo, const QString& giro,
                          const QString& afiliado, bool traduccion, Table& tiendas) {
+    using C = CampoNuevaTienda;
     if (nombre.trimmed().isEmpty())
-        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar el nombre de la tienda"));
+        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar el nombre de la tienda"),
+                               C::Nombre);
     if (correo.trimmed().isEmpty() || !correo.contains(u'@'))
         throw TiendaNuevaError(
-            QStringLiteral("Favor de proporcionar su dirección de correo electrónico"));
+            QStringLiteral("Favor de proporcionar su dirección de correo electrónico"), C::Correo);
     if (giro.trimmed().isEmpty())
-        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar el giro de la tienda"));
+        throw TiendaNuevaError(QStringLiteral("Favor de proporcionar el giro de la tienda"),
+                               C::Giro);
     if (traduccion || afiliado.isEmpty())
         return;
     for (bool hay = tiendas.first(); hay; hay = tiendas.next())
         if (tiendas.field(QStringLiteral("CVE_ASOCIADO"))
                 .asString()
                 .compare(afiliado, Qt::CaseInsensitive) == 0)
-            throw TiendaNuevaError(QStringLiteral("Favor de proporcionar otra clave de afiliado."));
+            throw TiendaNuevaError(QStringLiteral("Favor de proporcionar otra clave de afiliado."),
+                                   C::Afiliado);
 }
 
 namespace {

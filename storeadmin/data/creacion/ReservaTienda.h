@@ -31,11 +31,20 @@ namespace sa::storeadmin {
 class TdtmPrincipal;
 class TInterfaz;
 
+// The field of the wizard's pages that a check refused (the wizard focuses it).
+enum class CampoNuevaTienda { Ninguno, DirExeVaro, DirBdVaro, Nombre, Correo, Giro, Afiliado };
+
 // A page check that failed; the text is the one the standard error box shows.
 class TiendaNuevaError : public sa::UserError {
 public:
-    explicit TiendaNuevaError(const QString& mensaje) : sa::UserError(mensaje.toStdString()) {}
+    explicit TiendaNuevaError(const QString& mensaje,
+                              CampoNuevaTienda campo = CampoNuevaTienda::Ninguno)
+        : sa::UserError(mensaje.toStdString()), m_campo(campo) {}
     QString Mensaje() const { return QString::fromStdString(what()); }
+    CampoNuevaTienda Campo() const { return m_campo; }
+
+private:
+    CampoNuevaTienda m_campo;
 };
 
 struct TiendaReservada {

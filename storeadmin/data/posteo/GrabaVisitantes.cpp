@@ -142,10 +142,13 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
                 clave = GrabaClienteVaro(empresa, dirExeVaro.toStdString(), dirBdVaro.toStdString(),
                                          c, 0);
             } else {
+                // The key read as a number; a key that is not one ("V0001") reads as 0,
+                // which keeps the visitor's own key, and counts on from there when the
+                // ERP has it already.
                 bool esNumero = false;
                 long long n = visitante.trimmed().toLongLong(&esNumero);
                 if (!esNumero)
-                    throw PosteoError("visitor key is not a number: " + claveVisitante);
+                    n = 0;
                 for (;;) {
                     std::string k;
                     if (n >= 1 && n <= 9999) {

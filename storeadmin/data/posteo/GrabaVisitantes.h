@@ -4,10 +4,11 @@
 //
 // The visitor row is locked (edit mode) for the whole posting and posted at the end in
 // every case. The customer key is the ERP's when the store and the ERP both number
-// customers, else "W" + the visitor number (a duplicate key moves on to the next
-// number). On success one transaction on the store database appends the customer,
-// its phonetic keys (CLIEFON) and its change-log entry, clears the visitor's login,
-// links the visitor to the customer and removes the posting's mark.
+// customers, else "W" + the visitor number for numbers 1 to 9999, the number itself
+// up to 99999 and the visitor's own key otherwise (a key that is not a number counts
+// as 0); a duplicate key moves on to the next number. On success one transaction on the store
+// database appends the customer, its phonetic keys (CLIEFON) and its change-log entry, clears the
+// visitor's login, links the visitor to the customer and removes the posting's mark.
 //
 // Safe to repeat (PosteosVaro.h): a posting that finds a mark left behind looks in the
 // ERP for a web customer ("WEBTD") with the visitor's name and e-mail and adopts it

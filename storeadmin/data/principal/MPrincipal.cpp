@@ -386,6 +386,11 @@ void TdtmPrincipal::CreaTiendaEjemplo(const QString& carpeta) {
     transaccion.commit();
 }
 
+bool CreacionSinTerminar(const QString& carpeta) {
+    return !carpeta.trimmed().isEmpty() &&
+           QFileInfo::exists(QDir(carpeta).filePath(QString::fromLatin1(kMarcaCreacion)));
+}
+
 void TdtmPrincipal::AbreTienda(int n) {
     if (n < 0) {
         m_tiendaActual = n;
@@ -400,6 +405,8 @@ void TdtmPrincipal::AbreTienda(int n) {
         if (!BuscaTienda(n))
             throw PrincipalError(QStringLiteral("No existe la tienda %1.").arg(n));
         carpeta = sinBarraFinal(t.field(QStringLiteral("DIR_LOCAL")).asString());
+        if (!CreandoTienda && CreacionSinTerminar(carpeta))
+            throw PrincipalError(QString::fromUtf8(kCreacionSinTerminar).arg(n));
         if (m_ventana)
             m_ventana->EnviaMensaje(WM_DIRECCION_TIENDA, static_cast<std::uint64_t>(n), 0);
         const QString titulo =

@@ -90,6 +90,14 @@ inline constexpr const char* kCarpetaTiendaEjemplo = "TiendaEjemplo";
 inline constexpr const char* kBitacoraVisitantes = "BVISITANTES";
 inline constexpr const char* kSufijoTitulo = " -TOLVANE Mercalo Comercio Electrónico";
 inline constexpr int kDerechos = 180;
+// The mark a store's creation (or translation) keeps in the store folder while it runs
+// and leaves behind when its process dies (creacion/MarcaCreacion.h).
+inline constexpr const char* kMarcaCreacion = ".creacion";
+inline constexpr const char* kCreacionSinTerminar =
+    "La tienda %1 se está creando o su creación no terminó; no puede abrirse.";
+
+// Whether `carpeta` holds the mark of a creation that has not ended.
+bool CreacionSinTerminar(const QString& carpeta);
 
 class TdtmPrincipal {
 public:
@@ -155,6 +163,9 @@ public:
     void AbreUsuarios();
 
     // n < 0 closes the open store; n >= 0 opens store n (its TIENDAS row must exist).
+    // Outside a creation (CreandoTienda clear), a store whose folder holds the mark of
+    // a creation that has not ended is refused (kCreacionSinTerminar): nobody works in
+    // a half-made store.
     void AbreTienda(int n);
     // False, and WM_CERRAR_TIENDA posted to the main window, when the open store has
     // no BVISITANTES.

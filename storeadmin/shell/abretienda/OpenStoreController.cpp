@@ -1,5 +1,6 @@
 #include "abretienda/OpenStoreController.h"
 
+#include "creacion/CreacionTienda.h"
 #include "ipc/Messages.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
@@ -327,6 +328,14 @@ void OpenStoreController::ImportaTiendas10(const QString& carpeta) {
 }
 
 void OpenStoreController::LlenaArbol() {
+    // A creation whose process died is finished off (undone) before the stores are
+    // listed, so that nobody ever opens, works in and then loses a half-made store.
+    try {
+        for (const auto& r : TCreacionTienda::RecuperaInterrumpidas(m_dtm))
+            ui::showInformation(TCreacionTienda::AvisoRecuperada(r));
+    } catch (const std::exception& e) {
+        ui::showError(ui::boxText(e, kErrorModuloAbrirTienda));
+    }
     m_nodos.clear();
     StoreNode nueva;
     nueva.nombre = QString::fromLatin1(kNuevaTiendaNodo);
@@ -339,6 +348,9 @@ void OpenStoreController::LlenaArbol() {
             n.numero = static_cast<int>(t.field(QStringLiteral("CVE_TIENDA")).asInteger());
             const QString dirLocal = texto(t, "DIR_LOCAL");
             n.carpeta = dirLocal.isEmpty() ? QString() : sa::win::normalizedPath(dirLocal);
+            // A store another station is still creating is not listed until it is whole.
+            if (CreacionSinTerminar(n.carpeta))
+                continue;
             n.nombre = QStringLiteral("%1.-%2").arg(n.numero).arg(texto(t, "NOMBRE_TIENDA"));
             n.ruta = carpetaExiste(n.carpeta) ? QDir::toNativeSeparators(dirLocal)
                                               : QStringLiteral("No existe");

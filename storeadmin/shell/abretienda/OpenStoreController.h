@@ -11,7 +11,10 @@
 // tienda..." numbered -1. Column 6 says why a store cannot be opened: "Tienda No
 // Traducida" for an enabled store whose TRADUCIDO is "0", "Tienda Inhabilitada" for a
 // store whose HABILITADA is false. A HABILITADA never set (NULL: the example store, a
-// store of a registry that predates the column) is not a disabled store.
+// store of a registry that predates the column) is not a disabled store. Before every
+// listing, the creations whose process died are undone (TCreacionTienda::
+// RecuperaInterrumpidas), each told in a box; a store still being created elsewhere
+// is left out until it is whole.
 //
 // Deleting. A store is deleted with its folder only when the user logs in as the
 // administrator "000" (the login of the new-store mode, as for the ERP folders) and no

@@ -97,7 +97,7 @@ void FormServices::MuestraVentana(ModalWindow ventana) {
         MainWindowServices::MuestraVentana(ventana);
         return;
     }
-    TfrmAcercaDe acercaDe(&m_ventana);
+    TfrmAcercaDe acercaDe(m_dtm.CarpetaPrograma(), &m_ventana);
     CentraSobreVentana(acercaDe, &m_ventana);
     acercaDe.exec();
 }

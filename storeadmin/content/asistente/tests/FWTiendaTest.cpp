@@ -6,18 +6,22 @@
 #include "asistente/FWTienda.h"
 #include "changelog/MBitacora.h"
 #include "empresaerp/BloqueEmpresaVaro.h"
+#include "empresaerp/GetRuta.h"
 #include "erpfixture/ErpFixture.h"
 #include "imagenes/FmeMostradorImagen.h"
 #include "interfaz/Interfaz.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
 #include "principal/MPrincipal.h"
+#include "settings/StoreAdminIni.h"
+#include "settings/StoreAdminRegistry.h"
 #include "tabledb/TableDb.h"
 #include "tareas/FmeDecidirTarea.h"
 #include "testsupport/TestSupport.h"
 #include "textos/FmeQuienesSomos.h"
 #include "ui/Help.h"
 #include "ui/testing/RecordingHelp.h"
+#include "win/Registry.h"
 #include "windowutils/WindowUtils.h"
 
 #include <QApplication>
@@ -291,6 +295,105 @@ TEST_F(Asistente, PageOneOffersTheDataTypedLast) {
     EXPECT_EQ(hijo<QComboBox>(*w, "dblckcmbCveEstado")->currentData().toInt(), 21);
     EXPECT_EQ(hijo<QComboBox>(*w, "cmbCvePais")->currentData().toInt(), 484);
     EXPECT_TRUE(w->Bloque()->DirExeVaro().startsWith(q(erp)));
+}
+
+// Page 1 proposes the ERP folder registered on the machine when no store gave one, and
+// its Next follows the folder's check.
+TEST_F(Asistente, PageOneProposesTheRegisteredErpFolderAndNextFollowsItsCheck) {
+    // No store gave a folder yet.
+    StoreAdminIni(q(bin)).SetDirExeVaro(QString());
+    sa::win::setRegistryValue(sa::win::RootKey::LocalMachine, kLlaveAppPathsErp, "PATH",
+                              sa::win::RegistryValue::string(erp.string()));
+    auto w = asistente();
+    auto* siguiente = hijo<QPushButton>(*w, "btnSiguiente");
+    w->btnSiguienteClick();
+    ASSERT_EQ(w->Pagina(), 1);
+    EXPECT_TRUE(w->Bloque()->DirExeVaro().startsWith(q(erp)));
+    EXPECT_TRUE(siguiente->isEnabled());
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    // A folder that is no ERP's: Next off until a good one is given.
+    w->Bloque()->PonDirExeVaro(q(inst / "bin"));
+    EXPECT_FALSE(w->Bloque()->VerificaRutaVaro(true));
+    EXPECT_FALSE(siguiente->isEnabled());
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No se encontró TOLVANE-VARO en esa ruta"));
+    w->btnAnteriorClick();
+    EXPECT_TRUE(siguiente->isEnabled());
+    w->btnSiguienteClick();
+    EXPECT_FALSE(siguiente->isEnabled());
+    w->Bloque()->PonDirExeVaro(q(erp));
+    EXPECT_TRUE(w->Bloque()->VerificaRutaVaro(true));
+    EXPECT_TRUE(siguiente->isEnabled());
+}
+
+// Without any ERP folder known the check says so at once and Next stays off.
+TEST_F(Asistente, WithoutAnyErpFolderPageOneSaysSoAndNextStaysOff) {
+    // Neither a store gave one nor is one registered on the machine.
+    StoreAdminIni(q(bin)).SetDirExeVaro(QString());
+    for (const char* llave : {kLlaveAppPathsErp, kLlaveAppPathsVaro})
+        sa::win::setRegistryValue(sa::win::RootKey::LocalMachine, llave, "PATH",
+                                  sa::win::RegistryValue::string(""));
+    auto w = asistente();
+    w->show();
+    w->btnSiguienteClick();
+    ASSERT_EQ(w->Pagina(), 1);
+    EXPECT_TRUE(w->Bloque()->DirExeVaro().isEmpty());
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("Favor de proporcionar la ruta de datos."));
+    EXPECT_FALSE(hijo<QPushButton>(*w, "btnSiguiente")->isEnabled());
+    // The owner's name gets the focus.
+    EXPECT_EQ(w->focusWidget(), hijo<QLineEdit>(*w, "edtResponsable"));
+    cajas.answer(sa::ui::Answer::Yes);
+    w->close();
+}
+
+// Each refused check leaves the focus on the field it names.
+TEST_F(Asistente, ARefusedCheckFocusesTheFieldItNames) {
+    auto w = asistente();
+    w->show();
+    w->btnSiguienteClick();
+    w->Bloque()->PonDirExeVaro(q(erp));
+    ASSERT_TRUE(w->Bloque()->VerificaRutaVaro(true));
+    w->Bloque()->SeleccionaEmpresa(1);
+    w->Bloque()->PonDirBdVaro(QString());
+    w->btnSiguienteClick();
+    EXPECT_EQ(w->Pagina(), 1);
+    EXPECT_EQ(w->focusWidget(), static_cast<QWidget*>(w->Bloque()->edtDirTrabajoEmprSelec()));
+    w->Bloque()->PonDirBdVaro(q(inst / "no-existe"));
+    w->btnSiguienteClick();
+    EXPECT_EQ(w->focusWidget(), static_cast<QWidget*>(w->Bloque()->edtDirTrabajoEmprSelec()));
+    w->Bloque()->PonDirBdVaro(q(datos));
+    w->btnSiguienteClick();
+    ASSERT_EQ(w->Pagina(), 2);
+    auto* nombre = hijo<QLineEdit>(*w, "edtTienda");
+    auto* correo = hijo<QLineEdit>(*w, "edtCorreoElectronico");
+    nombre->clear();
+    w->btnSiguienteClick();
+    EXPECT_EQ(cajas.last().text, QStringLiteral("Favor de proporcionar el nombre de la tienda"));
+    EXPECT_EQ(w->focusWidget(), nombre);
+    nombre->setText(QStringLiteral("Ferretería del Centro"));
+    correo->setText(QStringLiteral("sin arroba"));
+    w->btnSiguienteClick();
+    EXPECT_EQ(w->focusWidget(), correo);
+    EXPECT_EQ(w->Pagina(), 2);
+    cajas.answer(sa::ui::Answer::Yes);
+    w->close();
+}
+
+// The e-mail is kept as soon as its edit is left, and offered to the next new store.
+TEST_F(Asistente, TheEmailTypedIsOfferedAgainToTheNextStore) {
+    {
+        auto w = asistente();
+        hastaPagina3(*w);
+        auto* correo = hijo<QLineEdit>(*w, "edtCorreoElectronico");
+        correo->setText(QStringLiteral("ventas@ferreteria.mx"));
+        emit correo->editingFinished();
+        cajas.answer(sa::ui::Answer::Yes);
+        w->close();
+    }
+    auto w = asistente();
+    w->btnSiguienteClick();
+    EXPECT_EQ(hijo<QLineEdit>(*w, "edtCorreoElectronico")->text(),
+              QStringLiteral("ventas@ferreteria.mx"));
 }
 
 TEST_F(Asistente, ATemplateShowsItsPreviewAndOnceTheFolderIsReservedCopiesItsTexts) {

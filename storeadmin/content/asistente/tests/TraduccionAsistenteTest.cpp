@@ -296,6 +296,39 @@ TEST_P(TraduccionAsistente,
     }
 }
 
+// While the store keeps its own template, its informative texts are its own, never the
+// template's copies; another template brings that template's texts.
+TEST_P(TraduccionAsistente, TheStoresOwnTemplateKeepsItsOwnInformativeTexts) {
+    // A GIF of one pixel (the templates' preview), byte by byte.
+    const std::string gif(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+        "\x21\xf9\x04\x01\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+        "\x02\x02\x44\x01\x00\x3b",
+        43);
+    for (const std::string nombre : {"Azul", "Roja"}) {
+        const fs::path d = bin / "Plantillas" / nombre;
+        fs::create_directories(d);
+        sa::test::writeFile(d / "estilo.ini", "[Estilo]\r\nDescripcion=" + nombre + "\r\n");
+        sa::test::writeFile(d / "preliminar.gif", gif);
+        sa::test::writeFile(d / "EsqQSomos.html", nombre + "\r\n");
+    }
+    tienda10Registrada();
+    sa::test::writeFile(tienda10 / "Plantillas/EsqQSomos.html", "Propios\r\n");
+    auto w = asistente();
+    auto* lista = hijo<QComboBox>(*w, "cmbEstiloPlantilla");
+    ASSERT_EQ(lista->currentText(), QStringLiteral("Azul"));
+    hastaPagina3(*w);
+    const fs::path textos =
+        fs::path(w->Reservada().carpeta.toStdString()) / "Plantillas/QuienesSomos/EsqQSomos.html";
+    EXPECT_EQ(sa::test::readFile(textos), "Propios\r\n");
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Roja")));
+    EXPECT_EQ(sa::test::readFile(textos), "Roja\r\n");
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Azul")));
+    EXPECT_EQ(sa::test::readFile(textos), "Propios\r\n");
+    cajas.answer(Answer::Yes);
+    w->close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Lugares, TraduccionAsistente,
                          ::testing::Values(Lugar::CarpetaPropia, Lugar::CarpetaPrograma),
                          [](const ::testing::TestParamInfo<Lugar>& i) {

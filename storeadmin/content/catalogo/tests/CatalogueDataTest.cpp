@@ -200,6 +200,29 @@ TEST_F(Catalogo, DeletingACategoryRemovesItsPlacementsAndLogsEachRemoval) {
                                  "P2|0|-", "P3|0|-", "P4|0|-", "P5|0|-"}));
 }
 
+// What a category's delete question names: the products of its subtree that no other
+// category holds, never the freight product; each exactly what the delete then takes.
+TEST_F(Catalogo, TheProductsOnlyInASubtreeAreThoseItsDeleteTakesOutOfTheStore) {
+    using L = std::vector<std::pair<QString, QString>>;
+    auto claves = [&](int categoria) {
+        QStringList r;
+        for (const auto& [clave, descripcion] : datos->ProductosSoloEn(categoria))
+            r << clave + u'|' + descripcion;
+        return r;
+    };
+    EXPECT_EQ(claves(4), (QStringList{"P4|Producto P4", "P5|Producto P5"}));
+    EXPECT_EQ(claves(6), (QStringList{"P5|Producto P5"}));
+    // P4 placed in "Ofertas" too stays in the store.
+    datos->CopiaProducto(QStringLiteral("P4"), 5);
+    EXPECT_EQ(claves(4), (QStringList{"P5|Producto P5"}));
+    // The freight product is never named, nor deleted.
+    EXPECT_EQ(claves(5), (QStringList{"P6|Producto P6"}));
+    EXPECT_EQ(datos->ProductosSoloEn(99), L{});
+    datos->EliminaCategoria(4);
+    EXPECT_EQ(filas(*db, "SELECT CVE_PRODUCTO FROM PRODUCTOS WHERE CVE_PRODUCTO IN ('P4','P5')"),
+              (S{"P4"}));
+}
+
 TEST_F(Catalogo, ANewCategoryGoesAfterItsSiblingsWithTheCataloguesDefaults) {
     const int clave = datos->AgregaCategoria(QStringLiteral("Zapatos"), 2, true);
     EXPECT_EQ(clave, 11);

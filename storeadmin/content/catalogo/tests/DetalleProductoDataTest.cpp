@@ -185,6 +185,54 @@ TEST_F(DetalleData, ARowHeldByAnotherStationFailsTheApplyAndKeepsEverythingPendi
     EXPECT_EQ(logCCruzadas(), (S{"P1|7|5|+"}));
 }
 
+// Two stations edit one product. The one that applies second, having read the product
+// before the first applied, is refused for a field both changed (the first one's value
+// stands, nothing of the refused product is written and it reads as stored again); a
+// field only it changed goes in beside the other station's change.
+TEST_F(DetalleData, TwoStationsEditingOneProductNeverOverwriteAChangeUnseen) {
+    auto otraEstacion = [&](const char* producto, const char* campo, const char* valor) {
+        sa::test::ChildProcess otra(CATALOGO_ESTACION,
+                                    {carpeta().toStdString(), producto, campo, valor});
+        const auto linea = otra.readLine(std::chrono::seconds(30));
+        otra.wait();
+        return linea.value_or("no answer");
+    };
+    // This window shows P1 and P2; meanwhile the other station changes both.
+    DatosProducto p1 = editado("P1");
+    auto p2 = datos->LeeProducto(QStringLiteral("P2"));
+    ASSERT_TRUE(p2);
+    ASSERT_EQ(otraEstacion("P1", "peso", "9"), "ok");
+    ASSERT_EQ(otraEstacion("P2", "descripcion2", "Lino"), "ok");
+    datos->Graba(p1);
+    p2->peso = 4;
+    datos->Graba(*p2);
+    try {
+        datos->Aplica();
+        FAIL() << "the stale change was applied";
+    } catch (const ProductoModificado& e) {
+        EXPECT_EQ(e.Clave(), QStringLiteral("P1"));
+        EXPECT_STREQ(e.what(),
+                     "Otro usuario modificó este producto mientras usted lo editaba. Sus cambios "
+                     "a este producto no se grabaron; se muestra como quedó.");
+    }
+    EXPECT_EQ(producto("P1"), (S{"9|0|"}));
+    EXPECT_EQ(producto("P2"), (S{"0|0|"}));
+    // The log holds only the other station's entries.
+    EXPECT_EQ(logProductos(), (S{"P1|0|*|False", "P2|0|*|False"}));
+    EXPECT_EQ(datos->LeeProducto(QStringLiteral("P1"))->peso, 9);
+    // P2 was changed elsewhere only in a field this window left alone.
+    ASSERT_TRUE(datos->HayPendientes());
+    datos->Aplica();
+    EXPECT_EQ(filas(*db, "SELECT PESO_KG, DESCRIP_LAR2 FROM PRODUCTOS WHERE CVE_PRODUCTO = 'P2'"),
+              (S{"4|Lino"}));
+    EXPECT_EQ(producto("P1"), (S{"9|0|"}));
+    // Read again, P1 takes this window's change over the other station's value.
+    DatosProducto otraVez = *datos->LeeProducto(QStringLiteral("P1"));
+    otraVez.peso = 3;
+    datos->Graba(otraVez);
+    EXPECT_EQ(producto("P1"), (S{"3|0|"}));
+}
+
 TEST_F(DetalleData, AProductDeletedByAnotherStationIsNotFoundOnApply) {
     datos->Graba(editado("P1"));
     Query(*db, QStringLiteral("DELETE FROM PRODUCTOS WHERE CVE_PRODUCTO = 'P1'")).exec();

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -171,14 +172,40 @@ TEST_F(Mostrador, ClassifyStaysOffWhileOnlyTheFreightProductIsInTheStore) {
     EXPECT_FALSE(activa("actClasificar"));
 }
 
-TEST_F(Mostrador, WindowsOfLaterVersionsSayTheyAreNotAvailable) {
+// The classification is the main window's: a frame on its own says it is not there.
+TEST_F(Mostrador, ClassifyInAFrameOfItsOwnSaysItIsNotAvailable) {
     eligeEnArbol(3);
-    for (const char* a : {"actClasificar", "actProducto"}) {
-        cajas.clear();
-        accion(a)->trigger();
-        ASSERT_EQ(cajas.count(), 1u) << a;
-        EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión")) << a;
-    }
+    cajas.clear();
+    accion("actClasificar")->trigger();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No disponible en esta versión"));
+}
+
+// "Alta..." of the products (the menu's "Nuevo producto...") reaches the ERP: without
+// one it says why, opens no catalogue and adds nothing.
+TEST_F(Mostrador, NewProductWithoutAnErpSaysSoAndAddsNothing) {
+    eligeEnArbol(3);
+    marco->Enfoca(TfmeMostrador::Panel::Rejilla);
+    bool elegido = false;
+    marco->PonEligeProducto([&](CursorVaro&, short, QString&) { return elegido = true; });
+    const QStringList antes = claves();
+    cajas.clear();
+    ASSERT_TRUE(activa("actProducto"));
+    accion("actProducto")->trigger();
+    EXPECT_FALSE(elegido);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No se logró cargar ErpLink.dll"));
+    EXPECT_NE(cajas.last().text, QStringLiteral("No disponible en esta versión"));
+    EXPECT_EQ(claves(), antes);
+    // The menu's "Nuevo producto..." is the same action.
+    QAction* nuevo = nullptr;
+    for (QAction* a : marco->Menu()->actions())
+        if (a->text() == QStringLiteral("Nuevo producto..."))
+            nuevo = a;
+    ASSERT_NE(nuevo, nullptr);
+    cajas.clear();
+    nuevo->trigger();
+    EXPECT_EQ(cajas.count(), 1u);
 }
 
 TEST_F(Mostrador, ImportWithoutAnErpSaysSoAndOpensNothing) {
@@ -298,8 +325,35 @@ TEST_F(Mostrador, DeletingACategoryAsksAndTakesItsSubtree) {
     eligeEnArbol(4);
     cajas.answer(sa::ui::Answer::Yes, QStringLiteral("eliminar la categoría \"Abrigos\""));
     marco->EliminarCategoria();
+    // The question names the products that leave the store with the subtree.
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("¿Está seguro que desea eliminar la categoría \"Abrigos\"?\n\r"
+                             "También se eliminarán de la tienda estos 2 productos, que no están "
+                             "en otra categoría:\n\rP4 - Producto P4\n\rP5 - Producto P5"));
     EXPECT_EQ(marco->ModeloArbol().Cuantas(), 4);
     EXPECT_EQ(marco->CategoriaActual(), 2);
+    EXPECT_EQ(filas(*dtm->BDStoreAdminTiendas(),
+                    "SELECT CVE_PRODUCTO FROM PRODUCTOS WHERE CVE_PRODUCTO IN ('P4','P5')"),
+              S{});
+}
+
+// A category whose products all stay in other categories asks the plain question; a
+// long list names ten products and counts the rest.
+TEST(ProductosQueSeEliminan, NamesTenProductsAndCountsTheRest) {
+    EXPECT_EQ(ProductosQueSeEliminan({}), QString());
+    EXPECT_EQ(ProductosQueSeEliminan({{QStringLiteral("A1"), QString()}}),
+              QStringLiteral("\n\rTambién se eliminará de la tienda este producto, que no está "
+                             "en otra categoría:\n\rA1"));
+    std::vector<std::pair<QString, QString>> doce;
+    for (int i = 1; i <= 12; ++i)
+        doce.emplace_back(QStringLiteral("K%1").arg(i), QStringLiteral("D%1").arg(i));
+    const QString texto = ProductosQueSeEliminan(doce);
+    EXPECT_TRUE(
+        texto.startsWith(QStringLiteral("\n\rTambién se eliminarán de la tienda estos 12 "
+                                        "productos")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("\n\rK10 - D10\n\ry 2 más.")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("K11")));
 }
 
 TEST_F(Mostrador, CutAndPasteOfACategoryMovesItUnderTheTarget) {

@@ -176,3 +176,34 @@ TEST_F(Categoria, APostTheEngineKeepsRefusingGivesUpWithTheLockMessage) {
 }
 
 }  // namespace
+
+// A category or a cross-sell group without a name is refused by the dialog (which
+// stays open on its name box) and by the saving itself, so nothing blank reaches the
+// web store.
+TEST_F(Categoria, ANamelessCategoryOrGroupIsRefused) {
+    struct Caso {
+        TfrmMostradorNuevaCategoria::Modo modo;
+        const char* mensaje;
+    };
+    for (const Caso& c :
+         {Caso{TfrmMostradorNuevaCategoria::NuevaCategoria, kSinNombreCategoria},
+          Caso{TfrmMostradorNuevaCategoria::DetalleCategoria, kSinNombreCategoria},
+          Caso{TfrmMostradorNuevaCategoria::NuevaAgrupacion, kSinNombreAgrupacion},
+          Caso{TfrmMostradorNuevaCategoria::ModificaAgrupacion, kSinNombreAgrupacion}}) {
+        cajas.clear();
+        TfrmMostradorNuevaCategoria d(c.modo, q(tienda));
+        d.Nombre()->setText(QStringLiteral("   "));
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted) << c.modo;
+        ASSERT_EQ(cajas.count(), 1u) << c.modo;
+        EXPECT_EQ(cajas.last().text, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(cajas.last().caption, QStringLiteral("Mercalo2.0 Precaución"));
+    }
+    const S antes = filas(*db, "SELECT CVE_CATEGORIA, NOMBRE FROM CATEGORIAS");
+    CategoryDetail sinNombre = *datos->LeeCategoria(3);
+    sinNombre.nombre = QStringLiteral(" ");
+    EXPECT_THROW(datos->GrabaCategoria(3, sinNombre, sinNombre.imagen), sa::UserError);
+    EXPECT_THROW(datos->AltaCategoria(2, sinNombre), sa::UserError);
+    EXPECT_EQ(filas(*db, "SELECT CVE_CATEGORIA, NOMBRE FROM CATEGORIAS"), antes);
+    EXPECT_TRUE(filas(*db, "SELECT CVE_CATEGORIA FROM BCATEGORIAS").empty());
+}

@@ -262,6 +262,29 @@ TEST_F(Detalle, ARowHeldByAnotherStationKeepsTheWindowOpenWithTheMessage) {
     EXPECT_EQ(logProductos(), (S{"P1|0|*"}));
 }
 
+// Another station saved the weight after this window showed the product: this
+// window's weight is refused with the message, and the window shows the other
+// station's value, its own change to the product gone.
+TEST_F(Detalle, AStaleSaveIsRefusedAndTheWindowShowsTheOtherStationsChange) {
+    auto v = ventana("P1");
+    sa::test::ChildProcess otra(CATALOGO_ESTACION, {carpeta().toStdString(), "P1", "peso", "9"});
+    ASSERT_EQ(otra.readLine(std::chrono::seconds(30)), "ok");
+    otra.wait();
+    v->Peso()->setValue(7);
+    EXPECT_FALSE(v->btnAceptarClick());
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("Otro usuario modificó este producto mientras usted lo editaba. Sus "
+                             "cambios a este producto no se grabaron; se muestra como quedó."));
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(producto("P1"), (S{"9|0"}));
+    EXPECT_EQ(v->Peso()->value(), 9);
+    // Changed again, now over what it shows, it goes in.
+    v->Peso()->setValue(7);
+    EXPECT_TRUE(v->btnAceptarClick());
+    EXPECT_EQ(producto("P1"), (S{"7|0"}));
+}
+
 TEST_F(Detalle, TheGridsDetailOpensOnTheFocusedProductAndStepsThroughTheGrid) {
     TfmeMostrador marco(*dtm);
     marco.resize(900, 500);

@@ -72,6 +72,7 @@ struct DialogoConfiguracion : TiendaAbierta {
         s.arranca = [](Program) {};
         s.refrescaZonas = [this] { ++refrescos; };
         s.blocDeNotas = [](const QString&) {};
+        s.abreDocumento = [](const QString&) {};
         s.arrancaPrograma = [](const QString&, const QStringList&) { return false; };
         s.ejecuta = [this](QDialog& d) {
             dialogos.push_back(d.objectName());
@@ -391,6 +392,9 @@ TEST_F(DialogoConfiguracion, TheTemplateFilesOpenOneAtATimeWithAnArgumentList) {
     s.blocDeNotas = [&](const QString& f) {
         abiertos << QStringLiteral("bloc:") + QFileInfo(f).fileName();
     };
+    s.abreDocumento = [&](const QString& f) {
+        abiertos << QStringLiteral("escritorio:") + QFileInfo(f).fileName();
+    };
     TfrmConfiguracion d(*dtm, s);
     d.show();
     d.Pestanas()->setCurrentIndex(1);
@@ -414,6 +418,12 @@ TEST_F(DialogoConfiguracion, TheTemplateFilesOpenOneAtATimeWithAnArgumentList) {
     archivos->findItems(QStringLiteral("leeme.txt"), Qt::MatchExactly).first()->setSelected(true);
     d.AbreConEditorHtml();
     EXPECT_TRUE(abiertos.isEmpty());
+    // No file type for ".html" on this desktop: its own handler opens the file.
+    archivos->clearSelection();
+    archivos->findItems(QStringLiteral("a.html"), Qt::MatchExactly).first()->setSelected(true);
+    d.AbreConEditorHtml();
+    EXPECT_EQ(abiertos, QStringList{QStringLiteral("escritorio:a.html")});
+    abiertos.clear();
     sa::win::RegistryKey::create(sa::win::RootKey::ClassesRoot, QStringLiteral(".html"))
         .writeString(QString(), QStringLiteral("htmlfile"));
     archivos->clearSelection();

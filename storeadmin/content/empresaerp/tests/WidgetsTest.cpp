@@ -5,6 +5,7 @@
 
 #include "InstalacionPrueba.h"
 #include "messages/testing/ScriptedMessages.h"
+#include "mkinstall/Installation.h"
 #include "settings/StoreAdminRegistry.h"
 #include "win/Registry.h"
 
@@ -149,25 +150,52 @@ TEST(LinkLabel, AClickRunsTheLabelsHandlerFirstThenOpensTheCaption) {
 
 TEST(AboutBox, TheSystemFilesAreReadOncePerRun) {
     sa::test::TempDir dir{"programa"};
-    std::ofstream(dir / "ErpSync.exe") << "no es una imagen";
+    std::ofstream(dir / "ErpSync") << "no es una imagen";
+    // The current folder is not where the files are looked for.
+    sa::test::TempDir otra{"otra"};
+    std::ofstream(otra / "StoreAdmin") << "no es el programa";
     const QString antes = QDir::currentPath();
-    QDir::setCurrent(q(dir.path()));
+    QDir::setCurrent(q(otra.path()));
     TfrmAcercaDe::OlvidaArchivos();
     const int lecturas = TfrmAcercaDe::Lecturas();
     for (int vez = 0; vez < 2; ++vez) {
-        TfrmAcercaDe caja;
+        TfrmAcercaDe caja(q(dir.path()));
         EXPECT_EQ(caja.windowTitle(), "Acerca de...");
         caja.Pestanas()->setCurrentIndex(1);
         QTreeWidget* lista = caja.Archivos();
         ASSERT_EQ(lista->topLevelItemCount(), 5);
-        EXPECT_EQ(lista->topLevelItem(0)->text(0), "StoreAdmin.exe");
+        EXPECT_EQ(lista->topLevelItem(0)->text(0), "StoreAdmin");
         EXPECT_EQ(lista->topLevelItem(0)->text(2),
                   QString::fromUtf8("¡Error!: No se encontró el archivo."));
+        EXPECT_EQ(lista->topLevelItem(2)->text(0), "ErpSync");
         EXPECT_EQ(lista->topLevelItem(2)->text(2), "No disponible");
         EXPECT_FALSE(lista->topLevelItem(2)->text(3).isEmpty());
     }
     EXPECT_EQ(TfrmAcercaDe::Lecturas(), lecturas + 1);
     QDir::setCurrent(antes);
+}
+
+// On an installation every listed file is there: the programs and libraries are the
+// installation's own, and the main program carries its version.
+TEST(AboutBox, TheSystemFilesAreTheInstallationsOwnProgramsAndLibraries) {
+    sa::test::TempDir inst{"inst"};
+    sa::install::buildInstallation(
+        {inst.path(), sa::test::buildBinDir(), sa::install::defaultDataDir(), false});
+    TfrmAcercaDe::OlvidaArchivos();
+    TfrmAcercaDe caja(q(inst / "bin"));
+    caja.Pestanas()->setCurrentIndex(1);
+    QTreeWidget* lista = caja.Archivos();
+    ASSERT_EQ(lista->topLevelItemCount(), 5);
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        SCOPED_TRACE(lista->topLevelItem(i)->text(0).toStdString());
+        EXPECT_TRUE(
+            std::filesystem::exists(inst / "bin" / lista->topLevelItem(i)->text(0).toStdString()));
+        EXPECT_NE(lista->topLevelItem(i)->text(2),
+                  QString::fromUtf8("¡Error!: No se encontró el archivo."));
+        EXPECT_FALSE(lista->topLevelItem(i)->text(3).isEmpty());
+    }
+    EXPECT_EQ(lista->topLevelItem(0)->text(2), QStringLiteral("2.0.0.0"));
+    TfrmAcercaDe::OlvidaArchivos();
 }
 
 TEST(AboutBox, TheFileDateReadsDayMonthYearAndTwelveHourTime) {

@@ -5,6 +5,7 @@
 
 #include "changelog/MBitacora.h"
 #include "consultaerp/Consulta.h"
+#include "consultaerp/FAyudaXDemanda.h"
 #include "consultaerp/testing/CursorMemoria.h"
 #include "erpfixture/ErpFixture.h"
 #include "interfaz/Interfaz.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <optional>
@@ -296,6 +298,57 @@ TEST_F(VentanaImpInventario, EntryImportsTheErpProductsIntoTheCategory) {
     membresias.open();
     for (const auto& p : sa::erpfixture::fixtureProducts())
         EXPECT_TRUE(membresias.findKey({9000, QString::fromStdString(p.key)})) << p.key;
+    Interfaz.reset();
+}
+
+// "Alta..." of the catalogue: the product chosen in the ERP's catalogue window joins
+// the category; cancelling the catalogue adds nothing.
+TEST_F(VentanaImpInventario, TheNewProductEntryAddsTheProductChosenInTheErpsCatalogue) {
+    const fs::path erp = inst / "varo";
+    const fs::path datosErp = erp / "datos01";
+    fs::create_directories(erp);
+    for (const char* nombre : kPilaErp)
+        fs::copy_file(sa::test::buildBinDir() / nombre, erp / nombre);
+    sa::erpfixture::Options opciones;
+    opciones.programDir = erp;
+    opciones.dataDir = datosErp;
+    sa::erpfixture::build(opciones);
+    ASSERT_TRUE(dtm->BuscaTienda(0));
+    sa::tabledb::Table& tienda = dtm->tblTienda();
+    tienda.edit();
+    tienda.setValue("NUM_EMPRESA", 1);
+    tienda.setValue("DIR_EXEVARO", q(erp));
+    tienda.setValue("DIR_BDVARO", q(datosErp));
+    dtm->GrabaTienda();
+    sa::tabledb::Query(*dtm->BDStoreAdminTiendas(),
+                       QStringLiteral("DELETE FROM CATRIAPROD WHERE CVE_PRODUCTO = 'B002'"))
+        .exec();
+
+    auto eligeEnElCatalogo = [&](const QString& clave) {
+        QTimer::singleShot(0, [&, clave] {
+            auto* v = dynamic_cast<TfrmAyudaXDemanda*>(QApplication::activeModalWidget());
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->windowTitle(), TfrmAyudaXDemanda::Titulo(4));
+            if (clave.isEmpty()) {
+                v->reject();
+                return;
+            }
+            QTableWidget* rejilla = v->Rejilla();
+            for (int fila = 0; fila < rejilla->rowCount(); ++fila)
+                if (rejilla->item(fila, 0) && rejilla->item(fila, 0)->text().trimmed() == clave)
+                    rejilla->setCurrentCell(fila, 0);
+            v->Aceptar()->click();
+        });
+    };
+    eligeEnElCatalogo(QString());
+    EXPECT_EQ(AltaProductoVaro(*dtm, 9000, nullptr), QString());
+    eligeEnElCatalogo(QStringLiteral("B002"));
+    EXPECT_EQ(AltaProductoVaro(*dtm, 9000, nullptr), QStringLiteral("B002"));
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    sa::tabledb::Table membresias(*dtm->BDStoreAdminTiendas(), QStringLiteral("CATRIAPROD"));
+    membresias.open();
+    EXPECT_TRUE(membresias.findKey({9000, QStringLiteral("B002")}));
+    EXPECT_FALSE(membresias.findKey({9000, QStringLiteral("A001")}));
     Interfaz.reset();
 }
 

@@ -4,10 +4,13 @@
 // a temporary folder, placed through the central data module.
 #include "importa/ImportaInventarioData.h"
 
+#include "importa/AltaProducto.h"
+
 #include "changelog/MBitacora.h"
 #include "consultaerp/CursorVaro.h"
 #include "consultaerp/testing/CursorMemoria.h"
 #include "erpfixture/ErpFixture.h"
+#include "error/Error.h"
 #include "interfaz/Interfaz.h"
 #include "mapeo/Varo25.h"
 #include "messages/testing/ScriptedMessages.h"
@@ -17,6 +20,7 @@
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 #include "win/Cp1252.h"
+#include "win/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -510,6 +514,83 @@ TEST_F(ImportaInventario, AReadThatFailsMidwayKeepsTheProductsBeforeItWhole) {
     });
     d.Termina();
     completos({"M000", "M001", "M002"});
+}
+
+// --- one product of the ERP ("Alta...") ---------------------------------------------------
+
+ResultadoAltaProducto alta(ImportaInventario& t, const char* clave, int categoria,
+                           short almacen = 0) {
+    return AgregaProductoVaro(*t.dtm->BDStoreAdminTiendas(), *t.cursor, q(t.bin),
+                              t.dtm->DirTienda(), categoria, QString::fromLatin1(clave), almacen,
+                              [](const std::string& producto, short num, double& existencia) {
+                                  if (num != 3 || producto.rfind("A001", 0) != 0)
+                                      return false;
+                                  existencia = 7;
+                                  return true;
+                              });
+}
+
+// A product new to the store comes whole (row, phonetic keys, '+' entries, placement
+// after the category's last product); a second "Alta..." of it in the same category
+// changes nothing, and in another category only places it.
+TEST_F(ImportaInventario, OneProductOfTheErpJoinsTheCategoryWithItsEntries) {
+    ASSERT_TRUE(dtm->ClasificaProducto(QStringLiteral("PREVIO"), kCategoria));
+    ResultadoAltaProducto r = alta(*this, "C003", kCategoria);
+    EXPECT_EQ(r.clave, QStringLiteral("C003"));
+    EXPECT_TRUE(r.nuevo);
+    EXPECT_TRUE(r.colocado);
+    EXPECT_EQ(productos(), (std::multiset<std::string>{"C003"}));
+    EXPECT_EQ(consulta("select CVE_PRODUCTO, ORDEN from CATRIAPROD where CVE_CATEGORIA = 9000", 2),
+              (std::multiset<std::string>{"PREVIO:100", "C003:200"}));
+    EXPECT_EQ(fonetica(), (std::multiset<std::string>{"C003"}));
+    EXPECT_EQ(bitacoraProductos(),
+              (std::multiset<std::string>{"PREVIO:9000:+", "C003:0:+", "C003:9000:+"}));
+    EXPECT_EQ(consulta("select DESCRIP_CORT from PRODUCTOS"),
+              (std::multiset<std::string>{"Martillo de uña 16 oz"}));
+    EXPECT_EQ(cursor->Abierto(), false);
+
+    r = alta(*this, "C003", kCategoria);
+    EXPECT_FALSE(r.nuevo);
+    EXPECT_FALSE(r.colocado);
+    EXPECT_EQ(bitacoraProductos().size(), 3u);
+
+    r = alta(*this, "C003", 9001);
+    EXPECT_FALSE(r.nuevo);
+    EXPECT_TRUE(r.colocado);
+    EXPECT_EQ(productos(), (std::multiset<std::string>{"C003"}));
+    EXPECT_EQ(consulta("select ORDEN from CATRIAPROD where CVE_CATEGORIA = 9001"),
+              (std::multiset<std::string>{"100"}));
+    EXPECT_EQ(bitacoraProductos().count("C003:9001:+"), 1u);
+}
+
+// The price list of Tienda.ini, the warehouse's stock and, when STOREADMIN.Ini asks for
+// it, the ERP's observation come with the product.
+TEST_F(ImportaInventario, OneProductTakesThePriceListWarehouseStockAndObservation) {
+    TiendaIni(dtm->DirTienda()).SetPrecio(PrecioStoreAdmin::Lista2);
+    sa::win::IniFile(bin / "STOREADMIN.Ini")
+        .writeBool("IMPORTARPRODUCTOS", "AsignarObservaciones", true);
+    ASSERT_TRUE(alta(*this, "A001", kCategoria, 3).nuevo);
+    ASSERT_TRUE(alta(*this, "B002", kCategoria, 3).nuevo);
+    EXPECT_EQ(consulta("select CVE_PRODUCTO, EXISTENCIA, DESCRIP_LAR1 from PRODUCTOS", 3),
+              (std::multiset<std::string>{"A001:7:Producto de temporada", "B002:49:"}));
+    Table t(*dtm->BDStoreAdminTiendas(), QStringLiteral("PRODUCTOS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({QStringLiteral("A001")}));
+    // The fixture's list k is the price times (1 - 0.05 k).
+    EXPECT_NEAR(t.field(QStringLiteral("PRECIO_VENTAS")).asFloat(), 10.0 * 0.95, 1e-4);
+}
+
+// A key the ERP does not have writes nothing.
+TEST_F(ImportaInventario, AProductTheErpDoesNotHaveWritesNothing) {
+    try {
+        alta(*this, "NOEXISTE", kCategoria);
+        ADD_FAILURE() << "added";
+    } catch (const sa::UserError& e) {
+        EXPECT_STREQ(e.what(), "No se encontró el producto.");
+    }
+    EXPECT_TRUE(productos().empty());
+    EXPECT_TRUE(colocados().empty());
+    EXPECT_TRUE(bitacoraProductos().empty());
 }
 
 }  // namespace

@@ -194,11 +194,16 @@ TEST_F(Tareas, ATranslationAsksWhereTheDataComesFromBeforeInventoryAndCustomers)
     EXPECT_EQ(preguntas, (std::vector<T>{T::Inventario, T::Inventario, T::Clientes}));
 }
 
+// Without the 1.0 order files (the copy said so) the orders' label reads done and its
+// button goes off; the transmission is offered either way.
 TEST_F(Tareas, TheOrdersTranslationOffersTheTransmissionEvenWhenItFoundNothing) {
     tareas.Inicia(0, true, pagina);
+    tareas.btnImportarClientesClick();
+    ASSERT_TRUE(habilitada(T::Pedidos));
     dialogos.traduccion = false;
     tareas.btnTraducirPedidosClick();
-    EXPECT_FALSE(hecha(T::Pedidos));
+    EXPECT_TRUE(hecha(T::Pedidos));
+    EXPECT_FALSE(habilitada(T::Pedidos));
     EXPECT_TRUE(habilitada(T::Transmision));
 }
 

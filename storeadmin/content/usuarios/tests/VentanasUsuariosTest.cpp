@@ -9,19 +9,24 @@
 #include "RegistroPrueba.h"
 #include "contrasena/HashContrasena.h"
 #include "messages/testing/ScriptedMessages.h"
+#include "tabledb/TableDb.h"
+#include "testsupport/ChildProcess.h"
 #include "ui/testing/QtPrinters.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -270,4 +275,166 @@ TEST_F(VentanasUsuarios, ANewUserPastNumber999DisablesAceptar) {
     EXPECT_EQ(cajas.last().text, textos::NumeroExcedido);
     EXPECT_EQ(cajas.last().caption, sa::ui::captions::Error);
     EXPECT_FALSE(e.btnAceptar()->isEnabled());
+}
+
+namespace {
+
+// The registry's Usuarios refusing every write, as a failing table would.
+void rechazaEscrituras(Registro& r) {
+    for (const char* cuando : {"INSERT", "UPDATE", "DELETE"})
+        sa::tabledb::Query(r.database(),
+                           QStringLiteral("CREATE TRIGGER rechaza%1 BEFORE %1 ON USUARIOS BEGIN "
+                                          "SELECT RAISE(ABORT, 'tabla dañada'); END")
+                               .arg(QString::fromLatin1(cuando)))
+            .exec();
+}
+
+}  // namespace
+
+// A failure of the table under each users window's button: an error box, and the
+// window stays open as it was (nothing thrown out of the handler).
+TEST_F(VentanasUsuarios, ATableErrorInEachUsersWindowEndsInABoxWithTheWindowOpen) {
+    rechazaEscrituras(r);
+    const QString generico = QStringLiteral("Ha ocurrido un error.");
+
+    TAdmonUsuario lista(r.usuarios(), 3, LeeOperador(r.usuarios(), QStringLiteral("000")));
+    lista.show();
+    bool editorAbierto = false;
+    lista.EjecutaEditor = [&](QDialog& d) {
+        auto& e = static_cast<TAdmonUsuaModif&>(d);
+        e.show();
+        e.edtNombre()->setText(QStringLiteral("TERCERO"));
+        e.edtClave()->setText(QStringLiteral("TERCERO"));
+        e.edtContrasena()->setText(QStringLiteral("T"));
+        e.cmbClasificacion()->setCurrentIndex(3);
+        e.btnAceptar()->click();
+        editorAbierto = e.isVisible() && e.result() != QDialog::Accepted;
+    };
+    // Adding.
+    lista.actNuevo()->trigger();
+    EXPECT_TRUE(editorAbierto);
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, generico);
+    EXPECT_EQ(cajas.last().caption, sa::ui::captions::Error);
+    EXPECT_TRUE(lista.isVisible());
+    EXPECT_EQ(lista.Modelo()->rowCount(), 3);
+    // Modifying.
+    lista.SeleccionaUsuario(QStringLiteral("002"));
+    lista.EjecutaEditor = [&](QDialog& d) {
+        auto& e = static_cast<TAdmonUsuaModif&>(d);
+        e.show();
+        e.edtNombre()->setText(QStringLiteral("OTRO NOMBRE"));
+        e.btnAceptar()->click();
+        editorAbierto = e.isVisible() && e.result() != QDialog::Accepted;
+    };
+    editorAbierto = false;
+    lista.actModifica()->trigger();
+    EXPECT_TRUE(editorAbierto);
+    ASSERT_EQ(cajas.count(), 2u);
+    EXPECT_EQ(cajas.last().text, generico);
+    EXPECT_EQ(r.valor("002", "NOMBRE").toString().trimmed(), QStringLiteral("VENDEDOR"));
+    // Deleting.
+    lista.SeleccionaUsuario(QStringLiteral("002"));
+    cajas.answer(sa::ui::Answer::Yes, QStringLiteral("VENDEDOR"));
+    lista.actElimina()->trigger();
+    ASSERT_EQ(cajas.count(), 4u);
+    EXPECT_EQ(cajas.last().text, generico);
+    EXPECT_TRUE(lista.isVisible());
+    EXPECT_EQ(lista.Modelo()->rowCount(), 3);
+    EXPECT_TRUE(r.valor("002", "USUARIO").isValid());
+
+    // The password change.
+    TUsuarioContrasena d(r.usuarios(), QStringLiteral("001"));
+    d.show();
+    d.edtActual()->setText(QStringLiteral("ACTUAL"));
+    d.edtNueva()->setText(QStringLiteral("NUEVA"));
+    d.edtConfirmacion()->setText(QStringLiteral("NUEVA"));
+    d.btnAceptar()->click();
+    ASSERT_EQ(cajas.count(), 5u);
+    EXPECT_EQ(cajas.last().text, generico);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(VerificaContrasena("ACTUAL", r.valor("001", "CONTRASENA").toString()));
+}
+
+// A user another station holds in edit: the delete says so with the lock text.
+TEST_F(VentanasUsuarios, AUserHeldByAnotherStationIsNotDeletedAndTheListSaysWhy) {
+    TAdmonUsuario lista(r.usuarios(), 3, LeeOperador(r.usuarios(), QStringLiteral("000")));
+    lista.show();
+    sa::test::ChildProcess otra(TABLEDB_LOCK_HELPER,
+                                {r.folder().string(), "edit", "Usuarios", "002"});
+    ASSERT_EQ(otra.readLine(), "ready");
+    lista.SeleccionaUsuario(QStringLiteral("002"));
+    cajas.answer(sa::ui::Answer::Yes, QStringLiteral("VENDEDOR"));
+    lista.actElimina()->trigger();
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("No se pudo borrar, el registro se encuentra bloqueado por otro "
+                             "usuario en la red."));
+    EXPECT_TRUE(lista.isVisible());
+    EXPECT_TRUE(r.valor("002", "USUARIO").isValid());
+    otra.closeInput();
+    otra.wait();
+}
+
+// A column header dropped on the panel groups the list by it; a group row is refused
+// for modify and delete, and opens on its first user.
+TEST_F(VentanasUsuarios, TheListGroupsByADroppedColumnAndRefusesAGroupRow) {
+    TAdmonUsuario lista(r.usuarios(), 3, LeeOperador(r.usuarios(), QStringLiteral("000")));
+    lista.show();
+    EXPECT_EQ(lista.lblAgrupacion()->text(),
+              QStringLiteral("Para ordenar, arrastre aqui la cabecera de la columna"));
+    // The "Clasificación" header dropped on the panel.
+    QMimeData columna;
+    columna.setData(QString::fromLatin1(kMimeColumnaUsuarios), "2");
+    QDragEnterEvent entra(QPoint(20, 10), Qt::CopyAction, &columna, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lista.PanelAgrupacion(), &entra);
+    EXPECT_TRUE(entra.isAccepted());
+    QDropEvent suelta(QPointF(20, 10), Qt::CopyAction, &columna, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lista.PanelAgrupacion(), &suelta);
+    ASSERT_EQ(lista.ColumnaAgrupada(), 2);
+    EXPECT_EQ(lista.lblAgrupacion()->text(), QStringLiteral("Agrupado por: Clasificación"));
+    QStringList grupos;
+    for (int i = 0; i < lista.Modelo()->rowCount(); ++i)
+        grupos << lista.Modelo()->item(i, 0)->text();
+    EXPECT_EQ(grupos, (QStringList{QStringLiteral("Clasificación: Administrador (1)"),
+                                   QStringLiteral("Clasificación: Supervisor (1)"),
+                                   QStringLiteral("Clasificación: Vendedor (1)")}));
+    EXPECT_EQ(lista.lblCuenta()->text(), QStringLiteral("Usuarios=3"));
+
+    struct Caso {
+        QAction* accion;
+        const char* aviso;
+    };
+    for (const Caso& c :
+         {Caso{lista.actModifica(),
+               "No se permite la modificación multiple de\n\rusuarios.Seleccione solo un usuario."},
+          Caso{lista.actElimina(),
+               "No se permite la eliminación multiple de\n\rusuarios."
+               "Seleccione solo un usuario."}}) {
+        cajas.clear();
+        lista.grdUsuarios()->collapseAll();
+        ASSERT_TRUE(lista.SeleccionaGrupo(QStringLiteral("Supervisor")));
+        EXPECT_TRUE(lista.UsuarioSeleccionado().isEmpty());
+        c.accion->trigger();
+        ASSERT_EQ(cajas.count(), 1u);
+        EXPECT_EQ(cajas.last().text, QString::fromUtf8(c.aviso));
+        EXPECT_EQ(cajas.last().caption, sa::ui::captions::Information);
+        // The group opened on its user, who is now the one acted on.
+        EXPECT_EQ(lista.UsuarioSeleccionado(), QStringLiteral("001"));
+        EXPECT_TRUE(lista.grdUsuarios()->isExpanded(lista.Modelo()->item(1, 0)->index()));
+    }
+    EXPECT_TRUE(r.valor("001", "USUARIO").isValid());
+
+    // A user of a group is acted on as in the plain list, and the grouping stays.
+    cajas.answer(sa::ui::Answer::Yes, QStringLiteral("VENDEDOR"));
+    lista.SeleccionaUsuario(QStringLiteral("002"));
+    lista.actElimina()->trigger();
+    EXPECT_FALSE(r.valor("002", "USUARIO").isValid());
+    EXPECT_EQ(lista.Modelo()->rowCount(), 2);
+
+    lista.AgrupaPor(-1);
+    EXPECT_EQ(lista.lblAgrupacion()->text(),
+              QStringLiteral("Para ordenar, arrastre aqui la cabecera de la columna"));
+    EXPECT_EQ(lista.Modelo()->rowCount(), 2);
+    EXPECT_EQ(lista.Modelo()->item(0, 0)->text(), QStringLiteral("000"));
 }

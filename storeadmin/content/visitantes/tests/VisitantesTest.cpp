@@ -160,7 +160,9 @@ TEST_F(Visitantes, AFailedWriteLeavesTheVisitorAndItsOrdersAlone) {
     Interfaz.reset();
     cambia(*registro, "TIENDAS", {kTienda}, {{"DIR_EXEVARO", c.q(c.raiz / "sin-erp")}});
     EXPECT_FALSE(datos->GrabaEnVaro(QStringLiteral("37"), true));
-    EXPECT_EQ(cajas.last().text, QStringLiteral("No se grabó el visitante en Tolvane-Varo."));
+    // The box says why: here the ERP program the store names is not there.
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No se grabó el visitante en Tolvane-Varo.\n\r"
+                                                "Se requiere Varo 3.0 o versión superior"));
     EXPECT_TRUE(campoDe("VISITANTES", {QStringLiteral("37")}, "CVE_CLIENTE").toString().isEmpty());
     EXPECT_EQ(campoDe("PEDIDOS", {QStringLiteral("70")}, "CVE_VISITANTE").toString(),
               QStringLiteral("37"));

@@ -341,7 +341,7 @@ TEST(EditorHtml, StartsTheMachinesEditorWithTheFileAsOneArgument) {
             argumentos = a;
             return true;
         },
-        [&](const QString&) { ++blocs; });
+        [&](const QString&) { ++blocs; }, [](const QString&) { FAIL() << "desktop"; });
     EXPECT_EQ(programa, q(editor));
     EXPECT_EQ(argumentos, QStringList{archivo});
     EXPECT_EQ(blocs, 0);
@@ -350,20 +350,33 @@ TEST(EditorHtml, StartsTheMachinesEditorWithTheFileAsOneArgument) {
     // alone.
     AbreConEditorHtml(
         archivo, [](const QString&, const QStringList&) { return false; },
-        [&](const QString&) { ++blocs; });
+        [&](const QString&) { ++blocs; }, {});
     EXPECT_EQ(blocs, 1);
     bool arrancado = false;
     AbreConEditorHtml(
         q(dir / "notas.txt"), [&](const QString&, const QStringList&) { return arrancado = true; },
-        [&](const QString&) { ++blocs; });
+        [&](const QString&) { ++blocs; }, [&](const QString&) { ++blocs; });
     EXPECT_FALSE(arrancado);
     EXPECT_EQ(blocs, 1);
+}
+
+// A desktop without the ".html" file type in the classes root (the usual one here):
+// the desktop's own handler opens the file; a .txt file is still left alone.
+TEST(EditorHtml, WithoutAFileTypeTheDesktopsHandlerOpensTheFile) {
+    QStringList abiertos;
+    auto nunca = [](const QString&, const QStringList&) { return false; };
+    auto bloc = [&](const QString& f) { abiertos << QStringLiteral("bloc:") + f; };
+    auto escritorio = [&](const QString& f) { abiertos << QStringLiteral("escritorio:") + f; };
+    AbreConEditorHtml(QStringLiteral("/tienda/Plantillas/EsqQSomos.html"), nunca, bloc, escritorio);
+    AbreConEditorHtml(QStringLiteral("/tienda/Plantillas/asunto.txt"), nunca, bloc, escritorio);
+    EXPECT_EQ(abiertos,
+              QStringList{QStringLiteral("escritorio:/tienda/Plantillas/EsqQSomos.html")});
 }
 
 TEST(EditorHtml, WithoutAnEditVerbTheTextEditorOpensTheFile) {
     using sa::win::RegistryKey;
     using sa::win::RootKey;
-    EXPECT_EQ(EditorHtml(QStringLiteral("/x.html")).tipo, ComandoEditor::Tipo::Nada);
+    EXPECT_EQ(EditorHtml(QStringLiteral("/x.html")).tipo, ComandoEditor::Tipo::Escritorio);
     RegistryKey::create(RootKey::ClassesRoot, QStringLiteral(".html"))
         .writeString(QString(), QStringLiteral("htmlfile"));
     RegistryKey::create(RootKey::ClassesRoot, QStringLiteral("htmlfile\\shell\\open\\Command"))

@@ -712,6 +712,25 @@ TEST_F(Visitante, ADuplicateCustomerKeyMovesOnAndLongNumbersLoseTheW) {
                        "12345"));
 }
 
+// A key that is not a number (the web store's "V0001") counts as 0: the visitor keeps
+// its own key, and a duplicate of it moves on to "W   1".
+TEST_F(Visitante, AKeyThatIsNotANumberKeepsTheVisitorsOwnKey) {
+    Table v(*tienda, QStringLiteral("VISITANTES"));
+    agrega(v, {{"CVE_VISITANTE", QStringLiteral("V0001")}, {"NOMBRE", QStringLiteral("ANA")}});
+    ASSERT_EQ(posteaVisitante(QStringLiteral("V0001")), 0);
+    EXPECT_EQ(campoDe("VISITANTES", {QStringLiteral("V0001")}, "CVE_CLIENTE").toString(),
+              QStringLiteral("V0001"));
+    EXPECT_EQ(clienteErp("V0001").substr(6, 3), "ANA");
+    // Written again while the ERP holds V0001 already: the next number is taken.
+    sa::tabledb::Query(*tienda, QStringLiteral("UPDATE VISITANTES SET CVE_CLIENTE = NULL WHERE "
+                                               "CVE_VISITANTE = 'V0001'"))
+        .exec();
+    ASSERT_EQ(posteaVisitante(QStringLiteral("V0001")), 0);
+    EXPECT_EQ(campoDe("VISITANTES", {QStringLiteral("V0001")}, "CVE_CLIENTE").toString(),
+              QStringLiteral("W   1"));
+    EXPECT_FALSE(clienteErp("W   1").empty());
+}
+
 TEST_F(Visitante, TheErpNumbersTheCustomerWhenBothNumberCustomers) {
     {
         Table configuracion(*tienda, QStringLiteral("CONFIGURACION"));

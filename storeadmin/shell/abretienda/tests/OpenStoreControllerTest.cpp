@@ -547,3 +547,137 @@ TEST(FechaCorta, WritesTheSpanishMonthAbbreviation) {
     EXPECT_EQ(FechaCorta(QDate(1999, 12, 31)), QStringLiteral("31/dic/1999"));
     EXPECT_EQ(FechaCorta(QDate()), QString());
 }
+
+// ---- a creation that dies half-way ------------------------------------------------------
+
+namespace {
+
+// Store `numero` created in a process of its own that dies right after its `corte`-th
+// write (0: never). The writes a whole creation made when `corte` is 0; -1 when the
+// process died (or failed: then the test fails too).
+long creaHasta(const Instalacion& inst, int numero, long corte) {
+    sa::test::ChildProcess p(STOREADMIN_CREACION_CORTE,
+                             {inst.bin.string(), std::to_string(numero), std::to_string(corte)});
+    const std::optional<std::string> linea = p.readLine(std::chrono::seconds(60));
+    p.wait(std::chrono::seconds(60));
+    if (!linea)
+        return -1;
+    if (linea->rfind("FIN ", 0) == 0)
+        return std::stol(linea->substr(4));
+    ADD_FAILURE() << "store " << numero << " cut at " << corte << ": " << *linea;
+    return -1;
+}
+
+// The reserved folder as the wizard leaves it before "Crear tienda": the pictures and
+// the informative texts being edited.
+void reservaCarpeta(const fs::path& carpeta) {
+    fs::create_directories(carpeta / "Imagenes");
+    fs::create_directories(carpeta / "Plantillas/QuienesSomos");
+    sa::test::writeFile(carpeta / "Plantillas/QuienesSomos/EsqQSomos.html", "Somos\r\n");
+}
+
+}  // namespace
+
+// A creation killed at each of its writes, then a restart: before the stores are listed
+// a half-made store is gone (no registry row, nothing the creation wrote, each one told
+// in a box) and cannot be opened, and a store whose creation got to its end is listed
+// whole and opens. Shard `GetParam()` of kTramos takes every kTramos-th write.
+class CreacionCortada : public Dialogo, public ::testing::WithParamInterface<int> {};
+constexpr int kTramos = 4;
+
+TEST_P(CreacionCortada, AStoreKilledAtAnyWriteIsWholeOrGoneBeforeTheStoresAreListed) {
+    reservaCarpeta(carpeta(99));
+    const long total = creaHasta(inst, 99, 0);
+    ASSERT_GT(total, 0);
+    ASSERT_TRUE(inst.existeTienda(99));
+
+    std::vector<std::pair<int, long>> cortes;  // store, write
+    int numero = 100;
+    for (long escritura = 1 + GetParam(); escritura <= total; escritura += kTramos)
+        cortes.emplace_back(numero++, escritura);
+    dtm.reset();
+    for (const auto& [tienda, escritura] : cortes) {
+        reservaCarpeta(carpeta(tienda));
+        creaHasta(inst, tienda, escritura);
+    }
+
+    // The restart: the program's data module, then the open-store dialog.
+    dtm = std::make_unique<TdtmPrincipal>(inst.carpetaPrograma());
+    puntero = dtm.get();
+    dtm->PonVentanaPrincipal(&ventana);
+    dtm->PonBitacora(&bitacora);
+    dtm->PonEliminar(&eliminar);
+    cajas.clear();
+    auto d = dialogo();
+    const QStringList avisos = textos();
+    int enteras = 0;
+    for (const auto& [tienda, escritura] : cortes) {
+        SCOPED_TRACE("store " + std::to_string(tienda) + " cut at write " +
+                     std::to_string(escritura) + " of " + std::to_string(total));
+        const int i = indice(*d, tienda);
+        const fs::path c = carpeta(tienda);
+        EXPECT_FALSE(fs::exists(c / ".creacion"));
+        if (i >= 0) {
+            // Listed: whole, and it opens.
+            ++enteras;
+            EXPECT_TRUE(inst.existeTienda(tienda));
+            EXPECT_TRUE(fs::exists(c / "Tienda.ini"));
+            EXPECT_TRUE(fs::exists(c / "Plantillas/EsqQSomos.html"));
+            EXPECT_NO_THROW(dtm->AbreTienda(tienda));
+            dtm->AbreTienda(-1);
+            continue;
+        }
+        // Gone: no row, and nothing the creation wrote in the reserved folder.
+        EXPECT_FALSE(inst.existeTienda(tienda));
+        EXPECT_FALSE(fs::exists(c / "tablas.sqlite"));
+        EXPECT_FALSE(fs::exists(c / "Tienda.ini"));
+        EXPECT_FALSE(fs::exists(c / "Envio"));
+        EXPECT_THROW(dtm->AbreTienda(tienda), std::exception);
+    }
+    // Every store that was taken away is said in a box, and only those.
+    int dichas = 0;
+    for (const QString& a : avisos)
+        if (a.contains(QStringLiteral("se interrumpió antes de terminar")))
+            ++dichas;
+    EXPECT_LE(dichas, static_cast<int>(cortes.size()) - enteras);
+    EXPECT_EQ(textos().size(), avisos.size());
+    // The store created whole before is untouched.
+    EXPECT_GE(indice(*d, 99), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tramos, CreacionCortada, ::testing::Range(0, kTramos));
+
+// A store whose creation runs on (its process alive, another station) is left alone
+// and out of the list until it is whole; opening it meanwhile is refused.
+TEST_F(Dialogo, AStoreStillBeingCreatedIsNotListedAndCannotBeOpened) {
+    const fs::path c = carpeta(70);
+    reservaCarpeta(c);
+    // The creation half-way (its registry row written), its process alive.
+    const long total = creaHasta(inst, 69, 0);
+    ASSERT_GT(total, 10);
+    sa::test::ChildProcess vivo(STOREADMIN_CREACION_CORTE,
+                                {inst.bin.string(), "70", std::to_string(-(total / 2))});
+    ASSERT_EQ(vivo.readLine(std::chrono::seconds(60)), std::optional<std::string>("PUNTO"));
+    ASSERT_TRUE(fs::exists(c / ".creacion"));
+    ASSERT_TRUE(inst.existeTienda(70));
+    auto d = dialogo();
+    EXPECT_EQ(cajas.count(), 0u);
+    EXPECT_EQ(indice(*d, 70), -1);
+    EXPECT_TRUE(fs::exists(c / ".creacion"));
+    EXPECT_TRUE(inst.existeTienda(70));
+    try {
+        dtm->AbreTienda(70);
+        ADD_FAILURE() << "opened";
+    } catch (const PrincipalError& e) {
+        EXPECT_EQ(e.Mensaje(), QStringLiteral("La tienda 70 se está creando o su creación no "
+                                              "terminó; no puede abrirse."));
+    }
+    // Once that process is gone, the next listing takes the half store away.
+    vivo.kill9();
+    d->LlenaArbol();
+    EXPECT_EQ(indice(*d, 70), -1);
+    EXPECT_FALSE(inst.existeTienda(70));
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("La creación de la tienda 70 se interrumpió "
+                                                   "antes de terminar; se eliminó lo que se "
+                                                   "había creado.")});
+}
