@@ -30,6 +30,9 @@ ArchBDE::ArchBDE(const char* path, short count, const DESC_CAMPOS* fields)
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i].nombre = m_names[i].data();
     m_descLoaded = true;
+    for (const DESC_CAMPOS& field : m_fields)
+        if (field.longitud < 0)
+            m_descLoaded = false;
     split(path);
     // An alias is no folder: the engine answers for folders only.
     if (sa::bde::openDatabase(m_dbName.empty() ? sa::bde::engineWorkDir() : m_dbName, &m_db) != 0)
@@ -38,6 +41,10 @@ ArchBDE::ArchBDE(const char* path, short count, const DESC_CAMPOS* fields)
 
 ArchBDE::ArchBDE(const char* path, short count, const DESC_CAMPOS* fields, short recordLength)
     : ArchBDE(path, count, fields) {
+    // Every field is read into the record buffer at its offset: a record shorter than
+    // the fields' extent cannot hold them, and such a description is refused.
+    if (recordLength < m_recordLength)
+        m_descLoaded = false;
     m_recordLength = recordLength;
 }
 

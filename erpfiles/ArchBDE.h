@@ -31,6 +31,8 @@ struct ERPFILES_API DESC_CAMPOS {
 class ERPFILES_API ArchBDE {
 public:
     ArchBDE(const char* path, short count, const DESC_CAMPOS* fields);
+    // recordLength replaces the record length that LeeReg copies; one shorter than the
+    // fields' extent refuses the description (nothing opens).
     ArchBDE(const char* path, short count, const DESC_CAMPOS* fields, short recordLength);
     ~ArchBDE();
     ArchBDE(const ArchBDE&) = delete;

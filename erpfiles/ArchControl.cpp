@@ -33,6 +33,8 @@ struct ArchControl::Shared {
     sa::bde::Database* db = nullptr;
     int mode = 0;
     std::unique_ptr<sa::bde::Cursor> cursor;
+    // The objects sharing the cursor that hold the reservation (its row lock).
+    int reservations = 0;
 };
 
 namespace {
@@ -142,7 +144,9 @@ short ArchControl::Abre(int mode) {
 }
 
 short ArchControl::Cierra(short) {
-    if (m_reserved && m_shared)
+    // The row lock is the cursor's, which other objects may share with a reservation
+    // of their own: it goes when no sharer holds one any more, or with the cursor.
+    if (m_reserved && m_shared && --m_shared->reservations == 0)
         m_shared->cursor->unlockAll();
     m_reserved = false;
     if (m_open) {
@@ -245,7 +249,7 @@ bool ArchControl::Reserva(short on, unsigned char) {
     if (on == 0) {
         if (!m_reserved)
             return true;
-        if (m_shared)
+        if (m_shared && --m_shared->reservations == 0)
             m_shared->cursor->unlockRecord();
         m_reserved = false;
         return true;
@@ -267,6 +271,7 @@ bool ArchControl::Reserva(short on, unsigned char) {
             return false;
         }
         m_reserved = true;
+        ++m_shared->reservations;
     }
     return true;
 }
@@ -367,25 +372,42 @@ bool ArchControl::CreaIdxPrimario() {
 }
 
 short ArchControl::Reestructura() {
-    if (!m_open && Abre() == 1)
+    // The columns the table has now, read without opening it (an open would warn of
+    // the very columns this adds).
+    std::vector<sa::bde::FieldDesc> columns;
+    if (sa::bde::tableFields(m_db, m_tableName, columns) != 0) {
+        Error(ZUB_ERR_OPEN_MISSING);
         return 1;
+    }
     std::vector<sa::bde::FieldDesc> missing;
-    const auto& columns = m_shared->cursor->fields();
+    // BLOQUEO (the description's last field) does not count as missing.
     for (std::size_t i = 0; i + 1 < m_fields.size(); ++i) {
         bool present = false;
         for (const auto& c : columns)
             present = present || ::strcasecmp(c.name.c_str(), m_names[i].c_str()) == 0;
-        if (!present)
-            missing.push_back({m_names[i],
-                               m_fields[i].tipo == 35 || m_fields[i].tipo == 36
-                                   ? sa::bde::FieldType::Int32
-                                   : sa::bde::FieldType::Text,
-                               m_fields[i].longitud});
+        if (present)
+            continue;
+        sa::bde::FieldDesc column;
+        if (!sa::erpfiles::bdeColumna(m_names[i].c_str(), m_fields[i].tipo, m_fields[i].longitud,
+                                      false, column)) {
+            Error(ZUB_ERR_CREATE_TYPE);
+            return 1;
+        }
+        missing.push_back(column);
     }
     if (missing.empty())
         return 0;
     Cierra(0);
-    return sa::bde::addFields(m_db, m_tableName, missing) == 0 ? 0 : 1;
+    // The new columns go before the table's last one: BLOQUEO stays last.
+    short result = sa::bde::addFields(m_db, m_tableName, missing, static_cast<int>(columns.size()));
+    if (result == 0) {
+        m_offsets.clear();
+        return 0;
+    }
+    Error(result == 0x2403 || result == 0x2B02   ? ZUB_ERR_OPEN_DENIED
+          : result == 0x2405 || result == 0x2B05 ? ZUB_ERR_OPEN_MISSING
+                                                 : ZUB_ERR_OPEN_MODE);
+    return 1;
 }
 
 bool ArchControl::RestEstruc() {

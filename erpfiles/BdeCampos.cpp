@@ -43,6 +43,25 @@ bool bdeTieneColumna(short type) {
            type == 37 || type == 40;
 }
 
+bool bdeColumna(const char* name, short t, short length, bool capMemo, sa::bde::FieldDesc& column) {
+    column = {name ? name : "", sa::bde::FieldType::Text, length};
+    if (t == 3 || t == 40)
+        column.type = sa::bde::FieldType::Timestamp;
+    else if (t >= 4 && t <= 7)
+        column.type = sa::bde::FieldType::Int16;
+    else if (t == 35 || t == 36)
+        column.type = sa::bde::FieldType::Int32;
+    else if (t == 8 || isDouble(t))
+        column.type = sa::bde::FieldType::Float;
+    else if (t == 37) {
+        column.type = sa::bde::FieldType::Memo;
+        if (capMemo && column.size >= 240)
+            column.size = 240;
+    } else if (!isText(t))
+        return false;
+    return true;
+}
+
 bool bdeLeeCampo(sa::bde::Cursor& cursor, short column, short type, short length, short kind,
                  char* buffer) {
     if (column < 1)

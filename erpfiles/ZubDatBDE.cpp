@@ -45,23 +45,12 @@ bool isNumeric(short type) {
 
 // The engine column made for a field; false for a type without column form.
 bool columnFor(const ZubCampo& field, sa::bde::FieldDesc& column, bool capMemo) {
-    column = {field.nombre, sa::bde::FieldType::Text, field.longitud};
-    const short t = field.tipo;
-    if (t == 3 || t == 40)
-        column.type = sa::bde::FieldType::Timestamp;
-    else if (t >= 4 && t <= 7)
-        column.type = sa::bde::FieldType::Int16;
-    else if (t == 35 || t == 36)
-        column.type = sa::bde::FieldType::Int32;
-    else if (t == 8 || (t >= 9 && t <= 14) || t == 22 || t == 30 || t == 32)
-        column.type = sa::bde::FieldType::Float;
-    else if (t == 37) {
-        column.type = sa::bde::FieldType::Memo;
-        if (capMemo && column.size >= 240)
-            column.size = 240;
-    } else if (!sa::erpfiles::bdeTieneColumna(t))
-        return false;
-    return true;
+    return sa::erpfiles::bdeColumna(field.nombre, field.tipo, field.longitud, capMemo, column);
+}
+
+bool isTextType(short t) {
+    return t == 1 || (t >= 15 && t <= 17) || t == 34 || t == 2 || (t >= 18 && t <= 21) || t == 23 ||
+           t == 24 || t == 31 || t == 33;
 }
 
 short causeOf(short result) {
@@ -215,7 +204,8 @@ unsigned char ZubDatBDE::AbreArchivo(int mode) {
             Cierra(0);
         short result = sa::bde::emptyTable(m_db, m_tableName);
         if (result != 0) {
-            reportCause(result);
+            // A table another station has open is not emptied under it.
+            reportCause(result == sa::bde::kTableInUse ? ZUB_ERR_OPEN_BUSY : result);
             return 0;
         }
         mode &= ~kCreateBits;
@@ -286,6 +276,11 @@ bool ZubDatBDE::ActivaPrimario() {
     return false;
 }
 
+void ZubDatBDE::LiberaRegistro() {
+    if (m_table && m_table->hasCurrent())
+        m_table->unlockRecord();
+}
+
 short ZubDatBDE::Cierra(short status) {
     if (m_open && m_control)
         m_control->Cierra(0);
@@ -312,7 +307,19 @@ unsigned ZubDatBDE::RetReg() {
 short ZubDatBDE::ExisteTabla() {
     if (m_db == nullptr)
         return sa::bde::kTableNotFound;
-    return sa::bde::tableExists(m_db, m_tableName) == 0 ? 0 : sa::bde::kTableNotFound;
+    if (sa::bde::tableExists(m_db, m_tableName) != 0)
+        return sa::bde::kTableNotFound;
+    // The first time the table is found, its entry gives the date, time and size.
+    if (!m_infoTaken) {
+        sa::bde::TableInfo info;
+        if (sa::bde::tableInfo(m_db, m_tableName, info) == 0) {
+            m_tableDate = info.date;
+            m_tableTime = info.milliseconds;
+            m_size = static_cast<long>(info.size);
+            m_infoTaken = true;
+        }
+    }
+    return 0;
 }
 
 bool ZubDatBDE::ExisteArchivo() {
@@ -422,7 +429,8 @@ short ZubDatBDE::Lee(unsigned record, void* buffer, short, unsigned char reread)
             std::memcpy(buffer, control.data(), static_cast<std::size_t>(LongReg()));
         return result;
     }
-    const bool lock = g_lockNextRead;
+    // Only a Paradox table reads its row locked for a change.
+    const bool lock = g_lockNextRead && m_tipoDrv == ZUB_DRV_PARADOX;
     if (static_cast<int>(record) == m_current && m_active->hasCurrent()) {
         m_active->reread();
         if (lock)
@@ -676,6 +684,8 @@ short ZubDatBDE::Reestructura() {
     std::vector<sa::bde::FieldDesc> columns;
     if (sa::bde::tableFields(m_db, m_tableName, columns) != 0)
         return 1;
+    // The columns are added with the table taken alone by the engine itself.
+    exclusive.reset();
     std::vector<sa::bde::FieldDesc> missing;
     for (short i = 0; i < m_numCampos; ++i) {
         bool present = false;
@@ -696,7 +706,7 @@ short ZubDatBDE::Reestructura() {
     // New numeric columns hold 0 in every row, the others blank.
     short result = sa::bde::addFields(m_db, m_tableName, missing);
     if (result != 0) {
-        reportCause(causeOf(result));
+        reportCause(result == sa::bde::kTableInUse ? ZUB_ERR_OPEN_BUSY : causeOf(result));
         return 1;
     }
     if (m_control)
@@ -715,15 +725,28 @@ short ZubDatBDE::VerificaArchivo() {
 }
 
 long ZubDatBDE::DameSize() {
-    return 0;
+    return m_size;
 }
 
 char* ZubDatBDE::DameHora() {
-    return nullptr;
+    if (!m_infoTaken || m_tableTime < 0)
+        return nullptr;
+    char* text = new char[10]();
+    const unsigned minutes = static_cast<unsigned>(m_tableTime / 60000);
+    std::snprintf(text, 10, "%2u:%02u", minutes / 60 % 100, minutes % 60);
+    return text;
 }
 
 char* ZubDatBDE::DameFecha() {
-    return nullptr;
+    int year = 0, month = 0, day = 0;
+    if (!m_infoTaken || !sa::bde::decodeDate(m_tableDate, year, month, day) || year < 1900 ||
+        year > 2155)
+        return nullptr;
+    fech date{static_cast<unsigned char>(day), static_cast<unsigned char>(month),
+              static_cast<unsigned char>(year - 1900)};
+    char* text = new char[20]();
+    u_forfe(text, &date);
+    return text;
 }
 
 // ---- Filters and sort orders ------------------------------------------------------------
@@ -900,6 +923,61 @@ short ZubDatBDE::ArmaStrQuery(DAT_FILTRO* filters, short count, char* order) {
     return 0;
 }
 
+namespace {
+
+// The engine's value of a condition's ERP value (a text padded to its field, as the
+// table keeps it; a LIKE pattern with the SQL wildcards); false for a type without
+// literal form or an invalid date.
+bool valueOf(ZubDatBDE& table, short t, short length, const char* v, E_OPERADOR op,
+             sa::bde::Value& out) {
+    if (t == 1 || (t >= 15 && t <= 17) || t == 34)
+        out = std::string(1, v[0]);
+    else if (t == 2 || (t >= 18 && t <= 21) || t == 23 || t == 24 || t == 31 || t == 33) {
+        std::string s(v);
+        if (op != OP_LIKE && length > 0 && s.size() < static_cast<size_t>(length))
+            s.append(static_cast<size_t>(length) - s.size(), ' ');
+        if (op == OP_LIKE) {
+            std::vector<char> pattern(s.size() + 3, 0);
+            std::snprintf(pattern.data(), pattern.size(), "'%s'", s.c_str());
+            table.FormateaValor(pattern.data());
+            s = std::string(pattern.data() + 1, std::strlen(pattern.data()) - 2);
+        }
+        out = s;
+    } else if (t == 3) {
+        unsigned char scratch[9] = {};
+        if (!FechaValida(reinterpret_cast<const fech*>(v)))
+            return false;
+        FechaZubToFechaBDE(scratch, reinterpret_cast<const fech*>(v), table.GetTipoDrv(), 0);
+        double stamp = 0;
+        std::memcpy(&stamp, scratch, 8);
+        out = sa::bde::Timestamp{stamp};
+    } else if (t == 4)
+        out = std::int64_t{static_cast<unsigned char>(v[0])};
+    else if (t == 6)
+        out = std::int64_t{static_cast<signed char>(v[0])};
+    else if (t == 5 || t == 7) {
+        std::int16_t n = 0;
+        std::memcpy(&n, v, 2);
+        out = std::int64_t{n};
+    } else if (t == 35 || t == 36) {
+        std::int32_t n = 0;
+        std::memcpy(&n, v, 4);
+        out = std::int64_t{n};
+    } else if (t == 8) {
+        float n = 0;
+        std::memcpy(&n, v, 4);
+        out = static_cast<double>(n);
+    } else if (isNumeric(t)) {
+        double n = 0;
+        std::memcpy(&n, v, 8);
+        out = n;
+    } else
+        return false;
+    return true;
+}
+
+}  // namespace
+
 short ZubDatBDE::Ordena(DAT_FILTRO* filters, short count, char* order) {
     ArmaStrQuery(filters, count, order);
     if (!Restaura())
@@ -916,58 +994,39 @@ short ZubDatBDE::Ordena(DAT_FILTRO* filters, short count, char* order) {
             return 2;
         sa::bde::Condition c;
         c.field = e.campo ? e.campo : "";
-        c.op = static_cast<sa::bde::Operator>(e.operador == OP_IN ? OP_IGUAL : e.operador);
+        if (e.operador < OP_IGUAL || e.operador > OP_IN)
+            return 2;
+        c.op = static_cast<sa::bde::Operator>(e.operador);
         const char* v = static_cast<const char*>(e.valor);
-        const short t = e.tipo;
         short field = -1;
         for (short i = 0; i < m_numCampos; ++i)
             if (::strcasecmp(c.field.c_str(), m_campos[i].nombre) == 0)
                 field = i;
         const short length = field >= 0 ? m_campos[field].longitud : 0;
-        if (t == 1 || (t >= 15 && t <= 17) || t == 34)
-            c.value = std::string(1, v[0]);
-        else if (t == 2 || (t >= 18 && t <= 21) || t == 23 || t == 24 || t == 31 || t == 33) {
-            // Texts are kept with their blanks: an equal test pads to the field.
-            std::string s(v);
-            if (e.operador != OP_LIKE && field >= 0 && s.size() < static_cast<size_t>(length))
-                s.append(static_cast<size_t>(length) - s.size(), ' ');
-            if (e.operador == OP_LIKE) {
-                std::vector<char> pattern(s.size() + 3, 0);
-                std::snprintf(pattern.data(), pattern.size(), "'%s'", s.c_str());
-                FormateaValor(pattern.data());
-                s = std::string(pattern.data() + 1, std::strlen(pattern.data()) - 2);
+        if (e.operador == OP_IN && isTextType(e.tipo)) {
+            // IN takes a list: the text's values separated by commas.
+            std::string list(v);
+            std::size_t at = 0;
+            for (;;) {
+                std::size_t comma = list.find(',', at);
+                std::string one = list.substr(at, comma == std::string::npos ? comma : comma - at);
+                sa::bde::Value value;
+                if (!valueOf(*this, e.tipo, length, one.c_str(), OP_IGUAL, value))
+                    return 2;
+                c.values.push_back(value);
+                if (comma == std::string::npos)
+                    break;
+                at = comma + 1;
             }
-            c.value = s;
-        } else if (t == 3) {
-            unsigned char scratch[9] = {};
-            if (!FechaValida(static_cast<const fech*>(e.valor)))
+        } else {
+            sa::bde::Value value;
+            if (!valueOf(*this, e.tipo, length, v, e.operador, value))
                 return 2;
-            FechaZubToFechaBDE(scratch, static_cast<const fech*>(e.valor), m_tipoDrv, 0);
-            double stamp = 0;
-            std::memcpy(&stamp, scratch, 8);
-            c.value = sa::bde::Timestamp{stamp};
-        } else if (t == 4)
-            c.value = std::int64_t{static_cast<unsigned char>(v[0])};
-        else if (t == 6)
-            c.value = std::int64_t{static_cast<signed char>(v[0])};
-        else if (t == 5 || t == 7) {
-            std::int16_t n = 0;
-            std::memcpy(&n, v, 2);
-            c.value = std::int64_t{n};
-        } else if (t == 35 || t == 36) {
-            std::int32_t n = 0;
-            std::memcpy(&n, v, 4);
-            c.value = std::int64_t{n};
-        } else if (t == 8) {
-            float n = 0;
-            std::memcpy(&n, v, 4);
-            c.value = static_cast<double>(n);
-        } else if (isNumeric(t)) {
-            double n = 0;
-            std::memcpy(&n, v, 8);
-            c.value = n;
-        } else
-            return 2;
+            if (e.operador == OP_IN)
+                c.values.push_back(value);
+            else
+                c.value = value;
+        }
         // Joined to the one before as the SELECT text joins it.
         bool previous = e.union_ == 2;
         for (short b = static_cast<short>(f - 1); b >= 0 && !previous && any; --b) {

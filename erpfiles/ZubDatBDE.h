@@ -29,6 +29,7 @@
 // its values are bound, never written into SQL. `ArmaStrQuery` still builds the
 // engine's SELECT text, which callers may show. Single-threaded, like the ERP stack.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,8 @@ public:
     void LimpiaFinal() { m_status = 0; }
     // Makes the table's primary index the active one.
     bool ActivaPrimario();
+    // Lets go of the lock-for-update of the current row, if it holds one.
+    void LiberaRegistro();
 
 protected:
     void IniVars(const char* path, const char* controlName, short driverKind,
@@ -164,6 +167,10 @@ protected:
     std::string m_lastQuery;
     std::unique_ptr<ArchControl> m_control;
     int m_current = -1;
+    // The table's date and time from the engine's table list, taken once.
+    bool m_infoTaken = false;
+    std::int32_t m_tableDate = 0;
+    std::int32_t m_tableTime = -1;
 };
 
 // Sets the process-wide flag that makes the next reads of engine tables lock their row

@@ -1,5 +1,6 @@
 #include "erpfiles/ZubFlat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <strings.h>
@@ -98,6 +99,11 @@ ZubFil* NewZubIdx(ZubFil* data, const char* name, const char* keyDescription, in
             refuseEngineKind();
             return nullptr;
         }
+        // A key of the engine's index must fit the current entry with its NUL.
+        if (!mentionsMask(keyDescription) && (keyLength < 1 || keyLength > ZubIdxBDE::kMaxKey)) {
+            ZubMngFil::Instance().SetCause(ZUB_ERR_DESCRIPTION);
+            return nullptr;
+        }
         if (mentionsMask(keyDescription))
             return new ZubIdxMascBDEExcep(name, kind, keyLength, 0);
         auto* table = dynamic_cast<ZubDatBDE*>(data);
@@ -168,6 +174,9 @@ void DameClaveZubIdx(ZubFil* index, void* out) {
         length = engineDuplicates->LongCve();
     else if (auto* mask = dynamic_cast<ZubIdxMascBDEExcep*>(index))
         length = mask->LongCve();
+    // No key text is longer than the current entry, whatever length the object was
+    // declared with.
+    length = std::min<short>(length, ZubIdxBDE::kMaxKey + 1);
     const char* key = index->RetCve();
     if (key != nullptr && length > 0)
         std::memcpy(out, key, static_cast<std::size_t>(length));

@@ -27,6 +27,7 @@ ZubIdxBDE::ZubIdxBDE(ZubDatBDE* dataTable, const char* indexName, const char* ke
                      short keyLength)
     : ZubIdx(indexName, keyLength), m_description(upper(keyDescription)), m_data(dataTable) {
     m_tipoDrv = dataTable ? dataTable->GetTipoDrv() : 0;
+    m_badKey = keyLength < 1 || keyLength > kMaxKey;
 }
 
 ZubIdxBDE::~ZubIdxBDE() = default;
@@ -124,6 +125,10 @@ bool ZubIdxBDE::AddIndex() {
 }
 
 short ZubIdxBDE::Abre() {
+    if (m_badKey) {
+        report(ZUB_ERR_DESCRIPTION, 48);
+        return 1;
+    }
     if (!m_data || !m_data->Restaura())
         return 1;
     m_open = CreaArrCmposIdx() && BuscaNomIdx();
@@ -142,6 +147,10 @@ short ZubIdxBDE::Abre(int mode) {
 }
 
 short ZubIdxBDE::Crea(int) {
+    if (m_badKey) {
+        report(ZUB_ERR_DESCRIPTION, 48);
+        return 1;
+    }
     return AddIndex() ? 0 : 1;
 }
 
@@ -160,6 +169,8 @@ bool ZubIdxBDE::Reserva(unsigned, short, unsigned char) {
 }
 
 bool ZubIdxBDE::Restaura() {
+    if (m_badKey)
+        return Abre() == 0;
     if (m_data && m_data->IsSQL())
         return true;
     if (m_open && m_data->IsOpen())
@@ -217,7 +228,7 @@ bool ZubIdxBDE::switchIndex(bool keepCurrent) {
 }
 
 bool ZubIdxBDE::CopiaClave() {
-    if (!m_resolved)
+    if (!m_resolved || m_badKey)
         return false;
     std::memset(m_entry, 0, static_cast<std::size_t>(m_longCve) + 1);
     std::string key;
@@ -317,7 +328,7 @@ bool ZubIdxBDE::Mueve(unsigned* record, short direction) {
     return CopiaClave();
 }
 
-bool ZubIdxBDE::Busca(const char* key, unsigned* record, unsigned char) {
+bool ZubIdxBDE::Busca(const char* key, unsigned* record, unsigned char exact) {
     if (!Restaura())
         return false;
     std::vector<char> searched(static_cast<std::size_t>(m_longCve) + 1, 0);
@@ -332,10 +343,16 @@ bool ZubIdxBDE::Busca(const char* key, unsigned* record, unsigned char) {
     if (!switchIndex(false) || !ArmaLlave(searched.data()))
         return false;
     sa::bde::Cursor* cursor = m_data->GetHandle();
-    cursor->setToKey(static_cast<int>(m_positions.size()), true);
     *record = 0;
-    if (m_data->Next() == 0)
-        *record = static_cast<unsigned>(m_data->GetNumReg(1));
+    if (exact) {
+        // Only the row of that very key is read.
+        if (cursor->findKey(static_cast<int>(m_positions.size())) == 0)
+            *record = static_cast<unsigned>(m_data->GetNumReg(1));
+    } else {
+        cursor->setToKey(static_cast<int>(m_positions.size()), true);
+        if (m_data->Next() == 0)
+            *record = static_cast<unsigned>(m_data->GetNumReg(1));
+    }
     m_data->SetCurrentRecord(static_cast<int>(*record));
     if (*record == 0) {
         std::memset(m_cveText, 0, sizeof m_cveText);

@@ -7,9 +7,10 @@
 // NUM_REG for the record number) and the table's index over those columns, kept by
 // the engine, serves it. A key is the fields' bytes in the description's order: texts
 // as the record holds them, dates as year - 1900, month, day, 16- and 32-bit integers
-// and NUM_REG most significant byte first, then a NUL; it fits the 59-byte current
-// entry. Searches and steps move the data table's cursor, so after one the data table's
-// current record is the row found.
+// and NUM_REG most significant byte first, then a NUL; it must fit the 59-byte current
+// entry, so a key length outside 1 to 58 is refused where the index is declared: the
+// object opens nothing (cause 0x0902) and never copies a key. Searches and steps move the data
+// table's cursor, so after one the data table's current record is the row found.
 //
 // `ZubIdxMascBDE` (kind 6) is the mask index of such a file: a table of its own with
 // one row per (MASCARA, P_NUM_REG) pair and an index on both columns.
@@ -22,6 +23,9 @@
 
 class ERPFILES_API ZubIdxBDE : public ZubIdx {
 public:
+    // The longest key: with its NUL it fills the current entry (ZubFil::X_ent).
+    static constexpr short kMaxKey = 58;
+
     ZubIdxBDE(ZubDatBDE* dataTable, const char* indexName, const char* keyDescription,
               short keyLength);
     ~ZubIdxBDE() override;
@@ -67,6 +71,8 @@ protected:
     std::vector<short> m_numbers;    // engine column
     bool m_resolved = false;
     bool m_open = false;
+    // The key length was refused at construction.
+    bool m_badKey = false;
     ZubDatBDE* m_data;
 };
 

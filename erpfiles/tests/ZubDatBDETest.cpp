@@ -4,18 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ErpTestSupport.h"
+#include "bde/BdeEngine.h"
 #include "erpfiles/ArchBDE.h"
 #include "erpfiles/ArchControl.h"
 #include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubExcepBDE.h"
+#include "erpfiles/ZubFlat.h"
 #include "erpfiles/ZubIdxBDE.h"
+#include "erpfiles/ZubUtil.h"
 #include "erpfixture/ErpFixture.h"
 #include "pewriter/PeWriter.h"
 #include "testsupport/TestSupport.h"
@@ -25,9 +33,34 @@ namespace {
 namespace fixture = sa::erpfixture;
 using erptest::BoxRecorder;
 using erptest::Station;
+namespace fs = std::filesystem;
 
 constexpr short kLayout = 100;
 constexpr short kLength = 34;
+constexpr short kControl = 200;
+
+struct ControlField {
+    const char* name;
+    short type;
+    short length;
+};
+
+// A control table's description resource: int16 count, then per field three texts,
+// int16 type, int16 second value, int16 length and 6 bytes (the last one 0: loaded).
+std::string controlLayout(const std::vector<ControlField>& fields) {
+    std::string out;
+    auto put16 = [&](short v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    put16(static_cast<short>(fields.size()));
+    for (const ControlField& f : fields) {
+        out += f.name;
+        out += std::string(3, '\0');
+        put16(f.type);
+        put16(0);
+        put16(f.length);
+        out += std::string(6, '\0');
+    }
+    return out;
+}
 
 // CLAVE text 5, NOMBRE text 10, FECHA date, SALDO double, CANT int16, NUM int32,
 // LETRA char: 5 + 10 + 3 + 8 + 2 + 4 + 1 = 33 bytes, and one spare for a field kept
@@ -78,6 +111,12 @@ struct EngineTables : testing::Test {
         newer.fields.push_back({"EXTRA", 11, 0, 8, false});
         newer.fields.push_back({"NOTA", 2, 0, 4, false});
         writer.add(sa::pe::ResourceType::RcData, kLayout + 1, fixture::encodeFieldLayout(newer));
+        // Control layouts: the two counters, and the same with a rate and a date more.
+        writer.add(sa::pe::ResourceType::RcData, kControl,
+                   controlLayout({{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}}));
+        writer.add(sa::pe::ResourceType::RcData, kControl + 1,
+                   controlLayout(
+                       {{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}, {"TASA", 9, 8}, {"ALTA", 3, 3}}));
         writer.write(dir / "prog" / "ErpWin.exe");
     }
     void TearDown() override { BaseLib::DescargaBDE(); }
@@ -299,6 +338,15 @@ TEST_F(EngineTables, AKeyIndexFindsStepsAndSearchesPartialKeys) {
         EXPECT_EQ(found, c.found) << c.partial;
         EXPECT_EQ(record, c.record) << c.partial;
     }
+    const std::string missing = std::string("BB   ") + std::string(4, '\0');
+    record = 7;
+    EXPECT_FALSE(index.Busca(missing.c_str(), &record, 1));
+    EXPECT_EQ(record, 0u) << "an exact search reads no other row";
+    EXPECT_FALSE(index.Busca(missing.c_str(), &record, 0));
+    EXPECT_EQ(record, 1u) << "the nearest one is the next in key order";
+    record = 0;
+    EXPECT_TRUE(index.Busca(key.c_str(), &record, 1));
+    EXPECT_EQ(record, 5u);
     record = 0;
     index.Busca("         ", &record, 0);
     EXPECT_EQ(record, 2u) << "a blank key is the first row in key order";
@@ -439,7 +487,7 @@ TEST_F(EngineTables, ASortedFilterHandsOutTheMatchingRecordsThenTheTableComesBac
         ASSERT_EQ(t->Esc(n, r.bytes.data(), 1, 1), 0);
     }
     char impar[] = "impar", nombre[] = "NOMBRE", saldo[] = "SALDO", clave[] = "CLAVE",
-         pattern[] = "?a?", quote[] = "x' OR 'a'='a";
+         pattern[] = "?a?", quote[] = "x' OR 'a'='a", list[] = "D,A,Z";
     double twenty = 20;
     struct Case {
         std::vector<DAT_FILTRO> filters;
@@ -453,6 +501,7 @@ TEST_F(EngineTables, ASortedFilterHandsOutTheMatchingRecordsThenTheTableComesBac
         {{{nombre, nullptr, nullptr, OP_IGUAL, 0, impar, 0, 0}}, "ABCDE"},
         {{{nombre, nullptr, nullptr, OP_LIKE, 0, pattern, 1, 0}}, "AB"},
         {{{nombre, nullptr, nullptr, OP_IGUAL, 0, quote, 1, 0}}, ""},
+        {{{clave, nullptr, nullptr, OP_IN, 0, list, 1, 0}}, "AD"},
     };
     for (Case& c : cases) {
         std::string rows;
@@ -519,6 +568,260 @@ TEST_F(EngineTables, ASecondStationWaitsForTheReservationAndCannotWriteTheContro
     ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
     std::memcpy(&count, control, 4);
     EXPECT_EQ(count, 42);
+}
+
+TEST_F(EngineTables, AKeyLongerThanTheCurrentEntryIsRefusedWhereItIsDeclared) {
+    auto t = created();
+    BoxRecorder boxes;
+    ZubIdxBDE tooLong(t.get(), path("CLIE101").c_str(), "NOMBRE", 120);
+    EXPECT_EQ(tooLong.Crea(ZUB_MODE_SHARED_RW), 1);
+    EXPECT_EQ(tooLong.Abre(), 1);
+    unsigned record = 0;
+    EXPECT_FALSE(tooLong.Mueve(&record, 1)) << "no key is ever copied into the current entry";
+    const std::string key(120, 'A');
+    EXPECT_FALSE(tooLong.Busca(key.c_str(), &record, 0));
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Error al leer la descripci", 0), 0u)
+        << boxes.boxes()[0].text;
+
+    ZubIdxBDE longest(t.get(), path("CLIE102").c_str(), "NOMBRE", ZubIdxBDE::kMaxKey);
+    EXPECT_EQ(longest.Crea(ZUB_MODE_SHARED_RW), 0) << "58 bytes and the NUL fill the entry";
+    EXPECT_EQ(longest.Abre(), 0);
+    longest.Cierra(0);
+
+    ZubFil* flat =
+        NewZubDat(path("FLAT01").c_str(), "", kLength, ZUB_DRV_PARADOX, kLayout, 0, nullptr);
+    ASSERT_NE(flat, nullptr);
+    ZubMngFil::Instance().SetCause(ZUB_ERR_NONE);
+    EXPECT_EQ(NewZubIdx(flat, path("FLAT101").c_str(), "NOMBRE", 120), nullptr);
+    EXPECT_EQ(ZubMngFil::Instance().GetCause(), ZUB_ERR_DESCRIPTION);
+    ZubFil* fits = NewZubIdx(flat, path("FLAT101").c_str(), "NOMBRE", ZubIdxBDE::kMaxKey);
+    EXPECT_NE(fits, nullptr);
+    DelZubFil(&fits);
+    DelZubFil(&flat);
+}
+
+TEST_F(EngineTables, ADescribedTableWhoseRecordIsShorterThanItsFieldsIsRefused) {
+    char a[] = "A", b[] = "B";
+    const DESC_CAMPOS fields[] = {{a, 2, 0, 5, 0}, {b, 36, 0, 4, 0}};
+    BoxRecorder boxes;
+    ArchBDE shorter(path("DESC02").c_str(), 2, fields, 5);
+    EXPECT_EQ(shorter.Crea(3), 0);
+    EXPECT_EQ(shorter.Abre(), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Error al leer la descripci", 0), 0u);
+
+    ArchBDE longer(path("DESC03").c_str(), 2, fields, 12);
+    ASSERT_EQ(longer.Crea(3), 1);
+    std::string row = std::string("ABCDE") + std::string("\x07\0\0\0", 4) + "xyz";
+    ASSERT_EQ(longer.AgregaReg(row.data()), 1);
+    std::string back(12, 'x');
+    ASSERT_EQ(longer.First(), 0);
+    ASSERT_TRUE(longer.LeeReg(back.data()));
+    EXPECT_EQ(back.substr(0, 9), row.substr(0, 9));
+    EXPECT_EQ(back.substr(9), std::string(3, '\0')) << "past the fields the record is empty";
+}
+
+TEST_F(EngineTables, TheFlatInterfacesIndexesInsertAndDeleteRowsThroughTheRecordUpdate) {
+    BoxRecorder boxes;
+    ZubFil* file =
+        NewZubDat(path("FLAT01").c_str(), "", kLength, ZUB_DRV_PARADOX, kLayout, 0, nullptr);
+    ASSERT_NE(file, nullptr);
+    auto* data = dynamic_cast<ZubDatBDE*>(file);
+    ASSERT_EQ(data->Crea(ZUB_MODE_SHARED_RW), 0);
+    ZubFil* keys = NewZubIdx(file, path("FLAT101").c_str(), "CLAVE", 5);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->TipoFile(), ZUB_KIND_IDX_BDE_EXCEP);
+    ASSERT_EQ(keys->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(keys->Abre(), 0);
+    auto* index = dynamic_cast<ZubIdx*>(keys);
+    for (const char* name : {"Uno", "Dos", "Tres"}) {
+        Record r("", name, {1, 1, 124}, 0, 0, 0, 'A');
+        std::string key(5, ' ');
+        EXPECT_NE(
+            g_actualiza(data, index, 0, r.bytes.data(), key.data(), 5, ZUB_ACT_ALTA, 1, nullptr),
+            0u)
+            << name;
+    }
+    char control[kLength];
+    ASSERT_EQ(data->Lee(0, control, 1, 0), 0);
+    std::int32_t count = 0;
+    std::memcpy(&count, control, 4);
+    EXPECT_EQ(count, 3) << "every insert counted once";
+
+    char stored[kLength];
+    ASSERT_EQ(data->Lee(2, stored, 1, 0), 0);
+    char key[] = "    2";
+    EXPECT_EQ(g_actualiza(data, index, 2, stored, key, 5, ZUB_ACT_BAJA, 0, nullptr), 2u);
+    char buffer[kLength];
+    EXPECT_EQ(data->Lee(2, buffer, 1, 0), 1) << "the row went with its key";
+    unsigned record = 0;
+    EXPECT_FALSE(index->Busca(key, &record, 1));
+    for (const auto& box : boxes.boxes())
+        EXPECT_EQ(box.text.find("no pueden ser"), std::string::npos) << box.text;
+    DelZubFil(&keys);
+    DelZubFil(&file);
+}
+
+TEST_F(EngineTables, ACreateModeOpenIsRefusedWhileAnotherStationReadsTheTable) {
+    auto t = created();
+    Record one("1", "uno", {1, 1, 124}, 1, 0, 0, 'A');
+    ASSERT_EQ(t->Esc(1, one.bytes.data(), 1, 1), 0);
+    t->Cierra(0);
+    const std::string theirPath = data + "/./CLIE01";
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    const std::string expected = one.bytes;
+    auto readsTheRow = [=] {
+        char buffer[kLength];
+        return (*theirs)->Lee(1, buffer, 1, 1) == 0 && std::string(buffer, kLength) == expected;
+    };
+    Station reader({
+        [=] {
+            BoxRecorder quiet;
+            *theirs = std::make_unique<ZubDatBDE>(theirPath.c_str(), "", ZUB_DRV_PARADOX, kLength,
+                                                  kLayout, 0);
+            return (*theirs)->Abre() == 0 && readsTheRow();
+        },
+        readsTheRow,
+        [=] {
+            (*theirs)->Cierra(0);
+            return true;
+        },
+    });
+    ASSERT_TRUE(reader.step());
+    BoxRecorder boxes;
+    EXPECT_EQ(t->Abre(ZUB_MODE_CREATE), 1) << "the table is in use";
+    EXPECT_FALSE(boxes.boxes().empty());
+    ASSERT_TRUE(reader.step()) << "the reader still reads its row";
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0) << "and so does this station";
+    ASSERT_TRUE(reader.step());
+    EXPECT_TRUE(reader.join());
+    t->Cierra(0);
+    ASSERT_EQ(t->Abre(ZUB_MODE_CREATE), 0) << "nobody else reads it now";
+    EXPECT_EQ(t->Lee(1, buffer, 1, 0), 1) << "emptied";
+}
+
+TEST_F(EngineTables, AFloatColumnAddedToAControlTableByRestructuringReadsBack) {
+    ZubDatBDE t(path("CTL01").c_str(), "CTL01D", ZUB_DRV_PARADOX, kLength, kLayout, kControl);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    BoxRecorder boxes;
+    ArchControl newer(t.GetDBHandle(), ZUB_DRV_PARADOX, "CTL01D", 20, kControl + 1);
+    ASSERT_EQ(newer.Reestructura(), 0);
+    std::vector<sa::bde::FieldDesc> columns;
+    ASSERT_EQ(sa::bde::tableFields(t.GetDBHandle(), "CTL01D", columns), 0);
+    std::string names;
+    for (const auto& c : columns)
+        names += c.name + " ";
+    EXPECT_EQ(names, "NUM_REGS ULT_CLV TASA ALTA BLOQUEO ") << "BLOQUEO stays last";
+    EXPECT_EQ(newer.Reestructura(), 0) << "nothing more to add";
+    ASSERT_EQ(newer.Abre(ZUB_MODE_SHARED_RW), 0);
+    for (const auto& box : boxes.boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    char record[20] = {};
+    std::int32_t count = 3, last = 4;
+    double rate = 2.5;
+    fech date{5, 3, 124};
+    std::memcpy(record, &count, 4);
+    std::memcpy(record + 4, &last, 4);
+    std::memcpy(record + 8, &rate, 8);
+    std::memcpy(record + 16, &date, 3);
+    ASSERT_EQ(newer.Esc(record), 0);
+    newer.Cierra(0);
+    char back[20];
+    std::memset(back, 'x', sizeof back);
+    ASSERT_EQ(newer.Lee(back), 0);
+    EXPECT_EQ(std::string(back, 19), std::string(record, 19));
+    EXPECT_EQ(back[19], 0) << "BLOQUEO never reaches the record";
+    newer.Cierra(0);
+}
+
+TEST_F(EngineTables, ClosingOneObjectOnAControlTableKeepsTheReservationAnotherHolds) {
+    auto a = created();
+    auto b = table();
+    ASSERT_EQ(b->Abre(), 0);
+    ASSERT_TRUE(a->Reserva(0, 1, 0));
+    ASSERT_TRUE(b->Reserva(0, 1, 0));
+    // The control row is the control table's first row: rowid 1 of its lock file.
+    const fs::path lockFile = fs::path(data) / "CLIE01D.bdelock";
+    EXPECT_EQ(erptest::lockSeenByOthers(lockFile, 1, 1), F_WRLCK);
+    a->Cierra(0);
+    EXPECT_EQ(erptest::lockSeenByOthers(lockFile, 1, 1), F_WRLCK)
+        << "the other object still holds the reservation";
+    ASSERT_TRUE(b->Reserva(0, 0, 0));
+    EXPECT_EQ(erptest::lockSeenByOthers(lockFile, 1, 1), F_UNLCK);
+    b->Cierra(0);
+}
+
+TEST_F(EngineTables, TheTableListGivesTheTablesSizeDateAndTime) {
+    auto t = created();
+    ASSERT_TRUE(t->ExisteArchivo());
+    EXPECT_GT(t->DameSize(), 0);
+    char* date = t->DameFecha();
+    char* time = t->DameHora();
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(time, nullptr);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    fech today{static_cast<unsigned char>(local.tm_mday),
+               static_cast<unsigned char>(local.tm_mon + 1),
+               static_cast<unsigned char>(local.tm_year)};
+    char expected[ZUB_FORFE_SIZE];
+    u_forfe(expected, &today);
+    EXPECT_STREQ(date, expected) << "made today";
+    EXPECT_EQ(std::strlen(time), 5u);
+    EXPECT_EQ(time[2], ':');
+    ZubFarFree(date);
+    ZubFarFree(time);
+}
+
+TEST_F(EngineTables, AParadoxChangeReadsItsRecordLockedUntilItWritesIt) {
+    auto t = created();
+    Record one("1", "uno", {1, 1, 124}, 1, 0, 0, 'A');
+    ASSERT_EQ(t->Esc(1, one.bytes.data(), 1, 1), 0);
+    t->Cierra(0);
+    const std::string theirPath = data + "/./CLIE01";
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    Station other({
+        [=] {
+            BoxRecorder quiet;
+            *theirs = std::make_unique<ZubDatBDE>(theirPath.c_str(), "", ZUB_DRV_PARADOX, kLength,
+                                                  kLayout, 0);
+            char buffer[kLength];
+            BloqueRegistroparaActualizacion(true);
+            const bool read = (*theirs)->Abre() == 0 && (*theirs)->Lee(1, buffer, 1, 1) == 0;
+            BloqueRegistroparaActualizacion(false);
+            return read;
+        },
+        [=] {
+            (*theirs)->Cierra(0);
+            return true;
+        },
+    });
+    ASSERT_TRUE(other.step()) << "the other station reads record 1 for a change";
+    auto mine = table();
+    ASSERT_EQ(mine->Abre(), 0);
+    Record changed("1", "cambiado", {1, 1, 124}, 1, 0, 0, 'A');
+    BoxRecorder boxes;
+    EXPECT_EQ(g_actualiza(mine.get(), nullptr, 1, changed.bytes.data(), nullptr, 0,
+                          ZUB_ACT_MODIFICA, 0, one.bytes.data()),
+              0u);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Error al acceder a la informaci", 0), 0u)
+        << "the record could not be read for the change: " << boxes.boxes()[0].text;
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(other.join());
+    boxes.clear();
+    EXPECT_EQ(g_actualiza(mine.get(), nullptr, 1, changed.bytes.data(), nullptr, 0,
+                          ZUB_ACT_MODIFICA, 0, one.bytes.data()),
+              1u);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(erptest::lockSeenByOthers(fs::path(data) / "CLIE01.bdelock", 1, 1), F_UNLCK)
+        << "the write let go of the lock";
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer, kLength), changed.bytes);
 }
 
 }  // namespace

@@ -16,6 +16,21 @@ using detail::Statement;
 namespace {
 
 bool setLock(int fd, std::int64_t offset, short type, bool& conflict) {
+    return detail::setByteLock(fd, offset, type, conflict);
+}
+
+std::string placeholders(int first, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? ", ?" : "?") + std::to_string(first + i);
+    return text;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool setByteLock(int fd, std::int64_t offset, short type, bool& conflict) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
@@ -33,14 +48,18 @@ bool setLock(int fd, std::int64_t offset, short type, bool& conflict) {
     }
 }
 
-std::string placeholders(int first, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += (i ? ", ?" : "?") + std::to_string(first + i);
-    return text;
+short takeTableAlone(const std::string& folder, const std::string& table, sa::win::UniqueFd& fd) {
+    fd.reset(::open(lockFilePath(folder, table).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                    0666));
+    if (!fd)
+        return kEngineFailure;
+    bool conflict = false;
+    if (!setByteLock(fd.get(), 0, F_WRLCK, conflict))
+        return conflict ? kTableInUse : kEngineFailure;
+    return 0;
 }
 
-}  // namespace
+}  // namespace detail
 
 Cursor::~Cursor() {
     unlockAll();
@@ -115,13 +134,26 @@ short Cursor::openQuery(Database* database, const std::string& table,
             default:
                 break;
         }
-        cursor->m_whereValues.push_back(cursor->stored(n, c.value));
         std::string column = quoted(cursor->m_fields[static_cast<size_t>(n - 1)].name);
-        std::string mark = "?" + std::to_string(cursor->m_whereValues.size());
-        // LIKE compares texts: the stored bytes and the pattern are read as text.
-        std::string test = c.op == Operator::Like
-                               ? "CAST(" + column + " AS TEXT) LIKE CAST(" + mark + " AS TEXT)"
-                               : column + " " + op + " " + mark;
+        std::string test;
+        if (c.op == Operator::In) {
+            if (c.values.empty())
+                return kInvalidParameter;
+            std::string marks;
+            for (const Value& v : c.values) {
+                cursor->m_whereValues.push_back(cursor->stored(n, v));
+                marks +=
+                    (marks.empty() ? "?" : ", ?") + std::to_string(cursor->m_whereValues.size());
+            }
+            test = column + " IN (" + marks + ")";
+        } else {
+            cursor->m_whereValues.push_back(cursor->stored(n, c.value));
+            std::string mark = "?" + std::to_string(cursor->m_whereValues.size());
+            // LIKE compares texts: the stored bytes and the pattern are read as text.
+            test = c.op == Operator::Like
+                       ? "CAST(" + column + " AS TEXT) LIKE CAST(" + mark + " AS TEXT)"
+                       : column + " " + op + " " + mark;
+        }
         where += where.empty() ? "(" + test + ")"
                                : std::string(c.orWithPrevious ? " OR (" : " AND (") + test + ")";
     }

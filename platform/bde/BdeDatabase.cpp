@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ctime>
 
 #include <strings.h>
 
@@ -142,6 +143,8 @@ short makeIndex(Database* database, const std::string& table, const std::vector<
     return detail::resultOf(s.step());
 }
 
+short dropTable(Database* database, const std::string& name);
+
 // A scoped transaction: rolled back unless committed.
 class Transaction {
 public:
@@ -242,6 +245,36 @@ short openTable(const std::string& folder, const std::string& table) {
     return result;
 }
 
+short tableInfo(Database* database, const std::string& table, TableInfo& info) {
+    info = TableInfo{};
+    if (database == nullptr)
+        return kDriverNotSupported;
+    std::string name = storedName(database, table);
+    if (name.empty())
+        return kTableNotFound;
+    // The folder's database file changes with every table of it: its time (or its
+    // log's, when later) is the table's.
+    struct stat st {};
+    std::time_t changed = 0;
+    for (const char* suffix : {"bde.sqlite", "bde.sqlite-wal"})
+        if (::stat((database->folder + suffix).c_str(), &st) == 0 && st.st_mtime > changed)
+            changed = st.st_mtime;
+    std::tm local{};
+    if (changed != 0 && ::localtime_r(&changed, &local) != nullptr) {
+        info.date = encodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        info.milliseconds = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000;
+    }
+    Statement s(database->db,
+                "SELECT SUM(pgsize) FROM dbstat WHERE name IN (SELECT name FROM sqlite_schema "
+                "WHERE tbl_name = ?1)");
+    if (s.ok()) {
+        s.bindText(1, name);
+        if (s.step() == SQLITE_ROW)
+            info.size = sqlite3_column_int64(s.get(), 0);
+    }
+    return 0;
+}
+
 short tableExists(Database* database, const std::string& table) {
     if (database == nullptr)
         return kDriverNotSupported;
@@ -261,11 +294,16 @@ short createTable(Database* database, const std::string& table,
             return kInvalidParameter;
         columns += (columns.empty() ? "" : ", ") + name;
     }
+    // A table that a cursor has open, here or on another station, is not replaced.
+    sa::win::UniqueFd alone;
+    short taken = detail::takeTableAlone(database->folder, table, alone);
+    if (taken != 0)
+        return taken;
     Transaction transaction(database->db);
     if (!transaction.open())
         return kLockConflict;
     std::string old = storedName(database, table);
-    if (!old.empty() && deleteTable(database, old) != 0)
+    if (!old.empty() && dropTable(database, old) != 0)
         return kEngineFailure;
     short result = run(database->db, "CREATE TABLE " + quoted(table) + " (" + columns + ")");
     if (result != 0)
@@ -294,6 +332,16 @@ short deleteTable(Database* database, const std::string& table) {
     std::string name = storedName(database, table);
     if (name.empty())
         return kTableNotFound;
+    sa::win::UniqueFd alone;
+    short taken = detail::takeTableAlone(database->folder, name, alone);
+    if (taken != 0)
+        return taken;
+    return dropTable(database, name);
+}
+
+namespace {
+
+short dropTable(Database* database, const std::string& name) {
     short result = run(database->db, "DROP TABLE IF EXISTS " + quoted(name));
     if (result != 0)
         return result;
@@ -307,6 +355,8 @@ short deleteTable(Database* database, const std::string& table) {
     return 0;
 }
 
+}  // namespace
+
 short renameTable(Database* database, const std::string& table, const std::string& newName) {
     if (database == nullptr)
         return kDriverNotSupported;
@@ -317,6 +367,12 @@ short renameTable(Database* database, const std::string& table, const std::strin
         return kInvalidParameter;
     if (tableExists(database, newName) == 0)
         return kKeyViolation;
+    sa::win::UniqueFd alone, aloneNew;
+    short taken = detail::takeTableAlone(database->folder, name, alone);
+    if (taken == 0)
+        taken = detail::takeTableAlone(database->folder, newName, aloneNew);
+    if (taken != 0)
+        return taken;
     std::vector<FieldDesc> fields;
     std::vector<IndexDesc> indexes;
     tableFields(database, name, fields);
@@ -350,6 +406,11 @@ short emptyTable(Database* database, const std::string& table) {
     std::string name = storedName(database, table);
     if (name.empty())
         return kTableNotFound;
+    // Another station reading the table would keep seeing rows that are gone.
+    sa::win::UniqueFd alone;
+    short taken = detail::takeTableAlone(database->folder, name, alone);
+    if (taken != 0)
+        return taken;
     return run(database->db, "DELETE FROM " + quoted(name));
 }
 
@@ -402,8 +463,8 @@ short rebuildIndexes(Database* database, const std::string& table) {
     return run(database->db, "REINDEX " + quoted(name));
 }
 
-short addFields(Database* database, const std::string& table,
-                const std::vector<FieldDesc>& fields) {
+short addFields(Database* database, const std::string& table, const std::vector<FieldDesc>& fields,
+                int position) {
     if (database == nullptr)
         return kDriverNotSupported;
     std::string name = storedName(database, table);
@@ -411,10 +472,46 @@ short addFields(Database* database, const std::string& table,
         return kTableNotFound;
     std::vector<FieldDesc> existing;
     tableFields(database, name, existing);
+    sa::win::UniqueFd alone;
+    short taken = detail::takeTableAlone(database->folder, name, alone);
+    if (taken != 0)
+        return taken;
     Transaction transaction(database->db);
     if (!transaction.open())
         return kLockConflict;
-    int position = static_cast<int>(existing.size());
+    const int count = static_cast<int>(existing.size());
+    if (position < 1 || position > count)
+        position = count + 1;
+    const int added = static_cast<int>(fields.size());
+    if (position <= count) {
+        // The columns from `position` on move right; the indexes keep their columns.
+        Statement shift(database->db,
+                        "UPDATE bde_fields SET posicion = posicion + ?2 WHERE tabla = ?1 COLLATE "
+                        "NOCASE AND posicion >= ?3");
+        shift.bindText(1, name);
+        shift.bindInt(2, added);
+        shift.bindInt(3, position);
+        short result = detail::resultOf(shift.step());
+        if (result != 0)
+            return result;
+        std::vector<IndexDesc> indexes;
+        tableIndexes(database, name, indexes);
+        for (const IndexDesc& index : indexes) {
+            std::vector<int> numbers = index.fields;
+            for (int& n : numbers)
+                if (n >= position)
+                    n += added;
+            Statement renumber(database->db,
+                               "UPDATE bde_indexes SET campos = ?3 WHERE tabla = ?1 COLLATE NOCASE "
+                               "AND nombre = ?2");
+            renumber.bindText(1, name);
+            renumber.bindText(2, index.name);
+            renumber.bindText(3, joinNumbers(numbers));
+            if ((result = detail::resultOf(renumber.step())) != 0)
+                return result;
+        }
+    }
+    --position;
     for (const FieldDesc& f : fields) {
         std::string column = quoted(f.name);
         if (column.empty())

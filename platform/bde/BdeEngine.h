@@ -121,6 +121,15 @@ short validateStatement(Database* database, const std::string& statement);
 // Opens a table of a database folder and closes it again: 0, or the engine's code.
 short openTable(const std::string& folder, const std::string& table);
 
+// What the engine's table list says of a table: its date (encodeDate) and time of day
+// (milliseconds) of the last change, and its size in bytes.
+struct TableInfo {
+    std::int32_t date = 0;
+    std::int32_t milliseconds = 0;
+    std::int64_t size = 0;
+};
+short tableInfo(Database* database, const std::string& table, TableInfo& info);
+
 // Table-level operations; names are compared without regard to case.
 short tableExists(Database* database, const std::string& table);
 // Creates the table (replacing one of that name) with its indexes.
@@ -132,9 +141,11 @@ short emptyTable(Database* database, const std::string& table);
 short addIndex(Database* database, const std::string& table, const IndexDesc& index);
 short deleteIndex(Database* database, const std::string& table, const std::string& index);
 short rebuildIndexes(Database* database, const std::string& table);
-// Adds columns after the existing ones; numeric ones hold 0 and the others blank in
-// every row.
-short addFields(Database* database, const std::string& table, const std::vector<FieldDesc>& fields);
+// Adds columns before column `position` (1-based; 0 or past the last: after the last
+// one); numeric ones hold 0 and the others blank in every row. The indexes keep their
+// columns.
+short addFields(Database* database, const std::string& table, const std::vector<FieldDesc>& fields,
+                int position = 0);
 short tableFields(Database* database, const std::string& table, std::vector<FieldDesc>& fields);
 short tableIndexes(Database* database, const std::string& table, std::vector<IndexDesc>& indexes);
 
@@ -143,8 +154,9 @@ enum class Operator { Equal, Less, Greater, LessEqual, GreaterEqual, Like, In };
 struct Condition {
     std::string field;  // a column of the table
     Operator op = Operator::Equal;
-    Value value;                  // for Like, a pattern with % and _; for In, the single value
+    Value value;                  // for Like, a pattern with % and _
     bool orWithPrevious = false;  // joined to the one before by OR instead of AND
+    std::vector<Value> values;    // for In, the values the column may hold
 };
 
 // A cursor over a table, or over the rows of a query on it.

@@ -52,6 +52,11 @@ short run(sqlite3* db, const std::string& sql);
 std::string indexSqlName(const std::string& table, const std::string& index);
 // The companion lock file of a table.
 std::string lockFilePath(const std::string& folder, const std::string& table);
+// Takes byte 0 of a table's lock file exclusively, without waiting, into fd: 0, or
+// kTableInUse while a cursor (of any station, this one's too) has the table open.
+short takeTableAlone(const std::string& folder, const std::string& table, sa::win::UniqueFd& fd);
+// An OFD lock of one byte without waiting; conflict tells a lock held elsewhere.
+bool setByteLock(int fd, std::int64_t offset, short type, bool& conflict);
 
 }  // namespace detail
 }  // namespace sa::bde

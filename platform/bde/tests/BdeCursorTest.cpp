@@ -1,6 +1,10 @@
 // Tables, cursors, queries and record locks of the engine, over a scratch folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,20 +167,26 @@ TEST(BdeQuery, ConditionsAreBoundAndOrdered) {
     };
     const std::vector<Case> cases = {
         {{}, {"CLAVE"}, "ABCDE"},
-        {{{"CLAVE", Operator::Equal, std::string("C    "), false}}, {"CLAVE"}, "C"},
-        {{{"saldo", Operator::Greater, 30.0, false}}, {"CLAVE"}, "ABD"},
-        {{{"SALDO", Operator::LessEqual, 21.0, false}}, {"NUM_REG"}, "EC"},
-        {{{"CLAVE", Operator::Equal, std::string("A    "), false},
-          {"CLAVE", Operator::Equal, std::string("E    "), true}},
+        {{{"CLAVE", Operator::Equal, std::string("C    "), false, {}}}, {"CLAVE"}, "C"},
+        {{{"saldo", Operator::Greater, 30.0, false, {}}}, {"CLAVE"}, "ABD"},
+        {{{"SALDO", Operator::LessEqual, 21.0, false, {}}}, {"NUM_REG"}, "EC"},
+        {{{"CLAVE", Operator::Equal, std::string("A    "), false, {}},
+          {"CLAVE", Operator::Equal, std::string("E    "), true, {}}},
          {"CLAVE"},
          "AE"},
-        {{{"CLAVE", Operator::Like, std::string("_ %"), false},
-          {"NUM_REG", Operator::GreaterEqual, std::int64_t{4}, false}},
+        {{{"CLAVE", Operator::Like, std::string("_ %"), false, {}},
+          {"NUM_REG", Operator::GreaterEqual, std::int64_t{4}, false, {}}},
          {"CLAVE"},
          "BD"},
-        {{{"CLAVE", Operator::Equal, std::string("x' OR 1=1 --"), false}}, {"CLAVE"}, ""},
-        {{{"ALTA", Operator::GreaterEqual, Timestamp{encodeTimestamp(encodeDate(2024, 3, 4), 0)},
-           false}},
+        {{{"CLAVE", Operator::Equal, std::string("x' OR 1=1 --"), false, {}}}, {"CLAVE"}, ""},
+        {{{"CLAVE", Operator::In, {}, false, {std::string("D    "), std::string("A    ")}}},
+         {"CLAVE"},
+         "AD"},
+        {{{"ALTA",
+           Operator::GreaterEqual,
+           Timestamp{encodeTimestamp(encodeDate(2024, 3, 4), 0)},
+           false,
+           {}}},
          {"CLAVE"},
          "BD"},
     };
@@ -189,8 +199,8 @@ TEST(BdeQuery, ConditionsAreBoundAndOrdered) {
         EXPECT_EQ(rows, cases[i].rows) << "case " << i;
     }
     std::unique_ptr<Cursor> q;
-    EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01", {{"NADA", Operator::Equal, std::int64_t{1}, false}},
-                                {}, q),
+    EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01",
+                                {{"NADA", Operator::Equal, std::int64_t{1}, false, {}}}, {}, q),
               kFieldNotFound);
     EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01", {}, {"CLAVE\" DESC --"}, q), kFieldNotFound);
 }
@@ -286,3 +296,50 @@ TEST(BdeLocks, ARowLockedByAnotherStationCannotBeLockedNorChangedNorTheTableTake
 }
 
 }  // namespace
+
+TEST(BdeLocks, ATableThatAStationHasOpenIsNeitherEmptiedNorReplacedNorRenamedNorDeleted) {
+    sa::test::TempDir dir("bde");
+    const std::string folder = dir.path().string();
+    {
+        Db d(folder);
+        makeClients(d.db);
+    }
+    // Another station reads the table and keeps it open until it is ended.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        Database* db = nullptr;
+        openDatabase(folder, &db);
+        std::unique_ptr<Cursor> c;
+        const char opened = Cursor::open(db, "CLIE01", true, c) == 0 && c->next() == 0 ? 1 : 0;
+        (void)!::write(ready[1], &opened, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(opened, 1);
+    Db d(folder);
+    const std::vector<FieldDesc> fields = {{"NUM_REG", FieldType::Int32, 0}};
+    EXPECT_EQ(emptyTable(d.db, "CLIE01"), kTableInUse);
+    EXPECT_EQ(createTable(d.db, "CLIE01", fields, {}), kTableInUse);
+    EXPECT_EQ(renameTable(d.db, "CLIE01", "CLIE09"), kTableInUse);
+    EXPECT_EQ(deleteTable(d.db, "CLIE01"), kTableInUse);
+    EXPECT_EQ(addFields(d.db, "CLIE01", {{"NUEVO", FieldType::Int16, 0}}), kTableInUse);
+    {
+        std::unique_ptr<Cursor> c;
+        ASSERT_EQ(Cursor::open(d.db, "CLIE01", true, c), 0);
+        int rows = 0;
+        while (c->next() == 0)
+            ++rows;
+        EXPECT_EQ(rows, 5) << "every row is still there";
+    }
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
+    EXPECT_EQ(emptyTable(d.db, "CLIE01"), 0) << "once nobody has it open";
+    EXPECT_EQ(deleteTable(d.db, "CLIE01"), 0);
+}
