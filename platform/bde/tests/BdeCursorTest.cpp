@@ -343,3 +343,75 @@ TEST(BdeLocks, ATableThatAStationHasOpenIsNeitherEmptiedNorReplacedNorRenamedNor
     EXPECT_EQ(emptyTable(d.db, "CLIE01"), 0) << "once nobody has it open";
     EXPECT_EQ(deleteTable(d.db, "CLIE01"), 0);
 }
+
+TEST(BdeDbase, ATableKeepsItsKindItsLevelAndItsNumberColumns) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    const std::vector<FieldDesc> neutral = {{"NUM_REG", FieldType::Int32, 0},
+                                            {"CANT", FieldType::Int16, 0},
+                                            {"SALDO", FieldType::Float, 0},
+                                            {"ALTA", FieldType::Timestamp, 0}};
+    struct Case {
+        int level;
+        FieldType numReg;
+    };
+    for (const Case& c : {Case{5, FieldType::Float}, Case{7, FieldType::Int32}}) {
+        SCOPED_TRACE(c.level);
+        const auto physical = physicalFields("DBASE", c.level, neutral);
+        EXPECT_EQ(physical[0].type, c.numReg);
+        EXPECT_EQ(physical[1].type, FieldType::Float) << "a 16-bit integer is a number";
+        EXPECT_EQ(physical[1].decimals, 0);
+        EXPECT_EQ(physical[2].decimals, 6);
+        EXPECT_EQ(physical[3].type, FieldType::Date);
+    }
+    EXPECT_EQ(physicalFields("PARADOX", 0, neutral)[1].type, FieldType::Int16);
+
+    ASSERT_EQ(createTable(d.db, "DB01", physicalFields("DBASE", 5, neutral),
+                          {{"DB01", {1}, true, false, "PRIMARIO"}}, {"DBASE", 5}),
+              0);
+    std::string type;
+    int level = 0;
+    ASSERT_EQ(tableType(d.db, "db01", type, level), 0);
+    EXPECT_EQ(type, "DBASE");
+    EXPECT_EQ(level, 5);
+    EXPECT_TRUE(std::filesystem::exists(dir / "DB01.MDX")) << "its production index file";
+    {
+        std::unique_ptr<Cursor> c;
+        ASSERT_EQ(Cursor::open(d.db, "DB01", false, c), 0);
+        ASSERT_EQ(c->switchToIndex("PRIMARIO", false), 0) << "found by its tag";
+        c->clearRecord();
+        c->putField(1, 4000000000.0);
+        c->putField(3, 1.123456789);
+        ASSERT_EQ(c->insert(), 0);
+        ASSERT_EQ(c->reread(), 0);
+        Value v;
+        c->getField(1, v);
+        EXPECT_DOUBLE_EQ(std::get<double>(v), 4000000000.0);
+        c->getField(3, v);
+        EXPECT_DOUBLE_EQ(std::get<double>(v), 1.123457) << "a number column keeps 6 decimals";
+    }
+    ASSERT_EQ(addIndex(d.db, "DB01", {"DB01", {}, false, false, "IDXMASK", "CANT+STR(NUM_REG)"}),
+              0);
+    std::vector<IndexDesc> indexes;
+    ASSERT_EQ(tableIndexes(d.db, "DB01", indexes), 0);
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(indexes[1].fields, (std::vector<int>{2, 1})) << "the columns its expression names";
+    EXPECT_EQ(indexes[1].expression, "CANT+STR(NUM_REG)");
+
+    // The production index file goes: the open asks what to do.
+    std::filesystem::remove(dir / "DB01.MDX");
+    std::unique_ptr<Cursor> c;
+    EXPECT_EQ(Cursor::open(d.db, "DB01", false, c), kIndexFileMissing) << "no handler: no open";
+    std::string asked;
+    setInputHandler([&](const std::string& table) {
+        asked = table;
+        return false;
+    });
+    EXPECT_EQ(Cursor::open(d.db, "DB01", false, c), kIndexFileMissing);
+    EXPECT_EQ(asked, "DB01");
+    setInputHandler([](const std::string&) { return true; });
+    ASSERT_EQ(Cursor::open(d.db, "DB01", false, c), 0) << "opened detached from its indexes";
+    EXPECT_TRUE(c->indexes().empty());
+    EXPECT_EQ(c->next(), 0) << "with its rows";
+    setInputHandler(nullptr);
+}
