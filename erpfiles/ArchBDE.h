@@ -18,6 +18,9 @@ namespace sa::bde {
 struct Database;
 class Cursor;
 }  // namespace sa::bde
+namespace sa::erpfiles {
+struct BdeReglas;
+}
 
 // One field of a stated layout (the caller's array).
 struct ERPFILES_API DESC_CAMPOS {
@@ -64,6 +67,7 @@ private:
     unsigned char AbreArchivo(int mode);
     bool IniValCmpos();
     bool Read();
+    sa::erpfiles::BdeReglas rules() const;
 
     std::string m_tableName;
     std::string m_dbName;
@@ -79,4 +83,5 @@ private:
     bool m_open = false;
     bool m_atEnd = false;
     short m_recordLength = 0;
+    int m_level = 0;
 };

@@ -39,7 +39,12 @@
 namespace sa::bde {
 struct Database;
 class Cursor;
+struct Condition;
+struct IndexDesc;
 }  // namespace sa::bde
+namespace sa::erpfiles {
+struct BdeReglas;
+}
 class ArchControl;
 
 // Operators of a filter condition.
@@ -91,7 +96,10 @@ public:
     short LeeSigSort(void* buffer) override;
     short ArmaStrQuery(DAT_FILTRO* filters, short count, char* order) override;
     void OperaSQL(short operation, char* text) override;
+    void ActivaSQL() override;
     void RestableceSTD() override;
+    void EjecutaSQL(char* statement) override;
+    short ValidaSQL(char* statement) override;
     bool IsSQL() override;
     short VerificaArchivo() override;
     bool CreaIdxPrimario() override;
@@ -106,6 +114,7 @@ public:
     virtual void DameValor(char* text, void* value, short type);
     virtual void AsignaTipoCampos(DAT_FILTRO* filters, short count);
     virtual void FormateaValor(char* text);
+    virtual void CargaDescQuery();
     virtual void DameOperadorUnion(char* text, unsigned char join, unsigned char previous);
     virtual short ExisteTabla();
     virtual short Reestructura();
@@ -130,7 +139,8 @@ public:
     sa::bde::Database* GetDBHandle() const { return m_db; }
     sa::bde::Cursor* GetHandle() const { return m_active; }
     const char* GetTableName() const { return m_tableName.c_str(); }
-    const char* GetTableType() const { return "PARADOX"; }
+    // "PARADOX", "DBASE" or the server's driver type.
+    const char* GetTableType() const;
     const char* GetLastQuery() const { return m_lastQuery.c_str(); }
     // The record number under the cursor; -1 none, 0 just deleted.
     int CurrentRecord() const { return m_current; }
@@ -142,20 +152,55 @@ public:
     // Lets go of the lock-for-update of the current row, if it holds one.
     void LiberaRegistro();
 
+    // The table's own cursor (whatever stands in its place), the NUM_REG column of the
+    // table and the table's column of field i (1-based; -1 when it has none).
+    sa::bde::Cursor* GetTableCursor() const { return m_table.get(); }
+    short NumRegColumn() const { return tableNumRegColumn(); }
+    short ColumnaTabla(short i) const;
+    // The cursor every record operation works on, and the field mapping onto it.
+    void setActive(sa::bde::Cursor* cursor);
+    // The table's table level (dBASE), from the engine.
+    short GetTableLevel() const { return m_tableLevel; }
+    bool queryActive() const { return m_tableSaved; }
+
 protected:
+    // kindCode: the kind the object reports (the flat interface's 13 and 16), known
+    // while it is built, when an error raises instead of showing a box.
+    ZubDatBDE(const char* path, const char* controlName, short driverKind, short recordLength,
+              short descriptionId, short controlDescriptionId, short kindCode);
     void IniVars(const char* path, const char* controlName, short driverKind,
                  short controlDescriptionId);
     void OpenDataBase();
+    bool AgregaAliasTemp(const std::string& user);
     unsigned char AbreArchivo(int mode);
     bool IniValCmpos();
     short reportCause(short cause);
+    bool isFlatKind() const;
+    void mapOn(const sa::bde::Cursor& cursor, bool warn);
+    short tableNumRegColumn() const;
+    sa::erpfiles::BdeReglas rules() const;
+    bool condicionDe(const DAT_FILTRO& entry, sa::bde::Condition& condition);
+    short OrdenaJoin(DAT_FILTRO* filters, short count, char* order);
+    short sortBy(std::unique_ptr<sa::bde::Cursor> sort);
+    std::string primaryIndexName() const;
+    sa::bde::IndexDesc primaryIndex() const;
 
     std::string m_tableName;
     std::string m_dbName;
     sa::bde::Database* m_db = nullptr;
+    std::string m_serverType;
     std::unique_ptr<sa::bde::Cursor> m_table;
+    // The result of EjecutaSQL; while it stands in the table's place the table's
+    // cursor is saved (m_tableSaved).
+    std::unique_ptr<sa::bde::Cursor> m_query;
+    bool m_tableSaved = false;
+    // The result of Ordena and the cursor it stands in for.
     std::unique_ptr<sa::bde::Cursor> m_sort;
+    sa::bde::Cursor* m_savedBySort = nullptr;
     sa::bde::Cursor* m_active = nullptr;
+    short m_kindCode = 6;
+    bool m_constructed = false;
+    short m_tableLevel = 0;
     std::vector<short> m_offsets;
     std::vector<short> m_columns;
     short m_numRegColumn = -1;
@@ -176,6 +221,10 @@ protected:
 // Sets the process-wide flag that makes the next reads of engine tables lock their row
 // (a read-modify-write); returns it.
 ERPFILES_API bool BloqueRegistroparaActualizacion(bool lock);
+
+// Closes every engine database the tables of the process opened (the flat interface's
+// DescargaBDE); no table object may be left using one.
+ERPFILES_API void ZubCierraBasesDatos();
 
 // An engine table without control table: records 1 and up as in `ZubDatBDE`, record 0
 // does not exist (Lee and Esc of it answer 1) and nothing is reserved.

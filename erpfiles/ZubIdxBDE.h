@@ -21,6 +21,10 @@
 #include "erpfiles/ZubDatBDE.h"
 #include "erpfiles/ZubIdx.h"
 
+namespace sa::bde {
+struct Param;
+}
+
 class ERPFILES_API ZubIdxBDE : public ZubIdx {
 public:
     // The longest key: with its NUL it fills the current entry (ZubFil::X_ent).
@@ -52,8 +56,16 @@ public:
     void GrabaStatus() override;
     short RestPos() override;
 
+    // The partial search of the first (first != 0) or last row whose key begins with
+    // the given fields, the rest of key compared whole.
+    virtual bool BuscaParcialPrimitiva(const char* key, unsigned* record, short fields,
+                                       unsigned char first);
+
     ZubDatBDE* GetDataTable() const { return m_data; }
     const char* GetIndexName() const { return m_indexName.c_str(); }
+    const char* GetIndexTag() const { return m_indexTag.c_str(); }
+    // The last statement a server's positioning ran (values as parameters).
+    const std::string& LastStatement() const { return m_lastStatement; }
 
 protected:
     bool CreaArrCmposIdx();
@@ -62,10 +74,23 @@ protected:
     bool CopiaClave();
     bool ArmaLlave(const char* key);
     bool switchIndex(bool keepCurrent);
-    bool partial(const char* key, unsigned* record, short fields, bool first);
+    bool partial(const char* key, unsigned* record, short fields, bool first, bool primitive);
+    std::vector<std::string> keyFieldNames() const;
+    bool positionByStatement(const std::string& sql, const std::vector<sa::bde::Param>& params);
+    bool primeraPorSql(short direction);
+    bool condiciones(const char* key, short fields, bool primitive, std::string& text,
+                     std::vector<sa::bde::Param>& params);
+    bool parcialPorSql(const char* key, short fields, bool first, bool primitive);
+    bool scanResult(const char* searched, short length, unsigned* record);
+    static int compareKeys(const char* a, const char* b, short length, short& common);
 
     std::string m_description;
+    // The description's fields (before its TAB) and a dBASE key expression (after it).
+    std::string m_fieldsText;
+    std::string m_expression;
     std::string m_indexName;
+    std::string m_indexTag;
+    std::string m_lastStatement;
     bool m_indexFound = false;
     std::vector<short> m_positions;  // field position in the data table, -2 NUM_REG
     std::vector<short> m_numbers;    // engine column
@@ -105,6 +130,10 @@ public:
     short Reindexa() override;
     char* RetCve() override;
     virtual bool ActivaIndice();
+
+protected:
+    ZubIdxMascBDE(const char* name, short driverKind, short keyLength, short descriptionId,
+                  short kindCode);
 
 private:
     bool CreaTablaMasc();

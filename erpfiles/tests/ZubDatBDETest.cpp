@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "erpfiles/ArchBDE.h"
 #include "erpfiles/ArchControl.h"
 #include "erpfiles/BaseLib.h"
+#include "erpfiles/BdeCampos.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubErr.h"
 #include "erpfiles/ZubExcepBDE.h"
@@ -822,6 +824,190 @@ TEST_F(EngineTables, AParadoxChangeReadsItsRecordLockedUntilItWritesIt) {
     char buffer[kLength];
     ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
     EXPECT_EQ(std::string(buffer, kLength), changed.bytes);
+}
+
+// ---- dBASE folders ----------------------------------------------------------------------
+
+TEST_F(EngineTables, ADbaseTableReadsItsRecordsBackAndKeepsItsIntegersAsNumbers) {
+    const std::string folder = (dir / "dbf").string();
+    std::filesystem::create_directories(folder);
+    ZubDatBDE t((folder + "/CLIE01").c_str(), "", ZUB_DRV_DBASE, kLength, kLayout, 0);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t.Abre(), 0);
+    EXPECT_STREQ(t.GetTableType(), "DBASE");
+    EXPECT_EQ(t.GetTableLevel(), 5);
+    Record one("1", "Uno", {5, 3, 124}, 10.25, -3, 70000, 'A');
+    Record two("2", "Dos", {29, 2, 124}, -0.5, 12, -1, 'B');
+    ASSERT_EQ(t.Esc(1, one.bytes.data(), 1, 1), 0);
+    ASSERT_EQ(t.Esc(2, two.bytes.data(), 1, 1), 0);
+    t.Cierra(0);
+    char buffer[kLength];
+    ASSERT_EQ(t.Lee(2, buffer, 1, 0), 0);
+    EXPECT_EQ(std::string(buffer, kLength), two.bytes);
+    ASSERT_EQ(t.Lee(1, buffer, 1, 0), 0);
+    EXPECT_EQ(std::string(buffer, kLength), one.bytes);
+    // Every integer column of a level 5 table holds a number (a float).
+    std::vector<sa::bde::FieldDesc> columns;
+    ASSERT_EQ(sa::bde::tableFields(t.GetDBHandle(), "CLIE01", columns), 0);
+    for (const char* name : {"NUM_REG", "CANT", "NUM"}) {
+        auto it = std::find_if(columns.begin(), columns.end(),
+                               [&](const auto& c) { return c.name == name; });
+        ASSERT_NE(it, columns.end()) << name;
+        EXPECT_EQ(it->type, sa::bde::FieldType::Float) << name;
+    }
+    sa::bde::Value value;
+    ASSERT_EQ(t.GetHandle()->getField(t.GetColumna(5), value), 0);
+    EXPECT_DOUBLE_EQ(std::get<double>(value), 70000.0);
+    // Its primary index is the tag PRIMARIO of its production index.
+    std::vector<sa::bde::IndexDesc> indexes;
+    ASSERT_EQ(sa::bde::tableIndexes(t.GetDBHandle(), "CLIE01", indexes), 0);
+    ASSERT_EQ(indexes.size(), 1u);
+    EXPECT_EQ(indexes[0].tag, "PRIMARIO");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/CLIE01.MDX"));
+    // A Paradox table of another name in the same folder is no dBASE one.
+    ZubDatBDE paradox((folder + "/CLIE01").c_str(), "", ZUB_DRV_PARADOX, kLength, kLayout, 0);
+    EXPECT_FALSE(paradox.ExisteArchivo()) << "CLIE01.DB is not CLIE01.DBF";
+    t.Cierra(0);
+}
+
+TEST_F(EngineTables, IntegersGoToEachKindAsItsTablesKeepThem) {
+    // code, bytes written, the value the column holds on Paradox, dBASE level 5, dBASE
+    // level 7 (floats marked by a double).
+    struct Case {
+        short code;
+        std::string bytes;
+        sa::bde::Value paradox, dbase5, dbase7;
+    };
+    auto le = [](std::uint32_t v, int n) {
+        return std::string(reinterpret_cast<const char*>(&v), static_cast<std::size_t>(n));
+    };
+    const std::vector<Case> cases = {
+        {4, le(200, 1), std::int64_t{200}, 200.0, 200.0},
+        {6, le(0xFE, 1), std::int64_t{-2}, -2.0, -2.0},
+        {5, le(65535, 2), std::int64_t{-1}, 65535.0, 65535.0},
+        {7, le(0xFFFE, 2), std::int64_t{-2}, -2.0, -2.0},
+        {35, le(4000000000u, 4), std::int64_t{-294967296}, 4000000000.0, std::int64_t{-294967296}},
+        {36, le(0xFFFFFFFFu, 4), std::int64_t{-1}, -1.0, std::int64_t{-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        struct Kind {
+            short kind;
+            int level;
+            sa::bde::Value expected;
+        };
+        for (const Kind& k : {Kind{ZUB_DRV_PARADOX, 0, c.paradox}, Kind{ZUB_DRV_DBASE, 5, c.dbase5},
+                              Kind{ZUB_DRV_DBASE, 7, c.dbase7}}) {
+            SCOPED_TRACE(k.kind * 10 + k.level);
+            sa::test::TempDir folder("kind");
+            sa::bde::Database* db = nullptr;
+            ASSERT_EQ(sa::bde::openDatabase(folder.path().string(), &db), 0);
+            sa::bde::FieldDesc column;
+            ASSERT_TRUE(sa::erpfiles::bdeColumna("N", c.code, static_cast<short>(c.bytes.size()),
+                                                 true, column));
+            const std::string type = k.kind == ZUB_DRV_DBASE ? "DBASE" : "PARADOX";
+            ASSERT_EQ(
+                sa::bde::createTable(db, "T", sa::bde::physicalFields(type, k.level, {column}), {},
+                                     {type, k.level}),
+                0);
+            std::unique_ptr<sa::bde::Cursor> cursor;
+            ASSERT_EQ(sa::bde::Cursor::open(db, "T", false, cursor), 0);
+            const sa::erpfiles::BdeReglas rules{k.kind, k.level, true};
+            std::vector<char> bytes(c.bytes.begin(), c.bytes.end());
+            bytes.push_back(0);
+            ASSERT_EQ(
+                sa::erpfiles::bdeEscCampo(*cursor, 1, c.code, static_cast<short>(c.bytes.size()),
+                                          rules, bytes.data()),
+                0);
+            ASSERT_EQ(cursor->insert(), 0);
+            ASSERT_EQ(cursor->reread(), 0);
+            sa::bde::Value stored;
+            cursor->getField(1, stored);
+            EXPECT_EQ(stored, k.expected);
+            std::vector<char> back(c.bytes.size() + 1, 'x');
+            ASSERT_TRUE(sa::erpfiles::bdeLeeCampo(
+                *cursor, 1, c.code, static_cast<short>(c.bytes.size()), rules, back.data()));
+            EXPECT_EQ(std::string(back.data(), c.bytes.size()), c.bytes) << "read back whole";
+            cursor.reset();
+            sa::bde::closeDatabase(db);
+        }
+    }
+}
+
+TEST_F(EngineTables, ADbaseTableWithoutItsProductionIndexOpensDetachedOnlyWhenOpenedAlone) {
+    const std::string folder = (dir / "dbf").string();
+    std::filesystem::create_directories(folder);
+    {
+        ZubDatBDE t((folder + "/CLIE01").c_str(), "", ZUB_DRV_DBASE, kLength, kLayout, 0);
+        ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+        Record one("1", "Uno", {5, 3, 124}, 10.25, -3, 70000, 'A');
+        ASSERT_EQ(t.Esc(1, one.bytes.data(), 1, 1), 0);
+        t.Cierra(0);
+    }
+    std::filesystem::remove(folder + "/CLIE01.MDX");
+    BoxRecorder boxes;
+    ZubDatBDE t((folder + "/CLIE01").c_str(), "", ZUB_DRV_DBASE, kLength, kLayout, 0);
+    EXPECT_EQ(t.Abre(ZUB_MODE_SHARED_RW), 1) << "a shared open fails";
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].text, "Falta archivo .MDX, regenere sus \xC3\xADndices");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error en Archivo");
+    boxes.clear();
+    EXPECT_NE(t.Abre(ZUB_MODE_EXCLUSIVE), 1) << "an exclusive open detaches the table";
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error en Archivo");
+    EXPECT_TRUE(t.GetHandle()->indexes().empty());
+    t.Cierra(0);
+    EXPECT_TRUE(t.CreaIdxPrimario()) << "the index is made again";
+    boxes.clear();
+    ASSERT_EQ(t.Abre(ZUB_MODE_SHARED_RW), 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    char buffer[kLength];
+    EXPECT_EQ(t.Lee(1, buffer, 1, 0), 0);
+    t.Cierra(0);
+}
+
+TEST_F(EngineTables, ADbaseKeyIndexIsATagOverItsKeyExpression) {
+    const std::string folder = (dir / "dbf").string();
+    std::filesystem::create_directories(folder);
+    ZubDatBDE t((folder + "/CLIE01").c_str(), "", ZUB_DRV_DBASE, kLength, kLayout, 0);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t.Abre(), 0);
+    const char* keys[] = {"C", "A", "E", "B", "D"};
+    for (unsigned n = 1; n <= 5; ++n) {
+        Record r(keys[n - 1], "x", {1, 1, 124}, 0, 0, 0, 'A');
+        ASSERT_EQ(t.Esc(n, r.bytes.data(), 1, 1), 0);
+    }
+    ZubIdxBDE index(&t, (folder + "/CLIE101").c_str(), "CLAVE+NUM_REG\tCLAVE+STR(NUM_REG)", 9);
+    ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(index.Abre(), 0);
+    EXPECT_STREQ(index.GetIndexTag(), "CLIE101") << "the name holds the company already";
+    std::vector<sa::bde::IndexDesc> indexes;
+    ASSERT_EQ(sa::bde::tableIndexes(t.GetDBHandle(), "CLIE01", indexes), 0);
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(indexes[1].expression, "CLAVE+STR(NUM_REG)");
+    EXPECT_FALSE(indexes[1].unique) << "a dBASE expression index repeats";
+    std::string order;
+    unsigned record = 0;
+    while (index.Mueve(&record, 1))
+        order += index.RetCve()[0];
+    EXPECT_EQ(order, "ABCDE");
+    const std::string key = std::string("D    ") + std::string("\0\0\0\x05", 4);
+    EXPECT_TRUE(index.Busca(key.c_str(), &record, 1));
+    EXPECT_EQ(record, 5u);
+    index.Cierra(0);
+    // The mask index of a dBASE folder repeats its pairs.
+    ZubIdxMascBDE masks((folder + "/CLIE201").c_str(), ZUB_DRV_DBASE, 4, 0);
+    ASSERT_EQ(masks.Crea(ZUB_MODE_CREATE), 0);
+    EXPECT_TRUE(masks.Alta("ABAR", 1));
+    EXPECT_TRUE(masks.Alta("ABAR", 1)) << "the dBASE expression index is not unique";
+    unsigned found = 0;
+    masks.Busca("ABAR", &found, 0);
+    EXPECT_EQ(found, 1u);
+    masks.Cierra(0);
+    // A dBASE table renamed: its control table takes the new name and the letter E.
+    ASSERT_EQ(t.Renombra("VEND02"), 0);
+    EXPECT_EQ(sa::bde::tableExists(t.GetDBHandle(), "VEND02E"), 0);
+    EXPECT_EQ(sa::bde::tableExists(t.GetDBHandle(), "CLIE01E"), sa::bde::kTableNotFound);
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ struct TableOptions {
 // timestamp in the engine's encoding (encodeTimestamp; dates too).
 struct Timestamp {
     double value = 0;
+    bool operator==(const Timestamp&) const = default;
 };
 using Value = std::variant<std::monostate, std::int64_t, double, std::string, Timestamp>;
 // A value bound to a statement and the type of the column it goes to or is compared

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
 
-#include "win/Cp1252.h"
 #include "erpfixture/ErpFixture.h"
+#include "win/Cp1252.h"
 
 namespace sa::erpfixture {
 namespace {
