@@ -4,9 +4,12 @@
 // `ArchBDE` reads rows in table order, appends rows, moves through the table and
 // creates the table from the layout: one column per field, named like it, without
 // NUM_REG and without index. Records have the ERP's representation (type codes, dates
-// as 'fech'), converted per field as for `ZubDatBDE` (ZubDatBDE.h). It is no file of
-// the common interface: no record numbers, no file manager. Each object opens its own
-// engine database on the folder of its path. Single-threaded.
+// as 'fech'), converted per field as for `ZubDatBDE` (ZubDatBDE.h): a dBASE table
+// (driver kind 4, made at table level 5) keeps its integers as numbers. It is no file
+// of the common interface: no record numbers, no file manager. Each object opens its
+// own engine database: the alias its path names (opened as it is, without login), else
+// the folder. A record length given shorter than the fields' extent refuses the
+// description. Single-threaded.
 
 #include <memory>
 #include <string>

@@ -401,8 +401,8 @@ short ArchControl::CreaTabla() {
         }
         fields.push_back(column);
     }
-    if (m_driverKind == ZUB_DRV_DBASE)
-        fields = sa::bde::physicalFields("DBASE", kDbaseLevel, fields);
+    if (m_driverKind == ZUB_DRV_DBASE || m_driverKind == ZUB_DRV_ORACLE)
+        fields = sa::bde::physicalFields(GetTableType(), kDbaseLevel, fields);
     short result =
         sa::bde::createTable(m_db, table, fields, indexes,
                              {GetTableType(), m_driverKind == ZUB_DRV_DBASE ? kDbaseLevel : 0});

@@ -859,8 +859,8 @@ short ZubDatBDE::CreaTabla() {
     }
     fields.push_back({kRawColumn, sa::bde::FieldType::Binary, LongReg()});
     const bool dbase = m_tipoDrv == ZUB_DRV_DBASE;
-    if (dbase)
-        fields = sa::bde::physicalFields("DBASE", kDbaseLevel, fields);
+    if (dbase || m_tipoDrv == ZUB_DRV_ORACLE)
+        fields = sa::bde::physicalFields(GetTableType(), kDbaseLevel, fields);
     short result = sa::bde::createTable(m_db, withoutOwner(m_tableName), fields, {primaryIndex()},
                                         {dbase ? "DBASE" : "PARADOX", dbase ? kDbaseLevel : 0});
     if (result != 0) {
@@ -957,11 +957,11 @@ short ZubDatBDE::Reestructura() {
     }
     if (missing.empty())
         return 2;
-    if (m_tipoDrv == ZUB_DRV_DBASE) {
+    if (m_tipoDrv == ZUB_DRV_DBASE || m_tipoDrv == ZUB_DRV_ORACLE) {
         std::string type;
         int level = 0;
         sa::bde::tableType(m_db, m_tableName, type, level);
-        missing = sa::bde::physicalFields("DBASE", level, missing);
+        missing = sa::bde::physicalFields(GetTableType(), level, missing);
     }
     // New numeric columns hold 0 in every row, the others blank.
     short result = sa::bde::addFields(m_db, m_tableName, missing);

@@ -3,31 +3,43 @@
 //
 // `ZubDatBDE` (kind 6) presents one engine table as a file of fixed-length ERP records:
 // record n is the row whose integer column NUM_REG holds n, found through the table's
-// primary index on NUM_REG alone; record 0, the control record, is the single row of
-// a companion control table (`ArchControl`, ArchControl.h), which also carries the
-// reservation of record 0 between stations (the engine's write lock on that row). Every
-// field of the record layout (the ERP program's field-description resource) maps to
-// the column of the same name, compared without regard to case, and each field is
-// converted between the record bytes and the column by its type code: texts as their
-// bytes up to the first NUL (blank-filled on read; zero-filled for code 39), integers
-// as 16- or 32-bit integers, floats rounded to 8 decimals, dates ('fech') and date
-// and times as engine timestamps (an invalid date is a blank column), memos up to the
-// field length. Those conversions lose bytes (a NUL inside a text, more than 8
-// decimals, a record of another shape under the same layout, such as a document's
-// lines under its header's layout), so a table made here also keeps each record's own
-// bytes in a last column, REG_ERP, and a record reads back as it was written; the
-// fields' columns carry the values that indexes, filters and sort orders work on. A
-// table without that column reads its records from the fields' columns alone.
+// primary index on NUM_REG alone (Paradox: the unnamed primary key; dBASE: the tag
+// PRIMARIO; a server: the unique index "<table>_PRIMARIO"); record 0, the control
+// record, is the single row of a companion control table (`ArchControl`,
+// ArchControl.h), which also carries the reservation of record 0 between stations.
+// Every field of the record layout (the ERP program's field-description resource)
+// maps to the column of the same name, compared without regard to case, and each field
+// is converted between the record bytes and the column by its type code and the
+// table's kind (BdeCampos.h): texts as their bytes up to the first NUL (blank-filled on
+// read; zero-filled for code 39), integers as 16- or 32-bit integers (as numbers on
+// dBASE, below level 7 for the 32-bit ones, and on Oracle), floats rounded to 8
+// decimals, dates ('fech') and date and times as engine timestamps (an invalid date is
+// a blank column), memos up to the field length. Those conversions lose bytes (a NUL
+// inside a text, more than 8 decimals, a record of another shape under the same
+// layout, such as a document's lines under its header's layout), so a table made here
+// also keeps each record's own bytes in a last column, REG_ERP, and a record reads back
+// as it was written; the fields' columns carry the values that indexes, filters and
+// sort orders work on. A table without that column reads its records from the fields'
+// columns alone.
 //
-// The path splits at its last '/' (or '\') into the database (the folder) and the
-// table name; every object on one folder shares one engine database for the life of
-// the process. The engine serves the Paradox kind (3); other kinds are refused by the
-// file list before an object is made.
+// The path splits at its last '/' (or '\') into the database name and the table name.
+// The database is the folder of a Paradox or dBASE table, or an alias of the engine's
+// configuration: a server's alias is opened as the ERP's database user
+// (`BaseLib::nameUsr`, `passUsr`; the login is asked when they are empty, and again
+// after a refused password), through a temporary alias "A<n>" of the session when the
+// alias names another user. Every object on one database name (and, on a server, one
+// user) shares one engine database for the life of the process. On a server a table's
+// owner before a point is dropped.
 //
-// A filter (an array of `DAT_FILTRO`) and a sort order give a query cursor that stands
-// in place of the table's cursor until `LeeSigSort` has handed out its last record;
-// its values are bound, never written into SQL. `ArmaStrQuery` still builds the
-// engine's SELECT text, which callers may show. Single-threaded, like the ERP stack.
+// A filter (an array of `DAT_FILTRO`) and a sort order give a cursor that stands in
+// place of the table's cursor until `LeeSigSort` has handed out its last record: a
+// query on the table, or, with a joined table, the join run as a statement; the
+// values are bound, never written into SQL, and the names checked. `ArmaStrQuery`
+// still builds the engine's SELECT text, which callers may show. A statement written
+// by the caller (`EjecutaSQL`, `Ordena` with a text) runs as it is written; its result
+// stands in the table's place after `ActivaSQL`, where `Lee` scans it for a record's
+// number and `Esc` writes through the table's own cursor, keeping what the result
+// lacks. Single-threaded, like the ERP stack.
 
 #include <cstdint>
 #include <memory>
@@ -139,6 +151,8 @@ public:
     sa::bde::Database* GetDBHandle() const { return m_db; }
     sa::bde::Cursor* GetHandle() const { return m_active; }
     const char* GetTableName() const { return m_tableName.c_str(); }
+    // The database name: the folder, the alias, or the temporary alias made for it.
+    const char* GetDBName() const { return m_dbName.c_str(); }
     // "PARADOX", "DBASE" or the server's driver type.
     const char* GetTableType() const;
     const char* GetLastQuery() const { return m_lastQuery.c_str(); }

@@ -399,8 +399,8 @@ bool ZubIdxBDE::primeraPorSql(short direction) {
         if (clause.empty())
             clause = " " + field + " IN (select " + extreme + "(" + field + ") from " + table + ")";
         else
-            clause = " " + clause + " and " + field + " IN (select " + extreme + "(" + field +
-                     ") from " + table + " where " + clause + ")";
+            clause = clause + " and " + field + " IN (select " + extreme + "(" + field + ") from " +
+                     table + " where " + clause + ")";
     }
     return positionByStatement("select * from " + table + " where" + clause, {});
 }
@@ -625,8 +625,8 @@ bool ZubIdxBDE::parcialPorSql(const char* key, short fields, bool first, bool pr
         } else {
             std::vector<sa::bde::Param> twice = clauseParams;
             twice.insert(twice.end(), clauseParams.begin(), clauseParams.end());
-            clause = " " + clause + " and " + field + " IN (select " + extreme + "(" + field +
-                     ") from " + table + " where " + clause + ")";
+            clause = clause + " and " + field + " IN (select " + extreme + "(" + field + ") from " +
+                     table + " where " + clause + ")";
             clauseParams = std::move(twice);
         }
     }

@@ -69,6 +69,7 @@ bool ZubIdxMascBDE::CreaTablaMasc() {
     } else {
         // Paradox: the primary key; a server: a unique index.
         mask = {index, {kMask, kRecord}, true, m_tipoDrv == ZUB_DRV_PARADOX};
+        fields = sa::bde::physicalFields(GetTableType(), 0, fields);
     }
     return sa::bde::createTable(m_db, table, fields, {mask}, options) != 0;
 }

@@ -75,7 +75,7 @@ short Cursor::openOn(Database* database, const std::string& table, bool readOnly
     m_database = database;
     m_readOnly = readOnly;
     detail::Connection& c = *database->connection;
-    m_table = c.storedName(table);
+    m_table = c.storedName(detail::withoutOwner(database, table));
     if (m_table.empty())
         return kTableNotFound;
     short result = c.tableFields(m_table, m_fields);
@@ -98,7 +98,7 @@ short Cursor::open(Database* database, const std::string& table, bool readOnly,
     // A dBASE table whose production index file is gone opens detached from its
     // indexes, or not at all, as the input handler answers.
     detail::Connection& c = *database->connection;
-    if (c.productionIndexMissing(table)) {
+    if (c.productionIndexMissing(detail::withoutOwner(database, table))) {
         if (!detail::askMissingIndex(table))
             return kIndexFileMissing;
         short detached = c.detachIndexes(table);

@@ -7,7 +7,7 @@
 #include "bde/BdeInternal.h"
 
 namespace sa::bde {
-namespace {
+namespace detail {
 
 // An owner before a point is dropped from a server's table names.
 std::string withoutOwner(const Database* database, const std::string& table) {
@@ -17,7 +17,9 @@ std::string withoutOwner(const Database* database, const std::string& table) {
     return point == std::string::npos ? table : table.substr(point + 1);
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::withoutOwner;
 
 short openDatabase(const std::string& name, Database** database) {
     if (database == nullptr)
@@ -186,6 +188,13 @@ short tableIndexes(Database* database, const std::string& table, std::vector<Ind
 
 std::vector<FieldDesc> physicalFields(const std::string& driverType, int level,
                                       std::vector<FieldDesc> fields) {
+    if (::strcasecmp(driverType.c_str(), "ORACLE") == 0) {
+        // Oracle keeps every integer as a number.
+        for (FieldDesc& f : fields)
+            if (f.type == FieldType::Int16 || f.type == FieldType::Int32)
+                f.type = FieldType::Float;
+        return fields;
+    }
     if (::strcasecmp(driverType.c_str(), "DBASE") != 0)
         return fields;
     for (FieldDesc& f : fields) {

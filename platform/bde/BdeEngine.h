@@ -253,7 +253,8 @@ short tableFields(Database* database, const std::string& table, std::vector<Fiel
 short tableIndexes(Database* database, const std::string& table, std::vector<IndexDesc>& indexes);
 // The column types of a driver: dBASE keeps integers of 16 bits, and of 32 bits below
 // table level 7, as numbers (floats), timestamps as dates, and its floats with 6
-// decimals; other drivers keep the neutral types.
+// decimals; Oracle keeps every integer as a number; other drivers keep the neutral
+// types.
 std::vector<FieldDesc> physicalFields(const std::string& driverType, int level,
                                       std::vector<FieldDesc> fields);
 

@@ -103,6 +103,9 @@ std::unique_ptr<Connection> openFolder(const std::string& folder, short& result)
 std::unique_ptr<Connection> openServer(const std::string& source, const std::string& user,
                                        const std::string& password, short& result);
 
+// A server's table name without the owner before its point (a folder's as it is).
+std::string withoutOwner(const Database* database, const std::string& table);
+
 // A checked identifier in double quotes; empty when the name cannot be one.
 std::string quoted(const std::string& name);
 bool validName(const std::string& name);
