@@ -1439,8 +1439,9 @@ short ZubDatBDE::OrdenaJoin(DAT_FILTRO* filters, short count, char* order) {
             test = column + " IN (" + marks + ")";
         } else if (c.op == sa::bde::Operator::Like) {
             params.push_back({c.value, sa::bde::FieldType::Text});
-            test =
-                server ? column + " LIKE ?" : "CAST(" + column + " AS TEXT) LIKE CAST(? AS TEXT)";
+            // The text without the blanks that pad it to its column.
+            test = server ? "RTRIM(" + column + ") LIKE ?"
+                          : "CAST(RTRIM(" + column + ") AS TEXT) LIKE CAST(? AS TEXT)";
         } else {
             char op[16];
             DameOperador(op, e.operador);

@@ -1010,4 +1010,160 @@ TEST_F(EngineTables, ADbaseKeyIndexIsATagOverItsKeyExpression) {
     EXPECT_EQ(sa::bde::tableExists(t.GetDBHandle(), "CLIE01E"), sa::bde::kTableNotFound);
 }
 
+// ---- The query mode -----------------------------------------------------------------------
+
+struct QueryMode : EngineTables {
+    std::unique_ptr<ZubDatBDE> t;
+    void SetUp() override {
+        EngineTables::SetUp();
+        t = created();
+        const char* keys[] = {"C", "A", "E", "B", "D"};
+        for (unsigned n = 1; n <= 5; ++n) {
+            Record r(keys[n - 1], n % 2 ? "impar" : "par", {1, 1, 124}, n * 10.0, 0,
+                     static_cast<std::int32_t>(n), 'A');
+            ASSERT_EQ(t->Esc(n, r.bytes.data(), 1, 1), 0);
+        }
+    }
+    void TearDown() override {
+        if (t)
+            t->Cierra(0);
+        t.reset();
+        EngineTables::TearDown();
+    }
+    static double saldo(const char* record) {
+        double d = 0;
+        std::memcpy(&d, record + 18, 8);
+        return d;
+    }
+};
+
+TEST_F(QueryMode, AStatementsResultStandsInTheTablesPlaceAndWritesGoThroughTheTable) {
+    char sql[] = "SELECT * FROM CLIE01 WHERE SALDO > 20 ORDER BY CLAVE";
+    t->EjecutaSQL(sql);
+    EXPECT_TRUE(t->IsSQL());
+    EXPECT_FALSE(t->queryActive()) << "run, not yet in the table's place";
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0) << "the table still answers";
+    t->ActivaSQL();
+    ASSERT_TRUE(t->queryActive());
+    EXPECT_EQ(t->GetNumReg(1), 4) << "the result's first row: B";
+    ASSERT_EQ(t->Lee(5, buffer, 1, 0), 0);
+    EXPECT_EQ(buffer[0], 'D');
+    EXPECT_EQ(t->Lee(1, buffer, 1, 0), 1) << "record 1 is not in the result";
+    EXPECT_EQ(std::string(buffer, kLength), std::string(kLength, '\0'));
+
+    ASSERT_EQ(t->Lee(4, buffer, 1, 0), 0);
+    std::memcpy(buffer + 5, "cambiado  ", 10);
+    ASSERT_EQ(t->Esc(4, buffer, 1, 0), 0) << "written through the table";
+    t->OperaSQL(2, nullptr);
+    EXPECT_FALSE(t->IsSQL());
+    ASSERT_EQ(t->Lee(4, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer + 5, 10), "cambiado  ");
+
+    // A result that lacks fields: a write keeps what the table holds for them.
+    char narrow[] = "SELECT NUM_REG, CLAVE, NOMBRE FROM CLIE01";
+    t->OperaSQL(3, narrow);
+    ASSERT_TRUE(t->queryActive());
+    ASSERT_EQ(t->Lee(3, buffer, 1, 0), 0);
+    EXPECT_EQ(buffer[0], 'E');
+    EXPECT_EQ(std::string(buffer + 18, 8), std::string(8, ' ')) << "the result has no SALDO";
+    std::memcpy(buffer + 5, "otro      ", 10);
+    ASSERT_EQ(t->Esc(3, buffer, 1, 0), 0);
+    t->RestableceSTD();
+    ASSERT_EQ(t->Lee(3, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer + 5, 10), "otro      ");
+    EXPECT_EQ(saldo(buffer), 30.0) << "kept";
+}
+
+TEST_F(QueryMode, StatementsAreValidatedAndARefusedOneSaysSo) {
+    BoxRecorder boxes;
+    char good[] = "SELECT * FROM CLIE01", bad[] = "SELEC * FROM CLIE01";
+    EXPECT_EQ(t->ValidaSQL(good), 1);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(t->ValidaSQL(bad), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Sentencia SQL Inv\xC3\xA1lida");
+    EXPECT_EQ(boxes.boxes()[0].text, "Error de sint\xC3\xA1xis o nombre de campo inv\xC3\xA1lido");
+    EXPECT_EQ(t->ValidaSQL(nullptr), 0);
+    boxes.clear();
+    t->EjecutaSQL(bad);
+    EXPECT_FALSE(t->IsSQL());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "No se puede ejecutar la sentencia SQL");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error de sint\xC3\xA1xis");
+}
+
+TEST_F(QueryMode, ATextQuerySortsAndAnEmptyOneIsToldFromAFailure) {
+    char query[] = "SELECT * FROM CLIE01 WHERE NOMBRE = 'par       ' ORDER BY CLAVE";
+    // NOMBRE keeps its blanks as bytes: the query compares them as written.
+    ASSERT_EQ(t->Ordena(query), 1);
+    std::string rows;
+    char buffer[kLength];
+    while (t->LeeSigSort(buffer))
+        rows += buffer[0];
+    EXPECT_EQ(rows, "AB") << "records 2 and 4";
+    ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0) << "the table is back";
+    char none[] = "SELECT * FROM CLIE01 WHERE SALDO > 1000";
+    EXPECT_EQ(t->Ordena(none), 2) << "no rows";
+    char wrong[] = "SELECT * FROM NADA";
+    EXPECT_EQ(t->Ordena(wrong), 2);
+}
+
+TEST_F(QueryMode, AJoinRunsAsAJoinWithItsValuesBound) {
+    auto other = created("CLIE02");
+    for (unsigned n = 1; n <= 3; ++n) {
+        const char* keys[] = {"B", "C", "Z"};
+        Record r(keys[n - 1], "x", {1, 1, 124}, 0, 0, 0, 'A');
+        ASSERT_EQ(other->Esc(n, r.bytes.data(), 1, 1), 0);
+    }
+    other->Cierra(0);
+    char clave[] = "CLAVE", joined[] = "CLIE02", a[] = "A    ", quote[] = "x' OR 'a'='a";
+    std::vector<DAT_FILTRO> filters = {{clave, nullptr, nullptr, OP_IGUAL, 0, a, 0, 0},
+                                       {clave, joined, nullptr, OP_MAYOR, 2, a, 1, 0}};
+    char order[] = "CLIE01.CLAVE";
+    ASSERT_EQ(t->Ordena(filters.data(), 2, order), 1);
+    std::string rows;
+    char buffer[kLength];
+    while (t->LeeSigSort(buffer))
+        rows += buffer[0];
+    EXPECT_EQ(rows, "BC") << "this table's rows whose key the joined table has";
+    for (DAT_FILTRO& f : filters)
+        ZubFarFree(f.condicion);
+    filters[1].valor = quote;
+    EXPECT_EQ(t->Ordena(filters.data(), 2, order), 2) << "a value is never SQL";
+    for (DAT_FILTRO& f : filters)
+        ZubFarFree(f.condicion);
+    char evil[] = "CLAVE) OR (1=1";
+    filters[1].campo = evil;
+    filters[1].valor = a;
+    EXPECT_EQ(t->Ordena(filters.data(), 2, order), 2) << "nor a name";
+    for (DAT_FILTRO& f : filters)
+        ZubFarFree(f.condicion);
+}
+
+TEST_F(QueryMode, AKeyIndexScansAResultInThePlaceOfTheTable) {
+    ZubIdxBDE index(t.get(), path("CLIE101").c_str(), "CLAVE", 5);
+    ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(index.Abre(), 0);
+    char sql[] = "SELECT * FROM CLIE01 WHERE SALDO >= 20 ORDER BY CLAVE";
+    t->OperaSQL(3, sql);
+    ASSERT_TRUE(t->queryActive());
+    unsigned record = 0;
+    EXPECT_TRUE(index.Busca("D    ", &record, 0));
+    EXPECT_EQ(record, 5u);
+    EXPECT_FALSE(index.Busca("BB   ", &record, 0)) << "not in the result";
+    std::string walk;
+    record = 0;
+    while (index.Mueve(&record, 1))
+        walk += index.RetCve()[0];
+    EXPECT_EQ(walk, "ABDE") << "the result's rows in the result's order";
+    record = 0;
+    EXPECT_TRUE(index.BuscaParcialPrimitiva("E    ", &record, 0, 1) || record != 0);
+    t->RestableceSTD();
+    record = 0;
+    EXPECT_TRUE(index.Busca("A    ", &record, 0)) << "the table's own index again";
+    EXPECT_EQ(record, 2u);
+    index.Cierra(0);
+}
+
 }  // namespace

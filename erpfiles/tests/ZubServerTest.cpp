@@ -22,6 +22,7 @@
 #include "erpfiles/ZubDatBDE.h"
 #include "erpfiles/ZubErr.h"
 #include "erpfiles/ZubIdxBDE.h"
+#include "erpfiles/ZubUtil.h"
 #include "erpfixture/ErpFixture.h"
 #include "pewriter/PeWriter.h"
 #include "testsupport/TestSupport.h"
@@ -299,6 +300,53 @@ TEST_F(ServerTables, AnMssqlIndexFindsItsEndsAndPartialKeysByStatements) {
     const std::string free = std::string("A    ") + "Cuatro    ";
     EXPECT_TRUE(index.Alta(free.c_str(), 9));
     index.Cierra(0);
+}
+
+TEST_F(ServerTables, TheQueryModeRunsOnTheServerAndJoinsAsAJoin) {
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    auto other = table("ERP", ZUB_DRV_MSSQL, "CLIE02");
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(other->Crea(ZUB_MODE_SHARED_RW), 0);
+    const char* keys[] = {"C", "A", "E", "B", "D"};
+    for (unsigned n = 1; n <= 5; ++n) {
+        std::string r =
+            record(keys[n - 1], n % 2 ? "impar" : "par", {1, 1, 124}, n * 10.0, 0, n, 'A');
+        ASSERT_EQ(t->Esc(n, r.data(), 1, 1), 0);
+        if (n <= 3) {
+            std::string o = record(keys[n], "x", {1, 1, 124}, 0, 0, 0, 'A');
+            ASSERT_EQ(other->Esc(n, o.data(), 1, 1), 0);
+        }
+    }
+    char sql[] = "SELECT * FROM CLIE01 WHERE SALDO > 20 ORDER BY CLAVE";
+    t->OperaSQL(3, sql);
+    ASSERT_TRUE(t->queryActive());
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(5, buffer, 1, 0), 0);
+    EXPECT_EQ(buffer[0], 'D');
+    EXPECT_EQ(t->Lee(2, buffer, 1, 0), 1) << "not in the result";
+    ASSERT_EQ(t->Lee(4, buffer, 1, 0), 0);
+    std::memcpy(buffer + 5, "cambiado  ", 10);
+    ASSERT_EQ(t->Esc(4, buffer, 1, 0), 0);
+    t->OperaSQL(2, nullptr);
+    ASSERT_EQ(t->Lee(4, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer + 5, 10), "cambiado  ");
+
+    // CLIE02 holds A, E and B: the join gives this table's rows with those keys.
+    char clave[] = "CLAVE", nombre[] = "NOMBRE", joined[] = "CLIE02", a[] = "A",
+         pattern[] = "?mpar";
+    std::vector<DAT_FILTRO> filters = {{clave, nullptr, nullptr, OP_IGUAL, 0, a, 0, 0},
+                                       {clave, joined, nullptr, OP_MAYOR, 2, a, 1, 0},
+                                       {nombre, nullptr, nullptr, OP_LIKE, 2, pattern, 1, 0}};
+    char order[] = "CLIE01.CLAVE";
+    ASSERT_EQ(t->Ordena(filters.data(), 3, order), 1);
+    std::string rows;
+    while (t->LeeSigSort(buffer))
+        rows += buffer[0];
+    EXPECT_EQ(rows, "E") << "E (impar) is joined; B was changed, A is not above A";
+    for (DAT_FILTRO& f : filters)
+        ZubFarFree(f.condicion);
+    t->Cierra(0);
+    other->Cierra(0);
 }
 
 #ifdef ERPFILES_TEST_POSTGRES

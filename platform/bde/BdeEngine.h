@@ -13,11 +13,12 @@
 // name, fields, unique, primary, tag, expression) each engine index, which is also an
 // SQLite index "<table>$<name>", and `bde_tables` (table, type, level) whether a
 // table is a Paradox or a dBASE one and its table level. Values never are NULL: texts
-// are BLOBs of their bytes as written (Windows-1252, blanks kept), memos and binary
-// columns BLOBs, numbers INTEGER or REAL (a float column with decimals is rounded to
-// them, as a dBASE number column is), dates and timestamps ISO text ('YYYY-MM-DD',
-// 'YYYY-MM-DD HH:MM:SS.zzz'); a blank text, memo or date is an empty value, a blank
-// number 0. So index order is the order of the bytes, and a row can be found again
+// and memos are text values of their bytes as written (Windows-1252, blanks kept,
+// which SQLite keeps and compares byte for byte, so that a statement a caller writes
+// compares them with its literals), binary columns BLOBs, numbers INTEGER or REAL (a
+// float column with decimals is rounded to them, as a dBASE number column is), dates
+// and timestamps ISO text ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS.zzz'); a blank text, memo
+// or date is an empty value, a blank number 0. So index order is the order of the bytes, and a row can be found again
 // from its key values and rowid (keyset navigation). A dBASE table with indexes keeps
 // its production index file "<TABLE>.MDX" in the folder (a marker of ours: the
 // indexes themselves are SQLite's); when that file is gone, the open asks the input
@@ -68,7 +69,7 @@
 //
 // Filters and sort orders: a query cursor over one table, from conditions (column,
 // operator, value) and order columns, each value bound; identifiers are the table's
-// own column names, checked. Statements that a caller writes itself run as they are
+// own column names, checked; LIKE compares a text without the blanks that pad it. Statements that a caller writes itself run as they are
 // written, with their parameters bound; their result is read whole into a cursor that
 // walks it by position. No value is ever put into SQL text here.
 //

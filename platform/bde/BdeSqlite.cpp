@@ -18,6 +18,42 @@
 namespace sa::bde::detail {
 namespace {
 
+// The stored form of a value for a column of that type: what is written and what
+// comparisons bind.
+Value storedValue(FieldType type, const Value& value) {
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+        case FieldType::Binary:
+            if (const auto* s = std::get_if<std::string>(&value))
+                return *s;
+            return std::string();
+        case FieldType::Int16:
+        case FieldType::Int32:
+            if (const auto* i = std::get_if<std::int64_t>(&value))
+                return *i;
+            if (const auto* d = std::get_if<double>(&value))
+                return std::isfinite(*d) ? static_cast<std::int64_t>(std::trunc(*d))
+                                         : std::int64_t{0};
+            return std::int64_t{0};
+        case FieldType::Float:
+            if (const auto* d = std::get_if<double>(&value))
+                return *d;
+            if (const auto* i = std::get_if<std::int64_t>(&value))
+                return static_cast<double>(*i);
+            return 0.0;
+        case FieldType::Date:
+        case FieldType::Timestamp:
+            if (const auto* t = std::get_if<Timestamp>(&value))
+                return isoText(*t, type == FieldType::Timestamp);
+            // Already stored: its ISO text.
+            if (const auto* s = std::get_if<std::string>(&value))
+                return *s;
+            return std::string();
+    }
+    return std::monostate{};
+}
+
 // A prepared statement, finalized when it goes.
 class Statement {
 public:
@@ -33,23 +69,24 @@ public:
     Statement& operator=(const Statement&) = delete;
     bool ok() const { return m_stmt != nullptr; }
     sqlite3_stmt* get() const { return m_stmt; }
-    // Binds stored values from parameter `first` on.
+    // Binds the values from parameter `first` on, each in the stored form of its
+    // column's type: texts and memos as text (their Windows-1252 bytes, which SQLite
+    // keeps and compares as they are), binary columns as blobs.
     void bind(const std::vector<Param>& params, int first = 1) {
         int index = first;
         for (const Param& p : params) {
-            const Value& value = p.value;
+            const Value value = storedValue(p.type, p.value);
             if (const auto* i = std::get_if<std::int64_t>(&value))
                 sqlite3_bind_int64(m_stmt, index, *i);
             else if (const auto* d = std::get_if<double>(&value))
                 sqlite3_bind_double(m_stmt, index, *d);
-            else if (const auto* s = std::get_if<std::string>(&value))
-                sqlite3_bind_blob(m_stmt, index, s->data(), static_cast<int>(s->size()),
-                                  SQLITE_TRANSIENT);
-            else if (const auto* t = std::get_if<Timestamp>(&value)) {
-                // A timestamp that reached here unstored is bound as its ISO text.
-                std::string text = isoText(*t, true);
-                sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()),
-                                  SQLITE_TRANSIENT);
+            else if (const auto* s = std::get_if<std::string>(&value)) {
+                if (p.type == FieldType::Binary)
+                    sqlite3_bind_blob(m_stmt, index, s->data(), static_cast<int>(s->size()),
+                                      SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_text(m_stmt, index, s->data(), static_cast<int>(s->size()),
+                                      SQLITE_TRANSIENT);
             } else
                 sqlite3_bind_null(m_stmt, index);
             ++index;
@@ -144,11 +181,10 @@ const char* blankLiteral(FieldType type) {
         case FieldType::Int32:
         case FieldType::Float:
             return "0";
-        case FieldType::Date:
-        case FieldType::Timestamp:
-            return "''";
-        default:
+        case FieldType::Binary:
             return "x''";
+        default:
+            return "''";
     }
 }
 
@@ -286,34 +322,7 @@ public:
     }
 
     Value stored(FieldType type, const Value& value) const override {
-        switch (type) {
-            case FieldType::Text:
-            case FieldType::Memo:
-            case FieldType::Binary:
-                if (const auto* s = std::get_if<std::string>(&value))
-                    return *s;
-                return std::string();
-            case FieldType::Int16:
-            case FieldType::Int32:
-                if (const auto* i = std::get_if<std::int64_t>(&value))
-                    return *i;
-                if (const auto* d = std::get_if<double>(&value))
-                    return std::isfinite(*d) ? static_cast<std::int64_t>(std::trunc(*d))
-                                             : std::int64_t{0};
-                return std::int64_t{0};
-            case FieldType::Float:
-                if (const auto* d = std::get_if<double>(&value))
-                    return *d;
-                if (const auto* i = std::get_if<std::int64_t>(&value))
-                    return static_cast<double>(*i);
-                return 0.0;
-            case FieldType::Date:
-            case FieldType::Timestamp:
-                if (const auto* t = std::get_if<Timestamp>(&value))
-                    return isoText(*t, type == FieldType::Timestamp);
-                return std::string();
-        }
-        return std::monostate{};
+        return storedValue(type, value);
     }
 
     short run(const std::string& sql, const std::vector<Param>& params,
