@@ -210,6 +210,26 @@ TEST_F(FlatInterface, AnswersZeroForAFailedReadAndKeepsItsCause) {
     DelZubFil(&file);
 }
 
+TEST_F(FlatInterface, ACallerLearnsTheCauseAndTheTextOfTheErrorACallCaught) {
+    sa::test::writeFile(data, dataFile(2, 2));
+    ZubFil* file = NewZubDat(data.c_str(), "", kLen, 0, 0, 0, nullptr);
+    ASSERT_NE(file, nullptr);
+    char record[kLen];
+    ASSERT_EQ(LeeZubDat(file, 1, record), 1);
+    EXPECT_EQ(ZubUltimoError(), 0);
+    EXPECT_EQ(ZubTextoError(nullptr, 0), 0) << "no error, no text";
+    EXPECT_EQ(LeeZubDat(file, 5, record), 0);
+    EXPECT_EQ(ZubUltimoError(), ZUB_ERR_READ_EOF);
+    char text[300];
+    ASSERT_GT(ZubTextoError(text, sizeof text), 0);
+    const std::string said = text;
+    EXPECT_EQ(said.rfind("Error de lectura en ", 0), 0u) << said;
+    EXPECT_NE(said.find("MINV.D01"), std::string::npos) << "the file's name: " << said;
+    EXPECT_EQ(LeeZubDat(file, 1, record), 1);
+    EXPECT_EQ(ZubUltimoError(), 0) << "the next call ended well";
+    DelZubFil(&file);
+}
+
 // The open checks the control record under the reservation of record 0; the error it
 // raises there must not leave the reservation for other stations to wait on.
 TEST_F(FlatInterface, AnErrorInsideTheOpenLeavesNoReservationBehind) {
@@ -385,9 +405,10 @@ TEST(FlatInterfaceLibrary, TheRealLibraryExportsTheFunctionsByTheirPlainNames) {
     auto library = sa::test::buildBinDir() / "libErpFiles.so";
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << ::dlerror();
-    for (const char* name : {"NewZubDat", "NewZubIdx", "DelZubFil", "LeeZubDat", "MueveZubIdx",
-                             "BuscaZubIdx", "DameClaveZubIdx", "RegAntSig", "Primero", "Ultimo",
-                             "InicializaBDE", "DescargaBDE", "SetSubdir"})
+    for (const char* name :
+         {"NewZubDat", "NewZubIdx", "DelZubFil", "LeeZubDat", "MueveZubIdx", "BuscaZubIdx",
+          "DameClaveZubIdx", "RegAntSig", "Primero", "Ultimo", "InicializaBDE", "DescargaBDE",
+          "SetSubdir", "ZubUltimoError", "ZubTextoError"})
         EXPECT_NE(::dlsym(handle, name), nullptr) << name;
     ::dlclose(handle);
 }

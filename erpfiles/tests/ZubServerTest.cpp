@@ -21,6 +21,7 @@
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDatBDE.h"
 #include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubFlat.h"
 #include "erpfiles/ZubIdxBDE.h"
 #include "erpfiles/ZubUtil.h"
 #include "erpfixture/ErpFixture.h"
@@ -347,6 +348,33 @@ TEST_F(ServerTables, TheQueryModeRunsOnTheServerAndJoinsAsAJoin) {
         ZubFarFree(f.condicion);
     t->Cierra(0);
     other->Cierra(0);
+}
+
+TEST_F(ServerTables, TheFlatInterfaceMakesAServersTableAndItsIndexes) {
+    ZubFil* file = NewZubDat("ERP/CLIE05", "", kLength, ZUB_DRV_MSSQL, kLayout, 0, nullptr);
+    ASSERT_NE(file, nullptr) << ZubUltimoError();
+    EXPECT_EQ(file->TipoFile(), ZUB_KIND_DAT_BDE_EXCEP);
+    EXPECT_EQ(file->GetTipoDrv(), ZUB_DRV_MSSQL);
+    ASSERT_EQ(file->Crea(ZUB_MODE_SHARED_RW), 0);
+    std::string r = record("A", "Uno", {1, 1, 124}, 1.5, 0, 1, 'A');
+    ASSERT_EQ(file->Esc(1, r.data(), 1, 1), 0);
+    char back[kLength];
+    EXPECT_EQ(LeeZubDat(file, 1, back), 1);
+    EXPECT_EQ(std::string(back, kLength), r);
+    EXPECT_EQ(Primero(file), 1u);
+    ZubFil* keys = NewZubIdx(file, "ERP/CLIE105", "CLAVE", 5);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->TipoFile(), ZUB_KIND_IDX_BDE_EXCEP);
+    ASSERT_EQ(keys->Crea(ZUB_MODE_SHARED_RW), 0);
+    std::uint32_t found = 0;
+    EXPECT_EQ(BuscaZubIdx(keys, "A    ", &found), 1);
+    EXPECT_EQ(found, 1u);
+    ZubFil* masks = NewZubIdx(file, "ERP/CLIE205", "MASCARA", 4);
+    ASSERT_NE(masks, nullptr);
+    EXPECT_EQ(masks->TipoFile(), ZUB_KIND_IDX_MASC_BDE_EXCEP);
+    DelZubFil(&masks);
+    DelZubFil(&keys);
+    DelZubFil(&file);
 }
 
 #ifdef ERPFILES_TEST_POSTGRES
