@@ -934,6 +934,57 @@ TEST_F(EngineTables, IntegersGoToEachKindAsItsTablesKeepThem) {
     }
 }
 
+TEST_F(EngineTables, DatesGoToEachKindAsADateOrATimestamp) {
+    struct Case {
+        short kind;
+        short code;
+        std::string bytes;          // the field
+        std::int32_t milliseconds;  // the time of day the column holds
+        sa::bde::FieldType column;  // made for the kind
+    };
+    const std::vector<Case> cases = {
+        {ZUB_DRV_PARADOX, 3, std::string("\x05\x03\x7C", 3), 0, sa::bde::FieldType::Timestamp},
+        {ZUB_DRV_DBASE, 3, std::string("\x05\x03\x7C", 3), 0, sa::bde::FieldType::Date},
+        {ZUB_DRV_PARADOX, 40, std::string("\x05\x03\x7C\x1E\x0E\x32\x2D", 7),
+         (14 * 3600 + 30 * 60 + 45) * 1000 + 500, sa::bde::FieldType::Timestamp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 100 + c.code);
+        sa::test::TempDir folder("date");
+        sa::bde::Database* db = nullptr;
+        ASSERT_EQ(sa::bde::openDatabase(folder.path().string(), &db), 0);
+        sa::bde::FieldDesc column;
+        ASSERT_TRUE(sa::erpfiles::bdeColumna("F", c.code, static_cast<short>(c.bytes.size()), true,
+                                             column));
+        const std::string type = c.kind == ZUB_DRV_DBASE ? "DBASE" : "PARADOX";
+        const auto physical = sa::bde::physicalFields(type, 5, {column});
+        EXPECT_EQ(physical[0].type, c.column);
+        ASSERT_EQ(sa::bde::createTable(db, "T", physical, {}, {type, 5}), 0);
+        std::unique_ptr<sa::bde::Cursor> cursor;
+        ASSERT_EQ(sa::bde::Cursor::open(db, "T", false, cursor), 0);
+        const sa::erpfiles::BdeReglas rules{c.kind, 5, true};
+        std::vector<char> bytes(c.bytes.begin(), c.bytes.end());
+        bytes.push_back(0);
+        ASSERT_EQ(sa::erpfiles::bdeEscCampo(*cursor, 1, c.code, static_cast<short>(c.bytes.size()),
+                                            rules, bytes.data()),
+                  0);
+        ASSERT_EQ(cursor->insert(), 0);
+        ASSERT_EQ(cursor->reread(), 0);
+        sa::bde::Value stored;
+        cursor->getField(1, stored);
+        std::int32_t day = 0, ms = -1;
+        ASSERT_TRUE(sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stored).value, day, ms));
+        EXPECT_EQ(day, sa::bde::encodeDate(2024, 3, 5));
+        EXPECT_EQ(ms, c.milliseconds);
+        std::vector<char> back(c.bytes.size() + 1, 'x');
+        ASSERT_TRUE(sa::erpfiles::bdeLeeCampo(
+            *cursor, 1, c.code, static_cast<short>(c.bytes.size()), rules, back.data()));
+        EXPECT_EQ(std::string(back.data(), c.bytes.size()), c.bytes);
+        cursor.reset();
+        sa::bde::closeDatabase(db);
+    }
+}
+
 TEST_F(EngineTables, ADbaseTableWithoutItsProductionIndexOpensDetachedOnlyWhenOpenedAlone) {
     const std::string folder = (dir / "dbf").string();
     std::filesystem::create_directories(folder);
