@@ -18,7 +18,9 @@
 // compares them with its literals), binary columns BLOBs, numbers INTEGER or REAL (a
 // float column with decimals is rounded to them, as a dBASE number column is), dates
 // and timestamps ISO text ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS.zzz'); a blank text, memo
-// or date is an empty value, a blank number 0. So index order is the order of the bytes, and a row can be found again
+// or date is an empty value, a blank number 0. A folder made by an older engine, which
+// kept texts as blobs, has them turned into text values (bytes unchanged) the first
+// time this one opens it (PRAGMA user_version 2 marks the format). So index order is the order of the bytes, and a row can be found again
 // from its key values and rowid (keyset navigation). A dBASE table with indexes keeps
 // its production index file "<TABLE>.MDX" in the folder (a marker of ours: the
 // indexes themselves are SQLite's); when that file is gone, the open asks the input

@@ -880,6 +880,42 @@ private:
     Dialect m_dialect;
 };
 
+// The folder's format: 2 keeps texts and memos as text values (an older folder kept
+// them as blobs, which a caller's statement cannot compare with its literals). A
+// folder of an older format has its texts turned into text values once, bytes
+// unchanged, the first time this engine opens it.
+constexpr int kFormat = 2;
+
+int formatOf(sqlite3* db) {
+    Statement s(db, "PRAGMA user_version");
+    return s.ok() && s.step() == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
+}
+
+void keepTextsAsText(sqlite3* db) {
+    if (formatOf(db) >= kFormat)
+        return;
+    Transaction transaction(db);
+    if (!transaction.open() || formatOf(db) >= kFormat)
+        return;
+    Statement columns(
+        db,
+        "SELECT tabla, nombre FROM bde_fields WHERE tipo IN ('TEXT', 'MEMO') ORDER BY "
+        "tabla, posicion");
+    std::vector<std::pair<std::string, std::string>> found;
+    while (columns.ok() && columns.step() == SQLITE_ROW)
+        found.push_back({textColumn(columns.get(), 0), textColumn(columns.get(), 1)});
+    for (const auto& [table, column] : found) {
+        const std::string name = quoted(column);
+        if (name.empty() || quoted(table).empty())
+            continue;
+        if (run(db, "UPDATE " + quoted(table) + " SET " + name + " = CAST(" + name +
+                        " AS TEXT) WHERE typeof(" + name + ") = 'blob'") != 0)
+            return;
+    }
+    if (run(db, "PRAGMA user_version = " + std::to_string(kFormat)) == 0)
+        transaction.commit();
+}
+
 }  // namespace
 
 std::unique_ptr<Connection> openFolder(const std::string& folder, short& result) {
@@ -929,6 +965,7 @@ std::unique_ptr<Connection> openFolder(const std::string& folder, short& result)
         if (!probe.ok())
             detail::run(db, a.sql);
     }
+    keepTextsAsText(db);
     result = 0;
     return std::make_unique<SqliteConnection>(folder, db);
 }

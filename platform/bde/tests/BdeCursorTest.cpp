@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "bde/BdeEngine.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TestSupport.h"
@@ -414,4 +416,34 @@ TEST(BdeDbase, ATableKeepsItsKindItsLevelAndItsNumberColumns) {
     EXPECT_TRUE(c->indexes().empty());
     EXPECT_EQ(c->next(), 0) << "with its rows";
     setInputHandler(nullptr);
+}
+
+TEST(BdeTables, AFolderOfTheOlderFormatHasItsTextsTurnedIntoTextValuesOnce) {
+    sa::test::TempDir dir("bde");
+    {
+        Db d(dir.path().string());
+        makeClients(d.db);
+    }
+    // The older format kept texts as blobs.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "bde.sqlite").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw, "UPDATE CLIE01 SET CLAVE = CAST(CLAVE AS BLOB); PRAGMA user_version = 0",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
+    Db d(dir.path().string());
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    c->clearRecord();
+    c->putField(2, std::string("D    "));
+    ASSERT_EQ(c->findKey(1), 0) << "a bound text finds the converted key";
+    Value v;
+    c->getField(1, v);
+    EXPECT_EQ(std::get<std::int64_t>(v), 4);
+    std::unique_ptr<Cursor> s;
+    ASSERT_EQ(
+        Cursor::openStatement(d.db, "SELECT NUM_REG FROM CLIE01 WHERE CLAVE = 'B    '", {}, s), 0);
+    ASSERT_EQ(s->next(), 0) << "and a statement's literal";
 }
