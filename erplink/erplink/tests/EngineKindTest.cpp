@@ -135,6 +135,20 @@ TEST_F(EngineKind, TheSameWritesReadBackAlikeOnTheEngineAndOnTheErpsOwnFiles) {
         EXPECT_EQ(engine[i], own[i]) << "answer " << i;
 }
 
+// The same company on a dBASE folder. Disabled while the connection's check of the
+// files asks the engine only about the Paradox kind (CompanyConnection), so that a
+// dBASE table, no file of its own, reads as missing ("El archivo: CLIE105 no existe").
+TEST_F(EngineKind, DISABLED_TheSameWritesReadBackAlikeOnADbaseFolder) {
+    writeEngineCompany(5, {ZUB_DRV_DBASE, "", "", ""});
+    EXPECT_FALSE(fs::exists(m_erp / "datos05" / "CLIE.D05"));
+    EXPECT_TRUE(fs::exists(m_erp / "datos05" / "CLIE05.MDX")) << "a dBASE production index";
+    const std::vector<std::string> own = run(1);
+    const std::vector<std::string> dbase = run(5);
+    ASSERT_EQ(own.size(), dbase.size());
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(dbase[i], own[i]) << "answer " << i;
+}
+
 #ifdef ERPLINK_TEST_POSTGRES
 // The same company on a PostgreSQL server reached under an alias typed MSSQL and under
 // one typed ORACLE, as the ERP user it connects as.
