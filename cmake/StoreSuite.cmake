@@ -69,8 +69,10 @@ function(sa_erp_runpath target)
     target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags")
 endfunction()
 
+# ONE_PROCESS: the program's tests run as one CTest entry, in one process, for tests
+# that share something costly to start (a database server).
 function(sa_add_test name)
-    cmake_parse_arguments(A "QT;GUI;UNITY" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(A "QT;GUI;UNITY;ONE_PROCESS" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SA_TEST_DIR})
     target_link_options(${name} PRIVATE ${SA_TEST_LINK_OPTIONS})
@@ -92,6 +94,14 @@ function(sa_add_test name)
     endif()
     if(A_DEPS)
         target_link_libraries(${name} PRIVATE ${A_DEPS})
+    endif()
+    if(A_ONE_PROCESS)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+            FIXTURES_REQUIRED bin_guard
+            TIMEOUT 300)
+        return()
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr int kCreateBits = 0x0300;
-// Dates go to the engine in one form whatever the driver: the engine keeps them alike.
-constexpr short kDateKind = ZUB_DRV_PARADOX;
+// The table level of the dBASE tables made here.
+constexpr int kDbaseLevel = 5;
 
 }  // namespace
 
@@ -30,14 +30,26 @@ ArchBDE::ArchBDE(const char* path, short count, const DESC_CAMPOS* fields)
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i].nombre = m_names[i].data();
     m_descLoaded = true;
+    for (const DESC_CAMPOS& field : m_fields)
+        if (field.longitud < 0)
+            m_descLoaded = false;
     split(path);
-    // An alias is no folder: the engine answers for folders only.
-    if (sa::bde::openDatabase(m_dbName.empty() ? sa::bde::engineWorkDir() : m_dbName, &m_db) != 0)
+    // An alias of the engine is opened as such (no login, no temporary alias); any
+    // other name is a folder.
+    short opened =
+        sa::bde::aliasDriverType(m_dbName)
+            ? sa::bde::openAlias(m_dbName, "", &m_db)
+            : sa::bde::openDatabase(m_dbName.empty() ? sa::bde::engineWorkDir() : m_dbName, &m_db);
+    if (opened != 0)
         m_db = nullptr;
 }
 
 ArchBDE::ArchBDE(const char* path, short count, const DESC_CAMPOS* fields, short recordLength)
     : ArchBDE(path, count, fields) {
+    // Every field is read into the record buffer at its offset: a record shorter than
+    // the fields' extent cannot hold them, and such a description is refused.
+    if (recordLength < m_recordLength)
+        m_descLoaded = false;
     m_recordLength = recordLength;
 }
 
@@ -77,7 +89,11 @@ bool ArchBDE::CreaTabla() {
             return false;
         columns.push_back(c);
     }
-    return sa::bde::createTable(m_db, m_tableName, columns, {}) == 0;
+    const bool dbase = m_driverKind == ZUB_DRV_DBASE;
+    return sa::bde::createTable(
+               m_db, m_tableName,
+               sa::bde::physicalFields(GetTableType(), dbase ? kDbaseLevel : 0, columns), {},
+               {GetTableType(), dbase ? kDbaseLevel : 0}) == 0;
 }
 
 unsigned char ArchBDE::Crea(short driverKind) {
@@ -88,7 +104,7 @@ unsigned char ArchBDE::Crea(short driverKind) {
             return 0;
     }
     if (!m_descLoaded) {
-        ZubMessageBox("Error al leer la descripción del Archivo", "Zub Message", 0, 0);
+        ZubMessageBox("Error al leer la descripci\xF3n del Archivo", "Zub Message", 0, 0);
         return 0;
     }
     CreaTabla();
@@ -120,8 +136,8 @@ unsigned char ArchBDE::AbreArchivo(int mode) {
     if ((mode & ZUB_MODE_CREATE) == ZUB_MODE_CREATE) {
         Cierra();
         if (sa::bde::emptyTable(m_db, m_tableName) != 0) {
-            ZubMessageBox("La tabla está siendo usada por otro usuario", "Bloqueo de Archivos", 0,
-                          0);
+            ZubMessageBox("La tabla est\xE1 siendo usada por otro usuario", "Bloqueo de Archivos",
+                          0, 0);
             return 0;
         }
         mode &= ~kCreateBits;
@@ -137,7 +153,16 @@ unsigned char ArchBDE::AbreArchivo(int mode) {
     return 1;
 }
 
+sa::erpfiles::BdeReglas ArchBDE::rules() const {
+    // dBASE's integers are numbers, the 32-bit ones below level 7; no Oracle rule.
+    return {m_driverKind == ZUB_DRV_DBASE ? ZUB_DRV_DBASE : ZUB_DRV_PARADOX, m_level, false};
+}
+
 bool ArchBDE::IniValCmpos() {
+    std::string type;
+    int level = 0;
+    if (sa::bde::tableType(m_db, m_tableName, type, level) == 0)
+        m_level = level;
     if (!m_offsets.empty())
         return true;
     short offset = 0;
@@ -170,7 +195,7 @@ bool ArchBDE::Read() {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         std::vector<char> field(static_cast<std::size_t>(m_fields[i].longitud) + 1, 0);
         if (sa::erpfiles::bdeLeeCampo(*m_cursor, m_fields[i].columna, m_fields[i].tipo,
-                                      m_fields[i].longitud, kDateKind, field.data())) {
+                                      m_fields[i].longitud, rules(), field.data())) {
             std::memcpy(m_record.data() + m_offsets[i], field.data(),
                         static_cast<std::size_t>(m_fields[i].longitud));
             any = true;
@@ -198,7 +223,7 @@ unsigned char ArchBDE::AgregaReg(const void* record) {
         std::memcpy(field.data(), bytes + m_offsets[i],
                     static_cast<std::size_t>(m_fields[i].longitud));
         if (sa::erpfiles::bdeEscCampo(*m_cursor, m_fields[i].columna, m_fields[i].tipo,
-                                      m_fields[i].longitud, kDateKind, field.data()) != 0)
+                                      m_fields[i].longitud, rules(), field.data()) != 0)
             return 0;
     }
     return m_cursor->insert() == 0 ? 1 : 0;

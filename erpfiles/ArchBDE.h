@@ -4,9 +4,12 @@
 // `ArchBDE` reads rows in table order, appends rows, moves through the table and
 // creates the table from the layout: one column per field, named like it, without
 // NUM_REG and without index. Records have the ERP's representation (type codes, dates
-// as 'fech'), converted per field as for `ZubDatBDE` (ZubDatBDE.h). It is no file of
-// the common interface: no record numbers, no file manager. Each object opens its own
-// engine database on the folder of its path. Single-threaded.
+// as 'fech'), converted per field as for `ZubDatBDE` (ZubDatBDE.h): a dBASE table
+// (driver kind 4, made at table level 5) keeps its integers as numbers. It is no file
+// of the common interface: no record numbers, no file manager. Each object opens its
+// own engine database: the alias its path names (opened as it is, without login), else
+// the folder. A record length given shorter than the fields' extent refuses the
+// description. Single-threaded.
 
 #include <memory>
 #include <string>
@@ -18,6 +21,9 @@ namespace sa::bde {
 struct Database;
 class Cursor;
 }  // namespace sa::bde
+namespace sa::erpfiles {
+struct BdeReglas;
+}
 
 // One field of a stated layout (the caller's array).
 struct ERPFILES_API DESC_CAMPOS {
@@ -31,6 +37,8 @@ struct ERPFILES_API DESC_CAMPOS {
 class ERPFILES_API ArchBDE {
 public:
     ArchBDE(const char* path, short count, const DESC_CAMPOS* fields);
+    // recordLength replaces the record length that LeeReg copies; one shorter than the
+    // fields' extent refuses the description (nothing opens).
     ArchBDE(const char* path, short count, const DESC_CAMPOS* fields, short recordLength);
     ~ArchBDE();
     ArchBDE(const ArchBDE&) = delete;
@@ -62,6 +70,7 @@ private:
     unsigned char AbreArchivo(int mode);
     bool IniValCmpos();
     bool Read();
+    sa::erpfiles::BdeReglas rules() const;
 
     std::string m_tableName;
     std::string m_dbName;
@@ -77,4 +86,5 @@ private:
     bool m_open = false;
     bool m_atEnd = false;
     short m_recordLength = 0;
+    int m_level = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kCreateBits = 0x0300;
+// The table level of the dBASE tables made here.
+constexpr int kDbaseLevel = 5;
 
 int normalMode(int mode) {
     return mode == ZUB_MODE_SHARED_RW || mode == ZUB_MODE_CREATE || mode == ZUB_MODE_SHARED_RO ||
@@ -33,6 +36,8 @@ struct ArchControl::Shared {
     sa::bde::Database* db = nullptr;
     int mode = 0;
     std::unique_ptr<sa::bde::Cursor> cursor;
+    // The objects sharing the cursor that hold the reservation (its row lock).
+    int reservations = 0;
 };
 
 namespace {
@@ -127,8 +132,13 @@ short ArchControl::Abre(int mode) {
         shared->table = m_tableName;
         shared->db = m_db;
         shared->mode = mode;
-        if (sa::bde::Cursor::open(m_db, m_tableName, mode == ZUB_MODE_SHARED_RO, shared->cursor) !=
-            0)
+        short opened;
+        {
+            sa::erpfiles::BdePreguntaIndice question(mode);
+            opened = sa::bde::Cursor::open(m_db, m_tableName, mode == ZUB_MODE_SHARED_RO,
+                                           shared->cursor);
+        }
+        if (opened != 0)
             return 1;
         auto& list = sharedList();
         std::erase_if(list, [](const auto& w) { return w.expired(); });
@@ -142,7 +152,9 @@ short ArchControl::Abre(int mode) {
 }
 
 short ArchControl::Cierra(short) {
-    if (m_reserved && m_shared)
+    // The row lock is the cursor's, which other objects may share with a reservation
+    // of their own: it goes when no sharer holds one any more, or with the cursor.
+    if (m_reserved && m_shared && --m_shared->reservations == 0)
         m_shared->cursor->unlockAll();
     m_reserved = false;
     if (m_open) {
@@ -157,7 +169,33 @@ bool ArchControl::Restaura() {
 }
 
 short ArchControl::ExisteTabla() {
-    return sa::bde::tableExists(m_db, m_tableName) == 0 ? 0 : sa::bde::kTableNotFound;
+    if (sa::bde::tableExists(m_db, m_tableName) != 0)
+        return sa::bde::kTableNotFound;
+    if (!server()) {
+        std::string type;
+        int level = 0;
+        sa::bde::tableType(m_db, m_tableName, type, level);
+        if (type != GetTableType())
+            return sa::bde::kTableNotFound;
+    }
+    return 0;
+}
+
+bool ArchControl::server() const {
+    return m_driverKind != ZUB_DRV_PARADOX && m_driverKind != ZUB_DRV_DBASE;
+}
+
+const char* ArchControl::GetTableType() const {
+    if (m_driverKind == ZUB_DRV_PARADOX)
+        return "PARADOX";
+    if (m_driverKind == ZUB_DRV_DBASE)
+        return "DBASE";
+    return sa::bde::databaseDriverType(m_db).c_str();
+}
+
+sa::erpfiles::BdeReglas ArchControl::rules() const {
+    // A control table writes an all-zero text as it is, on Oracle too.
+    return {m_driverKind, m_level, false};
 }
 
 bool ArchControl::IniValCmpos() {
@@ -171,6 +209,10 @@ bool ArchControl::IniValCmpos() {
         offset = static_cast<short>(offset + m_fields[i].longitud);
     }
     m_recordLength = offset;
+    std::string type;
+    int level = 0;
+    if (sa::bde::tableType(m_db, m_tableName, type, level) == 0)
+        m_level = level;
     const auto& columns = m_shared->cursor->fields();
     m_columns.assign(m_fields.size(), -1);
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
@@ -182,7 +224,7 @@ bool ArchControl::IniValCmpos() {
         if (m_columns[i] < 0) {
             m_state = 2;
             if (m_warnOnce && (m_mode & ZUB_MODE_SHARED_RW) == ZUB_MODE_SHARED_RW) {
-                std::string text = "Falta algún campo en el archivo: " + m_tableName;
+                std::string text = "Falta alg\xFAn campo en el archivo: " + m_tableName;
                 ZubMessageBox(text.c_str(), "Error en la estructura", 0, 0);
                 m_warnOnce = false;
             }
@@ -209,7 +251,7 @@ short ArchControl::Lee(void* record) {
     for (std::size_t i = 0; i + 1 < m_fields.size(); ++i) {
         std::vector<char> field(static_cast<std::size_t>(m_fields[i].longitud) + 1, 0);
         if (sa::erpfiles::bdeLeeCampo(cursor, m_columns[i], m_fields[i].tipo, m_fields[i].longitud,
-                                      m_driverKind, field.data())) {
+                                      rules(), field.data())) {
             std::memcpy(buffer.data() + m_offsets[i], field.data(),
                         static_cast<std::size_t>(m_fields[i].longitud));
             any = true;
@@ -235,17 +277,39 @@ short ArchControl::Esc(void* record) {
         std::memcpy(field.data(), bytes + m_offsets[i],
                     static_cast<std::size_t>(m_fields[i].longitud));
         if (sa::erpfiles::bdeEscCampo(cursor, m_columns[i], m_fields[i].tipo, m_fields[i].longitud,
-                                      m_driverKind, field.data()) != 0)
+                                      rules(), field.data()) != 0)
             return 1;
     }
     return cursor.modify() == 0 ? 0 : 1;
 }
 
-bool ArchControl::Reserva(short on, unsigned char) {
+short ArchControl::bloqueoColumn() const {
+    return m_columns.empty() ? short{-1} : m_columns.back();
+}
+
+bool ArchControl::Reserva(short on, unsigned char flag) {
+    // On a server a flagged call only sees the row as other stations left it.
+    if (flag != 0 && server()) {
+        if (Restaura()) {
+            sa::bde::Cursor& cursor = *m_shared->cursor;
+            cursor.hasCurrent() ? cursor.reread() : First();
+        }
+        return true;
+    }
     if (on == 0) {
         if (!m_reserved)
             return true;
-        if (m_shared)
+        if (server()) {
+            // BLOQUEO goes back to 0; the reservation stays while that is refused.
+            sa::bde::Cursor& cursor = *m_shared->cursor;
+            short result = cursor.hasCurrent() ? cursor.reread() : First();
+            if (result == 0)
+                result = cursor.setFieldIf(bloqueoColumn(), std::int64_t{0},
+                                           std::int64_t{bloqueoValue(cursor)});
+            m_reserved = result != 0 && result != sa::bde::kLockConflict;
+            return !m_reserved;
+        }
+        if (m_shared && --m_shared->reservations == 0)
             m_shared->cursor->unlockRecord();
         m_reserved = false;
         return true;
@@ -255,8 +319,17 @@ bool ArchControl::Reserva(short on, unsigned char) {
             return false;
         sa::bde::Cursor& cursor = *m_shared->cursor;
         short result = cursor.hasCurrent() ? cursor.reread() : First();
-        if (result == 0)
-            result = cursor.lockRecord();
+        if (result == 0) {
+            if (server()) {
+                // BLOQUEO from 0 to 1 in one change that fails when another station
+                // got there first: the reservation outlives the server's short locks.
+                result = bloqueoValue(cursor) == 0
+                             ? cursor.setFieldIf(bloqueoColumn(), std::int64_t{1}, std::int64_t{0})
+                             : sa::bde::kLockConflict;
+            } else {
+                result = cursor.lockRecord();
+            }
+        }
         if (result >= 0x2800 && result <= 0x28FF) {
             // Another station holds the reservation: it is waited out.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -267,51 +340,72 @@ bool ArchControl::Reserva(short on, unsigned char) {
             return false;
         }
         m_reserved = true;
+        if (!server())
+            ++m_shared->reservations;
     }
     return true;
 }
 
-short ArchControl::VerificaArchivo() {
-    // The Paradox kind's reservation is the engine's row lock, which ends with the
-    // station that held it: there is never a left-over reservation to clear.
+std::int64_t ArchControl::bloqueoValue(const sa::bde::Cursor& cursor) const {
+    sa::bde::Value value;
+    cursor.getField(bloqueoColumn(), value);
+    // A number column holds it as a float; a blank one is 0.
+    if (const auto* d = std::get_if<double>(&value))
+        return static_cast<std::int64_t>(*d);
+    if (const auto* n = std::get_if<std::int64_t>(&value))
+        return *n;
     return 0;
+}
+
+short ArchControl::VerificaArchivo() {
+    // Paradox and dBASE reservations are row locks, which end with the station that
+    // held them; a server's BLOQUEO left at 1 by a station that stopped is cleared.
+    if (Abre(m_mode) != 0)
+        return 0;
+    short cleared = 0;
+    sa::bde::Cursor& cursor = *m_shared->cursor;
+    if (server() && First() == 0) {
+        const std::int64_t value = bloqueoValue(cursor);
+        if (value != 0) {
+            std::string text = "Archivo " + m_tableName + ", error corregido";
+            ZubMessageBox(text.c_str(), "Posible error de bloqueo", 0, 0);
+            if (cursor.setFieldIf(bloqueoColumn(), std::int64_t{0}, std::int64_t{value}) == 0)
+                cleared = 1;
+        }
+    }
+    Cierra(0);
+    return cleared;
 }
 
 short ArchControl::CreaTabla() {
     std::vector<sa::bde::FieldDesc> fields;
+    std::vector<sa::bde::IndexDesc> indexes;
+    std::string table = m_tableName;
+    std::size_t point = table.find('.');
+    if (point != std::string::npos)
+        table = table.substr(point + 1);
+    // A server's control table has a first column CLAVE with a unique index.
+    if (server()) {
+        fields.push_back({"CLAVE", sa::bde::FieldType::Int16, 0});
+        std::string index = table + "_PRIMARIO";
+        std::replace(index.begin(), index.end(), '.', '_');
+        indexes.push_back({index, {1}, true});
+    }
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         const ZubCampo& f = m_fields[i];
-        sa::bde::FieldDesc column{m_names[i], sa::bde::FieldType::Text, f.longitud};
-        switch (f.tipo) {
-            case 3:
-                column.type = sa::bde::FieldType::Timestamp;
-                break;
-            case 4:
-            case 5:
-            case 6:
-            case 7:
-                column.type = sa::bde::FieldType::Int16;
-                break;
-            case 35:
-            case 36:
-                column.type = sa::bde::FieldType::Int32;
-                break;
-            case 37:
-                column.type = sa::bde::FieldType::Memo;
-                break;
-            default:
-                if (f.tipo == 8 || (f.tipo >= 9 && f.tipo <= 14) || f.tipo == 22 || f.tipo == 30 ||
-                    f.tipo == 32)
-                    column.type = sa::bde::FieldType::Float;
-                else if (!sa::erpfiles::bdeTieneColumna(f.tipo) || f.tipo == 40) {
-                    Error(ZUB_ERR_CREATE_TYPE);
-                    return 1;
-                }
-                break;
+        sa::bde::FieldDesc column;
+        if (f.tipo == 40 ||
+            !sa::erpfiles::bdeColumna(m_names[i].c_str(), f.tipo, f.longitud, true, column)) {
+            Error(ZUB_ERR_CREATE_TYPE);
+            return 1;
         }
         fields.push_back(column);
     }
-    short result = sa::bde::createTable(m_db, m_tableName, fields, {});
+    if (m_driverKind == ZUB_DRV_DBASE || m_driverKind == ZUB_DRV_ORACLE)
+        fields = sa::bde::physicalFields(GetTableType(), kDbaseLevel, fields);
+    short result =
+        sa::bde::createTable(m_db, table, fields, indexes,
+                             {GetTableType(), m_driverKind == ZUB_DRV_DBASE ? kDbaseLevel : 0});
     if (result == 0)
         return 0;
     Error(result == 0x2403 || result == 0x2B02   ? ZUB_ERR_OPEN_DENIED
@@ -325,8 +419,14 @@ short ArchControl::CreaRegistroCtrl() {
         return 1;
     sa::bde::Cursor& cursor = *m_shared->cursor;
     cursor.clearRecord();
+    // Column 1 (CLAVE on a server, else the first field), the first field and BLOQUEO
+    // hold 0; the other columns stay blank.
     cursor.putField(1, std::int64_t{0});
+    if (m_columns.size() > 0 && m_columns.front() > 0)
+        cursor.putField(m_columns.front(), std::int64_t{0});
     cursor.putField(static_cast<int>(cursor.fields().size()), std::int64_t{0});
+    if (bloqueoColumn() > 0)
+        cursor.putField(bloqueoColumn(), std::int64_t{0});
     if (cursor.insert() != 0) {
         Cierra(0);
         return 1;
@@ -362,30 +462,58 @@ short ArchControl::Renombra(const char* name) {
 }
 
 bool ArchControl::CreaIdxPrimario() {
-    // A Paradox control table has no index: its single row needs none.
-    return true;
+    // Paradox and dBASE control tables have no index: their single row needs none.
+    if (!server())
+        return true;
+    if (m_open)
+        Cierra(0);
+    std::string table = m_tableName;
+    std::size_t point = table.find('.');
+    if (point != std::string::npos)
+        table = table.substr(point + 1);
+    std::string index = table + "_PRIMARIO";
+    std::replace(index.begin(), index.end(), '.', '_');
+    short result = sa::bde::addIndex(m_db, table, {index, {1}, true});
+    return result == 0 || result == sa::bde::kIndexExists;
 }
 
 short ArchControl::Reestructura() {
-    if (!m_open && Abre() == 1)
+    // The columns the table has now, read without opening it (an open would warn of
+    // the very columns this adds).
+    std::vector<sa::bde::FieldDesc> columns;
+    if (sa::bde::tableFields(m_db, m_tableName, columns) != 0) {
+        Error(ZUB_ERR_OPEN_MISSING);
         return 1;
+    }
     std::vector<sa::bde::FieldDesc> missing;
-    const auto& columns = m_shared->cursor->fields();
+    // BLOQUEO (the description's last field) does not count as missing.
     for (std::size_t i = 0; i + 1 < m_fields.size(); ++i) {
         bool present = false;
         for (const auto& c : columns)
             present = present || ::strcasecmp(c.name.c_str(), m_names[i].c_str()) == 0;
-        if (!present)
-            missing.push_back({m_names[i],
-                               m_fields[i].tipo == 35 || m_fields[i].tipo == 36
-                                   ? sa::bde::FieldType::Int32
-                                   : sa::bde::FieldType::Text,
-                               m_fields[i].longitud});
+        if (present)
+            continue;
+        sa::bde::FieldDesc column;
+        if (!sa::erpfiles::bdeColumna(m_names[i].c_str(), m_fields[i].tipo, m_fields[i].longitud,
+                                      false, column)) {
+            Error(ZUB_ERR_CREATE_TYPE);
+            return 1;
+        }
+        missing.push_back(column);
     }
     if (missing.empty())
         return 0;
     Cierra(0);
-    return sa::bde::addFields(m_db, m_tableName, missing) == 0 ? 0 : 1;
+    // The new columns go before the table's last one: BLOQUEO stays last.
+    short result = sa::bde::addFields(m_db, m_tableName, missing, static_cast<int>(columns.size()));
+    if (result == 0) {
+        m_offsets.clear();
+        return 0;
+    }
+    Error(result == 0x2403 || result == 0x2B02   ? ZUB_ERR_OPEN_DENIED
+          : result == 0x2405 || result == 0x2B05 ? ZUB_ERR_OPEN_MISSING
+                                                 : ZUB_ERR_OPEN_MODE);
+    return 1;
 }
 
 bool ArchControl::RestEstruc() {

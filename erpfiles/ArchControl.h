@@ -5,11 +5,19 @@
 // Without a description resource the row has the columns NUM_REGS and ULT_CLV
 // (unsigned 32-bit: the record count and the last key given) and BLOQUEO (a signed
 // byte); with one, the resource's columns and then BLOQUEO. BLOQUEO is always last and
-// never read into nor written from the record. The reservation on the Paradox kind is
-// the engine's write lock on the row, held until released or until the table closes;
-// a station that finds it held waits in steps of 100 ms, as long as it takes. Objects
-// on one control table, kind and mode share one engine cursor in the process.
+// never read into nor written from the record; a server's table has, before them, a
+// column CLAVE (16-bit) with the unique index "<table>_PRIMARIO". The reservation on
+// the Paradox and dBASE kinds is the engine's write lock on the row, held until
+// released or until the table closes (a cursor shared by several objects keeps it
+// while any of them holds the reservation); on a server it is BLOQUEO changed from 0
+// to 1 by one conditional change that fails when another station got there first,
+// and back to 0 on release, so that it outlives the server's short row locks. A
+// station that finds the reservation held waits in steps of 100 ms, as long as it
+// takes; a server's BLOQUEO left at 1 by a station that stopped is cleared by
+// VerificaArchivo. Objects on one control table, kind and mode share one engine cursor
+// in the process.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +29,9 @@ namespace sa::bde {
 struct Database;
 class Cursor;
 }  // namespace sa::bde
+namespace sa::erpfiles {
+struct BdeReglas;
+}
 
 class ERPFILES_API ArchControl {
 public:
@@ -49,6 +60,8 @@ public:
     bool RestEstruc();
 
     bool IsOpen() const { return m_open; }
+    // "PARADOX", "DBASE" or the server's driver type.
+    const char* GetTableType() const;
     bool DescDefault() const { return m_default; }
     short GetStatus() const { return m_state; }
     short LongReg() const { return m_recordLength; }
@@ -59,6 +72,10 @@ public:
     struct Shared;
 
 private:
+    bool server() const;
+    sa::erpfiles::BdeReglas rules() const;
+    short bloqueoColumn() const;
+    std::int64_t bloqueoValue(const sa::bde::Cursor& cursor) const;
     bool IniValCmpos();
     short CreaTabla();
     short CreaRegistroCtrl();
@@ -79,5 +96,6 @@ private:
     bool m_reserved = false;
     bool m_warnOnce = true;
     short m_state = 0;
+    int m_level = 0;
     std::shared_ptr<Shared> m_shared;
 };

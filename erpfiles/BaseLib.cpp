@@ -15,14 +15,14 @@
 #include <sys/stat.h>
 
 #include "bde/BdeEngine.h"
-#include "win/Cp1252.h"
-#include "win/IniFile.h"
 #include "erpfiles/ModuleResources.h"
-#include "pe/PeResources.h"
-#include "pe/VersionReader.h"
-#include "win/WinPaths.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubHost.h"
+#include "pe/PeResources.h"
+#include "pe/VersionReader.h"
+#include "win/Cp1252.h"
+#include "win/IniFile.h"
+#include "win/WinPaths.h"
 
 namespace cp1252 = sa::win::cp1252;
 

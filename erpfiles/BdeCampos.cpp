@@ -1,11 +1,14 @@
 #include "erpfiles/BdeCampos.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "bde/BdeEngine.h"
 #include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubUtil.h"
 
 namespace sa::erpfiles {
@@ -38,13 +41,43 @@ double doubleOf(const sa::bde::Value& value) {
 
 }  // namespace
 
+BdePreguntaIndice::BdePreguntaIndice(int mode) {
+    sa::bde::setInputHandler([mode](const std::string&) {
+        ZubMessageBox("Falta archivo .MDX, regenere sus \xEDndices", "Error en Archivo", 0, 0);
+        return (mode & ZUB_MODE_EXCLUSIVE) == ZUB_MODE_EXCLUSIVE;
+    });
+}
+
+BdePreguntaIndice::~BdePreguntaIndice() {
+    sa::bde::setInputHandler(nullptr);
+}
+
 bool bdeTieneColumna(short type) {
     return isText(type) || isDouble(type) || (type >= 3 && type <= 8) || type == 35 || type == 36 ||
            type == 37 || type == 40;
 }
 
-bool bdeLeeCampo(sa::bde::Cursor& cursor, short column, short type, short length, short kind,
-                 char* buffer) {
+bool bdeColumna(const char* name, short t, short length, bool capMemo, sa::bde::FieldDesc& column) {
+    column = {name ? name : "", sa::bde::FieldType::Text, length};
+    if (t == 3 || t == 40)
+        column.type = sa::bde::FieldType::Timestamp;
+    else if (t >= 4 && t <= 7)
+        column.type = sa::bde::FieldType::Int16;
+    else if (t == 35 || t == 36)
+        column.type = sa::bde::FieldType::Int32;
+    else if (t == 8 || isDouble(t))
+        column.type = sa::bde::FieldType::Float;
+    else if (t == 37) {
+        column.type = sa::bde::FieldType::Memo;
+        if (capMemo && column.size >= 240)
+            column.size = 240;
+    } else if (!isText(t))
+        return false;
+    return true;
+}
+
+bool bdeLeeCampo(sa::bde::Cursor& cursor, short column, short type, short length,
+                 const BdeReglas& rules, char* buffer) {
     if (column < 1)
         return false;
     sa::bde::Value value;
@@ -57,6 +90,8 @@ bool bdeLeeCampo(sa::bde::Cursor& cursor, short column, short type, short length
             std::memcpy(buffer, &f, 4);
             return true;
         }
+        // A number column (dBASE, Oracle) gives a float, truncated; an integer column
+        // the integer: either way its low bytes are the field.
         std::int64_t n = integerOf(value);
         int bytes = (type == 4 || type == 6) ? 1 : (type == 5 || type == 7) ? 2 : 4;
         std::memcpy(buffer, &n, static_cast<std::size_t>(bytes));
@@ -76,10 +111,19 @@ bool bdeLeeCampo(sa::bde::Cursor& cursor, short column, short type, short length
         const auto* stamp = std::get_if<sa::bde::Timestamp>(&value);
         if (stamp == nullptr)
             return true;
+        const unsigned char withTime = type == 40 ? 1 : 0;
         unsigned char scratch[9] = {};
-        std::memcpy(scratch, &stamp->value, 8);
+        if (rules.kind == ZUB_DRV_DBASE && !withTime) {
+            // dBASE's date alone: the engine's day number.
+            std::int32_t day = 0, ms = 0;
+            if (!sa::bde::decodeTimestamp(stamp->value, day, ms))
+                return true;
+            std::memcpy(scratch, &day, 4);
+        } else {
+            std::memcpy(scratch, &stamp->value, 8);
+        }
         unsigned char date[8] = {};
-        FechaBDEToFechaZub(reinterpret_cast<fech*>(date), scratch, kind, type == 40 ? 1 : 0);
+        FechaBDEToFechaZub(reinterpret_cast<fech*>(date), scratch, rules.kind, withTime);
         std::memcpy(buffer, date, type == 3 ? 3 : 7);
         return true;
     }
@@ -105,9 +149,13 @@ bool bdeLeeCampo(sa::bde::Cursor& cursor, short column, short type, short length
     return true;
 }
 
-short bdeEscCampo(sa::bde::Cursor& cursor, short column, short type, short length, short kind,
-                  char* value) {
+short bdeEscCampo(sa::bde::Cursor& cursor, short column, short type, short length,
+                  const BdeReglas& rules, char* value) {
     if (isText(type)) {
+        // Oracle keeps no empty text: a field of zeros goes in as blanks.
+        if (rules.oracleBlanks && rules.kind == ZUB_DRV_ORACLE && length > 0 &&
+            std::all_of(value, value + length, [](char c) { return c == 0; }))
+            std::memset(value, ' ', static_cast<std::size_t>(length));
         std::size_t size = ::strnlen(value, static_cast<std::size_t>(length));
         return cursor.putField(column, std::string(value, size));
     }
@@ -115,28 +163,50 @@ short bdeEscCampo(sa::bde::Cursor& cursor, short column, short type, short lengt
         const auto* date = reinterpret_cast<const fech*>(value);
         if (!FechaValida(date))
             return cursor.putField(column, sa::bde::Value{});
+        const unsigned char withTime = type == 40 ? 1 : 0;
         unsigned char scratch[9] = {};
-        FechaZubToFechaBDE(scratch, date, kind, type == 40 ? 1 : 0);
+        FechaZubToFechaBDE(scratch, date, rules.kind, withTime);
         double stamp = 0;
-        std::memcpy(&stamp, scratch, 8);
+        if (rules.kind == ZUB_DRV_DBASE && !withTime) {
+            std::int32_t day = 0;
+            std::memcpy(&day, scratch, 4);
+            stamp = sa::bde::encodeTimestamp(day, 0);
+        } else {
+            std::memcpy(&stamp, scratch, 8);
+        }
         return cursor.putField(column, sa::bde::Timestamp{stamp});
     }
+    // An integer as the table keeps it: a number (float) or an integer.
+    auto integer = [&](std::int64_t n, bool asFloat) {
+        return asFloat ? cursor.putField(column, static_cast<double>(n))
+                       : cursor.putField(column, n);
+    };
     switch (type) {
         case 4:
-            return cursor.putField(column, std::int64_t{static_cast<unsigned char>(value[0])});
+            return integer(static_cast<unsigned char>(value[0]), rules.smallAsFloat());
         case 6:
-            return cursor.putField(column, std::int64_t{static_cast<signed char>(value[0])});
-        case 5:
+            return integer(static_cast<signed char>(value[0]), rules.smallAsFloat());
+        case 5: {
+            std::uint16_t n = 0;
+            std::memcpy(&n, value, 2);
+            return rules.smallAsFloat() ? integer(n, true)
+                                        : integer(static_cast<std::int16_t>(n), false);
+        }
         case 7: {
             std::int16_t n = 0;
             std::memcpy(&n, value, 2);
-            return cursor.putField(column, std::int64_t{n});
+            return integer(n, rules.smallAsFloat());
         }
-        case 35:
+        case 35: {
+            std::uint32_t n = 0;
+            std::memcpy(&n, value, 4);
+            return rules.largeAsFloat() ? integer(n, true)
+                                        : integer(static_cast<std::int32_t>(n), false);
+        }
         case 36: {
             std::int32_t n = 0;
             std::memcpy(&n, value, 4);
-            return cursor.putField(column, std::int64_t{n});
+            return integer(n, rules.largeAsFloat());
         }
         case 8: {
             float f = 0;

@@ -12,6 +12,7 @@
 
 #include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubDatBDE.h"
 #include "erpfiles/ZubErr.h"
 #include "erpfiles/ZubIdx.h"
 #include "erpfiles/ZubUtil.h"
@@ -50,9 +51,12 @@ bool acceptsDuplicates(ZubIdx* index) {
            kind == ZUB_KIND_IDX_DUP_EXCEP || kind == ZUB_KIND_IDX_BDE_DUP_EXCEP;
 }
 
+// The indexes that are the engine table's own (the flat interface's kinds too): their
+// key is the row's, so the row is their entry.
 bool isEngineIndex(ZubIdx* index) {
     short kind = index->TipoFile();
-    return kind == ZUB_KIND_IDX_BDE || kind == ZUB_KIND_IDX_BDE_DUP;
+    return kind == ZUB_KIND_IDX_BDE || kind == ZUB_KIND_IDX_BDE_DUP ||
+           kind == ZUB_KIND_IDX_BDE_EXCEP || kind == ZUB_KIND_IDX_BDE_DUP_EXCEP;
 }
 
 // One call: the reservation of record 0 is taken at the start and let go on every way
@@ -94,6 +98,8 @@ private:
     const char* m_oldImage;
     unsigned m_new = 0;
     bool m_keyChanged = false;
+    // A Paradox modify reads its record locked until it writes it.
+    bool m_lockedForUpdate = false;
     ZubActCausa m_cause = ZubActCausa::Hecho;
 };
 
@@ -121,6 +127,14 @@ ZubActResultado Update::run() {
                 break;
         }
     }
+    if (m_lockedForUpdate) {
+        // The lock-for-update ends with the call, written or not.
+        BloqueRegistroparaActualizacion(false);
+        if (auto* table = dynamic_cast<ZubDatBDE*>(m_data))
+            table->LiberaRegistro();
+    } else if (m_operation != ZUB_ACT_ALTA) {
+        BloqueRegistroparaActualizacion(false);
+    }
     m_data->Reserva(0, 0, 0);
     if (!done)
         return {0, m_cause, false};
@@ -136,6 +150,10 @@ bool Update::checkOldImage() {
     // A Paradox table locks the record it reads for a change until it is written back;
     // its read failures are access failures, not changes by another station.
     const bool paradox = m_operation == ZUB_ACT_MODIFICA && m_data->GetTipoDrv() == ZUB_DRV_PARADOX;
+    if (paradox) {
+        BloqueRegistroparaActualizacion(true);
+        m_lockedForUpdate = true;
+    }
     if (m_data->Lee(m_record, stored.get(), 1, 1) != 0)
         return fail(paradox ? ZubActCausa::SinAcceso : ZubActCausa::Modificado);
     if (std::memcmp(stored.get(), m_oldImage, static_cast<std::size_t>(length)) != 0) {

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,12 +23,19 @@ constexpr int kCreateBits = 0x0300;
 constexpr short kRestauraFailed = 9990;
 // The column that keeps a record's own bytes beside its fields' columns.
 constexpr const char* kRawColumn = "REG_ERP";
+// The table level of the dBASE tables made here.
+constexpr int kDbaseLevel = 5;
 bool g_lockNextRead = false;
 
-// The engine databases of the process, one per database name; they stay open for
-// the life of the process, as the objects that use them keep their handles.
-std::vector<std::unique_ptr<ZubInfDataBase>>& databases() {
-    static std::vector<std::unique_ptr<ZubInfDataBase>> list;
+// The engine databases of the process, one per database name (and, for a server, per
+// database user: a connection made for one user is never handed to another); they stay
+// open for the life of the process, as the objects that use them keep their handles.
+struct OpenDatabase {
+    std::unique_ptr<ZubInfDataBase> info;
+    std::string user;
+};
+std::vector<OpenDatabase>& databases() {
+    static std::vector<OpenDatabase> list;
     return list;
 }
 
@@ -45,23 +53,17 @@ bool isNumeric(short type) {
 
 // The engine column made for a field; false for a type without column form.
 bool columnFor(const ZubCampo& field, sa::bde::FieldDesc& column, bool capMemo) {
-    column = {field.nombre, sa::bde::FieldType::Text, field.longitud};
-    const short t = field.tipo;
-    if (t == 3 || t == 40)
-        column.type = sa::bde::FieldType::Timestamp;
-    else if (t >= 4 && t <= 7)
-        column.type = sa::bde::FieldType::Int16;
-    else if (t == 35 || t == 36)
-        column.type = sa::bde::FieldType::Int32;
-    else if (t == 8 || (t >= 9 && t <= 14) || t == 22 || t == 30 || t == 32)
-        column.type = sa::bde::FieldType::Float;
-    else if (t == 37) {
-        column.type = sa::bde::FieldType::Memo;
-        if (capMemo && column.size >= 240)
-            column.size = 240;
-    } else if (!sa::erpfiles::bdeTieneColumna(t))
-        return false;
-    return true;
+    return sa::erpfiles::bdeColumna(field.nombre, field.tipo, field.longitud, capMemo, column);
+}
+
+bool isTextType(short t) {
+    return t == 1 || (t >= 15 && t <= 17) || t == 34 || t == 2 || (t >= 18 && t <= 21) || t == 23 ||
+           t == 24 || t == 31 || t == 33;
+}
+
+std::string withoutOwner(const std::string& table) {
+    std::size_t point = table.find('.');
+    return point == std::string::npos ? table : table.substr(point + 1);
 }
 
 short causeOf(short result) {
@@ -79,12 +81,23 @@ bool BloqueRegistroparaActualizacion(bool lock) {
     return g_lockNextRead;
 }
 
+void ZubCierraBasesDatos() {
+    databases().clear();
+}
+
 ZubDatBDE::ZubDatBDE(const char* path, const char* controlName, short driverKind,
                      short recordLength, short descriptionId, short controlDescriptionId)
-    : ZubDat(path, recordLength) {
+    : ZubDatBDE(path, controlName, driverKind, recordLength, descriptionId, controlDescriptionId,
+                ZUB_KIND_DAT_BDE) {}
+
+ZubDatBDE::ZubDatBDE(const char* path, const char* controlName, short driverKind,
+                     short recordLength, short descriptionId, short controlDescriptionId,
+                     short kindCode)
+    : ZubDat(path, recordLength), m_kindCode(kindCode) {
     BaseLib::InicializaBDE();
     IniVars(path, controlName, driverKind, controlDescriptionId);
     m_descLoaded = LoadFileDescription(descriptionId);
+    m_constructed = true;
 }
 
 ZubDatBDE::~ZubDatBDE() = default;
@@ -118,34 +131,152 @@ void ZubDatBDE::IniVars(const char* path, const char* controlName, short driverK
     }
 }
 
+namespace {
+
+// The temporary aliases of the process are numbered from 1.
+int g_temporaryAlias = 1;
+
+bool isEmptyBuffer(const char* buffer) {
+    return std::all_of(buffer, buffer + 80, [](char c) { return c == 0; });
+}
+
+std::string bufferText(const char* buffer) {
+    return std::string(buffer, ::strnlen(buffer, 80));
+}
+
+}  // namespace
+
 void ZubDatBDE::OpenDataBase() {
-    for (const auto& entry : databases())
-        if (entry->nombre && m_dbName == entry->nombre) {
-            m_db = entry->hDb;
+    // Every object on one database name shares its database.
+    const std::string user = BaseLib::nameUsr ? bufferText(BaseLib::nameUsr) : std::string();
+    for (const auto& open : databases()) {
+        const ZubInfDataBase& entry = *open.info;
+        if (entry.nombre && m_dbName == entry.nombre &&
+            (entry.tipo == nullptr || open.user == user)) {
+            m_db = entry.hDb;
+            m_serverType = entry.tipo ? entry.tipo : "";
             return;
         }
-    if (m_tipoDrv != ZUB_DRV_PARADOX) {
-        reportCause(ZUB_ERR_DATABASE_MISSING);
-        return;
     }
-    sa::bde::Database* db = nullptr;
-    std::string folder = m_dbName.empty() ? sa::bde::engineWorkDir() : m_dbName;
-    if (sa::bde::openDatabase(folder, &db) != 0)
-        return;
-    auto entry = std::make_unique<ZubInfDataBase>(m_dbName.c_str());
-    entry->hDb = db;
-    databases().push_back(std::move(entry));
-    m_db = db;
+    const std::string given = m_dbName;
+    auto addEntry = [&](sa::bde::Database* db, const std::string& type) {
+        auto entry = std::make_unique<ZubInfDataBase>(given.c_str());
+        entry->hDb = db;
+        if (!type.empty())
+            entry->tipo = ZubStrDup(type.c_str());
+        databases().push_back(
+            {std::move(entry), BaseLib::nameUsr ? bufferText(BaseLib::nameUsr) : std::string()});
+        m_db = db;
+    };
+    auto type = sa::bde::aliasDriverType(m_dbName);
+    if (!type) {
+        if (m_tipoDrv == ZUB_DRV_PARADOX || m_tipoDrv == ZUB_DRV_DBASE) {
+            sa::bde::Database* db = nullptr;
+            std::string folder = m_dbName.empty() ? sa::bde::engineWorkDir() : m_dbName;
+            if (sa::bde::openDatabase(folder, &db) == 0)
+                addEntry(db, std::string());
+        } else {
+            // A server kind needs an alias.
+            reportCause(isFlatKind() ? sa::bde::kUnknownAlias : ZUB_ERR_DATABASE_MISSING);
+        }
+    } else if (*type == "STANDARD") {
+        // A folder alias is opened through its folder.
+        sa::bde::Database* db = nullptr;
+        short result = sa::bde::openAlias(m_dbName, "", &db);
+        if (result == 0)
+            addEntry(db, std::string());
+        else
+            reportCause(result);
+    } else {
+        m_serverType = *type;
+        for (char** buffer : {&BaseLib::nameUsr, &BaseLib::passUsr})
+            if (*buffer == nullptr)
+                *buffer = new char[80]();
+        if ((isEmptyBuffer(BaseLib::nameUsr) || isEmptyBuffer(BaseLib::passUsr)) &&
+            Login(m_dbName.c_str(), BaseLib::nameUsr, BaseLib::passUsr) != 1) {
+            reportCause(ZUB_ERR_LOGIN_CANCELLED);
+            return;
+        }
+        for (;;) {
+            if (!AgregaAliasTemp(bufferText(BaseLib::nameUsr)))
+                break;
+            sa::bde::Database* db = nullptr;
+            short result = sa::bde::openAlias(m_dbName, bufferText(BaseLib::passUsr), &db);
+            if (result == 0) {
+                addEntry(db, m_serverType);
+                break;
+            }
+            // Refused (a wrong password): the user is asked again, and the next attempt
+            // makes a temporary alias of its own.
+            reportCause(result);
+            m_dbName = given;
+            if (Login(m_dbName.c_str(), BaseLib::nameUsr, BaseLib::passUsr) != 1) {
+                reportCause(ZUB_ERR_LOGIN_CANCELLED);
+                break;
+            }
+        }
+    }
     ModificaSesion(m_tipoDrv, m_db);
+}
+
+bool ZubDatBDE::AgregaAliasTemp(const std::string& user) {
+    auto type = sa::bde::aliasDriverType(m_dbName);
+    if (!type || *type == "STANDARD")
+        return true;
+    auto entries = sa::bde::configList("\\DATABASES\\" + m_dbName + "\\DB OPEN");
+    if (!entries)
+        return false;
+    // The engine's configuration lists hold at most 31 entries.
+    if (entries->size() > 31) {
+        reportCause(ZUB_ERR_DRIVER);
+        return false;
+    }
+    sa::bde::ConfigEntry server{"SERVER NAME", ""}, userName{"USER NAME", ""};
+    for (const auto& e : *entries) {
+        if (::strcasecmp(e.name.c_str(), "SERVER NAME") == 0)
+            server = e;
+        if (::strcasecmp(e.name.c_str(), "USER NAME") == 0)
+            userName = e;
+    }
+    // The alias already names the user: it is used as it is.
+    if (userName.value == user)
+        return true;
+    userName.value = user;
+    char name[16];
+    std::snprintf(name, sizeof name, "A%d", g_temporaryAlias++);
+    if (sa::bde::addSessionAlias(name, *type, {server, userName}) != 0)
+        return false;
+    m_dbName = name;
+    return true;
 }
 
 short ZubDatBDE::reportCause(short cause) {
     m_mgr->SetCause(cause);
+    // During construction the object answers as its kind code says, raising for the
+    // flat interface's kinds.
+    if (isFlatKind() && !m_constructed) {
+        m_status = 1;
+        ZubMsgBoxError(ZUB_ERROR_TABLE, cause, m_name, 1);
+        m_mgr->SetCause(ZUB_ERR_NONE);
+        return 2;
+    }
     return Error(48);
+}
+
+bool ZubDatBDE::isFlatKind() const {
+    return m_kindCode >= 10 && m_kindCode <= 16;
 }
 
 short ZubDatBDE::TipoFile() {
     return ZUB_KIND_DAT_BDE;
+}
+
+const char* ZubDatBDE::GetTableType() const {
+    if (m_tipoDrv == ZUB_DRV_PARADOX)
+        return "PARADOX";
+    if (m_tipoDrv == ZUB_DRV_DBASE)
+        return "DBASE";
+    return m_serverType.c_str();
 }
 
 short ZubDatBDE::Error(short choices) {
@@ -215,7 +346,8 @@ unsigned char ZubDatBDE::AbreArchivo(int mode) {
             Cierra(0);
         short result = sa::bde::emptyTable(m_db, m_tableName);
         if (result != 0) {
-            reportCause(result);
+            // A table another station has open is not emptied under it.
+            reportCause(result == sa::bde::kTableInUse ? ZUB_ERR_OPEN_BUSY : result);
             return 0;
         }
         mode &= ~kCreateBits;
@@ -228,9 +360,13 @@ unsigned char ZubDatBDE::AbreArchivo(int mode) {
     }
     const bool readOnly = (mode & 0x0003) == 0 && (mode & 0x8040) == 0x8040;
     const bool exclusive = (mode & ZUB_MODE_EXCLUSIVE) == ZUB_MODE_EXCLUSIVE;
-    short result = sa::bde::Cursor::open(m_db, m_tableName, readOnly, m_table, exclusive);
+    short result;
+    {
+        sa::erpfiles::BdePreguntaIndice question(mode);
+        result = sa::bde::Cursor::open(m_db, m_tableName, readOnly, m_table, exclusive);
+    }
     if (result != 0) {
-        reportCause(result);
+        reportCause(result == sa::bde::kTableInUse ? ZUB_ERR_OPEN_BUSY : result);
         return 0;
     }
     m_active = m_table.get();
@@ -247,51 +383,102 @@ bool ZubDatBDE::IniValCmpos() {
         }
         m_longReg = offset;
     }
-    const auto& columns = m_active->fields();
-    m_columns.assign(static_cast<std::size_t>(m_numCampos), -1);
-    for (short i = 0; i < m_numCampos; ++i) {
+    for (short i = 0; i < m_numCampos; ++i)
         if (m_campos[i].nombre == nullptr || m_campos[i].nombre[0] == 0)
             return false;
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            if (::strcasecmp(columns[c].name.c_str(), m_campos[i].nombre) == 0) {
-                m_columns[static_cast<std::size_t>(i)] = static_cast<short>(c + 1);
-                break;
-            }
-        if (m_columns[static_cast<std::size_t>(i)] < 0 && !m_mapped) {
-            std::string text = std::string("El campo ") + m_campos[i].nombre + " no existe";
-            ZubMessageBox(text.c_str(), "Error en la descripción del Archivo", 0, 0);
-        }
-    }
-    m_numRegColumn = -1;
-    m_rawColumn = -1;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (::strcasecmp(columns[c].name.c_str(), "NUM_REG") == 0)
-            m_numRegColumn = static_cast<short>(c + 1);
-        if (::strcasecmp(columns[c].name.c_str(), kRawColumn) == 0)
-            m_rawColumn = static_cast<short>(c + 1);
-    }
+    std::string type;
+    int level = 0;
+    if (sa::bde::tableType(m_db, m_tableName, type, level) == 0)
+        m_tableLevel = static_cast<short>(level);
+    mapOn(*m_active, !m_mapped);
     m_record.assign(static_cast<std::size_t>(LongReg()) * 2 + 1, ' ');
     m_mapped = true;
     return true;
 }
 
+void ZubDatBDE::mapOn(const sa::bde::Cursor& cursor, bool warn) {
+    const auto& columns = cursor.fields();
+    m_columns.assign(static_cast<std::size_t>(m_numCampos), -1);
+    for (short i = 0; i < m_numCampos; ++i) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (::strcasecmp(columns[c].name.c_str(), m_campos[i].nombre) == 0) {
+                m_columns[static_cast<std::size_t>(i)] = static_cast<short>(c + 1);
+                break;
+            }
+        if (m_columns[static_cast<std::size_t>(i)] < 0 && warn) {
+            std::string text = std::string("El campo ") + m_campos[i].nombre + " no existe";
+            ZubMessageBox(text.c_str(), "Error en la descripci\xF3n del Archivo", 0, 0);
+        }
+    }
+    m_numRegColumn = -1;
+    m_rawColumn = -1;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (m_numRegColumn < 0 && ::strcasecmp(columns[c].name.c_str(), "NUM_REG") == 0)
+            m_numRegColumn = static_cast<short>(c + 1);
+        if (m_rawColumn < 0 && ::strcasecmp(columns[c].name.c_str(), kRawColumn) == 0)
+            m_rawColumn = static_cast<short>(c + 1);
+    }
+}
+
+void ZubDatBDE::setActive(sa::bde::Cursor* cursor) {
+    m_active = cursor;
+    if (m_active != nullptr && m_mapped)
+        mapOn(*m_active, false);
+}
+
 bool ZubDatBDE::ActivaPrimario() {
     if (m_table == nullptr)
         return false;
+    const sa::bde::IndexDesc* primary = nullptr;
     for (const auto& index : m_table->indexes())
-        if (index.fields.size() == 1 && index.fields[0] == m_numRegColumn) {
-            bool keep = m_table->hasCurrent();
-            return m_table->switchToIndex(index.name, keep) == 0 || keep;
-        }
-    return false;
+        if (index.fields.size() == 1 && index.fields[0] == tableNumRegColumn())
+            primary = &index;
+    if (primary == nullptr)
+        return false;
+    const bool keep = m_table->hasCurrent();
+    const std::string& name = primary->tag.empty() ? primary->name : primary->tag;
+    return m_table->switchToIndex(name, keep) == 0 || keep;
+}
+
+short ZubDatBDE::ColumnaTabla(short i) const {
+    if (m_table == nullptr || i < 0 || i >= m_numCampos)
+        return -1;
+    const auto& columns = m_table->fields();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (::strcasecmp(columns[c].name.c_str(), m_campos[i].nombre) == 0)
+            return static_cast<short>(c + 1);
+    return -1;
+}
+
+short ZubDatBDE::tableNumRegColumn() const {
+    if (m_table == nullptr)
+        return -1;
+    const auto& columns = m_table->fields();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (::strcasecmp(columns[c].name.c_str(), "NUM_REG") == 0)
+            return static_cast<short>(c + 1);
+    return -1;
+}
+
+void ZubDatBDE::LiberaRegistro() {
+    if (m_table && m_table->hasCurrent())
+        m_table->unlockRecord();
 }
 
 short ZubDatBDE::Cierra(short status) {
     if (m_open && m_control)
         m_control->Cierra(0);
-    if (status != 6)
+    if (status == 6) {
+        // The query result is dropped, not closed here.
+        if (m_tableSaved)
+            setActive(m_table.get());
+    } else {
         OperaSQL(2, nullptr);
+    }
     m_sort.reset();
+    m_savedBySort = nullptr;
+    m_query.reset();
+    m_tableSaved = false;
     m_table.reset();
     m_active = nullptr;
     m_open = false;
@@ -312,7 +499,27 @@ unsigned ZubDatBDE::RetReg() {
 short ZubDatBDE::ExisteTabla() {
     if (m_db == nullptr)
         return sa::bde::kTableNotFound;
-    return sa::bde::tableExists(m_db, m_tableName) == 0 ? 0 : sa::bde::kTableNotFound;
+    if (sa::bde::tableExists(m_db, m_tableName) != 0)
+        return sa::bde::kTableNotFound;
+    // A folder holds Paradox (".DB") and dBASE (".DBF") tables: the kind must match.
+    if (!sa::bde::isServer(m_db)) {
+        std::string type;
+        int level = 0;
+        sa::bde::tableType(m_db, m_tableName, type, level);
+        if (type != GetTableType())
+            return sa::bde::kTableNotFound;
+    }
+    // The first time the table is found, its entry gives the date, time and size.
+    if (!m_infoTaken) {
+        sa::bde::TableInfo info;
+        if (sa::bde::tableInfo(m_db, m_tableName, info) == 0) {
+            m_tableDate = info.date;
+            m_tableTime = info.milliseconds;
+            m_size = static_cast<long>(info.size);
+            m_infoTaken = true;
+        }
+    }
+    return 0;
 }
 
 bool ZubDatBDE::ExisteArchivo() {
@@ -327,13 +534,20 @@ int ZubDatBDE::GetNumReg(char) {
         return -1;
     if (const auto* n = std::get_if<std::int64_t>(&value))
         return static_cast<int>(static_cast<std::uint32_t>(*n));
+    // A number column (dBASE, Oracle) holds the record number as a float.
+    if (const auto* d = std::get_if<double>(&value))
+        return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(*d)));
     return 0;
 }
 
 bool ZubDatBDE::PutNumReg(unsigned record) {
     if (m_active == nullptr || m_numRegColumn < 1)
         return false;
-    return m_active->putField(m_numRegColumn, std::int64_t{static_cast<std::int32_t>(record)}) == 0;
+    return m_active->putField(m_numRegColumn, std::int64_t{record}) == 0;
+}
+
+sa::erpfiles::BdeReglas ZubDatBDE::rules() const {
+    return {m_tipoDrv, m_tableLevel, true};
 }
 
 short ZubDatBDE::GetTipoCampo(short i) const {
@@ -349,7 +563,7 @@ unsigned char ZubDatBDE::LeeCampo(char* buffer, short i) {
     if (m_active == nullptr || i < 0 || i >= m_numCampos)
         return 1;
     return sa::erpfiles::bdeLeeCampo(*m_active, GetColumna(i), m_campos[i].tipo,
-                                     m_campos[i].longitud, m_tipoDrv, buffer)
+                                     m_campos[i].longitud, rules(), buffer)
                ? 0
                : 1;
 }
@@ -364,7 +578,7 @@ unsigned char ZubDatBDE::EscCampo(char* buffer, short i) {
         return 1;
     }
     short result = sa::erpfiles::bdeEscCampo(*m_active, GetColumna(i), m_campos[i].tipo,
-                                             m_campos[i].longitud, m_tipoDrv, buffer);
+                                             m_campos[i].longitud, rules(), buffer);
     return result == 0 ? 0 : 1;
 }
 
@@ -422,7 +636,10 @@ short ZubDatBDE::Lee(unsigned record, void* buffer, short, unsigned char reread)
             std::memcpy(buffer, control.data(), static_cast<std::size_t>(LongReg()));
         return result;
     }
-    const bool lock = g_lockNextRead;
+    if (m_active == nullptr)
+        return 1;
+    // Only a Paradox table reads its row locked for a change.
+    const bool lock = g_lockNextRead && m_tipoDrv == ZUB_DRV_PARADOX;
     if (static_cast<int>(record) == m_current && m_active->hasCurrent()) {
         m_active->reread();
         if (lock)
@@ -430,7 +647,8 @@ short ZubDatBDE::Lee(unsigned record, void* buffer, short, unsigned char reread)
     } else {
         if (m_current == -1)
             m_status = 0;
-        if (IsSQL()) {
+        if (queryActive()) {
+            // A query result is scanned for the record's number.
             short result = First();
             while (result == 0 && GetNumReg(1) != static_cast<int>(record))
                 result = Next();
@@ -460,6 +678,7 @@ short ZubDatBDE::Lee(unsigned record, void* buffer, short, unsigned char reread)
 }
 
 short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) {
+    const bool query = queryActive();
     if (!Restaura())
         return 1;
     if (record == 0) {
@@ -469,15 +688,23 @@ short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) 
         std::memcpy(control.data(), buffer, static_cast<std::size_t>(LongReg()));
         return m_control->Esc(control.data());
     }
+    if (m_table == nullptr)
+        return 1;
     std::memcpy(m_record.data(), buffer, static_cast<std::size_t>(LongReg()));
+    // With a query result in the table's place, the write goes through the table's
+    // own cursor; the fields the result lacks keep what the table holds.
+    std::vector<bool> present(static_cast<std::size_t>(m_numCampos), true);
+    if (query)
+        for (short i = 0; i < m_numCampos; ++i)
+            present[static_cast<std::size_t>(i)] = GetColumna(i) > 0;
     sa::bde::Cursor* saved = m_active;
-    m_active = m_table.get();
+    setActive(m_table.get());
     struct Back {
-        sa::bde::Cursor*& active;
+        ZubDatBDE& table;
         sa::bde::Cursor* saved;
-        ~Back() { active = saved; }
-    } back{m_active, saved};
-    bool found = static_cast<int>(record) == m_current && m_active->hasCurrent() && !IsSQL();
+        ~Back() { table.setActive(saved); }
+    } back{*this, saved};
+    bool found = !query && static_cast<int>(record) == m_current && m_active->hasCurrent();
     if (!found) {
         if (!ActivaPrimario())
             return 1;
@@ -501,6 +728,16 @@ short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) 
         if (result != 0)
             return 1;
         m_current = static_cast<int>(record);
+        if (query && std::find(present.begin(), present.end(), false) != present.end()) {
+            std::vector<char> written(m_record.begin(), m_record.begin() + LongReg());
+            if (Read() != 0)
+                return 1;
+            for (short i = 0; i < m_numCampos; ++i)
+                if (present[static_cast<std::size_t>(i)])
+                    std::memcpy(m_record.data() + m_offsets[static_cast<size_t>(i)],
+                                written.data() + m_offsets[static_cast<size_t>(i)],
+                                static_cast<std::size_t>(m_campos[i].longitud));
+        }
     }
     if (Write(record) != 0)
         return 1;
@@ -592,6 +829,24 @@ short ZubDatBDE::Prior() {
 
 // ---- Creation -------------------------------------------------------------------------
 
+std::string ZubDatBDE::primaryIndexName() const {
+    // Paradox's has no name, dBASE's is the tag PRIMARIO, a server's is named after
+    // the table (owner dropped, a point made '_').
+    if (m_tipoDrv == ZUB_DRV_PARADOX || m_tipoDrv == ZUB_DRV_DBASE)
+        return std::string();
+    std::string name = withoutOwner(m_tableName) + "_PRIMARIO";
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+sa::bde::IndexDesc ZubDatBDE::primaryIndex() const {
+    if (m_tipoDrv == ZUB_DRV_PARADOX)
+        return {"", {1}, true, true};
+    if (m_tipoDrv == ZUB_DRV_DBASE)
+        return {withoutOwner(m_tableName), {1}, true, false, "PRIMARIO"};
+    return {primaryIndexName(), {1}, true, false};
+}
+
 short ZubDatBDE::CreaTabla() {
     std::vector<sa::bde::FieldDesc> fields = {{"NUM_REG", sa::bde::FieldType::Int32, 0}};
     for (short i = 0; i < m_numCampos; ++i) {
@@ -602,11 +857,14 @@ short ZubDatBDE::CreaTabla() {
         }
         fields.push_back(column);
     }
-    fields.push_back({kRawColumn, sa::bde::FieldType::Memo, LongReg()});
-    // Paradox's primary index has no name: the table's primary key on NUM_REG.
-    short result = sa::bde::createTable(m_db, m_tableName, fields, {{"", {1}, true, true}});
+    fields.push_back({kRawColumn, sa::bde::FieldType::Binary, LongReg()});
+    const bool dbase = m_tipoDrv == ZUB_DRV_DBASE;
+    if (dbase || m_tipoDrv == ZUB_DRV_ORACLE)
+        fields = sa::bde::physicalFields(GetTableType(), kDbaseLevel, fields);
+    short result = sa::bde::createTable(m_db, withoutOwner(m_tableName), fields, {primaryIndex()},
+                                        {dbase ? "DBASE" : "PARADOX", dbase ? kDbaseLevel : 0});
     if (result != 0) {
-        reportCause(causeOf(result));
+        reportCause(isFlatKind() ? result : causeOf(result));
         return 1;
     }
     return 0;
@@ -633,7 +891,7 @@ short ZubDatBDE::Crea(int mode) {
 bool ZubDatBDE::CreaIdxPrimario() {
     if (m_open)
         Cierra(0);
-    short result = sa::bde::addIndex(m_db, m_tableName, {"", {1}, true, true});
+    short result = sa::bde::addIndex(m_db, m_tableName, primaryIndex());
     return result == 0 || result == sa::bde::kIndexExists;
 }
 
@@ -676,12 +934,18 @@ short ZubDatBDE::Reestructura() {
     std::vector<sa::bde::FieldDesc> columns;
     if (sa::bde::tableFields(m_db, m_tableName, columns) != 0)
         return 1;
+    // The columns are added with the table taken alone by the engine itself.
+    exclusive.reset();
     std::vector<sa::bde::FieldDesc> missing;
+    // A server may keep its column names folded to one case.
+    const bool folded = sa::bde::isServer(m_db);
     for (short i = 0; i < m_numCampos; ++i) {
         bool present = false;
+        const std::size_t length = std::strlen(m_campos[i].nombre);
         for (const auto& c : columns)
-            present = present || std::strncmp(c.name.c_str(), m_campos[i].nombre,
-                                              std::strlen(m_campos[i].nombre)) == 0;
+            present =
+                present || (folded ? ::strncasecmp(c.name.c_str(), m_campos[i].nombre, length)
+                                   : std::strncmp(c.name.c_str(), m_campos[i].nombre, length)) == 0;
         if (present)
             continue;
         sa::bde::FieldDesc column;
@@ -693,10 +957,16 @@ short ZubDatBDE::Reestructura() {
     }
     if (missing.empty())
         return 2;
+    if (m_tipoDrv == ZUB_DRV_DBASE || m_tipoDrv == ZUB_DRV_ORACLE) {
+        std::string type;
+        int level = 0;
+        sa::bde::tableType(m_db, m_tableName, type, level);
+        missing = sa::bde::physicalFields(GetTableType(), level, missing);
+    }
     // New numeric columns hold 0 in every row, the others blank.
     short result = sa::bde::addFields(m_db, m_tableName, missing);
     if (result != 0) {
-        reportCause(causeOf(result));
+        reportCause(result == sa::bde::kTableInUse ? ZUB_ERR_OPEN_BUSY : causeOf(result));
         return 1;
     }
     if (m_control)
@@ -715,15 +985,28 @@ short ZubDatBDE::VerificaArchivo() {
 }
 
 long ZubDatBDE::DameSize() {
-    return 0;
+    return m_size;
 }
 
 char* ZubDatBDE::DameHora() {
-    return nullptr;
+    if (!m_infoTaken || m_tableTime < 0)
+        return nullptr;
+    char* text = new char[10]();
+    const unsigned minutes = static_cast<unsigned>(m_tableTime / 60000);
+    std::snprintf(text, 10, "%2u:%02u", minutes / 60 % 100, minutes % 60);
+    return text;
 }
 
 char* ZubDatBDE::DameFecha() {
-    return nullptr;
+    int year = 0, month = 0, day = 0;
+    if (!m_infoTaken || !sa::bde::decodeDate(m_tableDate, year, month, day) || year < 1900 ||
+        year > 2155)
+        return nullptr;
+    fech date{static_cast<unsigned char>(day), static_cast<unsigned char>(month),
+              static_cast<unsigned char>(year - 1900)};
+    char* text = new char[20]();
+    u_forfe(text, &date);
+    return text;
 }
 
 // ---- Filters and sort orders ------------------------------------------------------------
@@ -900,157 +1183,396 @@ short ZubDatBDE::ArmaStrQuery(DAT_FILTRO* filters, short count, char* order) {
     return 0;
 }
 
-short ZubDatBDE::Ordena(DAT_FILTRO* filters, short count, char* order) {
-    ArmaStrQuery(filters, count, order);
-    if (!Restaura())
-        return 2;
-    // The same conditions with their values bound: a condition on a joined table or
-    // on a type without literal form matches nothing, as the engine's text would.
-    std::vector<sa::bde::Condition> conditions;
-    bool any = false;
-    for (short f = 0; f < count; ++f) {
-        const DAT_FILTRO& e = filters[f];
-        if (e.activo != 1)
-            continue;
-        if (e.tablaJoin != nullptr || e.valor == nullptr)
-            return 2;
-        sa::bde::Condition c;
-        c.field = e.campo ? e.campo : "";
-        c.op = static_cast<sa::bde::Operator>(e.operador == OP_IN ? OP_IGUAL : e.operador);
-        const char* v = static_cast<const char*>(e.valor);
-        const short t = e.tipo;
-        short field = -1;
-        for (short i = 0; i < m_numCampos; ++i)
-            if (::strcasecmp(c.field.c_str(), m_campos[i].nombre) == 0)
-                field = i;
-        const short length = field >= 0 ? m_campos[field].longitud : 0;
-        if (t == 1 || (t >= 15 && t <= 17) || t == 34)
-            c.value = std::string(1, v[0]);
-        else if (t == 2 || (t >= 18 && t <= 21) || t == 23 || t == 24 || t == 31 || t == 33) {
-            // Texts are kept with their blanks: an equal test pads to the field.
-            std::string s(v);
-            if (e.operador != OP_LIKE && field >= 0 && s.size() < static_cast<size_t>(length))
-                s.append(static_cast<size_t>(length) - s.size(), ' ');
-            if (e.operador == OP_LIKE) {
-                std::vector<char> pattern(s.size() + 3, 0);
-                std::snprintf(pattern.data(), pattern.size(), "'%s'", s.c_str());
-                FormateaValor(pattern.data());
-                s = std::string(pattern.data() + 1, std::strlen(pattern.data()) - 2);
-            }
-            c.value = s;
-        } else if (t == 3) {
-            unsigned char scratch[9] = {};
-            if (!FechaValida(static_cast<const fech*>(e.valor)))
-                return 2;
-            FechaZubToFechaBDE(scratch, static_cast<const fech*>(e.valor), m_tipoDrv, 0);
-            double stamp = 0;
-            std::memcpy(&stamp, scratch, 8);
-            c.value = sa::bde::Timestamp{stamp};
-        } else if (t == 4)
-            c.value = std::int64_t{static_cast<unsigned char>(v[0])};
-        else if (t == 6)
-            c.value = std::int64_t{static_cast<signed char>(v[0])};
-        else if (t == 5 || t == 7) {
-            std::int16_t n = 0;
-            std::memcpy(&n, v, 2);
-            c.value = std::int64_t{n};
-        } else if (t == 35 || t == 36) {
-            std::int32_t n = 0;
-            std::memcpy(&n, v, 4);
-            c.value = std::int64_t{n};
-        } else if (t == 8) {
-            float n = 0;
-            std::memcpy(&n, v, 4);
-            c.value = static_cast<double>(n);
-        } else if (isNumeric(t)) {
-            double n = 0;
-            std::memcpy(&n, v, 8);
-            c.value = n;
-        } else
-            return 2;
-        // Joined to the one before as the SELECT text joins it.
-        bool previous = e.union_ == 2;
-        for (short b = static_cast<short>(f - 1); b >= 0 && !previous && any; --b) {
-            if (filters[b].campo == nullptr || ::strcasecmp(filters[b].campo, e.campo) != 0)
-                break;
-            if (filters[b].activo == 1)
-                previous = true;
+namespace {
+
+// The engine's value of a condition's ERP value (a text padded to its field, as the
+// table keeps it; a LIKE pattern with the SQL wildcards); false for a type without
+// literal form or an invalid date.
+bool valueOf(ZubDatBDE& table, short t, short length, const char* v, E_OPERADOR op,
+             sa::bde::Value& out) {
+    if (t == 1 || (t >= 15 && t <= 17) || t == 34)
+        out = std::string(1, v[0]);
+    else if (t == 2 || (t >= 18 && t <= 21) || t == 23 || t == 24 || t == 31 || t == 33) {
+        std::string s(v);
+        if (op != OP_LIKE && length > 0 && s.size() < static_cast<size_t>(length))
+            s.append(static_cast<size_t>(length) - s.size(), ' ');
+        if (op == OP_LIKE) {
+            std::vector<char> pattern(s.size() + 3, 0);
+            std::snprintf(pattern.data(), pattern.size(), "'%s'", s.c_str());
+            table.FormateaValor(pattern.data());
+            s = std::string(pattern.data() + 1, std::strlen(pattern.data()) - 2);
         }
-        c.orWithPrevious = any && e.union_ != 0 && previous;
-        conditions.push_back(c);
-        any = true;
-    }
+        out = s;
+    } else if (t == 3) {
+        unsigned char scratch[9] = {};
+        if (!FechaValida(reinterpret_cast<const fech*>(v)))
+            return false;
+        FechaZubToFechaBDE(scratch, reinterpret_cast<const fech*>(v), table.GetTipoDrv(), 0);
+        double stamp = 0;
+        std::memcpy(&stamp, scratch, 8);
+        out = sa::bde::Timestamp{stamp};
+    } else if (t == 4)
+        out = std::int64_t{static_cast<unsigned char>(v[0])};
+    else if (t == 6)
+        out = std::int64_t{static_cast<signed char>(v[0])};
+    else if (t == 5 || t == 7) {
+        std::int16_t n = 0;
+        std::memcpy(&n, v, 2);
+        out = std::int64_t{n};
+    } else if (t == 35 || t == 36) {
+        std::int32_t n = 0;
+        std::memcpy(&n, v, 4);
+        out = std::int64_t{n};
+    } else if (t == 8) {
+        float n = 0;
+        std::memcpy(&n, v, 4);
+        out = static_cast<double>(n);
+    } else if (isNumeric(t)) {
+        double n = 0;
+        std::memcpy(&n, v, 8);
+        out = n;
+    } else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's column type of an ERP type code (what a bound value is compared with).
+sa::bde::FieldType typeOfCode(short t, short kind, bool server) {
+    if (t == 3)
+        return kind == ZUB_DRV_DBASE && !server ? sa::bde::FieldType::Date
+                                                : sa::bde::FieldType::Timestamp;
+    if ((t >= 4 && t <= 7) || t == 35 || t == 36)
+        return sa::bde::FieldType::Int32;
+    if (t == 8 || isNumeric(t))
+        return sa::bde::FieldType::Float;
+    return sa::bde::FieldType::Text;
+}
+
+// A table or column name that may stand in SQL text: a plain identifier (a table's
+// owner and point before it are allowed).
+bool plainName(const char* name, bool table) {
+    if (name == nullptr || *name == 0)
+        return false;
+    const std::string text = name;
+    std::size_t point = table ? text.find('.') : std::string::npos;
+    auto plain = [](const std::string& part) {
+        if (part.empty() || std::isdigit(static_cast<unsigned char>(part[0])))
+            return false;
+        return std::all_of(part.begin(), part.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+        });
+    };
+    return point == std::string::npos
+               ? plain(text)
+               : plain(text.substr(0, point)) && plain(text.substr(point + 1));
+}
+
+std::vector<std::string> orderColumns(const char* order) {
     std::vector<std::string> columns;
-    if (order != nullptr) {
-        std::string list = order;
+    if (order == nullptr)
+        return columns;
+    std::string list = order;
+    std::size_t at = 0;
+    while (at <= list.size()) {
+        std::size_t comma = list.find(',', at);
+        std::string name =
+            list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        while (!name.empty() && name.front() == ' ')
+            name.erase(0, 1);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        if (!name.empty())
+            columns.push_back(name);
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return columns;
+}
+
+// Whether an active condition on the same field stands right before entry f (or its
+// join byte is 2): the condition joins it by OR then.
+bool joinsByOr(const DAT_FILTRO* filters, short f) {
+    const DAT_FILTRO& e = filters[f];
+    if (e.union_ == 0)
+        return false;
+    if (e.union_ == 2)
+        return true;
+    for (short b = static_cast<short>(f - 1); b >= 0; --b) {
+        if (filters[b].campo == nullptr || e.campo == nullptr ||
+            ::strcasecmp(filters[b].campo, e.campo) != 0)
+            return false;
+        if (filters[b].activo == 1)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ZubDatBDE::condicionDe(const DAT_FILTRO& e, sa::bde::Condition& c) {
+    c = sa::bde::Condition{};
+    c.field = e.campo ? e.campo : "";
+    if (e.valor == nullptr || e.operador < OP_IGUAL || e.operador > OP_IN)
+        return false;
+    c.op = static_cast<sa::bde::Operator>(e.operador);
+    const char* v = static_cast<const char*>(e.valor);
+    short field = -1;
+    for (short i = 0; i < m_numCampos; ++i)
+        if (::strcasecmp(c.field.c_str(), m_campos[i].nombre) == 0)
+            field = i;
+    const short length = field >= 0 ? m_campos[field].longitud : 0;
+    if (e.operador == OP_IN && isTextType(e.tipo)) {
+        // IN takes a list: the text's values separated by commas.
+        std::string list(v);
         std::size_t at = 0;
-        while (at <= list.size()) {
+        for (;;) {
             std::size_t comma = list.find(',', at);
-            std::string name =
-                list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-            while (!name.empty() && name.front() == ' ')
-                name.erase(0, 1);
-            while (!name.empty() && name.back() == ' ')
-                name.pop_back();
-            if (!name.empty())
-                columns.push_back(name);
+            std::string one = list.substr(at, comma == std::string::npos ? comma : comma - at);
+            sa::bde::Value value;
+            if (!valueOf(*this, e.tipo, length, one.c_str(), OP_IGUAL, value))
+                return false;
+            c.values.push_back(value);
             if (comma == std::string::npos)
                 break;
             at = comma + 1;
         }
+        return true;
+    }
+    sa::bde::Value value;
+    if (!valueOf(*this, e.tipo, length, v, e.operador, value))
+        return false;
+    if (e.operador == OP_IN)
+        c.values.push_back(value);
+    else
+        c.value = value;
+    return true;
+}
+
+short ZubDatBDE::Ordena(DAT_FILTRO* filters, short count, char* order) {
+    ArmaStrQuery(filters, count, order);
+    if (!Restaura())
+        return 2;
+    bool join = false;
+    for (short f = 0; f < count; ++f)
+        join = join || filters[f].tablaJoin != nullptr;
+    if (join)
+        return OrdenaJoin(filters, count, order);
+    // The same conditions with their values bound: a condition on a type without
+    // literal form matches nothing, as the engine's text would.
+    std::vector<sa::bde::Condition> conditions;
+    for (short f = 0; f < count; ++f) {
+        const DAT_FILTRO& e = filters[f];
+        if (e.activo != 1)
+            continue;
+        sa::bde::Condition c;
+        if (!condicionDe(e, c))
+            return 2;
+        c.orWithPrevious = !conditions.empty() && joinsByOr(filters, f);
+        conditions.push_back(c);
     }
     std::unique_ptr<sa::bde::Cursor> sort;
-    if (sa::bde::Cursor::openQuery(m_db, m_tableName, conditions, columns, sort) != 0)
+    if (sa::bde::Cursor::openQuery(m_db, m_tableName, conditions, orderColumns(order), sort) != 0)
         return 2;
+    return sortBy(std::move(sort));
+}
+
+short ZubDatBDE::OrdenaJoin(DAT_FILTRO* filters, short count, char* order) {
+    // The SELECT the text of ArmaStrQuery shows, with each value a bound parameter and
+    // each name checked; a table's owner is dropped, as the engine drops it.
+    const bool server = sa::bde::isServer(m_db);
+    const std::string table = withoutOwner(m_tableName);
+    const std::string alias = aliasOf(m_tableName);
+    if (!plainName(table.c_str(), false))
+        return 2;
+    std::string sql = "SELECT * FROM " + table + " " + alias;
+    std::vector<std::string> joined;
+    const DAT_FILTRO* firstJoin = nullptr;
+    short firstJoinAt = -1;
+    for (short f = 0; f < count; ++f) {
+        const DAT_FILTRO& e = filters[f];
+        if (!plainName(e.campo, false))
+            return 2;
+        if (e.tablaJoin == nullptr)
+            continue;
+        if (!plainName(e.tablaJoin, true))
+            return 2;
+        if (firstJoin == nullptr) {
+            firstJoin = &e;
+            firstJoinAt = f;
+        }
+        const std::string name = withoutOwner(e.tablaJoin);
+        if (std::find(joined.begin(), joined.end(), name) == joined.end() && name != table) {
+            joined.push_back(name);
+            sql += ", " + name + " " + aliasOf(e.tablaJoin);
+        }
+    }
+    // The join: this table's field of the join entry equals the joined table's field
+    // of the entry before it.
+    if (firstJoinAt < 1)
+        return 2;
+    sql += " WHERE " + alias + "." + firstJoin->campo + " = " + aliasOf(firstJoin->tablaJoin) +
+           "." + filters[firstJoinAt - 1].campo;
+    std::vector<sa::bde::Param> params;
+    bool first = true;
+    for (short f = 0; f < count; ++f) {
+        const DAT_FILTRO& e = filters[f];
+        if (e.activo != 1)
+            continue;
+        sa::bde::Condition c;
+        if (!condicionDe(e, c))
+            return 2;
+        const std::string column =
+            (e.tablaJoin ? aliasOf(e.tablaJoin) : alias) + "." + std::string(e.campo);
+        const sa::bde::FieldType type = typeOfCode(e.tipo, m_tipoDrv, server);
+        std::string test;
+        if (c.op == sa::bde::Operator::In) {
+            std::string marks;
+            for (const sa::bde::Value& v : c.values) {
+                params.push_back({v, type});
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            test = column + " IN (" + marks + ")";
+        } else if (c.op == sa::bde::Operator::Like) {
+            params.push_back({c.value, sa::bde::FieldType::Text});
+            // The text without the blanks that pad it to its column.
+            test = server ? "RTRIM(" + column + ") LIKE ?"
+                          : "CAST(RTRIM(" + column + ") AS TEXT) LIKE CAST(? AS TEXT)";
+        } else {
+            char op[16];
+            DameOperador(op, e.operador);
+            params.push_back({c.value, type});
+            test = column + " " + op + " ?";
+        }
+        sql += std::string(!first && joinsByOr(filters, f) ? " OR (" : " AND (") + test + ")";
+        first = false;
+    }
+    std::vector<std::string> columns = orderColumns(order);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (!plainName(columns[i].c_str(), true))
+            return 2;
+        sql += (i == 0 ? " ORDER BY " : ", ") + columns[i];
+    }
+    std::unique_ptr<sa::bde::Cursor> sort;
+    if (sa::bde::Cursor::openStatement(m_db, sql, params, sort) != 0)
+        return 2;
+    return sortBy(std::move(sort));
+}
+
+short ZubDatBDE::Ordena(char* query) {
+    // A statement written by the caller runs as it is written.
+    if (query == nullptr || !Restaura())
+        return 2;
+    std::unique_ptr<sa::bde::Cursor> sort;
+    if (sa::bde::Cursor::openStatement(m_db, query, {}, sort) != 0)
+        return 2;
+    return sortBy(std::move(sort));
+}
+
+short ZubDatBDE::sortBy(std::unique_ptr<sa::bde::Cursor> sort) {
+    // A result without rows is not used: the caller learns that nothing matched.
     sort->setToBegin();
     if (sort->next() != 0)
         return 2;
     sort->setToBegin();
+    m_savedBySort = m_active;
     m_sort = std::move(sort);
-    m_active = m_sort.get();
+    setActive(m_sort.get());
     return 1;
-}
-
-short ZubDatBDE::Ordena(char*) {
-    // A statement written by the caller cannot stand in place of the table here: only
-    // filters given as conditions are run, with their values bound.
-    return 2;
 }
 
 short ZubDatBDE::LeeSigSort(void* buffer) {
     if (!m_sort || m_active != m_sort.get())
         return 0;
+    m_active->clearRecord();
     short result = m_active->next();
+    bool delivered = false;
     if (result == 0) {
         if (Read() != 0) {
             m_current = GetNumReg(1);
             return 0;
         }
         std::memcpy(buffer, m_record.data(), static_cast<std::size_t>(LongReg()));
-        m_current = GetNumReg(1);
-        return 1;
+        delivered = true;
+    } else {
+        // The end: the cursor the sort stood in for comes back.
+        setActive(m_savedBySort != nullptr ? m_savedBySort : m_table.get());
+        m_savedBySort = nullptr;
+        m_sort.reset();
     }
-    m_active = m_table.get();
-    m_sort.reset();
-    if (m_active && m_active->hasCurrent()) {
-        m_active->reread();
+    if (m_active && m_active->hasCurrent() && m_active->reread() == 0)
         m_current = GetNumReg(1);
-    }
-    return 0;
+    return delivered ? 1 : 0;
 }
 
-void ZubDatBDE::OperaSQL(short operation, char*) {
-    if (operation == 2)
+void ZubDatBDE::EjecutaSQL(char* statement) {
+    if (statement == nullptr)
+        return;
+    RestableceSTD();
+    if (!Restaura())
+        return;
+    if (sa::bde::validateStatement(m_db, statement) != 0) {
+        ZubMessageBox("No se puede ejecutar la sentencia SQL", "Error de sint\xE1xis", 0, 0);
+        return;
+    }
+    if (sa::bde::Cursor::openStatement(m_db, statement, {}, m_query) != 0) {
+        m_query.reset();
+        ZubMessageBox("No se puede ejecutar la sentencia SQL", "Error de ejecuci\xF3n", 0, 0);
+    }
+}
+
+short ZubDatBDE::ValidaSQL(char* statement) {
+    if (statement == nullptr)
+        return 0;
+    if (!Restaura() || sa::bde::validateStatement(m_db, statement) != 0) {
+        ZubMessageBox("Error de sint\xE1xis o nombre de campo inv\xE1lido",
+                      "Sentencia SQL Inv\xE1lida", 0, 0);
+        return 0;
+    }
+    return 1;
+}
+
+void ZubDatBDE::ActivaSQL() {
+    if (!m_query)
+        return;
+    m_tableSaved = true;
+    setActive(m_query.get());
+    CargaDescQuery();
+    First();
+}
+
+void ZubDatBDE::CargaDescQuery() {
+    // The record layout is mapped onto the result's columns every time.
+    if (m_active != nullptr)
+        mapOn(*m_active, false);
+}
+
+void ZubDatBDE::OperaSQL(short operation, char* text) {
+    if (operation == 2) {
         RestableceSTD();
+    } else if (operation == 3) {
+        EjecutaSQL(text);
+        ActivaSQL();
+    }
 }
 
 void ZubDatBDE::RestableceSTD() {
     if (m_sort) {
+        setActive(m_savedBySort != nullptr ? m_savedBySort : m_table.get());
+        m_savedBySort = nullptr;
         m_sort.reset();
-        m_active = m_table.get();
     }
+    if (m_tableSaved) {
+        m_tableSaved = false;
+        setActive(m_table.get());
+    }
+    m_query.reset();
 }
 
 bool ZubDatBDE::IsSQL() {
-    return false;
+    return m_query != nullptr;
 }

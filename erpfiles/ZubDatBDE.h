@@ -3,32 +3,45 @@
 //
 // `ZubDatBDE` (kind 6) presents one engine table as a file of fixed-length ERP records:
 // record n is the row whose integer column NUM_REG holds n, found through the table's
-// primary index on NUM_REG alone; record 0, the control record, is the single row of
-// a companion control table (`ArchControl`, ArchControl.h), which also carries the
-// reservation of record 0 between stations (the engine's write lock on that row). Every
-// field of the record layout (the ERP program's field-description resource) maps to
-// the column of the same name, compared without regard to case, and each field is
-// converted between the record bytes and the column by its type code: texts as their
-// bytes up to the first NUL (blank-filled on read; zero-filled for code 39), integers
-// as 16- or 32-bit integers, floats rounded to 8 decimals, dates ('fech') and date
-// and times as engine timestamps (an invalid date is a blank column), memos up to the
-// field length. Those conversions lose bytes (a NUL inside a text, more than 8
-// decimals, a record of another shape under the same layout, such as a document's
-// lines under its header's layout), so a table made here also keeps each record's own
-// bytes in a last column, REG_ERP, and a record reads back as it was written; the
-// fields' columns carry the values that indexes, filters and sort orders work on. A
-// table without that column reads its records from the fields' columns alone.
+// primary index on NUM_REG alone (Paradox: the unnamed primary key; dBASE: the tag
+// PRIMARIO; a server: the unique index "<table>_PRIMARIO"); record 0, the control
+// record, is the single row of a companion control table (`ArchControl`,
+// ArchControl.h), which also carries the reservation of record 0 between stations.
+// Every field of the record layout (the ERP program's field-description resource)
+// maps to the column of the same name, compared without regard to case, and each field
+// is converted between the record bytes and the column by its type code and the
+// table's kind (BdeCampos.h): texts as their bytes up to the first NUL (blank-filled on
+// read; zero-filled for code 39), integers as 16- or 32-bit integers (as numbers on
+// dBASE, below level 7 for the 32-bit ones, and on Oracle), floats rounded to 8
+// decimals, dates ('fech') and date and times as engine timestamps (an invalid date is
+// a blank column), memos up to the field length. Those conversions lose bytes (a NUL
+// inside a text, more than 8 decimals, a record of another shape under the same
+// layout, such as a document's lines under its header's layout), so a table made here
+// also keeps each record's own bytes in a last column, REG_ERP, and a record reads back
+// as it was written; the fields' columns carry the values that indexes, filters and
+// sort orders work on. A table without that column reads its records from the fields'
+// columns alone.
 //
-// The path splits at its last '/' (or '\') into the database (the folder) and the
-// table name; every object on one folder shares one engine database for the life of
-// the process. The engine serves the Paradox kind (3); other kinds are refused by the
-// file list before an object is made.
+// The path splits at its last '/' (or '\') into the database name and the table name.
+// The database is the folder of a Paradox or dBASE table, or an alias of the engine's
+// configuration: a server's alias is opened as the ERP's database user
+// (`BaseLib::nameUsr`, `passUsr`; the login is asked when they are empty, and again
+// after a refused password), through a temporary alias "A<n>" of the session when the
+// alias names another user. Every object on one database name (and, on a server, one
+// user) shares one engine database for the life of the process. On a server a table's
+// owner before a point is dropped.
 //
-// A filter (an array of `DAT_FILTRO`) and a sort order give a query cursor that stands
-// in place of the table's cursor until `LeeSigSort` has handed out its last record;
-// its values are bound, never written into SQL. `ArmaStrQuery` still builds the
-// engine's SELECT text, which callers may show. Single-threaded, like the ERP stack.
+// A filter (an array of `DAT_FILTRO`) and a sort order give a cursor that stands in
+// place of the table's cursor until `LeeSigSort` has handed out its last record: a
+// query on the table, or, with a joined table, the join run as a statement; the
+// values are bound, never written into SQL, and the names checked. `ArmaStrQuery`
+// still builds the engine's SELECT text, which callers may show. A statement written
+// by the caller (`EjecutaSQL`, `Ordena` with a text) runs as it is written; its result
+// stands in the table's place after `ActivaSQL`, where `Lee` scans it for a record's
+// number and `Esc` writes through the table's own cursor, keeping what the result
+// lacks. Single-threaded, like the ERP stack.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +51,12 @@
 namespace sa::bde {
 struct Database;
 class Cursor;
+struct Condition;
+struct IndexDesc;
 }  // namespace sa::bde
+namespace sa::erpfiles {
+struct BdeReglas;
+}
 class ArchControl;
 
 // Operators of a filter condition.
@@ -90,7 +108,10 @@ public:
     short LeeSigSort(void* buffer) override;
     short ArmaStrQuery(DAT_FILTRO* filters, short count, char* order) override;
     void OperaSQL(short operation, char* text) override;
+    void ActivaSQL() override;
     void RestableceSTD() override;
+    void EjecutaSQL(char* statement) override;
+    short ValidaSQL(char* statement) override;
     bool IsSQL() override;
     short VerificaArchivo() override;
     bool CreaIdxPrimario() override;
@@ -105,6 +126,7 @@ public:
     virtual void DameValor(char* text, void* value, short type);
     virtual void AsignaTipoCampos(DAT_FILTRO* filters, short count);
     virtual void FormateaValor(char* text);
+    virtual void CargaDescQuery();
     virtual void DameOperadorUnion(char* text, unsigned char join, unsigned char previous);
     virtual short ExisteTabla();
     virtual short Reestructura();
@@ -129,7 +151,10 @@ public:
     sa::bde::Database* GetDBHandle() const { return m_db; }
     sa::bde::Cursor* GetHandle() const { return m_active; }
     const char* GetTableName() const { return m_tableName.c_str(); }
-    const char* GetTableType() const { return "PARADOX"; }
+    // The database name: the folder, the alias, or the temporary alias made for it.
+    const char* GetDBName() const { return m_dbName.c_str(); }
+    // "PARADOX", "DBASE" or the server's driver type.
+    const char* GetTableType() const;
     const char* GetLastQuery() const { return m_lastQuery.c_str(); }
     // The record number under the cursor; -1 none, 0 just deleted.
     int CurrentRecord() const { return m_current; }
@@ -138,21 +163,58 @@ public:
     void LimpiaFinal() { m_status = 0; }
     // Makes the table's primary index the active one.
     bool ActivaPrimario();
+    // Lets go of the lock-for-update of the current row, if it holds one.
+    void LiberaRegistro();
+
+    // The table's own cursor (whatever stands in its place), the NUM_REG column of the
+    // table and the table's column of field i (1-based; -1 when it has none).
+    sa::bde::Cursor* GetTableCursor() const { return m_table.get(); }
+    short NumRegColumn() const { return tableNumRegColumn(); }
+    short ColumnaTabla(short i) const;
+    // The cursor every record operation works on, and the field mapping onto it.
+    void setActive(sa::bde::Cursor* cursor);
+    // The table's table level (dBASE), from the engine.
+    short GetTableLevel() const { return m_tableLevel; }
+    bool queryActive() const { return m_tableSaved; }
 
 protected:
+    // kindCode: the kind the object reports (the flat interface's 13 and 16), known
+    // while it is built, when an error raises instead of showing a box.
+    ZubDatBDE(const char* path, const char* controlName, short driverKind, short recordLength,
+              short descriptionId, short controlDescriptionId, short kindCode);
     void IniVars(const char* path, const char* controlName, short driverKind,
                  short controlDescriptionId);
     void OpenDataBase();
+    bool AgregaAliasTemp(const std::string& user);
     unsigned char AbreArchivo(int mode);
     bool IniValCmpos();
     short reportCause(short cause);
+    bool isFlatKind() const;
+    void mapOn(const sa::bde::Cursor& cursor, bool warn);
+    short tableNumRegColumn() const;
+    sa::erpfiles::BdeReglas rules() const;
+    bool condicionDe(const DAT_FILTRO& entry, sa::bde::Condition& condition);
+    short OrdenaJoin(DAT_FILTRO* filters, short count, char* order);
+    short sortBy(std::unique_ptr<sa::bde::Cursor> sort);
+    std::string primaryIndexName() const;
+    sa::bde::IndexDesc primaryIndex() const;
 
     std::string m_tableName;
     std::string m_dbName;
     sa::bde::Database* m_db = nullptr;
+    std::string m_serverType;
     std::unique_ptr<sa::bde::Cursor> m_table;
+    // The result of EjecutaSQL; while it stands in the table's place the table's
+    // cursor is saved (m_tableSaved).
+    std::unique_ptr<sa::bde::Cursor> m_query;
+    bool m_tableSaved = false;
+    // The result of Ordena and the cursor it stands in for.
     std::unique_ptr<sa::bde::Cursor> m_sort;
+    sa::bde::Cursor* m_savedBySort = nullptr;
     sa::bde::Cursor* m_active = nullptr;
+    short m_kindCode = 6;
+    bool m_constructed = false;
+    short m_tableLevel = 0;
     std::vector<short> m_offsets;
     std::vector<short> m_columns;
     short m_numRegColumn = -1;
@@ -164,11 +226,19 @@ protected:
     std::string m_lastQuery;
     std::unique_ptr<ArchControl> m_control;
     int m_current = -1;
+    // The table's date and time from the engine's table list, taken once.
+    bool m_infoTaken = false;
+    std::int32_t m_tableDate = 0;
+    std::int32_t m_tableTime = -1;
 };
 
 // Sets the process-wide flag that makes the next reads of engine tables lock their row
 // (a read-modify-write); returns it.
 ERPFILES_API bool BloqueRegistroparaActualizacion(bool lock);
+
+// Closes every engine database the tables of the process opened (the flat interface's
+// DescargaBDE); no table object may be left using one.
+ERPFILES_API void ZubCierraBasesDatos();
 
 // An engine table without control table: records 1 and up as in `ZubDatBDE`, record 0
 // does not exist (Lee and Esc of it answer 1) and nothing is reserved.

@@ -2,7 +2,7 @@
 
 ZubDatBDEExcep::ZubDatBDEExcep(const char* name, const char* controlName, short kind,
                                short recordLength, short id1, short id2)
-    : ZubDatBDE(name, controlName, kind, recordLength, id1, id2) {}
+    : ZubDatBDE(name, controlName, kind, recordLength, id1, id2, ZUB_KIND_DAT_BDE_EXCEP) {}
 
 ZubDatBDEExcep::~ZubDatBDEExcep() = default;
 

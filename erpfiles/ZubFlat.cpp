@@ -1,6 +1,8 @@
 #include "erpfiles/ZubFlat.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <strings.h>
 
@@ -10,6 +12,7 @@
 #include "erpfiles/ZubExcepBDE.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubUtil.h"
+#include "win/Cp1252.h"
 
 namespace {
 
@@ -34,19 +37,62 @@ void letGo(ZubFil* object) noexcept {
     manager.SetCause(cause);
 }
 
-// Runs an operation on object; what it raises becomes the failure value.
+// The last error a call caught or refused with: its cause code and its text
+// (Windows-1252).
+struct LastError {
+    short cause = 0;
+    std::string text;
+};
+
+LastError& lastError() {
+    static LastError error;
+    return error;
+}
+
+// The error table's text of a cause: its operation and cause texts.
+std::string tableText(short cause) {
+    char* operation = nullptr;
+    char* causeText = nullptr;
+    CargaStrError(ZUB_ERROR_TABLE, cause, &operation, &causeText);
+    std::string text = std::string(operation ? operation : "") + (causeText ? causeText : "");
+    ZubFarFree(operation);
+    ZubFarFree(causeText);
+    return text;
+}
+
+void remember(short cause, std::string text) {
+    lastError() = {cause, std::move(text)};
+}
+
+// Runs an operation on object; what it raises becomes the failure value, and the
+// error its cause and text.
 template <typename R, typename F>
 R guarded(ZubFil* object, R failure, F&& operation) noexcept {
+    lastError() = LastError{};
     try {
         return operation();
+    } catch (const EDatabaseError& error) {
+        // The raised text is UTF-8; a C caller gets the ERP's Windows-1252.
+        remember(static_cast<short>(error.number() != 0 ? error.number()
+                                                        : ZubMngFil::Instance().GetCause()),
+                 sa::win::cp1252::fromUtf8(error.what()).bytes);
+        letGo(object);
+        return failure;
+    } catch (const std::exception& error) {
+        remember(ZUB_ERR_UNKNOWN, sa::win::cp1252::fromUtf8(error.what()).bytes);
+        letGo(object);
+        return failure;
     } catch (...) {
+        remember(ZUB_ERR_UNKNOWN, tableText(ZUB_ERR_UNKNOWN));
         letGo(object);
         return failure;
     }
 }
 
-void refuseEngineKind() {
-    ZubMngFil::Instance().SetCause(ZUB_ERR_DRIVER);
+// A call refused before any object worked: the cause is kept with the table's text.
+void refuse(short cause) {
+    ZubMngFil::Instance().SetCause(cause);
+    remember(cause, tableText(cause));
 }
 
 bool mentionsMask(const char* keyDescription) {
@@ -78,11 +124,7 @@ ZubFil* NewZubDat(const char* name, const char* controlName, int16_t recordLengt
             BaseLib::dllArchSys = ZubStrDup(module);
         if (kind < kFirstEngineKind)
             return new ZubDatExcep(name, recordLength);
-        // The engine serves the Paradox kind only.
-        if (kind != ZUB_DRV_PARADOX) {
-            refuseEngineKind();
-            return nullptr;
-        }
+        // Paradox and dBASE folders and the servers' aliases.
         return new ZubDatBDEExcep(name, controlName, kind, recordLength, id1, id2);
     });
 }
@@ -94,8 +136,9 @@ ZubFil* NewZubIdx(ZubFil* data, const char* name, const char* keyDescription, in
         const short kind = data->GetTipoDrv();
         if (kind < kFirstEngineKind)
             return new ZubIdxExcep(name, keyLength);
-        if (kind != ZUB_DRV_PARADOX) {
-            refuseEngineKind();
+        // A key of the engine's index must fit the current entry with its NUL.
+        if (!mentionsMask(keyDescription) && (keyLength < 1 || keyLength > ZubIdxBDE::kMaxKey)) {
+            refuse(ZUB_ERR_DESCRIPTION);
             return nullptr;
         }
         if (mentionsMask(keyDescription))
@@ -168,6 +211,9 @@ void DameClaveZubIdx(ZubFil* index, void* out) {
         length = engineDuplicates->LongCve();
     else if (auto* mask = dynamic_cast<ZubIdxMascBDEExcep*>(index))
         length = mask->LongCve();
+    // No key text is longer than the current entry, whatever length the object was
+    // declared with.
+    length = std::min<short>(length, ZubIdxBDE::kMaxKey + 1);
     const char* key = index->RetCve();
     if (key != nullptr && length > 0)
         std::memcpy(out, key, static_cast<std::size_t>(length));
@@ -199,8 +245,30 @@ void DescargaBDE(void) {
     // fails raises, which ends here.
     guarded<int>(nullptr, 0, [] {
         BaseLib::DescargaBDE();
+        // The open databases go too, unless a table object still uses one.
+        ZubMngFil& manager = ZubMngFil::Instance();
+        bool used = false;
+        for (short i = 0; i < manager.Count(); ++i)
+            used = used || dynamic_cast<ZubDatBDE*>(manager.Item(i)) != nullptr;
+        if (!used)
+            ZubCierraBasesDatos();
         return 0;
     });
+}
+
+int16_t ZubUltimoError(void) {
+    return lastError().cause;
+}
+
+int32_t ZubTextoError(char* out, int32_t size) {
+    const std::string& text = lastError().text;
+    if (out != nullptr && size > 0) {
+        const std::size_t room = static_cast<std::size_t>(size) - 1;
+        const std::size_t copied = std::min(room, text.size());
+        std::memcpy(out, text.data(), copied);
+        out[copied] = 0;
+    }
+    return static_cast<int32_t>(text.size());
 }
 
 char* SetSubdir(const char* directory) {

@@ -6,13 +6,14 @@
 // Handles are pointers to the objects these functions make (ZubExcep.h), whose file
 // errors raise instead of showing boxes. No exception leaves any of these functions:
 // each catches what its object raised and answers its failure value (0, false or
-// null), and the file manager keeps the operation-and-cause code of the error
-// (`ZubMngFil::Instance().GetCause()`, texts with `CargaStrError`, ZubErr.h); no
-// object is left holding a reservation by an error that broke off its operation.
+// null); the caller learns the error's cause code and its text (the message the
+// object raised, Windows-1252) from `ZubUltimoError` and `ZubTextoError`, which speak
+// of the last call (cause 0 when it ended without error). No object is left holding a
+// reservation by an error that broke off its operation.
 //
-// Tables of the database engine (kind 3, Paradox, the one kind the engine serves) get
-// the engine's objects (ZubExcepBDE.h); the other engine kinds are refused with 0x0904
-// ("Driver no soportado"). The table moves (`RegAntSig`, `Primero`, `Ultimo`) answer 0
+// Tables of the database engine (kind 3 Paradox, 4 dBASE, 5 and up the servers'
+// kinds, reached through an alias of the engine's configuration) get the engine's
+// objects (ZubExcepBDE.h). The table moves (`RegAntSig`, `Primero`, `Ultimo`) answer 0
 // for a handle that is no engine table. Single-threaded, as the whole ERP stack.
 
 #include <stdint.h>
@@ -23,8 +24,8 @@ class ZubFil;
 
 extern "C" {
 
-// A data file: kind below 3 makes an own data file of recordLength bytes, kind 3 a
-// table of the engine with its control table (controlName; id1 and id2 the field
+// A data file: kind below 3 makes an own data file of recordLength bytes, any other
+// kind a table of the engine with its control table (controlName; id1 and id2 the field
 // descriptions of both); null when it cannot be made. module, when given and no module
 // is set yet, names the module that holds the field descriptions.
 ERPFILES_API ZubFil* NewZubDat(const char* name, const char* controlName, int16_t recordLength,
@@ -56,5 +57,11 @@ ERPFILES_API void InicializaBDE(void);
 ERPFILES_API void DescargaBDE(void);
 // Sets the data folder when none is set yet; answers the folder in use.
 ERPFILES_API char* SetSubdir(const char* directory);
+// The cause code (operation and cause, ZubErr.h) of the error the last call caught or
+// refused with; 0 when it ended without one.
+ERPFILES_API int16_t ZubUltimoError(void);
+// Its text into out (at most size bytes with the terminator, Windows-1252); answers the
+// text's whole length.
+ERPFILES_API int32_t ZubTextoError(char* out, int32_t size);
 
 }  // extern "C"

@@ -7,9 +7,10 @@
 // NUM_REG for the record number) and the table's index over those columns, kept by
 // the engine, serves it. A key is the fields' bytes in the description's order: texts
 // as the record holds them, dates as year - 1900, month, day, 16- and 32-bit integers
-// and NUM_REG most significant byte first, then a NUL; it fits the 59-byte current
-// entry. Searches and steps move the data table's cursor, so after one the data table's
-// current record is the row found.
+// and NUM_REG most significant byte first, then a NUL; it must fit the 59-byte current
+// entry, so a key length outside 1 to 58 is refused where the index is declared: the
+// object opens nothing (cause 0x0902) and never copies a key. Searches and steps move the data
+// table's cursor, so after one the data table's current record is the row found.
 //
 // `ZubIdxMascBDE` (kind 6) is the mask index of such a file: a table of its own with
 // one row per (MASCARA, P_NUM_REG) pair and an index on both columns.
@@ -20,8 +21,15 @@
 #include "erpfiles/ZubDatBDE.h"
 #include "erpfiles/ZubIdx.h"
 
+namespace sa::bde {
+struct Param;
+}
+
 class ERPFILES_API ZubIdxBDE : public ZubIdx {
 public:
+    // The longest key: with its NUL it fills the current entry (ZubFil::X_ent).
+    static constexpr short kMaxKey = 58;
+
     ZubIdxBDE(ZubDatBDE* dataTable, const char* indexName, const char* keyDescription,
               short keyLength);
     ~ZubIdxBDE() override;
@@ -48,8 +56,16 @@ public:
     void GrabaStatus() override;
     short RestPos() override;
 
+    // The partial search of the first (first != 0) or last row whose key begins with
+    // the given fields, the rest of key compared whole.
+    virtual bool BuscaParcialPrimitiva(const char* key, unsigned* record, short fields,
+                                       unsigned char first);
+
     ZubDatBDE* GetDataTable() const { return m_data; }
     const char* GetIndexName() const { return m_indexName.c_str(); }
+    const char* GetIndexTag() const { return m_indexTag.c_str(); }
+    // The last statement a server's positioning ran (values as parameters).
+    const std::string& LastStatement() const { return m_lastStatement; }
 
 protected:
     bool CreaArrCmposIdx();
@@ -58,15 +74,30 @@ protected:
     bool CopiaClave();
     bool ArmaLlave(const char* key);
     bool switchIndex(bool keepCurrent);
-    bool partial(const char* key, unsigned* record, short fields, bool first);
+    bool partial(const char* key, unsigned* record, short fields, bool first, bool primitive);
+    std::vector<std::string> keyFieldNames() const;
+    bool positionByStatement(const std::string& sql, const std::vector<sa::bde::Param>& params);
+    bool primeraPorSql(short direction);
+    bool condiciones(const char* key, short fields, bool primitive, std::string& text,
+                     std::vector<sa::bde::Param>& params);
+    bool parcialPorSql(const char* key, short fields, bool first, bool primitive);
+    bool scanResult(const char* searched, short length, unsigned* record);
+    static int compareKeys(const char* a, const char* b, short length, short& common);
 
     std::string m_description;
+    // The description's fields (before its TAB) and a dBASE key expression (after it).
+    std::string m_fieldsText;
+    std::string m_expression;
     std::string m_indexName;
+    std::string m_indexTag;
+    std::string m_lastStatement;
     bool m_indexFound = false;
     std::vector<short> m_positions;  // field position in the data table, -2 NUM_REG
     std::vector<short> m_numbers;    // engine column
     bool m_resolved = false;
     bool m_open = false;
+    // The key length was refused at construction.
+    bool m_badKey = false;
     ZubDatBDE* m_data;
 };
 
@@ -99,6 +130,10 @@ public:
     short Reindexa() override;
     char* RetCve() override;
     virtual bool ActivaIndice();
+
+protected:
+    ZubIdxMascBDE(const char* name, short driverKind, short keyLength, short descriptionId,
+                  short kindCode);
 
 private:
     bool CreaTablaMasc();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bde/BdeEngine.h"
+#include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubErr.h"
 #include "erpfiles/ZubIdxBDE.h"
 #include "erpfiles/ZubUtil.h"
@@ -12,12 +13,27 @@ namespace {
 
 constexpr int kCreateBits = 0x0300;
 constexpr short kMask = 1, kRecord = 2;
+constexpr const char* kDbaseExpression = "MASCARA+STR(P_NUM_REG)";
+constexpr int kDbaseLevel = 5;
+
+// A record number as the column holds it: an integer, or a number (dBASE).
+unsigned recordOf(const sa::bde::Value& value) {
+    if (const auto* n = std::get_if<std::int64_t>(&value))
+        return static_cast<unsigned>(*n);
+    if (const auto* d = std::get_if<double>(&value))
+        return static_cast<unsigned>(static_cast<std::int64_t>(*d));
+    return 0;
+}
 
 }  // namespace
 
 ZubIdxMascBDE::ZubIdxMascBDE(const char* name, short driverKind, short keyLength,
                              short descriptionId)
-    : ZubDatBDE(name, nullptr, driverKind, keyLength, descriptionId, 0) {
+    : ZubIdxMascBDE(name, driverKind, keyLength, descriptionId, ZUB_KIND_DAT_BDE) {}
+
+ZubIdxMascBDE::ZubIdxMascBDE(const char* name, short driverKind, short keyLength,
+                             short descriptionId, short kindCode)
+    : ZubDatBDE(name, nullptr, driverKind, keyLength, descriptionId, 0, kindCode) {
     m_longCve = keyLength;
     // The fixed layout: the mask and the record number it belongs to.
     freeFields();
@@ -41,10 +57,21 @@ bool ZubIdxMascBDE::CreaTablaMasc() {
     std::size_t dot = index.find('.');
     if (dot != std::string::npos)
         index[dot] = '_';
-    return sa::bde::createTable(m_db, table,
-                                {{"MASCARA", sa::bde::FieldType::Text, 4},
-                                 {"P_NUM_REG", sa::bde::FieldType::Int32, 0}},
-                                {{index, {1, 2}, true, true}}) != 0;
+    std::vector<sa::bde::FieldDesc> fields = {{"MASCARA", sa::bde::FieldType::Text, 4},
+                                              {"P_NUM_REG", sa::bde::FieldType::Int32, 0}};
+    sa::bde::IndexDesc mask;
+    sa::bde::TableOptions options;
+    if (m_tipoDrv == ZUB_DRV_DBASE) {
+        // dBASE: the tag IDXMASK, an expression index that repeats.
+        fields = sa::bde::physicalFields("DBASE", kDbaseLevel, fields);
+        mask = {table, {}, false, false, "IDXMASK", kDbaseExpression};
+        options = {"DBASE", kDbaseLevel};
+    } else {
+        // Paradox: the primary key; a server: a unique index.
+        mask = {index, {kMask, kRecord}, true, m_tipoDrv == ZUB_DRV_PARADOX};
+        fields = sa::bde::physicalFields(GetTableType(), 0, fields);
+    }
+    return sa::bde::createTable(m_db, table, fields, {mask}, options) != 0;
 }
 
 short ZubIdxMascBDE::Abre() {
@@ -73,9 +100,13 @@ bool ZubIdxMascBDE::ActivaIndice() {
         Cierra(0);
         return false;
     }
-    for (const auto& index : m_table->indexes())
-        if (index.fields == std::vector<int>{kMask, kRecord})
-            return m_table->switchToIndex(index.name, false) == 0;
+    for (const auto& index : m_table->indexes()) {
+        const bool matches = m_tipoDrv == ZUB_DRV_DBASE
+                                 ? ::strcasecmp(index.expression.c_str(), kDbaseExpression) == 0
+                                 : index.fields == std::vector<int>{kMask, kRecord};
+        if (matches)
+            return m_table->switchToIndex(index.tag.empty() ? index.name : index.tag, false) == 0;
+    }
     return false;
 }
 
@@ -133,7 +164,7 @@ bool ZubIdxMascBDE::Busca(const char* key, unsigned* record, unsigned char) {
         if (m_table->next() == 0) {
             sa::bde::Value value;
             m_table->getField(kRecord, value);
-            *record = static_cast<unsigned>(std::get<std::int64_t>(value));
+            *record = recordOf(value);
         }
     }
     std::memset(m_cveText, 0, 5);
@@ -173,7 +204,7 @@ bool ZubIdxMascBDE::Mueve(unsigned* record, short direction) {
         if (moved) {
             sa::bde::Value value;
             m_table->getField(kRecord, value);
-            *record = static_cast<unsigned>(std::get<std::int64_t>(value));
+            *record = recordOf(value);
         }
         currentMask();
     }
@@ -185,7 +216,7 @@ bool ZubIdxMascBDE::Alta(const char* key, unsigned record) {
         return false;
     m_table->clearRecord();
     m_table->putField(kMask, std::string(key, ::strnlen(key, 4)));
-    m_table->putField(kRecord, std::int64_t{static_cast<std::int32_t>(record)});
+    m_table->putField(kRecord, std::int64_t{record});
     if (m_table->insert() != 0)
         return false;
     std::memset(m_cveText, 0, 5);
@@ -199,7 +230,7 @@ bool ZubIdxMascBDE::Baja(const char* key, unsigned record) {
         return false;
     m_table->clearRecord();
     m_table->putField(kMask, std::string(key, ::strnlen(key, 4)));
-    m_table->putField(kRecord, std::int64_t{static_cast<std::int32_t>(record)});
+    m_table->putField(kRecord, std::int64_t{record});
     if (m_table->findKey(2) != 0)
         return false;
     return m_table->remove() == 0;

@@ -1,7 +1,7 @@
 #include "erpfiles/ZubExcepBDE.h"
 
 ZubIdxMascBDEExcep::ZubIdxMascBDEExcep(const char* name, short kind, short keyLength, short id)
-    : ZubIdxMascBDE(name, kind, keyLength, id) {}
+    : ZubIdxMascBDE(name, kind, keyLength, id, ZUB_KIND_IDX_MASC_BDE_EXCEP) {}
 
 ZubIdxMascBDEExcep::~ZubIdxMascBDEExcep() = default;
 

@@ -82,8 +82,8 @@ void ZubLstZubFil::CreaArchivos(short n) {
             char name[ZUB_MAX_PATH] = {}, controlName[ZUB_MAX_PATH] = {};
             IniNameArch(name, controlName, static_cast<unsigned short>(data));
             const DescArch& entry = BaseLib::arch_sys[data];
-            // The engine serves the Paradox kind; every other engine kind is refused.
-            if (entry.tipo != ZUB_DRV_PARADOX) {
+            // The engine serves the Paradox and dBASE kinds and the servers' kinds.
+            if (entry.tipo < ZUB_DRV_PARADOX) {
                 ZubMsgBoxError(ZUB_ERROR_TABLE, ZUB_ERR_DRIVER, name, 0);
                 return;
             }

@@ -10,12 +10,12 @@
 // list (`LstZubFil`, in the ERP's outside library) prepares and names its files and
 // chooses between tables of the database engine and the ERP's own flat files.
 //
-// This class makes the engine's objects: a `ZubDatBDE` for a data file of the Paradox
-// kind (its control table named by the list, or, when the list names none, the table's
-// name and the kind's letter), a `ZubIdxBDE` (`ZubIdxBDEDup` for repeating keys) for an
-// index on it, and a `ZubIdxMascBDE` for a mask index (a key on "MASCARA"). Other
-// engine kinds, which this system's engine does not serve, are refused with 0x0904
-// ("Driver no soportado") and get no object.
+// This class makes the engine's objects: a `ZubDatBDE` for a data file of an engine
+// kind (Paradox, dBASE or a server's; its control table named by the list, or, when the
+// list names none, the table's name and the kind's letter), a `ZubIdxBDE`
+// (`ZubIdxBDEDup` for repeating keys) for an index on it, and a `ZubIdxMascBDE` for a
+// mask index (a key on "MASCARA"). A kind below the engine's (the ERP's own files) is
+// refused with 0x0904 ("Driver no soportado") and gets no object.
 //
 // Naming stays pure, so every concrete list says how it names its files, but the
 // dictionary's own naming is defined here, where the dictionary lives, for a list to

@@ -19,6 +19,9 @@ packages=(
     # Old-format (Paradox) tables read by the migration, and the PDF text of reports
     # checked by the tests.
     pxlib-dev poppler-utils
+    # The ERP's SQL-server companies: the ODBC driver manager, and for the tests a
+    # PostgreSQL server of their own with its ODBC driver and SQLite's ODBC driver.
+    unixodbc-dev odbc-postgresql libsqliteodbc postgresql
 )
 
 missing=()

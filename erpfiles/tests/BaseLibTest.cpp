@@ -7,12 +7,13 @@
 
 #include <unistd.h>
 
-#include "bde/BdeEngine.h"
-#include "erpfixture/ErpFixture.h"
 #include "ErpTestSupport.h"
-#include "win/IniFile.h"
+#include "bde/BdeEngine.h"
+#include "bde/tests/BdeTestSupport.h"
+#include "erpfixture/ErpFixture.h"
 #include "pewriter/PeWriter.h"
 #include "testsupport/TestSupport.h"
+#include "win/IniFile.h"
 
 namespace {
 
@@ -289,7 +290,10 @@ TEST_F(ErpProgram, TheEngineStartsOnceAndStoppingItClosesEveryFile) {
     EXPECT_TRUE(BaseLib::BDECargado);
     EXPECT_EQ(sa::bde::engineWorkDir(), data);
     char* drivers = DameDrvsBDE();
-    EXPECT_STREQ(drivers, "TOLVANE\tPARADOX") << "the engine serves the Paradox kind";
+    EXPECT_STREQ(drivers,
+                 "TOLVANE\tPARADOX\tDBASE\tINTRBASE\tORACLE\tMSSQL\tSYBASE\tDB2\tINFORMIX\t"
+                 "PROGRESS")
+        << "the ERP's own files, then every driver the engine serves";
     ZubFarFree(drivers);
     char* aliases = DameAliasBDE();
     EXPECT_STREQ(aliases, "");
@@ -307,6 +311,35 @@ TEST_F(ErpProgram, PathsAreValidForFileKindsWhenTheFolderExists) {
     EXPECT_FALSE(IsValidPath((dir / "nada").c_str(), "DBASE"));
     EXPECT_FALSE(IsValidPath(data.c_str(), "SQL SERVER"));
     EXPECT_EQ(std::filesystem::current_path(), cwd) << "the current folder stays";
+}
+
+TEST_F(ErpProgram, TheAliasesOfTheEnginesConfigurationAreListedAndCheckedByType) {
+    sa::bde::test::configureAliases(dir.path(), {{"ERP", "MSSQL", "DSN=nada", "ADMIN", {}},
+                                                 {"LOCAL", "STANDARD", data, "", {}}});
+    char* aliases = DameAliasBDE();
+    EXPECT_STREQ(aliases, "ERP\tLOCAL");
+    ZubFarFree(aliases);
+    struct Case {
+        const char* path;
+        const char* type;
+        bool valid;
+    };
+    for (const Case& c : {Case{"ERP", "MSSQL", true}, Case{"erp\\", "mssql", true},
+                          Case{"ERP", "ORACLE", false}, Case{"ERP", "PARADOX", false},
+                          Case{"LOCAL", "PARADOX", true}, Case{"LOCAL", "DBASE", true},
+                          Case{"LOCAL", "STANDARD", true}, Case{"LOCAL", "MSSQL", false}})
+        EXPECT_EQ(IsValidPath(c.path, c.type), c.valid) << c.path << " " << c.type;
+    // A file whose folder is an alias is of the alias's driver type.
+    writeProgram(handDictionary());
+    ASSERT_TRUE(BaseLib::LoadFileDescription(ZUB_DICCIONARIO));
+    char* erp = ZubStrDup("ERP/");
+    BaseLib::arch_sys[1].dir = &erp;
+    BaseLib::arch_sys[1].tipo = ZUB_DRV_ORACLE;
+    char* type = BaseLib::DameTipoArchStr(1);
+    EXPECT_STREQ(type, "MSSQL");
+    ZubFarFree(type);
+    BaseLib::arch_sys[1].dir = &BaseLib::subdir;
+    ZubFarFree(erp);
 }
 
 TEST(EngineLiterals, DatesAreWrittenInEachDialect) {

@@ -6,9 +6,9 @@
 
 #include <dlfcn.h>
 
-#include "testsupport/TestSupport.h"
-#include "pe/VersionReader.h"
 #include "erpfiles/ZubHost.h"
+#include "pe/VersionReader.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -24,6 +25,20 @@ BoxRecorder::~BoxRecorder() {
 
 int BoxRecorder::callback(ZubHostRequest* request, void* context) {
     auto* self = static_cast<BoxRecorder*>(context);
+    if (request->kind == ZUB_HOST_LOGIN) {
+        self->loginsAsked.push_back(request->text ? request->text : "");
+        if (self->logins.empty())
+            return 0;
+        auto answer = self->logins.front();
+        self->logins.erase(self->logins.begin());
+        if (!answer)
+            return 0;
+        std::snprintf(request->user, static_cast<std::size_t>(request->capacity), "%s",
+                      answer->first.c_str());
+        std::snprintf(request->password, static_cast<std::size_t>(request->capacity), "%s",
+                      answer->second.c_str());
+        return 1;
+    }
     if (request->kind != ZUB_HOST_BOX)
         return 0;
     self->m_boxes.push_back({request->text ? request->text : "",

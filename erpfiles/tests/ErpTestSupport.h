@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     const std::vector<Box>& boxes() const { return m_boxes; }
     void clear() { m_boxes.clear(); }
     int answer = IDOK;
+    // The database logins asked for (their database names), and the answers given in
+    // turn: a user and a password, or nothing for Cancel; Cancel when none is left.
+    std::vector<std::string> loginsAsked;
+    std::vector<std::optional<std::pair<std::string, std::string>>> logins;
 
 private:
     static int callback(ZubHostRequest* request, void* context);

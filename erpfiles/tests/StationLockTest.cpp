@@ -10,8 +10,8 @@
 #include <fcntl.h>
 
 #include "ErpTestSupport.h"
-#include "testsupport/TestSupport.h"
 #include "erpfiles/ZubFil.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

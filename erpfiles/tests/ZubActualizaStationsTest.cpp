@@ -21,11 +21,11 @@
 #include <unistd.h>
 
 #include "ErpTestSupport.h"
-#include "testsupport/TestSupport.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubHost.h"
 #include "erpfiles/ZubIdx.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

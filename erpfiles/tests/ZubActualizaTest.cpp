@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "erpfiles/BaseLib.h"
 #include "ErpTestSupport.h"
-#include "testsupport/TestSupport.h"
+#include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubIdx.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

@@ -4,18 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ErpTestSupport.h"
+#include "bde/BdeEngine.h"
 #include "erpfiles/ArchBDE.h"
 #include "erpfiles/ArchControl.h"
 #include "erpfiles/BaseLib.h"
+#include "erpfiles/BdeCampos.h"
 #include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubExcepBDE.h"
+#include "erpfiles/ZubFlat.h"
 #include "erpfiles/ZubIdxBDE.h"
+#include "erpfiles/ZubUtil.h"
 #include "erpfixture/ErpFixture.h"
 #include "pewriter/PeWriter.h"
 #include "testsupport/TestSupport.h"
@@ -25,9 +35,34 @@ namespace {
 namespace fixture = sa::erpfixture;
 using erptest::BoxRecorder;
 using erptest::Station;
+namespace fs = std::filesystem;
 
 constexpr short kLayout = 100;
 constexpr short kLength = 34;
+constexpr short kControl = 200;
+
+struct ControlField {
+    const char* name;
+    short type;
+    short length;
+};
+
+// A control table's description resource: int16 count, then per field three texts,
+// int16 type, int16 second value, int16 length and 6 bytes (the last one 0: loaded).
+std::string controlLayout(const std::vector<ControlField>& fields) {
+    std::string out;
+    auto put16 = [&](short v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    put16(static_cast<short>(fields.size()));
+    for (const ControlField& f : fields) {
+        out += f.name;
+        out += std::string(3, '\0');
+        put16(f.type);
+        put16(0);
+        put16(f.length);
+        out += std::string(6, '\0');
+    }
+    return out;
+}
 
 // CLAVE text 5, NOMBRE text 10, FECHA date, SALDO double, CANT int16, NUM int32,
 // LETRA char: 5 + 10 + 3 + 8 + 2 + 4 + 1 = 33 bytes, and one spare for a field kept
@@ -78,6 +113,12 @@ struct EngineTables : testing::Test {
         newer.fields.push_back({"EXTRA", 11, 0, 8, false});
         newer.fields.push_back({"NOTA", 2, 0, 4, false});
         writer.add(sa::pe::ResourceType::RcData, kLayout + 1, fixture::encodeFieldLayout(newer));
+        // Control layouts: the two counters, and the same with a rate and a date more.
+        writer.add(sa::pe::ResourceType::RcData, kControl,
+                   controlLayout({{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}}));
+        writer.add(sa::pe::ResourceType::RcData, kControl + 1,
+                   controlLayout(
+                       {{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}, {"TASA", 9, 8}, {"ALTA", 3, 3}}));
         writer.write(dir / "prog" / "ErpWin.exe");
     }
     void TearDown() override { BaseLib::DescargaBDE(); }
@@ -299,6 +340,15 @@ TEST_F(EngineTables, AKeyIndexFindsStepsAndSearchesPartialKeys) {
         EXPECT_EQ(found, c.found) << c.partial;
         EXPECT_EQ(record, c.record) << c.partial;
     }
+    const std::string missing = std::string("BB   ") + std::string(4, '\0');
+    record = 7;
+    EXPECT_FALSE(index.Busca(missing.c_str(), &record, 1));
+    EXPECT_EQ(record, 0u) << "an exact search reads no other row";
+    EXPECT_FALSE(index.Busca(missing.c_str(), &record, 0));
+    EXPECT_EQ(record, 1u) << "the nearest one is the next in key order";
+    record = 0;
+    EXPECT_TRUE(index.Busca(key.c_str(), &record, 1));
+    EXPECT_EQ(record, 5u);
     record = 0;
     index.Busca("         ", &record, 0);
     EXPECT_EQ(record, 2u) << "a blank key is the first row in key order";
@@ -439,7 +489,7 @@ TEST_F(EngineTables, ASortedFilterHandsOutTheMatchingRecordsThenTheTableComesBac
         ASSERT_EQ(t->Esc(n, r.bytes.data(), 1, 1), 0);
     }
     char impar[] = "impar", nombre[] = "NOMBRE", saldo[] = "SALDO", clave[] = "CLAVE",
-         pattern[] = "?a?", quote[] = "x' OR 'a'='a";
+         pattern[] = "?a?", quote[] = "x' OR 'a'='a", list[] = "D,A,Z";
     double twenty = 20;
     struct Case {
         std::vector<DAT_FILTRO> filters;
@@ -453,6 +503,7 @@ TEST_F(EngineTables, ASortedFilterHandsOutTheMatchingRecordsThenTheTableComesBac
         {{{nombre, nullptr, nullptr, OP_IGUAL, 0, impar, 0, 0}}, "ABCDE"},
         {{{nombre, nullptr, nullptr, OP_LIKE, 0, pattern, 1, 0}}, "AB"},
         {{{nombre, nullptr, nullptr, OP_IGUAL, 0, quote, 1, 0}}, ""},
+        {{{clave, nullptr, nullptr, OP_IN, 0, list, 1, 0}}, "AD"},
     };
     for (Case& c : cases) {
         std::string rows;
@@ -519,6 +570,651 @@ TEST_F(EngineTables, ASecondStationWaitsForTheReservationAndCannotWriteTheContro
     ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
     std::memcpy(&count, control, 4);
     EXPECT_EQ(count, 42);
+}
+
+TEST_F(EngineTables, AKeyLongerThanTheCurrentEntryIsRefusedWhereItIsDeclared) {
+    auto t = created();
+    BoxRecorder boxes;
+    ZubIdxBDE tooLong(t.get(), path("CLIE101").c_str(), "NOMBRE", 120);
+    EXPECT_EQ(tooLong.Crea(ZUB_MODE_SHARED_RW), 1);
+    EXPECT_EQ(tooLong.Abre(), 1);
+    unsigned record = 0;
+    EXPECT_FALSE(tooLong.Mueve(&record, 1)) << "no key is ever copied into the current entry";
+    const std::string key(120, 'A');
+    EXPECT_FALSE(tooLong.Busca(key.c_str(), &record, 0));
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Error al leer la descripci", 0), 0u)
+        << boxes.boxes()[0].text;
+
+    ZubIdxBDE longest(t.get(), path("CLIE102").c_str(), "NOMBRE", ZubIdxBDE::kMaxKey);
+    EXPECT_EQ(longest.Crea(ZUB_MODE_SHARED_RW), 0) << "58 bytes and the NUL fill the entry";
+    EXPECT_EQ(longest.Abre(), 0);
+    longest.Cierra(0);
+
+    ZubFil* flat =
+        NewZubDat(path("FLAT01").c_str(), "", kLength, ZUB_DRV_PARADOX, kLayout, 0, nullptr);
+    ASSERT_NE(flat, nullptr);
+    ZubMngFil::Instance().SetCause(ZUB_ERR_NONE);
+    EXPECT_EQ(NewZubIdx(flat, path("FLAT101").c_str(), "NOMBRE", 120), nullptr);
+    EXPECT_EQ(ZubMngFil::Instance().GetCause(), ZUB_ERR_DESCRIPTION);
+    ZubFil* fits = NewZubIdx(flat, path("FLAT101").c_str(), "NOMBRE", ZubIdxBDE::kMaxKey);
+    EXPECT_NE(fits, nullptr);
+    DelZubFil(&fits);
+    DelZubFil(&flat);
+}
+
+TEST_F(EngineTables, ADescribedTableWhoseRecordIsShorterThanItsFieldsIsRefused) {
+    char a[] = "A", b[] = "B";
+    const DESC_CAMPOS fields[] = {{a, 2, 0, 5, 0}, {b, 36, 0, 4, 0}};
+    BoxRecorder boxes;
+    ArchBDE shorter(path("DESC02").c_str(), 2, fields, 5);
+    EXPECT_EQ(shorter.Crea(3), 0);
+    EXPECT_EQ(shorter.Abre(), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Error al leer la descripci", 0), 0u);
+
+    ArchBDE longer(path("DESC03").c_str(), 2, fields, 12);
+    ASSERT_EQ(longer.Crea(3), 1);
+    std::string row = std::string("ABCDE") + std::string("\x07\0\0\0", 4) + "xyz";
+    ASSERT_EQ(longer.AgregaReg(row.data()), 1);
+    std::string back(12, 'x');
+    ASSERT_EQ(longer.First(), 0);
+    ASSERT_TRUE(longer.LeeReg(back.data()));
+    EXPECT_EQ(back.substr(0, 9), row.substr(0, 9));
+    EXPECT_EQ(back.substr(9), std::string(3, '\0')) << "past the fields the record is empty";
+}
+
+TEST_F(EngineTables, TheFlatInterfacesIndexesInsertAndDeleteRowsThroughTheRecordUpdate) {
+    BoxRecorder boxes;
+    ZubFil* file =
+        NewZubDat(path("FLAT01").c_str(), "", kLength, ZUB_DRV_PARADOX, kLayout, 0, nullptr);
+    ASSERT_NE(file, nullptr);
+    auto* data = dynamic_cast<ZubDatBDE*>(file);
+    ASSERT_EQ(data->Crea(ZUB_MODE_SHARED_RW), 0);
+    ZubFil* keys = NewZubIdx(file, path("FLAT101").c_str(), "CLAVE", 5);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->TipoFile(), ZUB_KIND_IDX_BDE_EXCEP);
+    ASSERT_EQ(keys->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(keys->Abre(), 0);
+    auto* index = dynamic_cast<ZubIdx*>(keys);
+    for (const char* name : {"Uno", "Dos", "Tres"}) {
+        Record r("", name, {1, 1, 124}, 0, 0, 0, 'A');
+        std::string key(5, ' ');
+        EXPECT_NE(
+            g_actualiza(data, index, 0, r.bytes.data(), key.data(), 5, ZUB_ACT_ALTA, 1, nullptr),
+            0u)
+            << name;
+    }
+    char control[kLength];
+    ASSERT_EQ(data->Lee(0, control, 1, 0), 0);
+    std::int32_t count = 0;
+    std::memcpy(&count, control, 4);
+    EXPECT_EQ(count, 3) << "every insert counted once";
+
+    char stored[kLength];
+    ASSERT_EQ(data->Lee(2, stored, 1, 0), 0);
+    char key[] = "    2";
+    EXPECT_EQ(g_actualiza(data, index, 2, stored, key, 5, ZUB_ACT_BAJA, 0, nullptr), 2u);
+    char buffer[kLength];
+    EXPECT_EQ(data->Lee(2, buffer, 1, 0), 1) << "the row went with its key";
+    unsigned record = 0;
+    EXPECT_FALSE(index->Busca(key, &record, 1));
+    for (const auto& box : boxes.boxes())
+        EXPECT_EQ(box.text.find("no pueden ser"), std::string::npos) << box.text;
+    DelZubFil(&keys);
+    DelZubFil(&file);
+}
+
+TEST_F(EngineTables, ACreateModeOpenIsRefusedWhileAnotherStationReadsTheTable) {
+    auto t = created();
+    Record one("1", "uno", {1, 1, 124}, 1, 0, 0, 'A');
+    ASSERT_EQ(t->Esc(1, one.bytes.data(), 1, 1), 0);
+    t->Cierra(0);
+    const std::string theirPath = data + "/./CLIE01";
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    const std::string expected = one.bytes;
+    auto readsTheRow = [=] {
+        char buffer[kLength];
+        return (*theirs)->Lee(1, buffer, 1, 1) == 0 && std::string(buffer, kLength) == expected;
+    };
+    Station reader({
+        [=] {
+            BoxRecorder quiet;
+            *theirs = std::make_unique<ZubDatBDE>(theirPath.c_str(), "", ZUB_DRV_PARADOX, kLength,
+                                                  kLayout, 0);
+            return (*theirs)->Abre() == 0 && readsTheRow();
+        },
+        readsTheRow,
+        [=] {
+            (*theirs)->Cierra(0);
+            return true;
+        },
+    });
+    ASSERT_TRUE(reader.step());
+    BoxRecorder boxes;
+    EXPECT_EQ(t->Abre(ZUB_MODE_CREATE), 1) << "the table is in use";
+    EXPECT_FALSE(boxes.boxes().empty());
+    ASSERT_TRUE(reader.step()) << "the reader still reads its row";
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0) << "and so does this station";
+    ASSERT_TRUE(reader.step());
+    EXPECT_TRUE(reader.join());
+    t->Cierra(0);
+    ASSERT_EQ(t->Abre(ZUB_MODE_CREATE), 0) << "nobody else reads it now";
+    EXPECT_EQ(t->Lee(1, buffer, 1, 0), 1) << "emptied";
+}
+
+TEST_F(EngineTables, AFloatColumnAddedToAControlTableByRestructuringReadsBack) {
+    ZubDatBDE t(path("CTL01").c_str(), "CTL01D", ZUB_DRV_PARADOX, kLength, kLayout, kControl);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    BoxRecorder boxes;
+    ArchControl newer(t.GetDBHandle(), ZUB_DRV_PARADOX, "CTL01D", 20, kControl + 1);
+    ASSERT_EQ(newer.Reestructura(), 0);
+    std::vector<sa::bde::FieldDesc> columns;
+    ASSERT_EQ(sa::bde::tableFields(t.GetDBHandle(), "CTL01D", columns), 0);
+    std::string names;
+    for (const auto& c : columns)
+        names += c.name + " ";
+    EXPECT_EQ(names, "NUM_REGS ULT_CLV TASA ALTA BLOQUEO ") << "BLOQUEO stays last";
+    EXPECT_EQ(newer.Reestructura(), 0) << "nothing more to add";
+    ASSERT_EQ(newer.Abre(ZUB_MODE_SHARED_RW), 0);
+    for (const auto& box : boxes.boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    char record[20] = {};
+    std::int32_t count = 3, last = 4;
+    double rate = 2.5;
+    fech date{5, 3, 124};
+    std::memcpy(record, &count, 4);
+    std::memcpy(record + 4, &last, 4);
+    std::memcpy(record + 8, &rate, 8);
+    std::memcpy(record + 16, &date, 3);
+    ASSERT_EQ(newer.Esc(record), 0);
+    newer.Cierra(0);
+    char back[20];
+    std::memset(back, 'x', sizeof back);
+    ASSERT_EQ(newer.Lee(back), 0);
+    EXPECT_EQ(std::string(back, 19), std::string(record, 19));
+    EXPECT_EQ(back[19], 0) << "BLOQUEO never reaches the record";
+    newer.Cierra(0);
+}
+
+TEST_F(EngineTables, ClosingOneObjectOnAControlTableKeepsTheReservationAnotherHolds) {
+    auto a = created();
+    auto b = table();
+    ASSERT_EQ(b->Abre(), 0);
+    ASSERT_TRUE(a->Reserva(0, 1, 0));
+    ASSERT_TRUE(b->Reserva(0, 1, 0));
+    // The control row is the control table's first row: rowid 1 of its lock file.
+    const fs::path lockFile = fs::path(data) / "CLIE01D.bdelock";
+    EXPECT_EQ(erptest::lockSeenByOthers(lockFile, 1, 1), F_WRLCK);
+    a->Cierra(0);
+    EXPECT_EQ(erptest::lockSeenByOthers(lockFile, 1, 1), F_WRLCK)
+        << "the other object still holds the reservation";
+    ASSERT_TRUE(b->Reserva(0, 0, 0));
+    EXPECT_EQ(erptest::lockSeenByOthers(lockFile, 1, 1), F_UNLCK);
+    b->Cierra(0);
+}
+
+TEST_F(EngineTables, TheTableListGivesTheTablesSizeDateAndTime) {
+    auto t = created();
+    ASSERT_TRUE(t->ExisteArchivo());
+    EXPECT_GT(t->DameSize(), 0);
+    char* date = t->DameFecha();
+    char* time = t->DameHora();
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(time, nullptr);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    fech today{static_cast<unsigned char>(local.tm_mday),
+               static_cast<unsigned char>(local.tm_mon + 1),
+               static_cast<unsigned char>(local.tm_year)};
+    char expected[ZUB_FORFE_SIZE];
+    u_forfe(expected, &today);
+    EXPECT_STREQ(date, expected) << "made today";
+    EXPECT_EQ(std::strlen(time), 5u);
+    EXPECT_EQ(time[2], ':');
+    ZubFarFree(date);
+    ZubFarFree(time);
+}
+
+TEST_F(EngineTables, AParadoxChangeReadsItsRecordLockedUntilItWritesIt) {
+    auto t = created();
+    Record one("1", "uno", {1, 1, 124}, 1, 0, 0, 'A');
+    ASSERT_EQ(t->Esc(1, one.bytes.data(), 1, 1), 0);
+    t->Cierra(0);
+    const std::string theirPath = data + "/./CLIE01";
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    Station other({
+        [=] {
+            BoxRecorder quiet;
+            *theirs = std::make_unique<ZubDatBDE>(theirPath.c_str(), "", ZUB_DRV_PARADOX, kLength,
+                                                  kLayout, 0);
+            char buffer[kLength];
+            BloqueRegistroparaActualizacion(true);
+            const bool read = (*theirs)->Abre() == 0 && (*theirs)->Lee(1, buffer, 1, 1) == 0;
+            BloqueRegistroparaActualizacion(false);
+            return read;
+        },
+        [=] {
+            (*theirs)->Cierra(0);
+            return true;
+        },
+    });
+    ASSERT_TRUE(other.step()) << "the other station reads record 1 for a change";
+    auto mine = table();
+    ASSERT_EQ(mine->Abre(), 0);
+    Record changed("1", "cambiado", {1, 1, 124}, 1, 0, 0, 'A');
+    BoxRecorder boxes;
+    EXPECT_EQ(g_actualiza(mine.get(), nullptr, 1, changed.bytes.data(), nullptr, 0,
+                          ZUB_ACT_MODIFICA, 0, one.bytes.data()),
+              0u);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Error al acceder a la informaci", 0), 0u)
+        << "the record could not be read for the change: " << boxes.boxes()[0].text;
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(other.join());
+    boxes.clear();
+    EXPECT_EQ(g_actualiza(mine.get(), nullptr, 1, changed.bytes.data(), nullptr, 0,
+                          ZUB_ACT_MODIFICA, 0, one.bytes.data()),
+              1u);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(erptest::lockSeenByOthers(fs::path(data) / "CLIE01.bdelock", 1, 1), F_UNLCK)
+        << "the write let go of the lock";
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer, kLength), changed.bytes);
+}
+
+// ---- dBASE folders ----------------------------------------------------------------------
+
+TEST_F(EngineTables, ADbaseTableReadsItsRecordsBackAndKeepsItsIntegersAsNumbers) {
+    const std::string folder = (dir / "dbf").string();
+    std::filesystem::create_directories(folder);
+    ZubDatBDE t((folder + "/CLIE01").c_str(), "", ZUB_DRV_DBASE, kLength, kLayout, 0);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t.Abre(), 0);
+    EXPECT_STREQ(t.GetTableType(), "DBASE");
+    EXPECT_EQ(t.GetTableLevel(), 5);
+    Record one("1", "Uno", {5, 3, 124}, 10.25, -3, 70000, 'A');
+    Record two("2", "Dos", {29, 2, 124}, -0.5, 12, -1, 'B');
+    ASSERT_EQ(t.Esc(1, one.bytes.data(), 1, 1), 0);
+    ASSERT_EQ(t.Esc(2, two.bytes.data(), 1, 1), 0);
+    t.Cierra(0);
+    char buffer[kLength];
+    ASSERT_EQ(t.Lee(2, buffer, 1, 0), 0);
+    EXPECT_EQ(std::string(buffer, kLength), two.bytes);
+    ASSERT_EQ(t.Lee(1, buffer, 1, 0), 0);
+    EXPECT_EQ(std::string(buffer, kLength), one.bytes);
+    // Every integer column of a level 5 table holds a number (a float).
+    std::vector<sa::bde::FieldDesc> columns;
+    ASSERT_EQ(sa::bde::tableFields(t.GetDBHandle(), "CLIE01", columns), 0);
+    for (const char* name : {"NUM_REG", "CANT", "NUM"}) {
+        auto it = std::find_if(columns.begin(), columns.end(),
+                               [&](const auto& c) { return c.name == name; });
+        ASSERT_NE(it, columns.end()) << name;
+        EXPECT_EQ(it->type, sa::bde::FieldType::Float) << name;
+    }
+    sa::bde::Value value;
+    ASSERT_EQ(t.GetHandle()->getField(t.GetColumna(5), value), 0);
+    EXPECT_DOUBLE_EQ(std::get<double>(value), 70000.0);
+    // Its primary index is the tag PRIMARIO of its production index.
+    std::vector<sa::bde::IndexDesc> indexes;
+    ASSERT_EQ(sa::bde::tableIndexes(t.GetDBHandle(), "CLIE01", indexes), 0);
+    ASSERT_EQ(indexes.size(), 1u);
+    EXPECT_EQ(indexes[0].tag, "PRIMARIO");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/CLIE01.MDX"));
+    // A Paradox table of another name in the same folder is no dBASE one.
+    ZubDatBDE paradox((folder + "/CLIE01").c_str(), "", ZUB_DRV_PARADOX, kLength, kLayout, 0);
+    EXPECT_FALSE(paradox.ExisteArchivo()) << "CLIE01.DB is not CLIE01.DBF";
+    t.Cierra(0);
+}
+
+TEST_F(EngineTables, IntegersGoToEachKindAsItsTablesKeepThem) {
+    // code, bytes written, the value the column holds on Paradox, dBASE level 5, dBASE
+    // level 7 (floats marked by a double).
+    struct Case {
+        short code;
+        std::string bytes;
+        sa::bde::Value paradox, dbase5, dbase7;
+    };
+    auto le = [](std::uint32_t v, int n) {
+        return std::string(reinterpret_cast<const char*>(&v), static_cast<std::size_t>(n));
+    };
+    const std::vector<Case> cases = {
+        {4, le(200, 1), std::int64_t{200}, 200.0, 200.0},
+        {6, le(0xFE, 1), std::int64_t{-2}, -2.0, -2.0},
+        {5, le(65535, 2), std::int64_t{-1}, 65535.0, 65535.0},
+        {7, le(0xFFFE, 2), std::int64_t{-2}, -2.0, -2.0},
+        {35, le(4000000000u, 4), std::int64_t{-294967296}, 4000000000.0, std::int64_t{-294967296}},
+        {36, le(0xFFFFFFFFu, 4), std::int64_t{-1}, -1.0, std::int64_t{-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        struct Kind {
+            short kind;
+            int level;
+            sa::bde::Value expected;
+        };
+        for (const Kind& k : {Kind{ZUB_DRV_PARADOX, 0, c.paradox}, Kind{ZUB_DRV_DBASE, 5, c.dbase5},
+                              Kind{ZUB_DRV_DBASE, 7, c.dbase7}}) {
+            SCOPED_TRACE(k.kind * 10 + k.level);
+            sa::test::TempDir folder("kind");
+            sa::bde::Database* db = nullptr;
+            ASSERT_EQ(sa::bde::openDatabase(folder.path().string(), &db), 0);
+            sa::bde::FieldDesc column;
+            ASSERT_TRUE(sa::erpfiles::bdeColumna("N", c.code, static_cast<short>(c.bytes.size()),
+                                                 true, column));
+            const std::string type = k.kind == ZUB_DRV_DBASE ? "DBASE" : "PARADOX";
+            ASSERT_EQ(
+                sa::bde::createTable(db, "T", sa::bde::physicalFields(type, k.level, {column}), {},
+                                     {type, k.level}),
+                0);
+            std::unique_ptr<sa::bde::Cursor> cursor;
+            ASSERT_EQ(sa::bde::Cursor::open(db, "T", false, cursor), 0);
+            const sa::erpfiles::BdeReglas rules{k.kind, k.level, true};
+            std::vector<char> bytes(c.bytes.begin(), c.bytes.end());
+            bytes.push_back(0);
+            ASSERT_EQ(
+                sa::erpfiles::bdeEscCampo(*cursor, 1, c.code, static_cast<short>(c.bytes.size()),
+                                          rules, bytes.data()),
+                0);
+            ASSERT_EQ(cursor->insert(), 0);
+            ASSERT_EQ(cursor->reread(), 0);
+            sa::bde::Value stored;
+            cursor->getField(1, stored);
+            EXPECT_EQ(stored, k.expected);
+            std::vector<char> back(c.bytes.size() + 1, 'x');
+            ASSERT_TRUE(sa::erpfiles::bdeLeeCampo(
+                *cursor, 1, c.code, static_cast<short>(c.bytes.size()), rules, back.data()));
+            EXPECT_EQ(std::string(back.data(), c.bytes.size()), c.bytes) << "read back whole";
+            cursor.reset();
+            sa::bde::closeDatabase(db);
+        }
+    }
+}
+
+TEST_F(EngineTables, DatesGoToEachKindAsADateOrATimestamp) {
+    struct Case {
+        short kind;
+        short code;
+        std::string bytes;          // the field
+        std::int32_t milliseconds;  // the time of day the column holds
+        sa::bde::FieldType column;  // made for the kind
+    };
+    const std::vector<Case> cases = {
+        {ZUB_DRV_PARADOX, 3, std::string("\x05\x03\x7C", 3), 0, sa::bde::FieldType::Timestamp},
+        {ZUB_DRV_DBASE, 3, std::string("\x05\x03\x7C", 3), 0, sa::bde::FieldType::Date},
+        {ZUB_DRV_PARADOX, 40, std::string("\x05\x03\x7C\x1E\x0E\x32\x2D", 7),
+         (14 * 3600 + 30 * 60 + 45) * 1000 + 500, sa::bde::FieldType::Timestamp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 100 + c.code);
+        sa::test::TempDir folder("date");
+        sa::bde::Database* db = nullptr;
+        ASSERT_EQ(sa::bde::openDatabase(folder.path().string(), &db), 0);
+        sa::bde::FieldDesc column;
+        ASSERT_TRUE(sa::erpfiles::bdeColumna("F", c.code, static_cast<short>(c.bytes.size()), true,
+                                             column));
+        const std::string type = c.kind == ZUB_DRV_DBASE ? "DBASE" : "PARADOX";
+        const auto physical = sa::bde::physicalFields(type, 5, {column});
+        EXPECT_EQ(physical[0].type, c.column);
+        ASSERT_EQ(sa::bde::createTable(db, "T", physical, {}, {type, 5}), 0);
+        std::unique_ptr<sa::bde::Cursor> cursor;
+        ASSERT_EQ(sa::bde::Cursor::open(db, "T", false, cursor), 0);
+        const sa::erpfiles::BdeReglas rules{c.kind, 5, true};
+        std::vector<char> bytes(c.bytes.begin(), c.bytes.end());
+        bytes.push_back(0);
+        ASSERT_EQ(sa::erpfiles::bdeEscCampo(*cursor, 1, c.code, static_cast<short>(c.bytes.size()),
+                                            rules, bytes.data()),
+                  0);
+        ASSERT_EQ(cursor->insert(), 0);
+        ASSERT_EQ(cursor->reread(), 0);
+        sa::bde::Value stored;
+        cursor->getField(1, stored);
+        std::int32_t day = 0, ms = -1;
+        ASSERT_TRUE(sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stored).value, day, ms));
+        EXPECT_EQ(day, sa::bde::encodeDate(2024, 3, 5));
+        EXPECT_EQ(ms, c.milliseconds);
+        std::vector<char> back(c.bytes.size() + 1, 'x');
+        ASSERT_TRUE(sa::erpfiles::bdeLeeCampo(
+            *cursor, 1, c.code, static_cast<short>(c.bytes.size()), rules, back.data()));
+        EXPECT_EQ(std::string(back.data(), c.bytes.size()), c.bytes);
+        cursor.reset();
+        sa::bde::closeDatabase(db);
+    }
+}
+
+TEST_F(EngineTables, ADbaseTableWithoutItsProductionIndexOpensDetachedOnlyWhenOpenedAlone) {
+    const std::string folder = (dir / "dbf").string();
+    std::filesystem::create_directories(folder);
+    {
+        ZubDatBDE t((folder + "/CLIE01").c_str(), "", ZUB_DRV_DBASE, kLength, kLayout, 0);
+        ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+        Record one("1", "Uno", {5, 3, 124}, 10.25, -3, 70000, 'A');
+        ASSERT_EQ(t.Esc(1, one.bytes.data(), 1, 1), 0);
+        t.Cierra(0);
+    }
+    std::filesystem::remove(folder + "/CLIE01.MDX");
+    BoxRecorder boxes;
+    ZubDatBDE t((folder + "/CLIE01").c_str(), "", ZUB_DRV_DBASE, kLength, kLayout, 0);
+    EXPECT_EQ(t.Abre(ZUB_MODE_SHARED_RW), 1) << "a shared open fails";
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].text, "Falta archivo .MDX, regenere sus \xC3\xADndices");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error en Archivo");
+    boxes.clear();
+    EXPECT_NE(t.Abre(ZUB_MODE_EXCLUSIVE), 1) << "an exclusive open detaches the table";
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error en Archivo");
+    EXPECT_TRUE(t.GetHandle()->indexes().empty());
+    t.Cierra(0);
+    EXPECT_TRUE(t.CreaIdxPrimario()) << "the index is made again";
+    boxes.clear();
+    ASSERT_EQ(t.Abre(ZUB_MODE_SHARED_RW), 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    char buffer[kLength];
+    EXPECT_EQ(t.Lee(1, buffer, 1, 0), 0);
+    t.Cierra(0);
+}
+
+TEST_F(EngineTables, ADbaseKeyIndexIsATagOverItsKeyExpression) {
+    const std::string folder = (dir / "dbf").string();
+    std::filesystem::create_directories(folder);
+    ZubDatBDE t((folder + "/CLIE01").c_str(), "", ZUB_DRV_DBASE, kLength, kLayout, 0);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t.Abre(), 0);
+    const char* keys[] = {"C", "A", "E", "B", "D"};
+    for (unsigned n = 1; n <= 5; ++n) {
+        Record r(keys[n - 1], "x", {1, 1, 124}, 0, 0, 0, 'A');
+        ASSERT_EQ(t.Esc(n, r.bytes.data(), 1, 1), 0);
+    }
+    ZubIdxBDE index(&t, (folder + "/CLIE101").c_str(), "CLAVE+NUM_REG\tCLAVE+STR(NUM_REG)", 9);
+    ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(index.Abre(), 0);
+    EXPECT_STREQ(index.GetIndexTag(), "CLIE101") << "the name holds the company already";
+    std::vector<sa::bde::IndexDesc> indexes;
+    ASSERT_EQ(sa::bde::tableIndexes(t.GetDBHandle(), "CLIE01", indexes), 0);
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(indexes[1].expression, "CLAVE+STR(NUM_REG)");
+    EXPECT_FALSE(indexes[1].unique) << "a dBASE expression index repeats";
+    std::string order;
+    unsigned record = 0;
+    while (index.Mueve(&record, 1))
+        order += index.RetCve()[0];
+    EXPECT_EQ(order, "ABCDE");
+    const std::string key = std::string("D    ") + std::string("\0\0\0\x05", 4);
+    EXPECT_TRUE(index.Busca(key.c_str(), &record, 1));
+    EXPECT_EQ(record, 5u);
+    index.Cierra(0);
+    // The mask index of a dBASE folder repeats its pairs.
+    ZubIdxMascBDE masks((folder + "/CLIE201").c_str(), ZUB_DRV_DBASE, 4, 0);
+    ASSERT_EQ(masks.Crea(ZUB_MODE_CREATE), 0);
+    EXPECT_TRUE(masks.Alta("ABAR", 1));
+    EXPECT_TRUE(masks.Alta("ABAR", 1)) << "the dBASE expression index is not unique";
+    unsigned found = 0;
+    masks.Busca("ABAR", &found, 0);
+    EXPECT_EQ(found, 1u);
+    masks.Cierra(0);
+    // A dBASE table renamed: its control table takes the new name and the letter E.
+    ASSERT_EQ(t.Renombra("VEND02"), 0);
+    EXPECT_EQ(sa::bde::tableExists(t.GetDBHandle(), "VEND02E"), 0);
+    EXPECT_EQ(sa::bde::tableExists(t.GetDBHandle(), "CLIE01E"), sa::bde::kTableNotFound);
+}
+
+// ---- The query mode -----------------------------------------------------------------------
+
+struct QueryMode : EngineTables {
+    std::unique_ptr<ZubDatBDE> t;
+    void SetUp() override {
+        EngineTables::SetUp();
+        t = created();
+        const char* keys[] = {"C", "A", "E", "B", "D"};
+        for (unsigned n = 1; n <= 5; ++n) {
+            Record r(keys[n - 1], n % 2 ? "impar" : "par", {1, 1, 124}, n * 10.0, 0,
+                     static_cast<std::int32_t>(n), 'A');
+            ASSERT_EQ(t->Esc(n, r.bytes.data(), 1, 1), 0);
+        }
+    }
+    void TearDown() override {
+        if (t)
+            t->Cierra(0);
+        t.reset();
+        EngineTables::TearDown();
+    }
+    static double saldo(const char* record) {
+        double d = 0;
+        std::memcpy(&d, record + 18, 8);
+        return d;
+    }
+};
+
+TEST_F(QueryMode, AStatementsResultStandsInTheTablesPlaceAndWritesGoThroughTheTable) {
+    char sql[] = "SELECT * FROM CLIE01 WHERE SALDO > 20 ORDER BY CLAVE";
+    t->EjecutaSQL(sql);
+    EXPECT_TRUE(t->IsSQL());
+    EXPECT_FALSE(t->queryActive()) << "run, not yet in the table's place";
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0) << "the table still answers";
+    t->ActivaSQL();
+    ASSERT_TRUE(t->queryActive());
+    EXPECT_EQ(t->GetNumReg(1), 4) << "the result's first row: B";
+    ASSERT_EQ(t->Lee(5, buffer, 1, 0), 0);
+    EXPECT_EQ(buffer[0], 'D');
+    EXPECT_EQ(t->Lee(1, buffer, 1, 0), 1) << "record 1 is not in the result";
+    EXPECT_EQ(std::string(buffer, kLength), std::string(kLength, '\0'));
+
+    ASSERT_EQ(t->Lee(4, buffer, 1, 0), 0);
+    std::memcpy(buffer + 5, "cambiado  ", 10);
+    ASSERT_EQ(t->Esc(4, buffer, 1, 0), 0) << "written through the table";
+    t->OperaSQL(2, nullptr);
+    EXPECT_FALSE(t->IsSQL());
+    ASSERT_EQ(t->Lee(4, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer + 5, 10), "cambiado  ");
+
+    // A result that lacks fields: a write keeps what the table holds for them.
+    char narrow[] = "SELECT NUM_REG, CLAVE, NOMBRE FROM CLIE01";
+    t->OperaSQL(3, narrow);
+    ASSERT_TRUE(t->queryActive());
+    ASSERT_EQ(t->Lee(3, buffer, 1, 0), 0);
+    EXPECT_EQ(buffer[0], 'E');
+    EXPECT_EQ(std::string(buffer + 18, 8), std::string(8, ' ')) << "the result has no SALDO";
+    std::memcpy(buffer + 5, "otro      ", 10);
+    ASSERT_EQ(t->Esc(3, buffer, 1, 0), 0);
+    t->RestableceSTD();
+    ASSERT_EQ(t->Lee(3, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer + 5, 10), "otro      ");
+    EXPECT_EQ(saldo(buffer), 30.0) << "kept";
+}
+
+TEST_F(QueryMode, StatementsAreValidatedAndARefusedOneSaysSo) {
+    BoxRecorder boxes;
+    char good[] = "SELECT * FROM CLIE01", bad[] = "SELEC * FROM CLIE01";
+    EXPECT_EQ(t->ValidaSQL(good), 1);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(t->ValidaSQL(bad), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Sentencia SQL Inv\xC3\xA1lida");
+    EXPECT_EQ(boxes.boxes()[0].text, "Error de sint\xC3\xA1xis o nombre de campo inv\xC3\xA1lido");
+    EXPECT_EQ(t->ValidaSQL(nullptr), 0);
+    boxes.clear();
+    t->EjecutaSQL(bad);
+    EXPECT_FALSE(t->IsSQL());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "No se puede ejecutar la sentencia SQL");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error de sint\xC3\xA1xis");
+}
+
+TEST_F(QueryMode, ATextQuerySortsAndAnEmptyOneIsToldFromAFailure) {
+    char query[] = "SELECT * FROM CLIE01 WHERE NOMBRE = 'par       ' ORDER BY CLAVE";
+    // NOMBRE keeps its blanks as bytes: the query compares them as written.
+    ASSERT_EQ(t->Ordena(query), 1);
+    std::string rows;
+    char buffer[kLength];
+    while (t->LeeSigSort(buffer))
+        rows += buffer[0];
+    EXPECT_EQ(rows, "AB") << "records 2 and 4";
+    ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0) << "the table is back";
+    char none[] = "SELECT * FROM CLIE01 WHERE SALDO > 1000";
+    EXPECT_EQ(t->Ordena(none), 2) << "no rows";
+    char wrong[] = "SELECT * FROM NADA";
+    EXPECT_EQ(t->Ordena(wrong), 2);
+}
+
+TEST_F(QueryMode, AJoinRunsAsAJoinWithItsValuesBound) {
+    auto other = created("CLIE02");
+    for (unsigned n = 1; n <= 3; ++n) {
+        const char* keys[] = {"B", "C", "Z"};
+        Record r(keys[n - 1], "x", {1, 1, 124}, 0, 0, 0, 'A');
+        ASSERT_EQ(other->Esc(n, r.bytes.data(), 1, 1), 0);
+    }
+    other->Cierra(0);
+    char clave[] = "CLAVE", joined[] = "CLIE02", a[] = "A    ", quote[] = "x' OR 'a'='a";
+    std::vector<DAT_FILTRO> filters = {{clave, nullptr, nullptr, OP_IGUAL, 0, a, 0, 0},
+                                       {clave, joined, nullptr, OP_MAYOR, 2, a, 1, 0}};
+    char order[] = "CLIE01.CLAVE";
+    ASSERT_EQ(t->Ordena(filters.data(), 2, order), 1);
+    std::string rows;
+    char buffer[kLength];
+    while (t->LeeSigSort(buffer))
+        rows += buffer[0];
+    EXPECT_EQ(rows, "BC") << "this table's rows whose key the joined table has";
+    for (DAT_FILTRO& f : filters)
+        ZubFarFree(f.condicion);
+    filters[1].valor = quote;
+    EXPECT_EQ(t->Ordena(filters.data(), 2, order), 2) << "a value is never SQL";
+    for (DAT_FILTRO& f : filters)
+        ZubFarFree(f.condicion);
+    char evil[] = "CLAVE) OR (1=1";
+    filters[1].campo = evil;
+    filters[1].valor = a;
+    EXPECT_EQ(t->Ordena(filters.data(), 2, order), 2) << "nor a name";
+    for (DAT_FILTRO& f : filters)
+        ZubFarFree(f.condicion);
+}
+
+TEST_F(QueryMode, AKeyIndexScansAResultInThePlaceOfTheTable) {
+    ZubIdxBDE index(t.get(), path("CLIE101").c_str(), "CLAVE", 5);
+    ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(index.Abre(), 0);
+    char sql[] = "SELECT * FROM CLIE01 WHERE SALDO >= 20 ORDER BY CLAVE";
+    t->OperaSQL(3, sql);
+    ASSERT_TRUE(t->queryActive());
+    unsigned record = 0;
+    EXPECT_TRUE(index.Busca("D    ", &record, 0));
+    EXPECT_EQ(record, 5u);
+    EXPECT_FALSE(index.Busca("BB   ", &record, 0)) << "not in the result";
+    std::string walk;
+    record = 0;
+    while (index.Mueve(&record, 1))
+        walk += index.RetCve()[0];
+    EXPECT_EQ(walk, "ABDE") << "the result's rows in the result's order";
+    record = 0;
+    EXPECT_TRUE(index.BuscaParcialPrimitiva("E    ", &record, 0, 1) || record != 0);
+    t->RestableceSTD();
+    record = 0;
+    EXPECT_TRUE(index.Busca("A    ", &record, 0)) << "the table's own index again";
+    EXPECT_EQ(record, 2u);
+    index.Cierra(0);
 }
 
 }  // namespace

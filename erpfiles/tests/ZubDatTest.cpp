@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "ErpTestSupport.h"
 #include "erpfiles/BaseLib.h"
 #include "erpfixture/ErpFixture.h"
-#include "ErpTestSupport.h"
 #include "pewriter/PeWriter.h"
 #include "testsupport/TestSupport.h"
 

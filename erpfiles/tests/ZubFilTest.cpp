@@ -15,9 +15,9 @@
 
 #include "ErpTestSupport.h"
 #include "erpfiles/FileDescriptor.h"
-#include "testsupport/TestSupport.h"
 #include "erpfiles/ZubErr.h"
 #include "erpfiles/ZubUtil.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

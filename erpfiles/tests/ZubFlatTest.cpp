@@ -133,13 +133,40 @@ TEST_F(FlatInterface, MakesTheEnginesTableAndIndexKindsOfTheParadoxKind) {
     EXPECT_EQ(DelZubFil(&file), 1);
 }
 
-TEST_F(FlatInterface, RefusesTheEngineKindsItDoesNotServeWithDriverNotSupported) {
-    for (short kind : {4, 5, 7}) {
+TEST_F(FlatInterface, MakesTheEnginesObjectsOfEveryKindAndTellsTheCauseAndTextOfARefusal) {
+    // A dBASE folder is a table of the engine like a Paradox one.
+    ZubFil* dbase = NewZubDat((dir / "MINV").c_str(), "MINVE", 121, 4, 0, 0, nullptr);
+    ASSERT_NE(dbase, nullptr);
+    EXPECT_EQ(dbase->TipoFile(), ZUB_KIND_DAT_BDE_EXCEP);
+    EXPECT_EQ(dbase->GetTipoDrv(), 4);
+    EXPECT_EQ(ZubUltimoError(), 0) << "the call ended well";
+    ZubFil* keys = NewZubIdx(dbase, (dir / "MINV1").c_str(), "CVE_ART", 16);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->TipoFile(), ZUB_KIND_IDX_BDE_EXCEP);
+    DelZubFil(&keys);
+    DelZubFil(&dbase);
+
+    // A server's kind whose folder is no alias of the engine: its database is missing,
+    // which the object raises while it is made.
+    for (short kind : {5, 7}) {
         SCOPED_TRACE(kind);
-        ZubMngFil::Instance().SetCause(ZUB_ERR_NONE);
-        EXPECT_EQ(NewZubDat(data.c_str(), "CONTROL", kLen, kind, 1, 2, nullptr), nullptr);
-        EXPECT_EQ(cause(), ZUB_ERR_DRIVER);
+        EXPECT_EQ(
+            NewZubDat((dir / "SERVIDOR" / "MINV").c_str(), "CONTROL", kLen, kind, 1, 2, nullptr),
+            nullptr);
+        EXPECT_EQ(ZubUltimoError(), ZUB_ERR_DATABASE_MISSING);
+        char text[200];
+        const int32_t length = ZubTextoError(text, sizeof text);
+        EXPECT_GT(length, 0);
+        EXPECT_EQ(std::string(text).rfind(operationText(ZUB_ERR_DATABASE_MISSING), 0), 0u) << text;
+        char small[6];
+        EXPECT_EQ(ZubTextoError(small, sizeof small), length) << "the whole length";
+        EXPECT_EQ(std::strlen(small), 5u) << "cut to the room given";
     }
+    ZubFil* table = NewZubDat((dir / "MINV").c_str(), "MINVD", 121, 3, 0, 0, nullptr);
+    EXPECT_EQ(NewZubIdx(table, (dir / "MINV1").c_str(), "CVE_ART", 59), nullptr);
+    EXPECT_EQ(ZubUltimoError(), ZUB_ERR_DESCRIPTION) << "a key that cannot fit";
+    DelZubFil(&table);
+
     EXPECT_EQ(NewZubIdx(nullptr, index.c_str(), "mascara", kKey), nullptr);
     sa::test::writeFile(data, dataFile(1, 1));
     ZubFil* own = NewZubDat(data.c_str(), "", kLen, 0, 0, 0, nullptr);
@@ -180,6 +207,26 @@ TEST_F(FlatInterface, AnswersZeroForAFailedReadAndKeepsItsCause) {
     EXPECT_EQ(LeeZubDat(file, -1, record), 0);
     EXPECT_EQ(LeeZubDat(nullptr, 1, record), 0);
     EXPECT_EQ(LeeZubDat(file, 1, nullptr), 0);
+    DelZubFil(&file);
+}
+
+TEST_F(FlatInterface, ACallerLearnsTheCauseAndTheTextOfTheErrorACallCaught) {
+    sa::test::writeFile(data, dataFile(2, 2));
+    ZubFil* file = NewZubDat(data.c_str(), "", kLen, 0, 0, 0, nullptr);
+    ASSERT_NE(file, nullptr);
+    char record[kLen];
+    ASSERT_EQ(LeeZubDat(file, 1, record), 1);
+    EXPECT_EQ(ZubUltimoError(), 0);
+    EXPECT_EQ(ZubTextoError(nullptr, 0), 0) << "no error, no text";
+    EXPECT_EQ(LeeZubDat(file, 5, record), 0);
+    EXPECT_EQ(ZubUltimoError(), ZUB_ERR_READ_EOF);
+    char text[300];
+    ASSERT_GT(ZubTextoError(text, sizeof text), 0);
+    const std::string said = text;
+    EXPECT_EQ(said.rfind("Error de lectura en ", 0), 0u) << said;
+    EXPECT_NE(said.find("MINV.D01"), std::string::npos) << "the file's name: " << said;
+    EXPECT_EQ(LeeZubDat(file, 1, record), 1);
+    EXPECT_EQ(ZubUltimoError(), 0) << "the next call ended well";
     DelZubFil(&file);
 }
 
@@ -358,9 +405,10 @@ TEST(FlatInterfaceLibrary, TheRealLibraryExportsTheFunctionsByTheirPlainNames) {
     auto library = sa::test::buildBinDir() / "libErpFiles.so";
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << ::dlerror();
-    for (const char* name : {"NewZubDat", "NewZubIdx", "DelZubFil", "LeeZubDat", "MueveZubIdx",
-                             "BuscaZubIdx", "DameClaveZubIdx", "RegAntSig", "Primero", "Ultimo",
-                             "InicializaBDE", "DescargaBDE", "SetSubdir"})
+    for (const char* name :
+         {"NewZubDat", "NewZubIdx", "DelZubFil", "LeeZubDat", "MueveZubIdx", "BuscaZubIdx",
+          "DameClaveZubIdx", "RegAntSig", "Primero", "Ultimo", "InicializaBDE", "DescargaBDE",
+          "SetSubdir", "ZubUltimoError", "ZubTextoError"})
         EXPECT_NE(::dlsym(handle, name), nullptr) << name;
     ::dlclose(handle);
 }

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "ErpTestSupport.h"
-#include "testsupport/TestSupport.h"
 #include "WriteCutter.h"
 #include "erpfiles/ZubIdx.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 

@@ -180,19 +180,17 @@ TEST_F(FileLists, AnIndexEntryMakesItsDataFileFirstAndOnlyOnce) {
     EXPECT_EQ(list.made, 1) << "an object that exists is not made again";
 }
 
-TEST_F(FileLists, TablesOfAServerKindAreRefusedAsTheEngineDoesNotServeThem) {
+TEST_F(FileLists, ATableOfAServerKindWhoseFolderIsNoAliasSaysItsDatabaseIsMissing) {
     BoxRecorder boxes;
     BaseLib::arch_sys[4].tipo = ZUB_DRV_MSSQL;
     OwnFiles list(kThreeAndSeven);
-    for (short n : {4, 2}) {
-        boxes.clear();
-        list.CreaArchivos(n);
-        EXPECT_EQ(list.SacaLst(static_cast<unsigned short>(n)), nullptr);
-        ASSERT_EQ(boxes.boxes().size(), 1u) << n;
-        EXPECT_NE(boxes.boxes()[0].text.find("Driver no soportado"), std::string::npos);
-        EXPECT_NE(boxes.boxes()[0].text.find("ARCH401"), std::string::npos);
-    }
-    EXPECT_EQ(list.SacaLst(4), nullptr);
+    list.CreaArchivos(4);
+    auto* table = dynamic_cast<ZubDatBDE*>(list.SacaLst(4));
+    ASSERT_NE(table, nullptr) << "the engine serves the server kinds";
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("Error al abrir la base de datos"), std::string::npos)
+        << boxes.boxes()[0].text;
+    EXPECT_EQ(table->GetDBHandle(), nullptr);
 }
 
 TEST_F(FileLists, AParadoxEntryMakesAnEngineTableAndItsIndexOnIt) {

@@ -1,21 +1,42 @@
+// Cursors: keyset walks of a table's active index, queries on one table, and the
+// results of statements (see BdeEngine.h).
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 
 #include "bde/BdeInternal.h"
 
 namespace sa::bde {
 
-using detail::quoted;
-using detail::Statement;
+using detail::Row;
 
 namespace {
 
-bool setLock(int fd, std::int64_t offset, short type, bool& conflict) {
+// Identity of the SQLite row, where rows have one: column number 0.
+constexpr int kRowid = 0;
+
+bool isBlank(const Value& value) {
+    return std::holds_alternative<std::monostate>(value);
+}
+
+double roundTo(double value, int decimals) {
+    if (decimals < 0 || !std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool setByteLock(int fd, std::int64_t offset, short type, bool& conflict) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
@@ -33,17 +54,40 @@ bool setLock(int fd, std::int64_t offset, short type, bool& conflict) {
     }
 }
 
-std::string placeholders(int first, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += (i ? ", ?" : "?") + std::to_string(first + i);
-    return text;
+short takeTableAlone(const std::string& folder, const std::string& table, sa::win::UniqueFd& fd) {
+    fd.reset(::open(lockFilePath(folder, table).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                    0666));
+    if (!fd)
+        return kEngineFailure;
+    bool conflict = false;
+    if (!setByteLock(fd.get(), 0, F_WRLCK, conflict))
+        return conflict ? kTableInUse : kEngineFailure;
+    return 0;
 }
 
-}  // namespace
+}  // namespace detail
 
 Cursor::~Cursor() {
     unlockAll();
+}
+
+short Cursor::openOn(Database* database, const std::string& table, bool readOnly, bool exclusive) {
+    m_database = database;
+    m_readOnly = readOnly;
+    detail::Connection& c = *database->connection;
+    m_table = c.storedName(detail::withoutOwner(database, table));
+    if (m_table.empty())
+        return kTableNotFound;
+    short result = c.tableFields(m_table, m_fields);
+    if (result != 0)
+        return result;
+    c.tableIndexes(m_table, m_indexes);
+    result = c.holdTable(m_table, exclusive, m_lockFd);
+    if (result != 0)
+        return result;
+    chooseIdentity();
+    clearRecord();
+    return 0;
 }
 
 short Cursor::open(Database* database, const std::string& table, bool readOnly,
@@ -51,30 +95,36 @@ short Cursor::open(Database* database, const std::string& table, bool readOnly,
     out.reset();
     if (database == nullptr)
         return kDriverNotSupported;
+    // A dBASE table whose production index file is gone opens detached from its
+    // indexes, or not at all, as the input handler answers.
+    detail::Connection& c = *database->connection;
+    if (c.productionIndexMissing(detail::withoutOwner(database, table))) {
+        if (!detail::askMissingIndex(table))
+            return kIndexFileMissing;
+        short detached = c.detachIndexes(table);
+        if (detached != 0)
+            return detached;
+    }
     std::unique_ptr<Cursor> cursor(new Cursor());
-    cursor->m_database = database;
-    cursor->m_readOnly = readOnly;
-    short result = tableFields(database, table, cursor->m_fields);
+    short result = cursor->openOn(database, table, readOnly, exclusive);
     if (result != 0)
         return result;
-    tableIndexes(database, table, cursor->m_indexes);
-    // The stored spelling of the name.
-    Statement s(database->db,
-                "SELECT tabla FROM bde_fields WHERE tabla = ?1 COLLATE NOCASE LIMIT 1");
-    s.bindText(1, table);
-    if (s.step() != SQLITE_ROW)
-        return kTableNotFound;
-    cursor->m_table = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-    cursor->m_lockFd.reset(::open(detail::lockFilePath(database->folder, table).c_str(),
-                                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!cursor->m_lockFd)
-        return kEngineFailure;
-    bool conflict = false;
-    if (!setLock(cursor->m_lockFd.get(), 0, exclusive ? F_WRLCK : F_RDLCK, conflict))
-        return conflict ? kTableInUse : kEngineFailure;
-    cursor->clearRecord();
     out = std::move(cursor);
     return 0;
+}
+
+void Cursor::chooseIdentity() {
+    m_identity.clear();
+    if (m_database->connection->dialect().rowid)
+        return;
+    // A server's row is known by a unique index's columns, the primary one first.
+    const IndexDesc* chosen = nullptr;
+    for (const IndexDesc& index : m_indexes)
+        if ((index.unique || index.primary) && !index.fields.empty() &&
+            (chosen == nullptr || (index.primary && !chosen->primary)))
+            chosen = &index;
+    if (chosen != nullptr)
+        m_identity = chosen->fields;
 }
 
 short Cursor::openQuery(Database* database, const std::string& table,
@@ -95,6 +145,7 @@ short Cursor::openQuery(Database* database, const std::string& table,
         int n = column(c.field);
         if (n == 0)
             return kFieldNotFound;
+        const FieldType type = cursor->m_fields[static_cast<size_t>(n - 1)].type;
         const char* op = "=";
         switch (c.op) {
             case Operator::Less:
@@ -115,13 +166,32 @@ short Cursor::openQuery(Database* database, const std::string& table,
             default:
                 break;
         }
-        cursor->m_whereValues.push_back(cursor->stored(n, c.value));
-        std::string column = quoted(cursor->m_fields[static_cast<size_t>(n - 1)].name);
-        std::string mark = "?" + std::to_string(cursor->m_whereValues.size());
-        // LIKE compares texts: the stored bytes and the pattern are read as text.
-        std::string test = c.op == Operator::Like
-                               ? "CAST(" + column + " AS TEXT) LIKE CAST(" + mark + " AS TEXT)"
-                               : column + " " + op + " " + mark;
+        std::string name = cursor->columnName(n);
+        if (name.empty())
+            return kFieldNotFound;
+        std::string test;
+        if (c.op == Operator::In) {
+            if (c.values.empty())
+                return kInvalidParameter;
+            std::string marks;
+            for (const Value& v : c.values) {
+                cursor->m_whereParams.push_back({cursor->stored(n, v), type});
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            test = name + " IN (" + marks + ")";
+        } else if (c.op == Operator::Like) {
+            // LIKE compares texts: a folder's stored bytes and the pattern are read as
+            // text.
+            cursor->m_whereParams.push_back(
+                {std::get_if<std::string>(&c.value) ? c.value : Value{std::string()},
+                 FieldType::Text});
+            test = cursor->m_database->connection->dialect().rowid
+                       ? "CAST(" + name + " AS TEXT) LIKE CAST(? AS TEXT)"
+                       : name + " LIKE ?";
+        } else {
+            cursor->m_whereParams.push_back({cursor->stored(n, c.value), type});
+            test = name + " " + op + " ?";
+        }
         where += where.empty() ? "(" + test + ")"
                                : std::string(c.orWithPrevious ? " OR (" : " AND (") + test + ")";
     }
@@ -138,10 +208,33 @@ short Cursor::openQuery(Database* database, const std::string& table,
     return 0;
 }
 
+short Cursor::openStatement(Database* database, const std::string& statement,
+                            const std::vector<Param>& params, std::unique_ptr<Cursor>& out) {
+    out.reset();
+    if (database == nullptr)
+        return kDriverNotSupported;
+    std::unique_ptr<Cursor> cursor(new Cursor());
+    cursor->m_database = database;
+    cursor->m_readOnly = true;
+    cursor->m_query = true;
+    cursor->m_statement = true;
+    short result =
+        database->connection->runDescribed(statement, params, cursor->m_fields, cursor->m_rows);
+    if (result != 0)
+        return result;
+    cursor->clearRecord();
+    out = std::move(cursor);
+    return 0;
+}
+
 short Cursor::switchToIndex(const std::string& name, bool keepCurrent) {
+    if (m_statement)
+        return 0;
     const IndexDesc* found = nullptr;
     for (const IndexDesc& index : m_indexes)
-        if (::strcasecmp(index.name.c_str(), name.c_str()) == 0 || (name.empty() && index.primary))
+        if (::strcasecmp(index.name.c_str(), name.c_str()) == 0 ||
+            (!index.tag.empty() && ::strcasecmp(index.tag.c_str(), name.c_str()) == 0) ||
+            (name.empty() && index.primary))
             found = &index;
     if (found == nullptr)
         return kNoSuchIndex;
@@ -155,184 +248,354 @@ short Cursor::switchToIndex(const std::string& name, bool keepCurrent) {
 void Cursor::setToBegin() {
     m_place = Place::Begin;
     m_onRow = false;
+    m_rowIndex = -1;
 }
 
 void Cursor::setToEnd() {
     m_place = Place::End;
     m_onRow = false;
+    m_rowIndex = static_cast<std::ptrdiff_t>(m_rows.size());
 }
 
-std::string Cursor::keyColumns(int count) const {
-    std::string list;
-    for (int i = 0; i < count && i < static_cast<int>(m_activeFields.size()); ++i)
-        list +=
-            (list.empty() ? "" : ", ") +
-            quoted(m_fields[static_cast<size_t>(m_activeFields[static_cast<size_t>(i)] - 1)].name);
-    return list;
+std::string Cursor::columnName(int column) const {
+    if (column == kRowid)
+        return "rowid";
+    return m_database->connection->name(m_fields[static_cast<size_t>(column - 1)].name);
 }
 
-std::string Cursor::orderClause(bool forward) const {
-    const char* dir = forward ? " ASC" : " DESC";
-    std::string list;
-    for (std::size_t i = 0; i < m_activeFields.size(); ++i)
-        list += quoted(m_fields[static_cast<size_t>(m_activeFields[i] - 1)].name) + dir + ", ";
-    return " ORDER BY " + list + "rowid" + dir;
+std::vector<int> Cursor::orderColumns() const {
+    std::vector<int> order = m_activeFields;
+    if (m_database->connection->dialect().rowid) {
+        order.push_back(kRowid);
+        return order;
+    }
+    const std::vector<int>& identity = m_identity.empty() ? std::vector<int>() : m_identity;
+    for (int n : identity)
+        if (std::find(order.begin(), order.end(), n) == order.end())
+            order.push_back(n);
+    if (identity.empty())
+        for (std::size_t i = 1; i <= m_fields.size(); ++i)
+            if (std::find(order.begin(), order.end(), static_cast<int>(i)) == order.end())
+                order.push_back(static_cast<int>(i));
+    return order;
 }
 
-std::vector<Value> Cursor::keyOf(const std::vector<Value>& record) const {
-    std::vector<Value> key;
-    for (int n : m_activeFields)
-        key.push_back(record[static_cast<size_t>(n - 1)]);
-    return key;
-}
-
-Value Cursor::stored(int column, const Value& value) const {
-    return detail::toStored(m_fields[static_cast<size_t>(column - 1)].type, value);
-}
-
-short Cursor::seekStatement(bool forward, std::string& sql, std::vector<Value>& values) const {
+std::string Cursor::selectList() const {
     std::string columns;
-    for (const FieldDesc& f : m_fields)
-        columns += ", " + quoted(f.name);
-    sql = "SELECT rowid" + columns + " FROM " + quoted(m_table);
+    if (m_database->connection->dialect().rowid)
+        columns = "rowid";
+    for (std::size_t i = 1; i <= m_fields.size(); ++i)
+        columns += (columns.empty() ? "" : ", ") + columnName(static_cast<int>(i));
+    return columns;
+}
+
+std::string Cursor::orderBy(bool forward) const {
+    const bool nulls = m_database->connection->dialect().nullsOrdering;
+    std::string list;
+    for (int n : orderColumns()) {
+        list += (list.empty() ? "" : ", ") + columnName(n) + (forward ? " ASC" : " DESC");
+        if (nulls)
+            list += forward ? " NULLS FIRST" : " NULLS LAST";
+    }
+    return " ORDER BY " + list;
+}
+
+std::string Cursor::firstRow(const std::string& select) const {
+    // select begins with "SELECT ".
+    switch (m_database->connection->dialect().limit) {
+        case detail::Dialect::Limit::Top:
+            return "SELECT TOP 1 " + select.substr(7);
+        case detail::Dialect::Limit::First:
+            return "SELECT FIRST 1 " + select.substr(7);
+        case detail::Dialect::Limit::FetchFirst:
+            return select + " FETCH FIRST 1 ROWS ONLY";
+        case detail::Dialect::Limit::Suffix:
+            break;
+    }
+    return select + " LIMIT 1";
+}
+
+void Cursor::addTest(std::vector<std::string>& tests, std::vector<Param>& params,
+                     const std::vector<int>& columns, const std::vector<Value>& values,
+                     bool forward, bool inclusive) const {
+    // The rows after (or before) the tuple of values in the order of the columns, and
+    // those equal to it when inclusive. A blank (NULL) value sorts first.
+    if (m_database->connection->dialect().rowid) {
+        std::string left, marks;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            left += (i ? ", " : "") + columnName(columns[i]);
+            marks += i ? ", ?" : "?";
+            params.push_back({values[i], columns[i] == kRowid
+                                             ? FieldType::Int32
+                                             : m_fields[static_cast<size_t>(columns[i] - 1)].type});
+        }
+        const char* op = forward ? (inclusive ? " >= (" : " > (") : (inclusive ? " <= (" : " < (");
+        tests.push_back("(" + left + ")" + op + marks + ")");
+        return;
+    }
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::vector<std::string> parts;
+        std::vector<Param> termParams;
+        for (std::size_t j = 0; j < i; ++j) {
+            const FieldType type = m_fields[static_cast<size_t>(columns[j] - 1)].type;
+            if (isBlank(values[j]))
+                parts.push_back(columnName(columns[j]) + " IS NULL");
+            else {
+                parts.push_back(columnName(columns[j]) + " = ?");
+                termParams.push_back({values[j], type});
+            }
+        }
+        const FieldType type = m_fields[static_cast<size_t>(columns[i] - 1)].type;
+        const std::string name = columnName(columns[i]);
+        const bool last = i + 1 == columns.size();
+        const bool orEqual = last && inclusive;
+        bool possible = true;
+        if (isBlank(values[i])) {
+            if (forward)
+                parts.push_back(orEqual ? "1 = 1" : name + " IS NOT NULL");
+            else if (orEqual)
+                parts.push_back(name + " IS NULL");
+            else
+                possible = false;
+        } else if (forward) {
+            parts.push_back(name + (orEqual ? " >= ?" : " > ?"));
+            termParams.push_back({values[i], type});
+        } else {
+            parts.push_back("(" + name + (orEqual ? " <= ?" : " < ?") + " OR " + name +
+                            " IS NULL)");
+            termParams.push_back({values[i], type});
+        }
+        if (!possible)
+            continue;
+        std::string term;
+        for (const std::string& part : parts)
+            term += (term.empty() ? "" : " AND ") + part;
+        terms.push_back("(" + term + ")");
+        params.insert(params.end(), termParams.begin(), termParams.end());
+    }
+    std::string test;
+    for (const std::string& term : terms)
+        test += (test.empty() ? "" : " OR ") + term;
+    tests.push_back(test.empty() ? "1 = 0" : "(" + test + ")");
+}
+
+std::string Cursor::tableName() const {
+    return m_database->connection->name(m_table);
+}
+
+short Cursor::step(bool forward) {
+    if (m_statement)
+        return stepStatement(forward);
     std::vector<std::string> tests;
+    std::vector<Param> params;
     if (!m_where.empty()) {
         tests.push_back(m_where);
-        values = m_whereValues;
+        params = m_whereParams;
     }
-    const int keys = static_cast<int>(m_activeFields.size());
     if (m_place == Place::Row) {
         std::vector<Value> position = m_positionKey;
-        position.push_back(m_rowid);
-        std::string left = "(" + keyColumns(keys) + (keys ? ", " : "") + "rowid)";
-        tests.push_back(
-            left + (forward ? " > (" : " < (") +
-            placeholders(static_cast<int>(values.size()) + 1, static_cast<int>(position.size())) +
-            ")");
-        values.insert(values.end(), position.begin(), position.end());
+        if (m_database->connection->dialect().rowid)
+            position.emplace_back(std::in_place_type<std::int64_t>, m_rowid);
+        addTest(tests, params, orderColumns(), position, forward, false);
     } else if (m_place == Place::Boundary) {
-        const int count = static_cast<int>(m_positionKey.size());
-        const char* op = forward ? (m_boundaryEqualAfter ? " >= (" : " > (")
-                                 : (m_boundaryEqualAfter ? " < (" : " <= (");
-        tests.push_back("(" + keyColumns(count) + ")" + op +
-                        placeholders(static_cast<int>(values.size()) + 1, count) + ")");
-        values.insert(values.end(), m_positionKey.begin(), m_positionKey.end());
+        std::vector<int> columns(
+            m_activeFields.begin(),
+            m_activeFields.begin() + static_cast<std::ptrdiff_t>(m_positionKey.size()));
+        // Forward from the boundary: the rows not below it (or above it); backward: the
+        // rows below it (or not above it).
+        const bool inclusive = forward ? m_boundaryEqualAfter : !m_boundaryEqualAfter;
+        addTest(tests, params, columns, m_positionKey, forward, inclusive);
     } else if ((m_place == Place::End && forward) || (m_place == Place::Begin && !forward)) {
         return forward ? kEndOfTable : kBeginOfTable;
     }
+    std::string sql = "SELECT " + selectList() + " FROM " + tableName();
     for (std::size_t i = 0; i < tests.size(); ++i)
         sql += (i == 0 ? " WHERE " : " AND ") + tests[i];
-    sql += orderClause(forward) + " LIMIT 1";
-    return 0;
+    sql = firstRow(sql + orderBy(forward));
+    std::vector<Row> rows;
+    short result = m_database->connection->run(sql, params, &rowTypes(), &rows, 1, nullptr);
+    if (result != 0)
+        return result;
+    if (!rows.empty())
+        return readRow(rows.front());
+    forward ? setToEnd() : setToBegin();
+    return forward ? kEndOfTable : kBeginOfTable;
 }
 
-short Cursor::readRow(void* statement) {
-    auto* stmt = static_cast<sqlite3_stmt*>(statement);
-    m_rowid = sqlite3_column_int64(stmt, 0);
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_record[i] = detail::fromColumn(m_fields[i].type, stmt, static_cast<int>(i + 1));
-    // The position keeps the stored forms, which is what comparisons bind.
-    m_positionKey.clear();
-    for (int n : m_activeFields)
-        m_positionKey.push_back(stored(n, m_record[static_cast<size_t>(n - 1)]));
+short Cursor::stepStatement(bool forward) {
+    const auto size = static_cast<std::ptrdiff_t>(m_rows.size());
+    if (forward) {
+        if (m_rowIndex < size)
+            ++m_rowIndex;
+        if (m_rowIndex >= size) {
+            setToEnd();
+            return kEndOfTable;
+        }
+    } else {
+        if (m_rowIndex >= 0)
+            --m_rowIndex;
+        if (m_rowIndex < 0) {
+            setToBegin();
+            return kBeginOfTable;
+        }
+    }
+    m_record = m_rows[static_cast<std::size_t>(m_rowIndex)];
+    m_current = m_record;
     m_place = Place::Row;
     m_onRow = true;
     return 0;
 }
 
-short Cursor::step(bool forward, bool, int, bool) {
-    std::string sql;
-    std::vector<Value> values;
-    short result = seekStatement(forward, sql, values);
-    if (result != 0) {
-        forward ? setToEnd() : setToBegin();
-        return result;
+const std::vector<FieldType>& Cursor::rowTypes() const {
+    if (m_rowTypes.empty()) {
+        if (m_database->connection->dialect().rowid)
+            m_rowTypes.push_back(FieldType::Int32);
+        for (const FieldDesc& f : m_fields)
+            m_rowTypes.push_back(f.type);
     }
-    Statement s(m_database->db, sql);
-    if (!s.ok())
-        return kEngineFailure;
-    s.bind(values);
-    int rc = s.step();
-    if (rc == SQLITE_ROW)
-        return readRow(s.get());
-    if (rc != SQLITE_DONE)
-        return detail::resultOf(rc);
-    forward ? setToEnd() : setToBegin();
-    return forward ? kEndOfTable : kBeginOfTable;
+    return m_rowTypes;
+}
+
+short Cursor::readRow(const std::vector<Value>& row) {
+    std::size_t at = 0;
+    if (m_database->connection->dialect().rowid) {
+        const auto* id = std::get_if<std::int64_t>(&row[0]);
+        m_rowid = id ? *id : 0;
+        at = 1;
+    }
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_record[i] = row[at + i];
+    m_current = m_record;
+    // The position keeps the stored forms, which is what comparisons bind.
+    m_positionKey = keyOf(orderColumns());
+    m_place = Place::Row;
+    m_onRow = true;
+    return 0;
+}
+
+std::vector<Value> Cursor::keyOf(const std::vector<int>& columns) const {
+    std::vector<Value> key;
+    for (int n : columns)
+        if (n != kRowid)
+            key.push_back(stored(n, m_record[static_cast<size_t>(n - 1)]));
+    return key;
+}
+
+Value Cursor::stored(int column, const Value& value) const {
+    const FieldDesc& field = m_fields[static_cast<size_t>(column - 1)];
+    Value v = m_database->connection->stored(field.type, value);
+    if (field.type == FieldType::Float && field.decimals >= 0)
+        if (auto* d = std::get_if<double>(&v))
+            *d = roundTo(*d, field.decimals);
+    return v;
 }
 
 short Cursor::next() {
-    return step(true, false, 0, false);
+    return step(true);
 }
 
 short Cursor::prior() {
-    return step(false, false, 0, false);
+    return step(false);
+}
+
+std::string Cursor::identityTest(std::vector<Param>& params) const {
+    if (m_database->connection->dialect().rowid) {
+        params.push_back({m_rowid, FieldType::Int32});
+        return "rowid = ?";
+    }
+    std::string test;
+    for (int n : m_identity) {
+        const Value& value = m_current[static_cast<size_t>(n - 1)];
+        const std::string name = columnName(n);
+        if (isBlank(value))
+            test += (test.empty() ? "" : " AND ") + name + " IS NULL";
+        else {
+            test += (test.empty() ? "" : " AND ") + name + " = ?";
+            params.push_back({stored(n, value), m_fields[static_cast<size_t>(n - 1)].type});
+        }
+    }
+    return test;
 }
 
 short Cursor::reread() {
-    if (m_place != Place::Row)
+    if (m_statement)
+        return m_onRow ? 0 : kRecordNotFound;
+    if (m_place != Place::Row || (!m_database->connection->dialect().rowid && m_identity.empty()))
         return kRecordNotFound;
-    std::string columns;
-    for (const FieldDesc& f : m_fields)
-        columns += ", " + quoted(f.name);
-    Statement s(m_database->db,
-                "SELECT rowid" + columns + " FROM " + quoted(m_table) + " WHERE rowid = ?1");
-    s.bindInt(1, m_rowid);
-    int rc = s.step();
-    if (rc == SQLITE_ROW)
-        return readRow(s.get());
+    std::vector<Param> params;
+    std::string sql =
+        "SELECT " + selectList() + " FROM " + tableName() + " WHERE " + identityTest(params);
+    std::vector<Row> rows;
+    short result = m_database->connection->run(sql, params, &rowTypes(), &rows, 1, nullptr);
+    if (result != 0)
+        return result;
+    if (!rows.empty())
+        return readRow(rows.front());
     m_onRow = false;
-    return rc == SQLITE_DONE ? kRecordNotFound : detail::resultOf(rc);
+    return kRecordNotFound;
+}
+
+std::string Cursor::equalTest(const std::vector<int>& columns, const std::vector<Value>& values,
+                              std::vector<Param>& params) const {
+    std::string test;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string name = columnName(columns[i]);
+        if (isBlank(values[i]))
+            test += (test.empty() ? "" : " AND ") + name + " IS NULL";
+        else {
+            test += (test.empty() ? "" : " AND ") + name + " = ?";
+            params.push_back({values[i], m_fields[static_cast<size_t>(columns[i] - 1)].type});
+        }
+    }
+    return test;
 }
 
 short Cursor::findKey(int count) {
-    if (count < 1 || count > static_cast<int>(m_activeFields.size()))
+    if (m_statement || count < 1 || count > static_cast<int>(m_activeFields.size()))
         return kInvalidParameter;
-    std::vector<Value> key = keyOf(m_record);
-    key.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        key[static_cast<size_t>(i)] =
-            stored(m_activeFields[static_cast<size_t>(i)], key[static_cast<size_t>(i)]);
-    std::string columns;
-    for (const FieldDesc& f : m_fields)
-        columns += ", " + quoted(f.name);
-    std::string sql = "SELECT rowid" + columns + " FROM " + quoted(m_table) + " WHERE ";
-    std::vector<Value> values;
+    std::vector<int> columns(m_activeFields.begin(), m_activeFields.begin() + count);
+    std::vector<Value> key = keyOf(columns);
+    std::vector<Param> params;
+    std::string sql = "SELECT " + selectList() + " FROM " + tableName() + " WHERE ";
     if (!m_where.empty()) {
         sql += m_where + " AND ";
-        values = m_whereValues;
+        params = m_whereParams;
     }
-    sql += "(" + keyColumns(count) + ") = (" +
-           placeholders(static_cast<int>(values.size()) + 1, count) + ")" + orderClause(true) +
-           " LIMIT 1";
-    values.insert(values.end(), key.begin(), key.end());
-    Statement s(m_database->db, sql);
-    if (!s.ok())
-        return kEngineFailure;
-    s.bind(values);
-    int rc = s.step();
-    if (rc == SQLITE_ROW)
-        return readRow(s.get());
-    return rc == SQLITE_DONE ? kRecordNotFound : detail::resultOf(rc);
+    sql = firstRow(sql + equalTest(columns, key, params) + orderBy(true));
+    std::vector<Row> rows;
+    short result = m_database->connection->run(sql, params, &rowTypes(), &rows, 1, nullptr);
+    if (result != 0)
+        return result;
+    if (rows.empty())
+        return kRecordNotFound;
+    return readRow(rows.front());
+}
+
+short Cursor::locate(int column, const Value& value) {
+    if (m_statement || column < 1 || column > static_cast<int>(m_fields.size()))
+        return kInvalidParameter;
+    std::vector<Param> params;
+    std::string sql = "SELECT " + selectList() + " FROM " + tableName() + " WHERE " +
+                      equalTest({column}, {stored(column, value)}, params);
+    std::vector<Row> rows;
+    short result =
+        m_database->connection->run(firstRow(sql), params, &rowTypes(), &rows, 1, nullptr);
+    if (result != 0)
+        return result;
+    if (rows.empty())
+        return kRecordNotFound;
+    return readRow(rows.front());
 }
 
 short Cursor::setToKey(int count, bool orEqual) {
-    if (count < 1 || count > static_cast<int>(m_activeFields.size()))
+    if (m_statement || count < 1 || count > static_cast<int>(m_activeFields.size()))
         return kInvalidParameter;
-    m_positionKey.clear();
-    for (int i = 0; i < count; ++i) {
-        int n = m_activeFields[static_cast<size_t>(i)];
-        m_positionKey.push_back(stored(n, m_record[static_cast<size_t>(n - 1)]));
-    }
+    m_positionKey = keyOf(std::vector<int>(m_activeFields.begin(), m_activeFields.begin() + count));
     m_place = Place::Boundary;
     m_boundaryEqualAfter = orEqual;
     m_onRow = false;
     return 0;
-}
-
-short Cursor::setToKeyFromEnd(int count, bool orEqual) {
-    short result = setToKey(count, !orEqual);
-    return result;
 }
 
 void Cursor::clearRecord() {
@@ -341,6 +604,7 @@ void Cursor::clearRecord() {
         switch (m_fields[i].type) {
             case FieldType::Text:
             case FieldType::Memo:
+            case FieldType::Binary:
                 m_record[i] = std::string();
                 break;
             case FieldType::Int16:
@@ -367,37 +631,61 @@ short Cursor::putField(int column, const Value& value) {
         return kFieldNotFound;
     const FieldType type = m_fields[static_cast<size_t>(column - 1)].type;
     Value& slot = m_record[static_cast<size_t>(column - 1)];
-    if (type == FieldType::Date || type == FieldType::Timestamp)
+    if (type == FieldType::Date || type == FieldType::Timestamp) {
         if (const auto* stamp = std::get_if<Timestamp>(&value))
             slot = *stamp;
         else
             slot = std::monostate{};
-    else
-        slot = detail::toStored(type, value);
+    } else if (type == FieldType::Int16 || type == FieldType::Int32) {
+        if (const auto* d = std::get_if<double>(&value))
+            slot = std::isfinite(*d) ? static_cast<std::int64_t>(std::trunc(*d)) : std::int64_t{0};
+        else if (std::holds_alternative<std::int64_t>(value))
+            slot = value;
+        else
+            slot = std::int64_t{0};
+    } else if (type == FieldType::Float) {
+        if (const auto* i = std::get_if<std::int64_t>(&value))
+            slot = static_cast<double>(*i);
+        else if (std::holds_alternative<double>(value))
+            slot = value;
+        else
+            slot = 0.0;
+    } else if (std::holds_alternative<std::string>(value)) {
+        slot = value;
+    } else {
+        slot = std::string();
+    }
     return 0;
 }
 
+bool Cursor::writable() const {
+    return !m_readOnly && !m_query &&
+           (m_database->connection->dialect().rowid || !m_identity.empty());
+}
+
 short Cursor::insert() {
-    if (m_readOnly || m_query)
+    if (!writable())
         return kInvalidParameter;
     std::string columns, marks;
-    std::vector<Value> values;
+    std::vector<Param> params;
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        columns += (i ? ", " : "") + quoted(m_fields[i].name);
-        values.push_back(stored(static_cast<int>(i + 1), m_record[i]));
+        columns += (i ? ", " : "") + columnName(static_cast<int>(i + 1));
+        marks += i ? ", ?" : "?";
+        params.push_back({stored(static_cast<int>(i + 1), m_record[i]), m_fields[i].type});
     }
-    Statement s(m_database->db, "INSERT INTO " + quoted(m_table) + " (" + columns + ") VALUES (" +
-                                    placeholders(1, static_cast<int>(values.size())) + ")");
-    if (!s.ok())
-        return kEngineFailure;
-    s.bind(values);
-    short result = detail::resultOf(s.step());
+    detail::Connection& c = *m_database->connection;
+    short result = c.run("INSERT INTO " + tableName() + " (" + columns + ") VALUES (" + marks + ")",
+                         params, nullptr, nullptr, 0, nullptr);
     if (result != 0)
         return result;
-    m_rowid = sqlite3_last_insert_rowid(m_database->db);
-    m_positionKey.clear();
-    for (int n : m_activeFields)
-        m_positionKey.push_back(stored(n, m_record[static_cast<size_t>(n - 1)]));
+    if (c.dialect().rowid) {
+        std::vector<Row> rows;
+        c.run("SELECT last_insert_rowid()", {}, &m_idType, &rows, 1, nullptr);
+        const auto* id = rows.empty() ? nullptr : std::get_if<std::int64_t>(&rows[0][0]);
+        m_rowid = id ? *id : 0;
+    }
+    m_current = m_record;
+    m_positionKey = keyOf(orderColumns());
     m_place = Place::Row;
     m_onRow = true;
     return 0;
@@ -413,17 +701,17 @@ bool Cursor::lockHeld(std::int64_t rowid) const {
 short Cursor::testLock(std::int64_t rowid) {
     // A row that another cursor holds cannot be changed: the write takes the row's
     // lock for its own length when this cursor does not hold it already.
-    if (lockHeld(rowid))
+    if (!m_lockFd || lockHeld(rowid))
         return 0;
     bool conflict = false;
-    if (!setLock(m_lockFd.get(), rowid, F_WRLCK, conflict))
+    if (!detail::setByteLock(m_lockFd.get(), rowid, F_WRLCK, conflict))
         return conflict ? kLockConflict : kEngineFailure;
-    setLock(m_lockFd.get(), rowid, F_UNLCK, conflict);
+    detail::setByteLock(m_lockFd.get(), rowid, F_UNLCK, conflict);
     return 0;
 }
 
 short Cursor::modify() {
-    if (m_readOnly || m_query)
+    if (!writable())
         return kInvalidParameter;
     if (!m_onRow)
         return kRecordNotFound;
@@ -431,57 +719,87 @@ short Cursor::modify() {
     if (result != 0)
         return result;
     std::string sets;
-    std::vector<Value> values;
+    std::vector<Param> params;
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        sets += (i ? ", " : "") + quoted(m_fields[i].name) + " = ?" + std::to_string(i + 1);
-        values.push_back(stored(static_cast<int>(i + 1), m_record[i]));
+        sets += (i ? ", " : "") + columnName(static_cast<int>(i + 1)) + " = ?";
+        params.push_back({stored(static_cast<int>(i + 1), m_record[i]), m_fields[i].type});
     }
-    values.push_back(m_rowid);
-    Statement s(m_database->db, "UPDATE " + quoted(m_table) + " SET " + sets + " WHERE rowid = ?" +
-                                    std::to_string(values.size()));
-    if (!s.ok())
-        return kEngineFailure;
-    s.bind(values);
-    result = detail::resultOf(s.step());
+    std::string where = identityTest(params);
+    std::int64_t changes = 0;
+    result =
+        m_database->connection->run("UPDATE " + tableName() + " SET " + sets + " WHERE " + where,
+                                    params, nullptr, nullptr, 0, &changes);
     if (result != 0)
         return result;
-    if (sqlite3_changes(m_database->db) == 0) {
+    if (changes == 0) {
         m_onRow = false;
         return kRecordNotFound;
     }
-    m_positionKey.clear();
-    for (int n : m_activeFields)
-        m_positionKey.push_back(stored(n, m_record[static_cast<size_t>(n - 1)]));
+    m_current = m_record;
+    m_positionKey = keyOf(orderColumns());
     return 0;
 }
 
 short Cursor::remove() {
-    if (m_readOnly || m_query)
+    if (!writable())
         return kInvalidParameter;
     if (!m_onRow)
         return kRecordNotFound;
     short result = testLock(m_rowid);
     if (result != 0)
         return result;
-    Statement s(m_database->db, "DELETE FROM " + quoted(m_table) + " WHERE rowid = ?1");
-    s.bindInt(1, m_rowid);
-    result = detail::resultOf(s.step());
+    std::vector<Param> params;
+    std::string where = identityTest(params);
+    std::int64_t changes = 0;
+    result = m_database->connection->run("DELETE FROM " + tableName() + " WHERE " + where, params,
+                                         nullptr, nullptr, 0, &changes);
     if (result != 0)
         return result;
-    if (sqlite3_changes(m_database->db) == 0)
+    if (changes == 0)
         result = kRecordNotFound;
     unlockRecord();
     m_onRow = false;
     return result;
 }
 
+short Cursor::setFieldIf(int column, const Value& value, const Value& expected) {
+    if (!writable())
+        return kInvalidParameter;
+    if (!m_onRow || column < 1 || column > static_cast<int>(m_fields.size()))
+        return kRecordNotFound;
+    const FieldType type = m_fields[static_cast<size_t>(column - 1)].type;
+    std::vector<Param> params = {{stored(column, value), type}};
+    std::string where = identityTest(params);
+    const Value was = stored(column, expected);
+    const std::string name = columnName(column);
+    if (isBlank(was))
+        where += " AND " + name + " IS NULL";
+    else {
+        where += " AND " + name + " = ?";
+        params.push_back({was, type});
+    }
+    std::int64_t changes = 0;
+    short result = m_database->connection->run(
+        "UPDATE " + tableName() + " SET " + name + " = ? WHERE " + where, params, nullptr, nullptr,
+        0, &changes);
+    if (result != 0)
+        return result;
+    if (changes == 0)
+        return kLockConflict;
+    m_record[static_cast<size_t>(column - 1)] = value;
+    m_current[static_cast<size_t>(column - 1)] = value;
+    return 0;
+}
+
 short Cursor::lockRecord() {
     if (!m_onRow)
         return kRecordNotFound;
+    if (!m_lockFd)
+        return kInvalidParameter;  // a server locks its rows itself
     if (lockHeld(m_rowid))
         return 0;
     bool conflict = false;
-    if (!setLock(m_lockFd.get(), m_rowid, F_WRLCK, conflict))
+    if (!detail::setByteLock(m_lockFd.get(), m_rowid, F_WRLCK, conflict))
         return conflict ? kLockConflict : kEngineFailure;
     m_locks.push_back(m_rowid);
     return 0;
@@ -495,7 +813,7 @@ void Cursor::unlockRecord() {
     for (std::size_t i = 0; i < m_locks.size(); ++i)
         if (m_locks[i] == m_rowid) {
             bool conflict = false;
-            setLock(m_lockFd.get(), m_rowid, F_UNLCK, conflict);
+            detail::setByteLock(m_lockFd.get(), m_rowid, F_UNLCK, conflict);
             m_locks.erase(m_locks.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
@@ -505,7 +823,7 @@ void Cursor::unlockAll() {
     bool conflict = false;
     if (m_lockFd)
         for (std::int64_t rowid : m_locks)
-            setLock(m_lockFd.get(), rowid, F_UNLCK, conflict);
+            detail::setByteLock(m_lockFd.get(), rowid, F_UNLCK, conflict);
     m_locks.clear();
 }
 

@@ -1,167 +1,25 @@
+// Databases and their table operations: a folder's or a server's connection answers
+// each (see BdeEngine.h).
 #include <sys/stat.h>
-#include <sys/statfs.h>
-
-#include <cctype>
-#include <cstring>
 
 #include <strings.h>
 
 #include "bde/BdeInternal.h"
 
 namespace sa::bde {
+namespace detail {
 
-using detail::quoted;
-using detail::run;
-using detail::Statement;
-
-namespace {
-
-// Network file systems on which SQLite's write-ahead log cannot work.
-bool onNetwork(const std::string& folder) {
-    struct statfs info {};
-    if (::statfs(folder.c_str(), &info) != 0)
-        return false;
-    switch (static_cast<unsigned long>(info.f_type)) {
-        case 0x6969UL:      // NFS
-        case 0x517BUL:      // SMB
-        case 0xFF534D42UL:  // CIFS
-        case 0xFE534D42UL:  // SMB2
-            return true;
-        default:
-            return false;
-    }
+// An owner before a point is dropped from a server's table names.
+std::string withoutOwner(const Database* database, const std::string& table) {
+    if (database == nullptr || database->folder.size() > 0)
+        return table;
+    std::size_t point = table.find('.');
+    return point == std::string::npos ? table : table.substr(point + 1);
 }
 
-const char* typeName(FieldType type) {
-    switch (type) {
-        case FieldType::Text:
-            return "TEXT";
-        case FieldType::Int16:
-            return "INT16";
-        case FieldType::Int32:
-            return "INT32";
-        case FieldType::Float:
-            return "FLOAT";
-        case FieldType::Date:
-            return "DATE";
-        case FieldType::Timestamp:
-            return "TIMESTAMP";
-        case FieldType::Memo:
-            return "MEMO";
-    }
-    return "TEXT";
-}
+}  // namespace detail
 
-FieldType typeOf(const std::string& name) {
-    for (FieldType t : {FieldType::Text, FieldType::Int16, FieldType::Int32, FieldType::Float,
-                        FieldType::Date, FieldType::Timestamp, FieldType::Memo})
-        if (name == typeName(t))
-            return t;
-    return FieldType::Text;
-}
-
-// The blank value a new column holds in every row.
-const char* blankLiteral(FieldType type) {
-    switch (type) {
-        case FieldType::Int16:
-        case FieldType::Int32:
-        case FieldType::Float:
-            return "0";
-        case FieldType::Date:
-        case FieldType::Timestamp:
-            return "''";
-        default:
-            return "x''";
-    }
-}
-
-// The table's name as stored (its own case), or empty when there is none.
-std::string storedName(Database* database, const std::string& table) {
-    Statement s(database->db,
-                "SELECT DISTINCT tabla FROM bde_fields WHERE tabla = ?1 COLLATE NOCASE");
-    if (!s.ok())
-        return std::string();
-    s.bindText(1, table);
-    if (s.step() != SQLITE_ROW)
-        return std::string();
-    return reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-}
-
-std::string fieldList(const std::vector<FieldDesc>& fields, const std::vector<int>& numbers) {
-    std::string list;
-    for (int n : numbers) {
-        if (n < 1 || n > static_cast<int>(fields.size()))
-            return std::string();
-        std::string name = quoted(fields[static_cast<size_t>(n - 1)].name);
-        if (name.empty())
-            return std::string();
-        list += (list.empty() ? "" : ", ") + name;
-    }
-    return list;
-}
-
-std::string joinNumbers(const std::vector<int>& numbers) {
-    std::string text;
-    for (int n : numbers)
-        text += (text.empty() ? "" : ",") + std::to_string(n);
-    return text;
-}
-
-std::vector<int> splitNumbers(const std::string& text) {
-    std::vector<int> numbers;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t comma = text.find(',', at);
-        numbers.push_back(std::atoi(text.substr(at, comma - at).c_str()));
-        if (comma == std::string::npos)
-            break;
-        at = comma + 1;
-    }
-    return numbers;
-}
-
-short makeIndex(Database* database, const std::string& table, const std::vector<FieldDesc>& fields,
-                const IndexDesc& index) {
-    std::string columns = fieldList(fields, index.fields);
-    if (columns.empty() || (!index.name.empty() && !detail::validName(index.name)))
-        return kInvalidParameter;
-    std::string sqlName = quoted(detail::indexSqlName(table, index.name));
-    short result = run(database->db,
-                       std::string("CREATE ") + (index.unique || index.primary ? "UNIQUE " : "") +
-                           "INDEX " + sqlName + " ON " + quoted(table) + " (" + columns + ")");
-    if (result != 0)
-        return result;
-    Statement s(database->db,
-                "INSERT INTO bde_indexes (tabla, nombre, campos, unico, primario) "
-                "VALUES (?1, ?2, ?3, ?4, ?5)");
-    s.bindText(1, table);
-    s.bindText(2, index.name);
-    s.bindText(3, joinNumbers(index.fields));
-    s.bindInt(4, index.unique ? 1 : 0);
-    s.bindInt(5, index.primary ? 1 : 0);
-    return detail::resultOf(s.step());
-}
-
-// A scoped transaction: rolled back unless committed.
-class Transaction {
-public:
-    explicit Transaction(sqlite3* db) : m_db(db), m_open(run(db, "BEGIN IMMEDIATE") == 0) {}
-    ~Transaction() {
-        if (m_open)
-            run(m_db, "ROLLBACK");
-    }
-    bool open() const { return m_open; }
-    short commit() {
-        m_open = false;
-        return run(m_db, "COMMIT");
-    }
-
-private:
-    sqlite3* m_db;
-    bool m_open;
-};
-
-}  // namespace
+using detail::withoutOwner;
 
 short openDatabase(const std::string& name, Database** database) {
     if (database == nullptr)
@@ -173,36 +31,39 @@ short openDatabase(const std::string& name, Database** database) {
     std::string folder = name;
     if (folder.back() != '/')
         folder += '/';
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2((folder + "bde.sqlite").c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(db);
-        return kEngineFailure;
-    }
-    sqlite3_busy_timeout(db, 1500);
-    sqlite3_extended_result_codes(db, 0);
-    run(db, onNetwork(folder) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
-    run(db, "PRAGMA synchronous=FULL");
-    run(db, "PRAGMA case_sensitive_like=ON");
-    if (run(db,
-            "CREATE TABLE IF NOT EXISTS bde_fields (tabla TEXT NOT NULL, posicion INTEGER NOT "
-            "NULL, nombre TEXT NOT NULL, tipo TEXT NOT NULL, tamano INTEGER NOT NULL)") != 0 ||
-        run(db,
-            "CREATE TABLE IF NOT EXISTS bde_indexes (tabla TEXT NOT NULL, nombre TEXT NOT NULL, "
-            "campos TEXT NOT NULL, unico INTEGER NOT NULL, primario INTEGER NOT NULL)") != 0) {
-        sqlite3_close(db);
-        return kEngineFailure;
-    }
-    *database = new Database{folder, db};
+    short result = 0;
+    auto connection = detail::openFolder(folder, result);
+    if (!connection)
+        return result;
+    *database = new Database{std::move(connection), folder, std::string()};
+    return 0;
+}
+
+short openAlias(const std::string& alias, const std::string& password, Database** database) {
+    if (database == nullptr)
+        return kInvalidParameter;
+    *database = nullptr;
+    auto definition = detail::aliasDefinition(alias);
+    if (!definition)
+        return kUnknownAlias;
+    std::string type;
+    for (char c : definition->type)
+        type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (type == "STANDARD")
+        return openDatabase(detail::parameter(definition->parameters, "PATH"), database);
+    const std::string source = detail::parameter(definition->parameters, "SERVER NAME");
+    if (source.empty())
+        return kUnknownAlias;
+    short result = 0;
+    auto connection = detail::openServer(
+        source, detail::parameter(definition->parameters, "USER NAME"), password, result);
+    if (!connection)
+        return result;
+    *database = new Database{std::move(connection), std::string(), type};
     return 0;
 }
 
 void closeDatabase(Database* database) {
-    if (database == nullptr)
-        return;
-    sqlite3_close_v2(database->db);
     delete database;
 }
 
@@ -211,265 +72,143 @@ const std::string& databaseFolder(const Database* database) {
     return database ? database->folder : none;
 }
 
-short executeStatement(Database* database, const std::string& statement) {
+const std::string& databaseDriverType(const Database* database) {
+    static const std::string none;
+    return database ? database->driverType : none;
+}
+
+bool isServer(const Database* database) {
+    return database != nullptr && database->folder.empty();
+}
+
+short executeStatement(Database* database, const std::string& statement,
+                       const std::vector<Param>& params) {
     if (database == nullptr)
         return kDriverNotSupported;
-    Statement s(database->db, statement);
-    if (!s.ok())
-        return kSqlError;
-    int rc = s.step();
-    while (rc == SQLITE_ROW)
-        rc = s.step();
-    return detail::resultOf(rc);
+    short result = database->connection->run(statement, params, nullptr, nullptr, 0, nullptr);
+    return result == 0 ? 0 : kSqlError;
 }
 
 short validateStatement(Database* database, const std::string& statement) {
     if (database == nullptr)
         return kDriverNotSupported;
-    Statement s(database->db, statement);
-    return s.ok() ? 0 : kSqlError;
+    return database->connection->validate(statement) == 0 ? 0 : kSqlError;
 }
 
-short openTable(const std::string& folder, const std::string& table) {
-    Database* database = nullptr;
-    short result = openDatabase(folder, &database);
-    if (result != 0)
-        return result;
-    std::unique_ptr<Cursor> cursor;
-    result = Cursor::open(database, table, true, cursor);
-    cursor.reset();
-    closeDatabase(database);
-    return result;
+short tableInfo(Database* database, const std::string& table, TableInfo& info) {
+    info = TableInfo{};
+    if (database == nullptr)
+        return kDriverNotSupported;
+    return database->connection->tableInfo(withoutOwner(database, table), info);
 }
 
 short tableExists(Database* database, const std::string& table) {
     if (database == nullptr)
         return kDriverNotSupported;
-    return storedName(database, table).empty() ? kTableNotFound : 0;
+    return database->connection->storedName(withoutOwner(database, table)).empty() ? kTableNotFound
+                                                                                   : 0;
+}
+
+short tableType(Database* database, const std::string& table, std::string& type, int& level) {
+    if (database == nullptr)
+        return kDriverNotSupported;
+    return database->connection->tableType(withoutOwner(database, table), type, level);
 }
 
 short createTable(Database* database, const std::string& table,
-                  const std::vector<FieldDesc>& fields, const std::vector<IndexDesc>& indexes) {
+                  const std::vector<FieldDesc>& fields, const std::vector<IndexDesc>& indexes,
+                  const TableOptions& options) {
     if (database == nullptr)
         return kDriverNotSupported;
-    if (!detail::validName(table) || fields.empty())
-        return kInvalidParameter;
-    std::string columns;
-    for (const FieldDesc& f : fields) {
-        std::string name = quoted(f.name);
-        if (name.empty())
-            return kInvalidParameter;
-        columns += (columns.empty() ? "" : ", ") + name;
-    }
-    Transaction transaction(database->db);
-    if (!transaction.open())
-        return kLockConflict;
-    std::string old = storedName(database, table);
-    if (!old.empty() && deleteTable(database, old) != 0)
-        return kEngineFailure;
-    short result = run(database->db, "CREATE TABLE " + quoted(table) + " (" + columns + ")");
-    if (result != 0)
-        return result;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        Statement s(database->db,
-                    "INSERT INTO bde_fields (tabla, posicion, nombre, tipo, tamano) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5)");
-        s.bindText(1, table);
-        s.bindInt(2, static_cast<std::int64_t>(i + 1));
-        s.bindText(3, fields[i].name);
-        s.bindText(4, typeName(fields[i].type));
-        s.bindInt(5, fields[i].size);
-        if ((result = detail::resultOf(s.step())) != 0)
-            return result;
-    }
-    for (const IndexDesc& index : indexes)
-        if ((result = makeIndex(database, table, fields, index)) != 0)
-            return result;
-    return transaction.commit();
+    return database->connection->createTable(withoutOwner(database, table), fields, indexes,
+                                             options);
 }
 
 short deleteTable(Database* database, const std::string& table) {
     if (database == nullptr)
         return kDriverNotSupported;
-    std::string name = storedName(database, table);
-    if (name.empty())
-        return kTableNotFound;
-    short result = run(database->db, "DROP TABLE IF EXISTS " + quoted(name));
-    if (result != 0)
-        return result;
-    for (const char* sql : {"DELETE FROM bde_fields WHERE tabla = ?1 COLLATE NOCASE",
-                            "DELETE FROM bde_indexes WHERE tabla = ?1 COLLATE NOCASE"}) {
-        Statement s(database->db, sql);
-        s.bindText(1, name);
-        if ((result = detail::resultOf(s.step())) != 0)
-            return result;
-    }
-    return 0;
+    return database->connection->deleteTable(withoutOwner(database, table));
 }
 
 short renameTable(Database* database, const std::string& table, const std::string& newName) {
     if (database == nullptr)
         return kDriverNotSupported;
-    std::string name = storedName(database, table);
-    if (name.empty())
-        return kTableNotFound;
-    if (!detail::validName(newName))
-        return kInvalidParameter;
-    if (tableExists(database, newName) == 0)
-        return kKeyViolation;
-    std::vector<FieldDesc> fields;
-    std::vector<IndexDesc> indexes;
-    tableFields(database, name, fields);
-    tableIndexes(database, name, indexes);
-    Transaction transaction(database->db);
-    if (!transaction.open())
-        return kLockConflict;
-    for (const IndexDesc& index : indexes)
-        run(database->db, "DROP INDEX IF EXISTS " + quoted(detail::indexSqlName(name, index.name)));
-    short result =
-        run(database->db, "ALTER TABLE " + quoted(name) + " RENAME TO " + quoted(newName));
-    if (result != 0)
-        return result;
-    for (const char* sql : {"UPDATE bde_fields SET tabla = ?2 WHERE tabla = ?1 COLLATE NOCASE",
-                            "DELETE FROM bde_indexes WHERE tabla = ?1 COLLATE NOCASE"}) {
-        Statement s(database->db, sql);
-        s.bindText(1, name);
-        s.bindText(2, newName);
-        if ((result = detail::resultOf(s.step())) != 0)
-            return result;
-    }
-    for (const IndexDesc& index : indexes)
-        if ((result = makeIndex(database, newName, fields, index)) != 0)
-            return result;
-    return transaction.commit();
+    return database->connection->renameTable(withoutOwner(database, table),
+                                             withoutOwner(database, newName));
 }
 
 short emptyTable(Database* database, const std::string& table) {
     if (database == nullptr)
         return kDriverNotSupported;
-    std::string name = storedName(database, table);
-    if (name.empty())
-        return kTableNotFound;
-    return run(database->db, "DELETE FROM " + quoted(name));
+    return database->connection->emptyTable(withoutOwner(database, table));
 }
 
 short addIndex(Database* database, const std::string& table, const IndexDesc& index) {
     if (database == nullptr)
         return kDriverNotSupported;
-    std::string name = storedName(database, table);
-    if (name.empty())
-        return kTableNotFound;
-    std::vector<FieldDesc> fields;
-    std::vector<IndexDesc> indexes;
-    tableFields(database, name, fields);
-    tableIndexes(database, name, indexes);
-    for (const IndexDesc& existing : indexes)
-        if (::strcasecmp(existing.name.c_str(), index.name.c_str()) == 0)
-            return kIndexExists;
-    Transaction transaction(database->db);
-    if (!transaction.open())
-        return kLockConflict;
-    short result = makeIndex(database, name, fields, index);
-    if (result != 0)
-        return result;
-    return transaction.commit();
+    return database->connection->addIndex(withoutOwner(database, table), index);
 }
 
 short deleteIndex(Database* database, const std::string& table, const std::string& index) {
     if (database == nullptr)
         return kDriverNotSupported;
-    std::string name = storedName(database, table);
-    if (name.empty())
-        return kTableNotFound;
-    short result =
-        run(database->db, "DROP INDEX IF EXISTS " + quoted(detail::indexSqlName(name, index)));
-    if (result != 0)
-        return result;
-    Statement s(database->db,
-                "DELETE FROM bde_indexes WHERE tabla = ?1 COLLATE NOCASE AND nombre = ?2 "
-                "COLLATE NOCASE");
-    s.bindText(1, name);
-    s.bindText(2, index);
-    return detail::resultOf(s.step());
+    return database->connection->deleteIndex(withoutOwner(database, table), index);
 }
 
 short rebuildIndexes(Database* database, const std::string& table) {
     if (database == nullptr)
         return kDriverNotSupported;
-    std::string name = storedName(database, table);
-    if (name.empty())
-        return kTableNotFound;
-    return run(database->db, "REINDEX " + quoted(name));
+    return database->connection->rebuildIndexes(withoutOwner(database, table));
 }
 
-short addFields(Database* database, const std::string& table,
-                const std::vector<FieldDesc>& fields) {
+short addFields(Database* database, const std::string& table, const std::vector<FieldDesc>& fields,
+                int position) {
     if (database == nullptr)
         return kDriverNotSupported;
-    std::string name = storedName(database, table);
-    if (name.empty())
-        return kTableNotFound;
-    std::vector<FieldDesc> existing;
-    tableFields(database, name, existing);
-    Transaction transaction(database->db);
-    if (!transaction.open())
-        return kLockConflict;
-    int position = static_cast<int>(existing.size());
-    for (const FieldDesc& f : fields) {
-        std::string column = quoted(f.name);
-        if (column.empty())
-            return kInvalidParameter;
-        short result = run(database->db, "ALTER TABLE " + quoted(name) + " ADD COLUMN " + column +
-                                             " DEFAULT " + blankLiteral(f.type));
-        if (result != 0)
-            return result;
-        Statement s(database->db,
-                    "INSERT INTO bde_fields (tabla, posicion, nombre, tipo, tamano) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5)");
-        s.bindText(1, name);
-        s.bindInt(2, ++position);
-        s.bindText(3, f.name);
-        s.bindText(4, typeName(f.type));
-        s.bindInt(5, f.size);
-        if ((result = detail::resultOf(s.step())) != 0)
-            return result;
-    }
-    return transaction.commit();
+    return database->connection->addFields(withoutOwner(database, table), fields, position);
 }
 
 short tableFields(Database* database, const std::string& table, std::vector<FieldDesc>& fields) {
     fields.clear();
     if (database == nullptr)
         return kDriverNotSupported;
-    Statement s(database->db,
-                "SELECT nombre, tipo, tamano FROM bde_fields WHERE tabla = ?1 COLLATE NOCASE "
-                "ORDER BY posicion");
-    if (!s.ok())
-        return kEngineFailure;
-    s.bindText(1, table);
-    while (s.step() == SQLITE_ROW)
-        fields.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)),
-                          typeOf(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1))),
-                          sqlite3_column_int(s.get(), 2)});
-    return fields.empty() ? kTableNotFound : 0;
+    detail::Connection& c = *database->connection;
+    std::string name = c.storedName(withoutOwner(database, table));
+    return name.empty() ? kTableNotFound : c.tableFields(name, fields);
 }
 
 short tableIndexes(Database* database, const std::string& table, std::vector<IndexDesc>& indexes) {
     indexes.clear();
     if (database == nullptr)
         return kDriverNotSupported;
-    Statement s(database->db,
-                "SELECT nombre, campos, unico, primario FROM bde_indexes WHERE tabla = ?1 "
-                "COLLATE NOCASE ORDER BY rowid");
-    if (!s.ok())
-        return kEngineFailure;
-    s.bindText(1, table);
-    while (s.step() == SQLITE_ROW)
-        indexes.push_back(
-            {reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)),
-             splitNumbers(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1))),
-             sqlite3_column_int(s.get(), 2) != 0, sqlite3_column_int(s.get(), 3) != 0});
-    return 0;
+    detail::Connection& c = *database->connection;
+    std::string name = c.storedName(withoutOwner(database, table));
+    return name.empty() ? kTableNotFound : c.tableIndexes(name, indexes);
+}
+
+std::vector<FieldDesc> physicalFields(const std::string& driverType, int level,
+                                      std::vector<FieldDesc> fields) {
+    if (::strcasecmp(driverType.c_str(), "ORACLE") == 0) {
+        // Oracle keeps every integer as a number.
+        for (FieldDesc& f : fields)
+            if (f.type == FieldType::Int16 || f.type == FieldType::Int32)
+                f.type = FieldType::Float;
+        return fields;
+    }
+    if (::strcasecmp(driverType.c_str(), "DBASE") != 0)
+        return fields;
+    for (FieldDesc& f : fields) {
+        if (f.type == FieldType::Int16 || (f.type == FieldType::Int32 && level < 7)) {
+            // A number column of whole numbers.
+            f.type = FieldType::Float;
+            f.decimals = 0;
+        } else if (f.type == FieldType::Float) {
+            f.decimals = 6;
+        } else if (f.type == FieldType::Timestamp) {
+            f.type = FieldType::Date;
+        }
+    }
+    return fields;
 }
 
 }  // namespace sa::bde

@@ -1,57 +1,136 @@
 #pragma once
-// Inside the engine: the open database, statements with their bound values, and the
-// conversions between engine values and their stored forms (see BdeEngine.h).
+// Inside the engine: the open database and the connection behind it, which a folder's
+// SQLite file (BdeSqlite.cpp) or a server reached through ODBC (BdeOdbc.cpp) plays;
+// statements with their bound values; the conversions between engine values and
+// their stored forms (see BdeEngine.h).
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bde/BdeEngine.h"
+#include "win/UniqueFd.h"
 
 namespace sa::bde {
 
-struct Database {
-    std::string folder;
-    sqlite3* db = nullptr;
-};
-
 namespace detail {
 
-// A prepared statement, finalized when it goes.
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return m_stmt != nullptr; }
-    sqlite3_stmt* get() const { return m_stmt; }
-    // Binds the values from parameter `first` on.
-    void bind(const std::vector<Value>& values, int first = 1);
-    void bindText(int index, const std::string& text);
-    void bindInt(int index, std::int64_t value);
-    // SQLITE_ROW, SQLITE_DONE or an error.
-    int step();
+using Row = std::vector<Value>;
 
-private:
-    sqlite3_stmt* m_stmt = nullptr;
+// How a database's SQL spells what differs between servers.
+struct Dialect {
+    enum class Limit { Suffix, Top, FetchFirst, First };
+    Limit limit = Limit::Suffix;
+    // ORDER BY takes NULLS FIRST / NULLS LAST.
+    bool nullsOrdering = false;
+    // Rows have an identity of their own ("rowid"), and row values compare.
+    bool rowid = false;
+    // ALTER TABLE ... RENAME TO (else the server's own procedure, sp_rename).
+    bool renameTo = true;
+    // DROP INDEX t.i (else DROP INDEX i).
+    bool dropIndexOnTable = false;
+    // REINDEX TABLE t rebuilds a table's indexes.
+    bool reindexTable = false;
 };
+
+// One open database: every table operation and statement of the engine goes through
+// it.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual const Dialect& dialect() const = 0;
+    // A table or column name as written in SQL; empty when the name cannot be one.
+    virtual std::string name(const std::string& identifier) const = 0;
+    // The name of a table as the database spells it, or empty when there is none.
+    virtual std::string storedName(const std::string& table) = 0;
+    // The stored form of a value for a column of that type: what is written and what
+    // comparisons bind.
+    virtual Value stored(FieldType type, const Value& value) const = 0;
+    // Runs a statement with bound parameters; with rows, reads at most maxRows rows
+    // (0: all) of result columns of the given types into rows. changes: rows changed.
+    virtual short run(const std::string& sql, const std::vector<Param>& params,
+                      const std::vector<FieldType>* types, std::vector<Row>* rows,
+                      std::size_t maxRows, std::int64_t* changes) = 0;
+    // Runs a statement and reads its whole result with the columns it describes.
+    virtual short runDescribed(const std::string& sql, const std::vector<Param>& params,
+                               std::vector<FieldDesc>& columns, std::vector<Row>& rows) = 0;
+    virtual short validate(const std::string& sql) = 0;
+
+    virtual short tableFields(const std::string& table, std::vector<FieldDesc>& fields) = 0;
+    virtual short tableIndexes(const std::string& table, std::vector<IndexDesc>& indexes) = 0;
+    virtual short tableInfo(const std::string& table, TableInfo& info) = 0;
+    virtual short createTable(const std::string& table, const std::vector<FieldDesc>& fields,
+                              const std::vector<IndexDesc>& indexes,
+                              const TableOptions& options) = 0;
+    virtual short deleteTable(const std::string& table) = 0;
+    virtual short renameTable(const std::string& table, const std::string& newName) = 0;
+    virtual short emptyTable(const std::string& table) = 0;
+    virtual short addIndex(const std::string& table, const IndexDesc& index) = 0;
+    virtual short deleteIndex(const std::string& table, const std::string& index) = 0;
+    virtual short rebuildIndexes(const std::string& table) = 0;
+    virtual short addFields(const std::string& table, const std::vector<FieldDesc>& fields,
+                            int position) = 0;
+    virtual short tableType(const std::string& table, std::string& type, int& level) = 0;
+
+    // A table's open: a shared (or exclusive) lock between stations where the
+    // database has one (a folder's lock files); 0 or kTableInUse.
+    virtual short holdTable(const std::string& table, bool exclusive, sa::win::UniqueFd& fd) = 0;
+    // The lock file of a table's row locks, or empty where rows are not locked so.
+    virtual std::string lockFile(const std::string& table) const = 0;
+    // The production index of a table is missing (a dBASE table whose .MDX is gone):
+    // the table is detached from its indexes when detach, else nothing is done.
+    virtual bool productionIndexMissing(const std::string& table) = 0;
+    virtual short detachIndexes(const std::string& table) = 0;
+};
+
+// An alias: its database type and open parameters (of the configuration file or of
+// the session).
+struct AliasDefinition {
+    std::string type;
+    std::vector<ConfigEntry> parameters;
+};
+std::optional<AliasDefinition> aliasDefinition(const std::string& alias);
+// The value of a parameter named without regard to case; empty when missing.
+std::string parameter(const std::vector<ConfigEntry>& parameters, const std::string& name);
+// The input handler's answer for a table whose production index is missing.
+bool askMissingIndex(const std::string& table);
+
+std::unique_ptr<Connection> openFolder(const std::string& folder, short& result);
+std::unique_ptr<Connection> openServer(const std::string& source, const std::string& user,
+                                       const std::string& password, short& result);
+
+// A server's table name without the owner before its point (a folder's as it is).
+std::string withoutOwner(const Database* database, const std::string& table);
 
 // A checked identifier in double quotes; empty when the name cannot be one.
 std::string quoted(const std::string& name);
 bool validName(const std::string& name);
-// The stored form of a value for a column of that type, and back.
-Value toStored(FieldType type, const Value& value);
-Value fromColumn(FieldType type, sqlite3_stmt* stmt, int column);
-// The engine's result for an SQLite result code.
-short resultOf(int code);
-// Runs a statement without values: 0 or the engine's code.
-short run(sqlite3* db, const std::string& sql);
-// The SQLite name of an index of a table.
-std::string indexSqlName(const std::string& table, const std::string& index);
+// A plain SQL identifier (letters, digits, '_', '$', '#', not starting with a digit).
+bool plainIdentifier(const std::string& name);
 // The companion lock file of a table.
 std::string lockFilePath(const std::string& folder, const std::string& table);
+// Takes byte 0 of a table's lock file exclusively, without waiting, into fd: 0, or
+// kTableInUse while a cursor (of any station, this one's too) has the table open.
+short takeTableAlone(const std::string& folder, const std::string& table, sa::win::UniqueFd& fd);
+// An OFD lock of one byte without waiting; conflict tells a lock held elsewhere.
+bool setByteLock(int fd, std::int64_t offset, short type, bool& conflict);
+// ISO texts of engine timestamps, and back.
+std::string isoText(const Timestamp& stamp, bool withTime);
+bool parseIso(const std::string& text, Timestamp& out);
+// Splits a timestamp into its parts; false for a blank or impossible one.
+bool timestampParts(const Timestamp& stamp, int& year, int& month, int& day, int& hour, int& minute,
+                    int& second, int& millisecond);
 
 }  // namespace detail
+
+struct Database {
+    std::unique_ptr<detail::Connection> connection;
+    std::string folder;      // a folder's path with its '/' (empty for a server)
+    std::string driverType;  // the server's driver type (empty for a folder)
+};
+
 }  // namespace sa::bde

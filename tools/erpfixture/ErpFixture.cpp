@@ -89,19 +89,63 @@ void writeCompanyFile(const std::filesystem::path& programDir,
     sa::win::writeFileAtomically(file, bytes);
 }
 
-// Puts these data files, and the indexes on them, on the engine's Paradox kind.
-void keepOnEngine(const std::vector<short>& files) {
+// Puts these data files, and the indexes on them, on the engine's kind; a server's
+// files in the folder named by the alias (the settings' "ruta").
+void keepOnEngine(const std::vector<short>& files, const EngineStore& store) {
+    constexpr int kDirHolder = 80;
     for (short file : files) {
         if (file < 0 || file >= BaseLib::TotArchs || BaseLib::arch_sys[file].indiceDe != 0 ||
             BaseLib::arch_sys[file].recursos[0] == 0)
             fail("file " + std::to_string(file) + " has no record layout to keep on the engine");
+        DescArch& data = BaseLib::arch_sys[file];
+        data.tipo = store.kind;
+        if (store.kind > ZUB_DRV_DBASE) {
+            if (store.alias.empty() || store.alias.size() + 2 > kDirHolder)
+                fail("a server's files need an alias");
+            if (data.dir == nullptr || data.dir == &BaseLib::subdir)
+                data.dir = new char*(new char[kDirHolder]());
+            std::snprintf(*data.dir, kDirHolder, "%s/", store.alias.c_str());
+        }
         for (short n = 0; n < BaseLib::TotArchs; ++n) {
             DescArch& e = BaseLib::arch_sys[n];
-            if (n == file || (e.indiceDe != 0 && std::abs(e.indiceDe) == file))
-                e.tipo = ZUB_DRV_PARADOX;
+            if (e.indiceDe != 0 && std::abs(e.indiceDe) == file) {
+                e.tipo = store.kind;
+                // Each entry owns its folder holder, as LoadConfig makes them.
+                if (store.kind > ZUB_DRV_DBASE) {
+                    if (e.dir == nullptr || e.dir == &BaseLib::subdir)
+                        e.dir = new char*(new char[kDirHolder]());
+                    std::snprintf(*e.dir, kDirHolder, "%s", *data.dir);
+                }
+            }
         }
     }
 }
+
+// The database user the server's tables are made as, for the writer's lifetime.
+class DatabaseUser {
+public:
+    explicit DatabaseUser(const EngineStore& store) : m_set(store.kind > ZUB_DRV_DBASE) {
+        if (!m_set)
+            return;
+        for (char** buffer : {&BaseLib::nameUsr, &BaseLib::passUsr}) {
+            if (*buffer == nullptr)
+                *buffer = new char[80]();
+            std::memset(*buffer, 0, 80);
+        }
+        std::snprintf(BaseLib::nameUsr, 80, "%s", store.user.c_str());
+        std::snprintf(BaseLib::passUsr, 80, "%s", store.password.c_str());
+    }
+    ~DatabaseUser() {
+        if (m_set)
+            for (char* buffer : {BaseLib::nameUsr, BaseLib::passUsr})
+                std::memset(buffer, 0, 80);
+    }
+    DatabaseUser(const DatabaseUser&) = delete;
+    DatabaseUser& operator=(const DatabaseUser&) = delete;
+
+private:
+    bool m_set;
+};
 
 }  // namespace
 
@@ -184,12 +228,14 @@ void writeCompany(const Options& options) {
     writeCompany(options, {});
 }
 
-void writeCompany(const Options& options, const std::vector<short>& engineFiles) {
+void writeCompany(const Options& options, const std::vector<short>& engineFiles,
+                  const EngineStore& store) {
     std::filesystem::create_directories(options.dataDir);
     writeCompanyFile(options.programDir, {{options.company, kCompanyName, options.dataDir}});
     loadDictionary(options);
+    DatabaseUser user(store);
     try {
-        keepOnEngine(engineFiles);
+        keepOnEngine(engineFiles, store);
         if (!BaseLib::GuardaConfig())
             fail("cannot write the settings file " + BaseLib::NombreConfig());
         writeCompanyData();

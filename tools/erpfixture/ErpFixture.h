@@ -153,11 +153,24 @@ void writeProgram(const std::filesystem::path& programDir);
 // and index files (through ErpFiles, with the dictionary of the program folder's
 // ErpWin.exe). Throws std::runtime_error when a file cannot be made.
 void writeCompany(const Options& options);
+// Where the files kept on the database engine live: a Paradox (3) or dBASE (4) folder,
+// the company's data folder; or, for a server's kind (ORACLE 6, MSSQL 7, ...), the
+// engine alias that reaches the server, whose tables are made as the database user
+// given (the ERP user the company is connected as).
+struct EngineStore {
+    unsigned char kind = 3;
+    std::string alias;
+    std::string user;
+    std::string password;
+};
+
 // The same with these data files (dictionary numbers of files with a record layout)
-// kept on the database engine (the Paradox kind) instead of the ERP's own files, with
-// their indexes: tables in the data folder's engine database, their control tables
-// named by the table and "D", and "tipo=PARADOX" in the settings file.
-void writeCompany(const Options& options, const std::vector<short>& engineFiles);
+// kept on the database engine instead of the ERP's own files, with their indexes: the
+// tables (in the data folder's engine database, or on the alias's server), their
+// control tables named by the table and the kind's letter ("D" Paradox, "E" dBASE, ...),
+// and in the settings file "tipo" (and, for a server, "ruta" = the alias).
+void writeCompany(const Options& options, const std::vector<short>& engineFiles,
+                  const EngineStore& store = {});
 // Both.
 void build(const Options& options);
 // Appends records to a data file without index of a company already written (price

@@ -554,7 +554,7 @@ std::string companyRecord(int r, const std::string& dataDir, const std::string& 
 void createEngineTables() {
     for (short n = 0; n < BaseLib::TotArchs; ++n) {
         const DescArch& e = BaseLib::arch_sys[n];
-        if (e.tipo != ZUB_DRV_PARADOX || e.indiceDe != 0)
+        if (e.tipo < ZUB_DRV_PARADOX || e.indiceDe != 0)
             continue;
         char path[ZUB_MAX_PATH];
         BaseLib::DameNombreCompleto(path, *e.dir, static_cast<unsigned short>(n));

@@ -3,6 +3,11 @@
 #include "ErpLinkTesting.h"
 
 #include "ErpRecords.h"
+#include "erpfiles/BaseLib.h"
+
+#ifdef ERPLINK_TEST_POSTGRES
+#include "bde/tests/BdeTestSupport.h"
+#endif
 
 namespace erplinktest {
 namespace {
@@ -24,9 +29,18 @@ protected:
         m_engineData = m_erp / "datos02";
         fx::writeCompany({m_erp, m_engineData, 2}, kOnEngine);
     }
+    // Company `company` is company 1 written again with the files on this store.
+    void writeEngineCompany(int company, const fx::EngineStore& store) {
+        const fs::path data = m_erp / ("datos0" + std::to_string(company));
+        fx::writeCompany({m_erp, data, company}, kOnEngine, store);
+    }
     void connect(int company) {
         PARAM_CONEXION record = conexion(company);
-        put(record.dataDir, (company == 1 ? m_data : m_engineData).string() + "/");
+        const fs::path data =
+            company == 1
+                ? m_data
+                : (company == 2 ? m_engineData : m_erp / ("datos0" + std::to_string(company)));
+        put(record.dataDir, data.string() + "/");
         ASSERT_EQ(conecta(record), 1) << (record.message ? record.message : "");
     }
     static PARAM_DOCTO docto(std::string& image) {
@@ -120,6 +134,50 @@ TEST_F(EngineKind, TheSameWritesReadBackAlikeOnTheEngineAndOnTheErpsOwnFiles) {
     for (std::size_t i = 0; i < own.size(); ++i)
         EXPECT_EQ(engine[i], own[i]) << "answer " << i;
 }
+
+// The same company on a dBASE folder. Disabled while the connection's check of the
+// files asks the engine only about the Paradox kind (CompanyConnection), so that a
+// dBASE table, no file of its own, reads as missing ("El archivo: CLIE105 no existe").
+TEST_F(EngineKind, DISABLED_TheSameWritesReadBackAlikeOnADbaseFolder) {
+    writeEngineCompany(5, {ZUB_DRV_DBASE, "", "", ""});
+    EXPECT_FALSE(fs::exists(m_erp / "datos05" / "CLIE.D05"));
+    EXPECT_TRUE(fs::exists(m_erp / "datos05" / "CLIE05.MDX")) << "a dBASE production index";
+    const std::vector<std::string> own = run(1);
+    const std::vector<std::string> dbase = run(5);
+    ASSERT_EQ(own.size(), dbase.size());
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(dbase[i], own[i]) << "answer " << i;
+}
+
+#ifdef ERPLINK_TEST_POSTGRES
+// The same company on a PostgreSQL server reached under an alias typed MSSQL and under
+// one typed ORACLE, as the ERP user it connects as.
+TEST_F(EngineKind, TheSameWritesReadBackAlikeOnAServerAliasOfEachKind) {
+    namespace bt = sa::bde::test;
+    static bool made = false;
+    if (!made) {
+        bt::pgServer().addUser("ADMIN", "secreto");
+        bt::pgServer().addDatabase("erp", "ADMIN");
+        made = true;
+    }
+    const std::string source = bt::pgServer().source("erp");
+    bt::configureAliases(m_dir.path(), {{"ERPMS", "MSSQL", source, "ADMIN", {}},
+                                        {"ERPORA", "ORACLE", source, "ADMIN", {}}});
+    writeEngineCompany(3, {ZUB_DRV_MSSQL, "ERPMS", "ADMIN", "secreto"});
+    writeEngineCompany(4, {ZUB_DRV_ORACLE, "ERPORA", "ADMIN", "secreto"});
+    EXPECT_FALSE(fs::exists(m_erp / "datos03" / "CLIE.D03")) << "the customers are on the server";
+    EXPECT_FALSE(fs::exists(m_erp / "datos03" / "bde.sqlite"));
+
+    const std::vector<std::string> own = run(1);
+    for (int company : {3, 4}) {
+        SCOPED_TRACE(company);
+        const std::vector<std::string> server = run(company);
+        ASSERT_EQ(own.size(), server.size());
+        for (std::size_t i = 0; i < own.size(); ++i)
+            EXPECT_EQ(server[i], own[i]) << "answer " << i;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace erplinktest

@@ -76,9 +76,9 @@ TEST_F(FileList, LendsItsObjectsToAnotherListAndTakesThemBack) {
     EXPECT_EQ(shared.SacaLst(fx::kClientes), nullptr);
 }
 
-// The engine serves the Paradox kind only; a file the settings put on a server kind
-// is refused.
-TEST_F(FileList, AFileTheSettingsPutOnAServerKindIsRefusedAndTheListIsNotReady) {
+// A file the settings put on a server kind, its folder no alias of the engine: its
+// database is missing, which is reported, and the list is not ready.
+TEST_F(FileList, AFileTheSettingsPutOnAServerKindWithoutAnAliasLeavesTheListNotReady) {
     sa::win::IniFile::Options options;
     options.encoding = sa::win::Encoding::Windows1252;
     sa::win::IniFile(program + "ErpWin.01", options).writeString("CLIE", "tipo", "MSSQL");
@@ -88,10 +88,9 @@ TEST_F(FileList, AFileTheSettingsPutOnAServerKindIsRefusedAndTheListIsNotReady) 
     erptest::Boxes boxes;
     LstZubFil list(kCustomersAndCompanies);
     EXPECT_FALSE(list.ReadyArchs(nullptr, 0, ZUB_MODE_SHARED_RW, 0));
-    EXPECT_EQ(list.SacaLst(fx::kClientes), nullptr);
-    EXPECT_EQ(list.SacaLst(fx::kIdxClientes), nullptr);
     ASSERT_FALSE(boxes.texts.empty());
-    EXPECT_NE(boxes.texts[0].find("Driver no soportado"), std::string::npos) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find("Error al abrir la base de datos"), std::string::npos)
+        << boxes.texts[0];
     EXPECT_NE(list.SacaLst(fx::kIdxProductos), nullptr) << "the other files are made";
 }
 

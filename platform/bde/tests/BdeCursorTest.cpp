@@ -1,9 +1,15 @@
 // Tables, cursors, queries and record locks of the engine, over a scratch folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "bde/BdeEngine.h"
 #include "testsupport/ChildProcess.h"
@@ -163,20 +169,26 @@ TEST(BdeQuery, ConditionsAreBoundAndOrdered) {
     };
     const std::vector<Case> cases = {
         {{}, {"CLAVE"}, "ABCDE"},
-        {{{"CLAVE", Operator::Equal, std::string("C    "), false}}, {"CLAVE"}, "C"},
-        {{{"saldo", Operator::Greater, 30.0, false}}, {"CLAVE"}, "ABD"},
-        {{{"SALDO", Operator::LessEqual, 21.0, false}}, {"NUM_REG"}, "EC"},
-        {{{"CLAVE", Operator::Equal, std::string("A    "), false},
-          {"CLAVE", Operator::Equal, std::string("E    "), true}},
+        {{{"CLAVE", Operator::Equal, std::string("C    "), false, {}}}, {"CLAVE"}, "C"},
+        {{{"saldo", Operator::Greater, 30.0, false, {}}}, {"CLAVE"}, "ABD"},
+        {{{"SALDO", Operator::LessEqual, 21.0, false, {}}}, {"NUM_REG"}, "EC"},
+        {{{"CLAVE", Operator::Equal, std::string("A    "), false, {}},
+          {"CLAVE", Operator::Equal, std::string("E    "), true, {}}},
          {"CLAVE"},
          "AE"},
-        {{{"CLAVE", Operator::Like, std::string("_ %"), false},
-          {"NUM_REG", Operator::GreaterEqual, std::int64_t{4}, false}},
+        {{{"CLAVE", Operator::Like, std::string("_ %"), false, {}},
+          {"NUM_REG", Operator::GreaterEqual, std::int64_t{4}, false, {}}},
          {"CLAVE"},
          "BD"},
-        {{{"CLAVE", Operator::Equal, std::string("x' OR 1=1 --"), false}}, {"CLAVE"}, ""},
-        {{{"ALTA", Operator::GreaterEqual, Timestamp{encodeTimestamp(encodeDate(2024, 3, 4), 0)},
-           false}},
+        {{{"CLAVE", Operator::Equal, std::string("x' OR 1=1 --"), false, {}}}, {"CLAVE"}, ""},
+        {{{"CLAVE", Operator::In, {}, false, {std::string("D    "), std::string("A    ")}}},
+         {"CLAVE"},
+         "AD"},
+        {{{"ALTA",
+           Operator::GreaterEqual,
+           Timestamp{encodeTimestamp(encodeDate(2024, 3, 4), 0)},
+           false,
+           {}}},
          {"CLAVE"},
          "BD"},
     };
@@ -189,8 +201,8 @@ TEST(BdeQuery, ConditionsAreBoundAndOrdered) {
         EXPECT_EQ(rows, cases[i].rows) << "case " << i;
     }
     std::unique_ptr<Cursor> q;
-    EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01", {{"NADA", Operator::Equal, std::int64_t{1}, false}},
-                                {}, q),
+    EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01",
+                                {{"NADA", Operator::Equal, std::int64_t{1}, false, {}}}, {}, q),
               kFieldNotFound);
     EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01", {}, {"CLAVE\" DESC --"}, q), kFieldNotFound);
 }
@@ -286,3 +298,152 @@ TEST(BdeLocks, ARowLockedByAnotherStationCannotBeLockedNorChangedNorTheTableTake
 }
 
 }  // namespace
+
+TEST(BdeLocks, ATableThatAStationHasOpenIsNeitherEmptiedNorReplacedNorRenamedNorDeleted) {
+    sa::test::TempDir dir("bde");
+    const std::string folder = dir.path().string();
+    {
+        Db d(folder);
+        makeClients(d.db);
+    }
+    // Another station reads the table and keeps it open until it is ended.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        Database* db = nullptr;
+        openDatabase(folder, &db);
+        std::unique_ptr<Cursor> c;
+        const char opened = Cursor::open(db, "CLIE01", true, c) == 0 && c->next() == 0 ? 1 : 0;
+        (void)!::write(ready[1], &opened, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(opened, 1);
+    Db d(folder);
+    const std::vector<FieldDesc> fields = {{"NUM_REG", FieldType::Int32, 0}};
+    EXPECT_EQ(emptyTable(d.db, "CLIE01"), kTableInUse);
+    EXPECT_EQ(createTable(d.db, "CLIE01", fields, {}), kTableInUse);
+    EXPECT_EQ(renameTable(d.db, "CLIE01", "CLIE09"), kTableInUse);
+    EXPECT_EQ(deleteTable(d.db, "CLIE01"), kTableInUse);
+    EXPECT_EQ(addFields(d.db, "CLIE01", {{"NUEVO", FieldType::Int16, 0}}), kTableInUse);
+    {
+        std::unique_ptr<Cursor> c;
+        ASSERT_EQ(Cursor::open(d.db, "CLIE01", true, c), 0);
+        int rows = 0;
+        while (c->next() == 0)
+            ++rows;
+        EXPECT_EQ(rows, 5) << "every row is still there";
+    }
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
+    EXPECT_EQ(emptyTable(d.db, "CLIE01"), 0) << "once nobody has it open";
+    EXPECT_EQ(deleteTable(d.db, "CLIE01"), 0);
+}
+
+TEST(BdeDbase, ATableKeepsItsKindItsLevelAndItsNumberColumns) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    const std::vector<FieldDesc> neutral = {{"NUM_REG", FieldType::Int32, 0},
+                                            {"CANT", FieldType::Int16, 0},
+                                            {"SALDO", FieldType::Float, 0},
+                                            {"ALTA", FieldType::Timestamp, 0}};
+    struct Case {
+        int level;
+        FieldType numReg;
+    };
+    for (const Case& c : {Case{5, FieldType::Float}, Case{7, FieldType::Int32}}) {
+        SCOPED_TRACE(c.level);
+        const auto physical = physicalFields("DBASE", c.level, neutral);
+        EXPECT_EQ(physical[0].type, c.numReg);
+        EXPECT_EQ(physical[1].type, FieldType::Float) << "a 16-bit integer is a number";
+        EXPECT_EQ(physical[1].decimals, 0);
+        EXPECT_EQ(physical[2].decimals, 6);
+        EXPECT_EQ(physical[3].type, FieldType::Date);
+    }
+    EXPECT_EQ(physicalFields("PARADOX", 0, neutral)[1].type, FieldType::Int16);
+
+    ASSERT_EQ(createTable(d.db, "DB01", physicalFields("DBASE", 5, neutral),
+                          {{"DB01", {1}, true, false, "PRIMARIO"}}, {"DBASE", 5}),
+              0);
+    std::string type;
+    int level = 0;
+    ASSERT_EQ(tableType(d.db, "db01", type, level), 0);
+    EXPECT_EQ(type, "DBASE");
+    EXPECT_EQ(level, 5);
+    EXPECT_TRUE(std::filesystem::exists(dir / "DB01.MDX")) << "its production index file";
+    {
+        std::unique_ptr<Cursor> c;
+        ASSERT_EQ(Cursor::open(d.db, "DB01", false, c), 0);
+        ASSERT_EQ(c->switchToIndex("PRIMARIO", false), 0) << "found by its tag";
+        c->clearRecord();
+        c->putField(1, 4000000000.0);
+        c->putField(3, 1.123456789);
+        ASSERT_EQ(c->insert(), 0);
+        ASSERT_EQ(c->reread(), 0);
+        Value v;
+        c->getField(1, v);
+        EXPECT_DOUBLE_EQ(std::get<double>(v), 4000000000.0);
+        c->getField(3, v);
+        EXPECT_DOUBLE_EQ(std::get<double>(v), 1.123457) << "a number column keeps 6 decimals";
+    }
+    ASSERT_EQ(addIndex(d.db, "DB01", {"DB01", {}, false, false, "IDXMASK", "CANT+STR(NUM_REG)"}),
+              0);
+    std::vector<IndexDesc> indexes;
+    ASSERT_EQ(tableIndexes(d.db, "DB01", indexes), 0);
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(indexes[1].fields, (std::vector<int>{2, 1})) << "the columns its expression names";
+    EXPECT_EQ(indexes[1].expression, "CANT+STR(NUM_REG)");
+
+    // The production index file goes: the open asks what to do.
+    std::filesystem::remove(dir / "DB01.MDX");
+    std::unique_ptr<Cursor> c;
+    EXPECT_EQ(Cursor::open(d.db, "DB01", false, c), kIndexFileMissing) << "no handler: no open";
+    std::string asked;
+    setInputHandler([&](const std::string& table) {
+        asked = table;
+        return false;
+    });
+    EXPECT_EQ(Cursor::open(d.db, "DB01", false, c), kIndexFileMissing);
+    EXPECT_EQ(asked, "DB01");
+    setInputHandler([](const std::string&) { return true; });
+    ASSERT_EQ(Cursor::open(d.db, "DB01", false, c), 0) << "opened detached from its indexes";
+    EXPECT_TRUE(c->indexes().empty());
+    EXPECT_EQ(c->next(), 0) << "with its rows";
+    setInputHandler(nullptr);
+}
+
+TEST(BdeTables, AFolderOfTheOlderFormatHasItsTextsTurnedIntoTextValuesOnce) {
+    sa::test::TempDir dir("bde");
+    {
+        Db d(dir.path().string());
+        makeClients(d.db);
+    }
+    // The older format kept texts as blobs.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "bde.sqlite").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw, "UPDATE CLIE01 SET CLAVE = CAST(CLAVE AS BLOB); PRAGMA user_version = 0",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
+    Db d(dir.path().string());
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    c->clearRecord();
+    c->putField(2, std::string("D    "));
+    ASSERT_EQ(c->findKey(1), 0) << "a bound text finds the converted key";
+    Value v;
+    c->getField(1, v);
+    EXPECT_EQ(std::get<std::int64_t>(v), 4);
+    std::unique_ptr<Cursor> s;
+    ASSERT_EQ(
+        Cursor::openStatement(d.db, "SELECT NUM_REG FROM CLIE01 WHERE CLAVE = 'B    '", {}, s), 0);
+    ASSERT_EQ(s->next(), 0) << "and a statement's literal";
+}

@@ -4,14 +4,15 @@
 
 namespace {
 
-TEST(BdeEngine, StartsAndStopsAndServesOnlyTheParadoxKind) {
+TEST(BdeEngine, StartsAndStopsAndWithoutAConfigurationKnowsNoAlias) {
     EXPECT_TRUE(sa::bde::startEngine("/datos/", "0009"));
     EXPECT_TRUE(sa::bde::engineStarted());
     EXPECT_EQ(sa::bde::engineWorkDir(), "/datos/");
-    EXPECT_EQ(*sa::bde::driverNames(), std::vector<std::string>{"PARADOX"});
+    EXPECT_EQ(sa::bde::driverNames()->front(), "PARADOX");
     sa::bde::Database* db = reinterpret_cast<sa::bde::Database*>(1);
-    EXPECT_EQ(sa::bde::openDatabase("ALIAS", &db), 0x0904) << "a server alias";
+    EXPECT_EQ(sa::bde::openDatabase("ALIAS", &db), 0x0904) << "no folder";
     EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(sa::bde::openAlias("ALIAS", "", &db), sa::bde::kUnknownAlias);
     EXPECT_TRUE(sa::bde::aliasNames()->empty());
     EXPECT_FALSE(sa::bde::aliasDriverType("ALIAS").has_value());
     sa::bde::stopEngine();

@@ -9,8 +9,10 @@
 #include <iterator>
 #include <map>
 
+#include "bde/tests/BdeTestSupport.h"
 #include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubDat.h"
+#include "erpfiles/ZubDatBDE.h"
 #include "erpfiles/ZubIdx.h"
 #include "erplibshared/Observaciones.h"
 #include "pe/VersionReader.h"
@@ -278,6 +280,67 @@ TEST(FixtureEngineCompany, KeepsTheChosenFilesOnTheEngineWithTheSameRecords) {
     EXPECT_TRUE(std::filesystem::exists(data / "bde.sqlite"));
     EXPECT_THROW(fx::writeCompany({program, data, 1}, {fx::kProveedores}), std::runtime_error)
         << "a file without a record layout cannot be kept on the engine";
+}
+
+}  // namespace
+
+namespace {
+
+// The customers of a company kept on each kind of the engine read back as the own
+// files' customers.
+TEST(FixtureEngineCompany, KeepsACompanyOnADbaseFolderAndOnAServerAliasWithTheSameRecords) {
+    sa::test::TempDir dir("fixture");
+    const auto program = dir / "erp";
+    fx::writeProgram(program);
+    const auto own = dir / "erp" / "propios";
+    fx::writeCompany({program, own, 1});
+    const std::string customers = slurp(own / "CLIE.D01");
+    sa::bde::test::configureAliases(
+        dir.path(),
+        {{"ERPSQL", "MSSQL", sa::bde::test::sqliteSource(dir / "erp.db"), "ADMIN", {}}});
+    struct Case {
+        fx::EngineStore store;
+        const char* tipo;
+        std::string ruta;
+        std::string table;
+    };
+    const std::vector<Case> cases = {
+        {{ZUB_DRV_DBASE, "", "", ""}, "DBASE", "", (dir / "erp" / "datos01" / "CLIE01").string()},
+        {{ZUB_DRV_MSSQL, "ERPSQL", "ADMIN", "secreto"}, "MSSQL", "ERPSQL/", "ERPSQL/CLIE01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tipo);
+        const auto data = dir / "erp" / "datos01";
+        fx::writeCompany({program, data, 1}, {fx::kClientes, fx::kVentas}, c.store);
+        sa::win::IniFile::Options options;
+        options.encoding = sa::win::Encoding::Windows1252;
+        sa::win::IniFile settings(program / "ErpWin.01", options);
+        EXPECT_EQ(settings.readString("CLIE", "tipo"), c.tipo);
+        EXPECT_EQ(settings.readString("CLIE", "ruta"), c.ruta);
+        EXPECT_EQ(settings.readString("INVE", "tipo"), "TOLVANE");
+        EXPECT_FALSE(std::filesystem::exists(data / "CLIE.D01"));
+
+        std::snprintf(BaseLib::SubdirExe, sizeof BaseLib::SubdirExe, "%s/",
+                      program.string().c_str());
+        std::snprintf(BaseLib::ArchIni, sizeof BaseLib::ArchIni, "ErpWin.");
+        ASSERT_TRUE(BaseLib::LoadFileDescription(ZUB_DICCIONARIO));
+        const DescArch& entry = BaseLib::arch_sys[fx::kClientes];
+        if (BaseLib::nameUsr == nullptr) {
+            BaseLib::nameUsr = new char[80]();
+            BaseLib::passUsr = new char[80]();
+        }
+        std::snprintf(BaseLib::nameUsr, 80, "ADMIN");
+        std::snprintf(BaseLib::passUsr, 80, "secreto");
+        ZubDatBDE table(c.table.c_str(), "", c.store.kind, entry.longitud, entry.recursos[0],
+                        entry.recursos[1]);
+        for (unsigned n = 1; n <= 5; ++n) {
+            std::string record(static_cast<std::size_t>(entry.longitud), '\0');
+            ASSERT_EQ(table.Lee(n, record.data(), 1, 0), 0) << n;
+            EXPECT_EQ(record, customers.substr(n * record.size(), record.size())) << n;
+        }
+        table.Cierra(0);
+        BaseLib::UnLoadFileDescription();
+    }
 }
 
 }  // namespace

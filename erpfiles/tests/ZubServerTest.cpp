@@ -1,0 +1,467 @@
+// ERP files on an SQL server, reached through an alias of the engine: records and the
+// control row with its reservation in BLOQUEO, the temporary alias that carries the
+// user's name, the server kinds' number and text rules, and the key index's positioning
+// by SQL statements. The same cases run against SQLite's ODBC driver (erpfiles_tests)
+// and against a PostgreSQL server of the program's own (erpfiles_pg_tests, built with
+// ERPFILES_TEST_POSTGRES), which also checks the login and two stations reserving one
+// control row.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ErpTestSupport.h"
+#include "bde/BdeEngine.h"
+#include "bde/tests/BdeTestSupport.h"
+#include "erpfiles/ArchControl.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfiles/ZubActualiza.h"
+#include "erpfiles/ZubDatBDE.h"
+#include "erpfiles/ZubErr.h"
+#include "erpfiles/ZubFlat.h"
+#include "erpfiles/ZubIdxBDE.h"
+#include "erpfiles/ZubUtil.h"
+#include "erpfixture/ErpFixture.h"
+#include "pewriter/PeWriter.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+namespace fixture = sa::erpfixture;
+namespace bt = sa::bde::test;
+using erptest::BoxRecorder;
+using erptest::Station;
+
+constexpr short kLayout = 100;
+constexpr short kLength = 34;
+constexpr const char* kUser = "ADMIN";
+constexpr const char* kPassword = "secreto";
+
+// CLAVE text 5, NOMBRE text 10, FECHA date, SALDO double, CANT int16, NUM unsigned
+// int32, LETRA char, and one spare byte.
+fixture::FieldLayout layout() {
+    return {"CLIE",
+            {{"CLAVE", 2, 0, 5, false},
+             {"NOMBRE", 2, 0, 10, false},
+             {"FECHA", 3, 0, 3, false},
+             {"SALDO", 11, 0, 8, false},
+             {"CANT", 7, 0, 2, false},
+             {"NUM", 35, 0, 4, false},
+             {"LETRA", 1, 0, 1, false},
+             {"RESERVA", 39, 0, 1, false}}};
+}
+
+std::string record(const std::string& key, const std::string& name, fech date, double saldo,
+                   std::int16_t cant, std::uint32_t num, char letra) {
+    std::string bytes(kLength, '\0');
+    bytes.replace(0, 5, key + std::string(5 - key.size(), ' '));
+    bytes.replace(5, 10, name + std::string(10 - name.size(), ' '));
+    std::memcpy(bytes.data() + 15, &date, 3);
+    std::memcpy(bytes.data() + 18, &saldo, 8);
+    std::memcpy(bytes.data() + 26, &cant, 2);
+    std::memcpy(bytes.data() + 28, &num, 4);
+    bytes[32] = letra;
+    return bytes;
+}
+
+// A new, empty server database for one test.
+std::string serverSource(const std::filesystem::path& dir) {
+#ifdef ERPFILES_TEST_POSTGRES
+    (void)dir;
+    static int databases = 0;
+    bt::PgServer& pg = bt::pgServer();
+    if (databases == 0)
+        pg.addUser(kUser, kPassword);
+    const std::string name = "erp" + std::to_string(++databases);
+    pg.addDatabase(name, kUser);
+    return pg.source(name);
+#else
+    return bt::sqliteSource(dir / "erp.db");
+#endif
+}
+
+void setUser(const char* user, const char* password) {
+    for (char** buffer : {&BaseLib::nameUsr, &BaseLib::passUsr}) {
+        if (*buffer == nullptr)
+            *buffer = new char[80]();
+        std::memset(*buffer, 0, 80);
+    }
+    std::snprintf(BaseLib::nameUsr, 80, "%s", user);
+    std::snprintf(BaseLib::passUsr, 80, "%s", password);
+}
+
+struct ServerTables : testing::Test {
+    sa::test::TempDir dir{"srv"};
+    std::string program = (dir / "prog").string() + "/";
+    std::string source;
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "prog");
+        std::snprintf(BaseLib::SubdirExe, sizeof BaseLib::SubdirExe, "%s", program.c_str());
+        std::snprintf(BaseLib::ArchIni, sizeof BaseLib::ArchIni, "ErpWin.");
+        BaseLib::num_emp = 1;
+        sa::pewriter::PeWriter writer;
+        writer.add(sa::pe::ResourceType::RcData, kLayout, fixture::encodeFieldLayout(layout()));
+        writer.write(dir / "prog" / "ErpWin.exe");
+        source = serverSource(dir.path());
+        std::vector<std::pair<std::string, std::string>> many;
+        for (int i = 0; i < 30; ++i)
+            many.push_back({"OPCION" + std::to_string(i), "x"});
+        bt::configureAliases(dir.path(), {{"ERP", "MSSQL", source, kUser, {}},
+                                          {"ORA", "ORACLE", source, kUser, {}},
+                                          {"OTRO", "MSSQL", source, "OTRO", {}},
+                                          {"LLENO", "MSSQL", source, "OTRO", many}});
+        setUser(kUser, kPassword);
+    }
+    void TearDown() override {
+        BaseLib::DescargaBDE();
+        // Each test has a database of its own: no connection is kept for the next.
+        ZubCierraBasesDatos();
+        setUser("", "");
+    }
+
+    std::unique_ptr<ZubDatBDE> table(const char* alias, short kind, const char* name = "CLIE01") {
+        return std::make_unique<ZubDatBDE>((std::string(alias) + "/" + name).c_str(), "", kind,
+                                           kLength, kLayout, 0);
+    }
+    // The value of BLOQUEO in a control table.
+    std::int64_t bloqueo(sa::bde::Database* db, const char* control) {
+        std::unique_ptr<sa::bde::Cursor> c;
+        EXPECT_EQ(sa::bde::Cursor::open(db, control, true, c), 0);
+        EXPECT_EQ(c->next(), 0);
+        sa::bde::Value v;
+        c->getField(static_cast<int>(c->fields().size()), v);
+        if (const auto* d = std::get_if<double>(&v))
+            return static_cast<std::int64_t>(*d);
+        return std::get<std::int64_t>(v);
+    }
+};
+
+TEST_F(ServerTables, RecordsReadBackAndTheControlRowCarriesTheReservationInBloqueo) {
+    BoxRecorder boxes;
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    ASSERT_NE(t->GetDBHandle(), nullptr);
+    EXPECT_STREQ(t->GetTableType(), "MSSQL");
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t->Abre(), 0);
+    const std::vector<std::string> records = {
+        record("1", "Uno", {5, 3, 124}, 10.25, -3, 4000000000u, 'A'),
+        record("2", std::string("D\0s", 3), {29, 2, 124}, -0.5, 12, 1, 'B'),
+        record("ABC",
+               "\xD1"
+               "and\xFA",
+               {0, 0, 0}, 1e9, 0, 0, ' '),
+    };
+    for (std::size_t i = 0; i < records.size(); ++i)
+        ASSERT_EQ(t->Esc(static_cast<unsigned>(i + 1), const_cast<char*>(records[i].data()), 1, 1),
+                  0);
+    t->Cierra(0);
+    char buffer[kLength];
+    for (std::size_t i = records.size(); i-- > 0;) {
+        ASSERT_EQ(t->Lee(static_cast<unsigned>(i + 1), buffer, 1, 0), 0) << i;
+        EXPECT_EQ(std::string(buffer, kLength), records[i]) << i;
+    }
+    // The control table: CLAVE first, with its unique index, and BLOQUEO last.
+    std::vector<sa::bde::FieldDesc> columns;
+    ASSERT_EQ(sa::bde::tableFields(t->GetDBHandle(), "CLIE01H", columns), 0);
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(::strcasecmp(columns.front().name.c_str(), "CLAVE"), 0);
+    EXPECT_EQ(::strcasecmp(columns.back().name.c_str(), "BLOQUEO"), 0);
+    std::vector<sa::bde::IndexDesc> indexes;
+    ASSERT_EQ(sa::bde::tableIndexes(t->GetDBHandle(), "CLIE01H", indexes), 0);
+    ASSERT_EQ(indexes.size(), 1u);
+    EXPECT_EQ(::strcasecmp(indexes[0].name.c_str(), "CLIE01H_PRIMARIO"), 0);
+    EXPECT_TRUE(indexes[0].unique);
+
+    ASSERT_TRUE(t->Reserva(0, 1, 0));
+    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 1) << "the reservation is BLOQUEO 1";
+    char control[kLength] = {};
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    EXPECT_EQ(control[8], 0) << "BLOQUEO never reaches the record";
+    ASSERT_TRUE(t->Reserva(0, 0, 0));
+    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 0);
+    EXPECT_TRUE(t->Reserva(0, 0, 0)) << "a release without a reservation";
+
+    // A station that stopped left BLOQUEO at 1: the repair clears it, once.
+    ASSERT_TRUE(t->Reserva(0, 1, 0));
+    t.reset();
+    auto repaired = table("ERP", ZUB_DRV_MSSQL);
+    EXPECT_EQ(repaired->VerificaArchivo(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Archivo CLIE01H, error corregido");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Posible error de bloqueo");
+    EXPECT_EQ(bloqueo(repaired->GetDBHandle(), "CLIE01H"), 0);
+    EXPECT_EQ(repaired->VerificaArchivo(), 0) << "nothing left to clear";
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+TEST_F(ServerTables, OracleKeepsItsIntegersAsNumbersAndNoEmptyText) {
+    BoxRecorder boxes;
+    auto t = table("ORA", ZUB_DRV_ORACLE, "o.CLIE02");
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0)
+        << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+    EXPECT_EQ(sa::bde::tableExists(t->GetDBHandle(), "CLIE02"), 0) << "the owner is dropped";
+    ASSERT_EQ(t->Abre(), 0);
+    std::string zeros = record("1", "", {1, 1, 124}, 0, -2, 4000000000u, 'A');
+    std::memset(zeros.data() + 5, 0, 10);
+    ASSERT_EQ(t->Esc(1, zeros.data(), 1, 1), 0);
+    ASSERT_EQ(t->Lee(1, zeros.data(), 1, 1), 0);
+    sa::bde::Value value;
+    sa::bde::Cursor* cursor = t->GetHandle();
+    cursor->getField(t->GetColumna(1), value);
+    EXPECT_EQ(std::get<std::string>(value), std::string(10, ' ')) << "a text of zeros is blanks";
+    for (short field : {short{4}, short{5}}) {
+        std::vector<sa::bde::FieldDesc> columns = cursor->fields();
+        EXPECT_EQ(columns[static_cast<std::size_t>(t->GetColumna(field) - 1)].type,
+                  sa::bde::FieldType::Float)
+            << "an integer is a number";
+    }
+    char back[kLength];
+    t->Cierra(0);
+    ASSERT_EQ(t->Lee(1, back, 1, 0), 0);
+    EXPECT_EQ(std::string(back, kLength), zeros) << "the record as written, 4000000000 too";
+}
+
+TEST_F(ServerTables, ATemporaryAliasCarriesTheUsersNameToTheServer) {
+    BoxRecorder boxes;
+    auto same = table("ERP", ZUB_DRV_MSSQL);
+    EXPECT_STREQ(same->GetDBName(), "ERP") << "the alias names the user already";
+    auto other = table("OTRO", ZUB_DRV_MSSQL);
+    ASSERT_NE(other->GetDBHandle(), nullptr);
+    const std::string made = other->GetDBName();
+    ASSERT_EQ(made.rfind('A', 0), 0u) << made;
+    EXPECT_EQ(sa::bde::aliasDriverType(made), "MSSQL");
+    auto list = sa::bde::configList("\\DATABASES\\" + made + "\\DB OPEN");
+    EXPECT_FALSE(list) << "a temporary alias is the session's, not the configuration's";
+    auto again = table("OTRO", ZUB_DRV_MSSQL, "CLIE02");
+    EXPECT_EQ(again->GetDBHandle(), other->GetDBHandle()) << "one database per database name";
+    EXPECT_TRUE(boxes.boxes().empty());
+    // An alias of more than 31 entries makes none.
+    auto full = table("LLENO", ZUB_DRV_MSSQL);
+    EXPECT_EQ(full->GetDBHandle(), nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("Driver no soportado"), std::string::npos);
+}
+
+TEST_F(ServerTables, AnMssqlIndexFindsItsEndsAndPartialKeysByStatements) {
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t->Abre(), 0);
+    struct Row {
+        const char* key;
+        const char* name;
+    };
+    const Row rows[] = {{"B", "Zeta"}, {"A", "Uno"}, {"C", "Tres"}, {"B", "Alfa"}, {"A", "Dos"}};
+    for (unsigned n = 1; n <= 5; ++n) {
+        std::string r = record(rows[n - 1].key, rows[n - 1].name, {1, 1, 124}, 0, 0, 0, 'A');
+        ASSERT_EQ(t->Esc(n, r.data(), 1, 1), 0);
+    }
+    ZubIdxBDE index(t.get(), "ERP/CLIE101", "CLAVE+NOMBRE", 15);
+    ASSERT_EQ(index.Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(index.Abre(), 0);
+    unsigned found = 0;
+    ASSERT_TRUE(index.Mueve(&found, 1));
+    EXPECT_EQ(index.LastStatement(),
+              "select * from CLIE01 where CLAVE IN (select min(CLAVE) from CLIE01) and NOMBRE "
+              "IN (select min(NOMBRE) from CLIE01 where  CLAVE IN (select min(CLAVE) from "
+              "CLIE01))");
+    EXPECT_EQ(found, 5u) << "A, Dos";
+    std::string walk;
+    do
+        walk += std::to_string(found);
+    while (index.Mueve(&found, 1));
+    EXPECT_EQ(walk, "52413") << "the walk goes on in key order from the row found";
+    found = 0;
+    ASSERT_TRUE(index.Mueve(&found, 0));
+    EXPECT_EQ(found, 3u) << "the last key, by maximums";
+
+    const std::string b = std::string("B    ") + std::string(10, '\0');
+    found = 0;
+    EXPECT_TRUE(index.BuscaPrimeraParcial(b.c_str(), &found, 1));
+    EXPECT_EQ(found, 4u) << "B, Alfa";
+    EXPECT_EQ(index.LastStatement(),
+              "select * from CLIE01 where NOMBRE IN (select min(NOMBRE) from CLIE01 where "
+              "(CLAVE = ?)) and (CLAVE = ?)");
+    EXPECT_TRUE(index.BuscaUltimaParcial(b.c_str(), &found, 1));
+    EXPECT_EQ(found, 1u) << "B, Zeta";
+    const std::string d = std::string("D    ") + std::string(10, '\0');
+    found = 7;
+    EXPECT_FALSE(index.BuscaPrimeraParcial(d.c_str(), &found, 1));
+    EXPECT_EQ(found, 7u) << "nothing found leaves the record as it was";
+    EXPECT_FALSE(index.BuscaParcialPrimitiva(b.c_str(), &found, 1, 0))
+        << "the primitive search compares the whole key";
+    EXPECT_EQ(found, 1u) << "and stands on the last row of the partial key";
+
+    // A server's key check on insert searches the very key.
+    const std::string taken = std::string("A    ") + "Uno       ";
+    EXPECT_FALSE(index.Alta(taken.c_str(), 9));
+    const std::string free = std::string("A    ") + "Cuatro    ";
+    EXPECT_TRUE(index.Alta(free.c_str(), 9));
+    index.Cierra(0);
+}
+
+TEST_F(ServerTables, TheQueryModeRunsOnTheServerAndJoinsAsAJoin) {
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    auto other = table("ERP", ZUB_DRV_MSSQL, "CLIE02");
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(other->Crea(ZUB_MODE_SHARED_RW), 0);
+    const char* keys[] = {"C", "A", "E", "B", "D"};
+    for (unsigned n = 1; n <= 5; ++n) {
+        std::string r =
+            record(keys[n - 1], n % 2 ? "impar" : "par", {1, 1, 124}, n * 10.0, 0, n, 'A');
+        ASSERT_EQ(t->Esc(n, r.data(), 1, 1), 0);
+        if (n <= 3) {
+            std::string o = record(keys[n], "x", {1, 1, 124}, 0, 0, 0, 'A');
+            ASSERT_EQ(other->Esc(n, o.data(), 1, 1), 0);
+        }
+    }
+    char sql[] = "SELECT * FROM CLIE01 WHERE SALDO > 20 ORDER BY CLAVE";
+    t->OperaSQL(3, sql);
+    ASSERT_TRUE(t->queryActive());
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(5, buffer, 1, 0), 0);
+    EXPECT_EQ(buffer[0], 'D');
+    EXPECT_EQ(t->Lee(2, buffer, 1, 0), 1) << "not in the result";
+    ASSERT_EQ(t->Lee(4, buffer, 1, 0), 0);
+    std::memcpy(buffer + 5, "cambiado  ", 10);
+    ASSERT_EQ(t->Esc(4, buffer, 1, 0), 0);
+    t->OperaSQL(2, nullptr);
+    ASSERT_EQ(t->Lee(4, buffer, 1, 1), 0);
+    EXPECT_EQ(std::string(buffer + 5, 10), "cambiado  ");
+
+    // CLIE02 holds A, E and B: the join gives this table's rows with those keys.
+    char clave[] = "CLAVE", nombre[] = "NOMBRE", joined[] = "CLIE02", a[] = "A",
+         pattern[] = "?mpar";
+    std::vector<DAT_FILTRO> filters = {{clave, nullptr, nullptr, OP_IGUAL, 0, a, 0, 0},
+                                       {clave, joined, nullptr, OP_MAYOR, 2, a, 1, 0},
+                                       {nombre, nullptr, nullptr, OP_LIKE, 2, pattern, 1, 0}};
+    char order[] = "CLIE01.CLAVE";
+    ASSERT_EQ(t->Ordena(filters.data(), 3, order), 1);
+    std::string rows;
+    while (t->LeeSigSort(buffer))
+        rows += buffer[0];
+    EXPECT_EQ(rows, "E") << "E (impar) is joined; B was changed, A is not above A";
+    for (DAT_FILTRO& f : filters)
+        ZubFarFree(f.condicion);
+    t->Cierra(0);
+    other->Cierra(0);
+}
+
+TEST_F(ServerTables, TheFlatInterfaceMakesAServersTableAndItsIndexes) {
+    ZubFil* file = NewZubDat("ERP/CLIE05", "", kLength, ZUB_DRV_MSSQL, kLayout, 0, nullptr);
+    ASSERT_NE(file, nullptr) << ZubUltimoError();
+    EXPECT_EQ(file->TipoFile(), ZUB_KIND_DAT_BDE_EXCEP);
+    EXPECT_EQ(file->GetTipoDrv(), ZUB_DRV_MSSQL);
+    ASSERT_EQ(file->Crea(ZUB_MODE_SHARED_RW), 0);
+    std::string r = record("A", "Uno", {1, 1, 124}, 1.5, 0, 1, 'A');
+    ASSERT_EQ(file->Esc(1, r.data(), 1, 1), 0);
+    char back[kLength];
+    EXPECT_EQ(LeeZubDat(file, 1, back), 1);
+    EXPECT_EQ(std::string(back, kLength), r);
+    EXPECT_EQ(Primero(file), 1u);
+    ZubFil* keys = NewZubIdx(file, "ERP/CLIE105", "CLAVE", 5);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->TipoFile(), ZUB_KIND_IDX_BDE_EXCEP);
+    ASSERT_EQ(keys->Crea(ZUB_MODE_SHARED_RW), 0);
+    std::uint32_t found = 0;
+    EXPECT_EQ(BuscaZubIdx(keys, "A    ", &found), 1);
+    EXPECT_EQ(found, 1u);
+    ZubFil* masks = NewZubIdx(file, "ERP/CLIE205", "MASCARA", 4);
+    ASSERT_NE(masks, nullptr);
+    EXPECT_EQ(masks->TipoFile(), ZUB_KIND_IDX_MASC_BDE_EXCEP);
+    DelZubFil(&masks);
+    DelZubFil(&keys);
+    DelZubFil(&file);
+}
+
+#ifdef ERPFILES_TEST_POSTGRES
+TEST_F(ServerTables, AWrongPasswordIsAskedAgainWithANewTemporaryAliasAndACancelEndsIt) {
+    BoxRecorder boxes;
+    setUser(kUser, "equivocada");
+    boxes.logins = {std::make_pair(std::string(kUser), std::string(kPassword))};
+    auto t = table("OTRO", ZUB_DRV_MSSQL);
+    ASSERT_NE(t->GetDBHandle(), nullptr) << "opened with the password given the second time";
+    ASSERT_EQ(boxes.loginsAsked.size(), 1u);
+    EXPECT_EQ(boxes.loginsAsked[0], "OTRO") << "asked under the alias's own name";
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_NE(boxes.boxes()[0].text.find("Clave de usuario inv"), std::string::npos)
+        << boxes.boxes()[0].text;
+    const std::string second = t->GetDBName();
+    EXPECT_NE(second, "OTRO");
+    EXPECT_EQ(BaseLib::passUsr, std::string(kPassword));
+
+    // Refused again, and cancelled: nothing opens.
+    ZubCierraBasesDatos();
+    t.reset();
+    setUser(kUser, "equivocada");
+    boxes.clear();
+    boxes.loginsAsked.clear();
+    boxes.logins = {std::nullopt};
+    ZubMngFil::Instance().SetCause(ZUB_ERR_NONE);
+    auto cancelled = table("ERP", ZUB_DRV_MSSQL);
+    EXPECT_EQ(cancelled->GetDBHandle(), nullptr);
+    EXPECT_EQ(boxes.loginsAsked.size(), 1u);
+
+    // No user known: the login is asked first.
+    setUser("", "");
+    boxes.loginsAsked.clear();
+    boxes.logins = {std::make_pair(std::string(kUser), std::string(kPassword))};
+    auto asked = table("ERP", ZUB_DRV_MSSQL, "CLIE03");
+    EXPECT_NE(asked->GetDBHandle(), nullptr);
+    EXPECT_EQ(boxes.loginsAsked.size(), 1u);
+}
+
+TEST_F(ServerTables, TwoStationsReserveOneControlRowInTurn) {
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t->Abre(), 0);
+    // The other station opens the server through an alias of its own name, so that
+    // its connection is its own after the fork.
+    bt::configureAliases(
+        dir.path(), {{"ERP", "MSSQL", source, kUser, {}}, {"ERP2", "MSSQL", source, kUser, {}}});
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    Station other({
+        [=] {
+            BoxRecorder quiet;
+            *theirs =
+                std::make_unique<ZubDatBDE>("ERP2/CLIE01", "", ZUB_DRV_MSSQL, kLength, kLayout, 0);
+            return (*theirs)->Abre() == 0;
+        },
+        [=] { return (*theirs)->Reserva(0, 1, 0); },
+        [=] {
+            char control[kLength] = {};
+            if ((*theirs)->Lee(0, control, 1, 0) != 0)
+                return false;
+            std::int32_t count = 0;
+            std::memcpy(&count, control, 4);
+            if (count != 41)
+                return false;
+            count = 42;
+            std::memcpy(control, &count, 4);
+            const bool written = (*theirs)->Esc(0, control, 1, 0) == 0;
+            return (*theirs)->Reserva(0, 0, 0) && written;
+        },
+    });
+    ASSERT_TRUE(other.step());
+    ASSERT_TRUE(t->Reserva(0, 1, 0));
+    other.start();
+    EXPECT_FALSE(other.finished(400)) << "the second station waits in steps of 100 ms";
+    char control[kLength] = {};
+    std::int32_t count = 41;
+    std::memcpy(control, &count, 4);
+    ASSERT_EQ(t->Esc(0, control, 1, 0), 0);
+    ASSERT_TRUE(t->Reserva(0, 0, 0));
+    EXPECT_TRUE(other.finished()) << "and gets the row once it is released";
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(other.join());
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    std::memcpy(&count, control, 4);
+    EXPECT_EQ(count, 42);
+    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 0);
+}
+#endif
+
+}  // namespace
