@@ -240,7 +240,8 @@ int CompanyConnection::AbreArchivosVaro(PARAM_CONEXION& record) {
             char name[ZUB_MAX_PATH] = {};
             revision.lista()->IniNameArch(name, static_cast<unsigned short>(n));
             bool exists = name[0] != 0;
-            if (exists && BaseLib::arch_sys[n].tipo == ZUB_DRV_PARADOX) {
+            const short tipo = BaseLib::arch_sys[n].tipo;
+            if (exists && (tipo == ZUB_DRV_PARADOX || tipo == ZUB_DRV_DBASE)) {
                 // A table of the engine is no file of its own: the engine answers.
                 revision.lista()->CreaArchivos(n);
                 ZubFil* table = revision.archivo(n);

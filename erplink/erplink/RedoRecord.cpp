@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -218,7 +219,19 @@ std::string redoPath(short file) {
     Base::LstArchs->IniNameArch(name, static_cast<unsigned short>(file));
     if (name[0] == 0)
         return {};
-    return std::string(name) + ".redo";
+    if (name[0] == '/')
+        return std::string(name) + ".redo";
+    // A table of an SQL server has no folder of its own: its record lies in the
+    // company's data folder, which every station of the company reaches, named after
+    // the table.
+    if (BaseLib::subdir == nullptr || BaseLib::subdir[0] != '/')
+        return {};
+    std::string path(BaseLib::subdir);
+    if (path.back() != '/')
+        path += '/';
+    for (const char* c = name; *c != 0; ++c)
+        path += std::isalnum(static_cast<unsigned char>(*c)) || *c == '.' || *c == '-' ? *c : '_';
+    return path + ".redo";
 }
 
 bool writeRedo(const RedoRecord& record) {

@@ -135,10 +135,9 @@ TEST_F(EngineKind, TheSameWritesReadBackAlikeOnTheEngineAndOnTheErpsOwnFiles) {
         EXPECT_EQ(engine[i], own[i]) << "answer " << i;
 }
 
-// The same company on a dBASE folder. Disabled while the connection's check of the
-// files asks the engine only about the Paradox kind (CompanyConnection), so that a
-// dBASE table, no file of its own, reads as missing ("El archivo: CLIE105 no existe").
-TEST_F(EngineKind, DISABLED_TheSameWritesReadBackAlikeOnADbaseFolder) {
+// The same company on a dBASE folder: its tables are no files of their own, and the
+// connection's check of the files asks the engine about them.
+TEST_F(EngineKind, TheSameWritesReadBackAlikeOnADbaseFolder) {
     writeEngineCompany(5, {ZUB_DRV_DBASE, "", "", ""});
     EXPECT_FALSE(fs::exists(m_erp / "datos05" / "CLIE.D05"));
     EXPECT_TRUE(fs::exists(m_erp / "datos05" / "CLIE05.MDX")) << "a dBASE production index";
