@@ -3,11 +3,20 @@
 #               and start StoreAdmin on it
 #   make test   install the packages, build, and run every test
 # Others: make build, make demo, make bench, make clean.
+# Checks: make asan   the sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer)
+#                     in build-asan, and every test run on it
+#         make fuzz   the fuzz targets in build-fuzz (needs clang; see the README)
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# A fault stops the program that meets it and fails its test, with its stack.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build test run demo bench clean
+.PHONY: all deps configure build test run demo bench clean asan fuzz
 
 all: build
 
@@ -32,5 +41,16 @@ run: demo
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD)/bin
 
+asan: deps
+	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DSA_ASAN=ON
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)"; exit 1; }
+	@test -f $(FUZZ_BUILD)/build.ninja || cmake -S . -B $(FUZZ_BUILD) -G Ninja -DSA_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -117,6 +117,12 @@ function(sa_assign_precompiled_headers)
         else()
             continue()
         endif()
+        # Clang refuses a header precompiled with another default visibility (GCC
+        # takes it): there a target that hides its symbols builds without one.
+        get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND visibility STREQUAL "hidden")
+            continue()
+        endif()
         target_precompile_headers(${target} REUSE_FROM ${host})
         # GCC loses the system-header status of code that comes from a precompiled
         # header, and then reports libstdc++'s own inlined string copies (its known

@@ -10,6 +10,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -237,6 +238,14 @@ WebStore::WebStore(const QString& folder)
 
 WebStore::~WebStore() = default;
 
+bool WebStore::claveValida(const QString& clave) {
+    if (clave.trimmed().isEmpty() || clave == u"." || clave == u"..")
+        return false;
+    return std::none_of(clave.begin(), clave.end(), [](QChar c) {
+        return c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
+    });
+}
+
 bool WebStore::existeAfiliado(const QString& clave) {
     return afiliado(clave).has_value();
 }
@@ -259,6 +268,7 @@ std::optional<Afiliado> WebStore::afiliado(const QString& clave) {
 
 void WebStore::altaAfiliado(const QString& clave, const QString& contrasena, const Bloque& datos) {
     requiere(!clave.trimmed().isEmpty(), QStringLiteral("La clave de afiliado está vacía"));
+    requiere(claveValida(clave), QStringLiteral("La clave de afiliado no es válida"));
     Transaction t(*m_db);
     requiere(!existeAfiliado(clave), QStringLiteral("La clave de afiliado ya existe"));
     QByteArray sal(16, '\0');
@@ -307,6 +317,7 @@ void WebStore::cambiaContrasena(const QString& clave, const QString& contrasena)
 }
 
 Afiliado WebStore::conecta(const QString& clave, const Bloque& datos) {
+    requiere(claveValida(clave), QStringLiteral("La clave de afiliado no es válida"));
     const Bloque guardados = sinContrasena(datos);
     Query q(*m_db, QStringLiteral("UPDATE AFILIADOS SET PUERTO = :p, DIR_VIRTUAL = :d, DATOS = :b "
                                   "WHERE CLAVE = :c"));
@@ -593,11 +604,14 @@ int WebStore::publicaTexto(const QString& clave, const QByteArray& texto, bool r
         static_cast<int>((ultimo.field(0).isNull() ? 0 : ultimo.field(0).asInteger()) + 1);
 
     // The package file first: a package recorded in PAQUETES always has its file.
+    // The affiliate's folder: its virtual folder without the leading "/", else its key;
+    // either must be one plain name, or the file would land outside the sites.
     QString sitio = a->dirVirtual;
     while (sitio.startsWith(u'/'))
         sitio.remove(0, 1);
-    if (sitio.isEmpty() || sitio.contains(QStringLiteral("..")) || sitio.contains(u'/'))
+    if (!claveValida(sitio))
         sitio = clave;
+    requiere(claveValida(sitio), QStringLiteral("La clave de afiliado no es válida"));
     QDir dir(m_folder);
     const QString carpeta = QStringLiteral("sitios/") + sitio;
     requiere(dir.mkpath(carpeta), QStringLiteral("No se pudo publicar en %1").arg(carpeta));

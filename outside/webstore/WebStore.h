@@ -116,9 +116,14 @@ public:
 
     const QString& folder() const { return m_folder; }
 
+    // Whether `clave` may be an affiliate key: one plain name, since the affiliate's
+    // folder of published packages is named after it. Never empty, "." or "..", and
+    // never holding a slash, a backslash or a control character.
+    static bool claveValida(const QString& clave);
+
     bool existeAfiliado(const QString& clave);
     std::optional<Afiliado> afiliado(const QString& clave);
-    // A new affiliate with port 11004; fails when the key exists.
+    // A new affiliate with port 11004; fails when the key exists or is no plain name.
     void altaAfiliado(const QString& clave, const QString& contrasena, const Bloque& datos);
     bool contrasenaCorrecta(const QString& clave, const QString& contrasena);
     void cambiaContrasena(const QString& clave, const QString& contrasena);

@@ -51,6 +51,8 @@ std::unique_ptr<webstore::WebStore> abreWeb(const Credenciales& c, Progreso& pro
 
 void autentica(webstore::WebStore& web, const Credenciales& c, const QString& nueva,
                Progreso& progreso) {
+    if (!webstore::WebStore::claveValida(c.clave))
+        throw webstore::WebStoreError(QStringLiteral("La clave del afiliado no es válida."));
     if (!web.existeAfiliado(c.clave))
         throw webstore::WebStoreError(
             QStringLiteral("La clave de afiliado %1 no existe en la tienda virtual").arg(c.clave));

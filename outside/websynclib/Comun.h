@@ -7,7 +7,9 @@
 #include "tabledb/TableDb.h"
 #include "webstore/WebStore.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -30,6 +32,20 @@ void autentica(webstore::WebStore& web, const Credenciales& c, const QString& nu
 
 // Calls the test hook after a commit that matters (Transmision.h).
 void puntoDeEscritura(const char* punto);
+
+// The change-log marks of one package entry, as the package wrote them ("#bitacora",
+// "#k1".., "#ultimaact"). A name given twice keeps its last value.
+struct Marcas {
+    QString bitacora;
+    QStringList claves;  // "#k1", "#k2", ...: a missing one is empty
+    QString ultimaAct;
+    bool conBitacora = false;
+    bool conUltimaAct = false;
+    void pon(QStringView nombre, QString valor);
+};
+// The marks of a package file's marks part (Paquete.cpp): blocks of encoded lines,
+// each ended by an empty line; a block without "#bitacora" names no entry.
+QList<Marcas> leeMarcas(const QString& texto);
 
 // A field of the current row as package text (empty when the field is empty), and
 // back. Binary fields are not carried.

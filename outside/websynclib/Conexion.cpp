@@ -46,6 +46,9 @@ QString intentaConexion(Credenciales& c, const Bloque& bloque, const QString& te
         progreso.revisaCancelacion();
         if (c.clave.trimmed().isEmpty())
             return QStringLiteral("Error: No se ha designado nombre para la clave del afiliado.");
+        // The key names the affiliate's folder on the web store: a name, never a path.
+        if (!WebStore::claveValida(c.clave))
+            return QStringLiteral("Error: La clave del afiliado no es válida.");
         if (!web->existeAfiliado(c.clave)) {
             progreso.memo(QStringLiteral("Alta del afiliado %1 en la tienda virtual").arg(c.clave));
             web->altaAfiliado(c.clave, c.contrasena, bloque);
@@ -99,7 +102,8 @@ Bloque monitorea(const Credenciales& c, Progreso& progreso) {
     } catch (const webstore::WebStoreError&) {
         return Bloque();  // no contact
     }
-    if (!web->existeAfiliado(c.clave) || !web->contrasenaCorrecta(c.clave, c.contrasena))
+    if (!WebStore::claveValida(c.clave) || !web->existeAfiliado(c.clave) ||
+        !web->contrasenaCorrecta(c.clave, c.contrasena))
         return Bloque();
     (void)progreso;
     const webstore::Espera espera = web->espera(c.clave);

@@ -784,39 +784,25 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
     return paquete.renglones();
 }
 
-namespace {
-
-// The change-log marks of one package entry, as the package wrote them ("#bitacora",
-// "#k1".., "#ultimaact"). A name given twice keeps its last value.
-struct Marcas {
-    QString bitacora;
-    QStringList claves;  // "#k1", "#k2", ...: a missing one is empty
-    QString ultimaAct;
-    bool conBitacora = false;
-    bool conUltimaAct = false;
-
-    void pon(QStringView nombre, QString valor) {
-        if (nombre.compare(u"#bitacora", Qt::CaseInsensitive) == 0) {
-            bitacora = std::move(valor);
-            conBitacora = true;
-        } else if (nombre.compare(u"#ultimaact", Qt::CaseInsensitive) == 0) {
-            ultimaAct = std::move(valor);
-            conUltimaAct = true;
-        } else if (nombre.size() > 2 && (nombre[1] == u'k' || nombre[1] == u'K')) {
-            bool ok = false;
-            const int n = nombre.mid(2).toInt(&ok);
-            // Only the names the package writes: "#k" and a number from 1, as written.
-            if (ok && n >= 1 && nombreK(n - 1).compare(nombre, Qt::CaseInsensitive) == 0) {
-                if (claves.size() < n)
-                    claves.resize(n);
-                claves[n - 1] = std::move(valor);
-            }
+void Marcas::pon(QStringView nombre, QString valor) {
+    if (nombre.compare(u"#bitacora", Qt::CaseInsensitive) == 0) {
+        bitacora = std::move(valor);
+        conBitacora = true;
+    } else if (nombre.compare(u"#ultimaact", Qt::CaseInsensitive) == 0) {
+        ultimaAct = std::move(valor);
+        conUltimaAct = true;
+    } else if (nombre.size() > 2 && (nombre[1] == u'k' || nombre[1] == u'K')) {
+        bool ok = false;
+        const int n = nombre.mid(2).toInt(&ok);
+        // Only the names the package writes: "#k" and a number from 1, as written.
+        if (ok && n >= 1 && nombreK(n - 1).compare(nombre, Qt::CaseInsensitive) == 0) {
+            if (claves.size() < n)
+                claves.resize(n);
+            claves[n - 1] = std::move(valor);
         }
     }
-};
+}
 
-// The marks of a package file's marks part: blocks of encoded lines, each ended by an
-// empty line; a block without "#bitacora" names no entry.
 QList<Marcas> leeMarcas(const QString& texto) {
     QList<Marcas> marcas;
     Marcas actual;
@@ -841,6 +827,8 @@ QList<Marcas> leeMarcas(const QString& texto) {
         marcas << std::move(actual);
     return marcas;
 }
+
+namespace {
 
 // Deletes from the change log the entries the package carried, unless written again:
 // an entry goes only while it still holds the time packaged. The comparison is the

@@ -105,6 +105,12 @@ public:
     // is put to `filter` with its real table and column, whatever alias, view, common
     // table expression or compound select names it.
     void restrictToReading(ReadFilter filter);
+    // Bounds for statements whose text nobody vetted (a report's query). While a
+    // statement runs, `stop` is asked every thousand or so steps of SQLite's virtual
+    // machine; answering true interrupts the statement, which then fails. No text or
+    // blob a statement makes or reads may be longer than `maxValueBytes` (above 0);
+    // a longer one fails the statement. An empty `stop`, or 0, lifts that bound.
+    void boundStatements(std::function<bool()> stop, int maxValueBytes);
     // Writes a consistent copy of the whole database into `file` (which must not be
     // open anywhere; it is replaced): one step of SQLite's backup under one read
     // transaction, so the copy is the database as one commit left it whatever other

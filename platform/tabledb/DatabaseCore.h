@@ -39,6 +39,8 @@ struct DatabaseCore {
     // Set by Database::restrictToReading: the connection's authorizer asks it for each
     // column a statement reads.
     std::function<int(const QString& table, const QString& column)> readFilter;
+    // Set by Database::boundStatements: the connection's progress handler asks it.
+    std::function<bool()> interrupt;
 
     struct Hook {
         int depth;

@@ -590,6 +590,26 @@ void Database::restrictToReading(ReadFilter filter) {
     sqlite3_set_authorizer(m_core->db, autorizaLectura, m_core.get());
 }
 
+namespace {
+
+int interrumpe(void* core) {
+    const auto& stop = static_cast<detail::DatabaseCore*>(core)->interrupt;
+    return stop && stop() ? 1 : 0;
+}
+
+}  // namespace
+
+void Database::boundStatements(std::function<bool()> stop, int maxValueBytes) {
+    m_core->interrupt = std::move(stop);
+    if (m_core->interrupt)
+        sqlite3_progress_handler(m_core->db, 1000, interrumpe, m_core.get());
+    else
+        sqlite3_progress_handler(m_core->db, 0, nullptr, nullptr);
+    // A limit above SQLite's own is lowered to it.
+    sqlite3_limit(m_core->db, SQLITE_LIMIT_LENGTH,
+                  maxValueBytes > 0 ? maxValueBytes : std::numeric_limits<int>::max());
+}
+
 void Database::snapshotTo(const QString& file) const {
     sqlite3* target = nullptr;
     const QByteArray name = QFile::encodeName(file);

@@ -281,6 +281,10 @@ void Query::open() {
 }
 
 void Query::forEachRow(const std::function<void()>& each) {
+    forEachRow(each, {});
+}
+
+void Query::forEachRow(const std::function<void()>& each, const std::function<void()>& described) {
     Private& d = *m_d;
     close();
     sqlite3_stmt* stmt = d.prepare();
@@ -296,6 +300,8 @@ void Query::forEachRow(const std::function<void()>& each) {
         Query& query;
         ~Closer() { query.close(); }
     } closer{*this};
+    if (described)
+        described();
     std::vector<RawValue>& row = d.rows.front();
     while (use.step()) {
         for (int i = 0; i < count; ++i)

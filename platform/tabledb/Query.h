@@ -50,6 +50,9 @@ public:
     // no memory. While it runs the statement is in use: `each` must not run this
     // query, nor another with the same SQL. The query is closed afterwards.
     void forEachRow(const std::function<void()>& each);
+    // The same, calling `described` once before the first row (also when there is
+    // none): the query's columns and their types are known then, its fields not yet.
+    void forEachRow(const std::function<void()>& each, const std::function<void()>& described);
     // Runs a statement that returns no rows; returns how many rows it changed.
     long long exec();
     void close();

@@ -376,8 +376,12 @@ struct Table::Private : detail::RecordSource {
                             base.values.push_back(v);
                 }
             } else {
-                for (auto [key, forward] :
+                for (const auto& bound :
                      {std::pair{&rangeStart, true}, std::pair{&rangeEnd, false}}) {
+                    // Plain names, not a structured binding: the lambda below captures
+                    // them, which clang before 16 does not allow for bindings.
+                    const auto* const key = bound.first;
+                    const bool forward = bound.second;
                     if (key->empty())
                         continue;
                     std::vector<Sql> parts;

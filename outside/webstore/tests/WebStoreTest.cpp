@@ -288,3 +288,38 @@ TEST_F(WebStoreTest, ConfirmingAndTakingTheNextHandsOutEachPackageOnce) {
     EXPECT_FALSE(web->paqueteEntrante(QStringLiteral("ana")));
     EXPECT_EQ(web->espera(QStringLiteral("ana")).pedidos, 0);
 }
+
+// Keys are names: the affiliate's folder of published packages is named after its
+// key, so a key that is a path would put the package outside the sites.
+TEST_F(WebStoreTest, AKeyThatIsNoPlainNameIsRefusedAndNothingLandsOutsideTheSites) {
+    for (const char* mala :
+         {"../../fuera", "..", ".", "a/b", "/raiz", "a\\b", "dos\nlineas", " ", ""}) {
+        SCOPED_TRACE(mala);
+        const QString clave = QString::fromUtf8(mala);
+        EXPECT_FALSE(WebStore::claveValida(clave));
+        EXPECT_THROW(web->altaAfiliado(clave, QStringLiteral("secreta1"), Bloque()), WebStoreError);
+        EXPECT_FALSE(web->existeAfiliado(clave));
+    }
+    for (const char* buena : {"ana", "otra-clave", "a..b", "ñandú_2"})
+        EXPECT_TRUE(WebStore::claveValida(QString::fromUtf8(buena))) << buena;
+
+    // An affiliate that an earlier version let in under such a key publishes nothing.
+    {
+        sa::tabledb::Session sesion(QStringLiteral("Vieja"));
+        sa::tabledb::Database db(sesion, q(dir.path()));
+        sa::tabledb::Query alta(db, QStringLiteral("INSERT INTO AFILIADOS (CLAVE, SAL, HASH, "
+                                                   "PUERTO, DIR_VIRTUAL, CONTADOR) VALUES "
+                                                   "('../../fuera', 'x', 'x', 11001, "
+                                                   "'/../../fuera', 0)"));
+        alta.exec();
+    }
+    ASSERT_TRUE(web->existeAfiliado(QStringLiteral("../../fuera")));
+    Renglon r{QStringLiteral("PRODUCTOS"), QStringLiteral("P1"), QStringLiteral("+"),
+              bloque({{"CVE_PRODUCTO", "P1"}})};
+    EXPECT_THROW(web->publica(QStringLiteral("../../fuera"), {r}, false), WebStoreError);
+    EXPECT_THROW(web->conecta(QStringLiteral("../../fuera"), Bloque()), WebStoreError);
+    EXPECT_EQ(web->paquetesPublicados(QStringLiteral("../../fuera")), 0);
+    const std::filesystem::path fuera = dir.path().parent_path() / "fuera";
+    EXPECT_FALSE(std::filesystem::exists(fuera)) << fuera;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "sitios"));
+}

@@ -12,6 +12,7 @@
 
 using namespace websync_test;
 using sa::webstore::Bloque;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -622,6 +623,44 @@ TEST_F(TransmisionTest, AnUnreachableServerIsTheConnectionsFailureText) {
               WS_OK);
     EXPECT_NE(texto.str().find("No hay comunicación con el servidor"), std::string::npos);
     EXPECT_EQ(clave.str(), "nueva1");
+}
+
+// The key names the affiliate's folder on the web store: one that is a path is
+// refused by every step, and nothing is written outside the web store's sites.
+TEST_F(TransmisionTest, AKeyThatIsAPathIsRefusedByEveryStep) {
+    const fs::path fuera = webDir.parent_path() / "fuera";
+    Texto clave("../../fuera"), contrasena("abcd1"), srv(servidor()), puerto("11004"),
+        bloque("nom_tienda=Nueva\r\n"), texto("/base/Tiendas");
+    ASSERT_EQ(IntentarConexionDll(clave.ref(), contrasena.ref(), srv.ref(), puerto.ref(),
+                                  bloque.ref(), texto.ref()),
+              WS_OK);
+    EXPECT_EQ(texto.str(), "Error: La clave del afiliado no es válida.");
+    EXPECT_FALSE(web->existeAfiliado(QStringLiteral("../../fuera")));
+
+    // An affiliate that an earlier version let in under such a key sends nothing.
+    {
+        sa::tabledb::Session sesion(QStringLiteral("Vieja"));
+        sa::tabledb::Database db(sesion, qpath(webDir));
+        sa::tabledb::Query cambia(db, QStringLiteral("UPDATE AFILIADOS SET CLAVE = '../../fuera', "
+                                                     "DIR_VIRTUAL = '' WHERE CLAVE = :c"));
+        cambia.bind(QStringLiteral("c"), QString::fromLatin1(kClave));
+        ASSERT_EQ(cambia.exec(), 1);
+    }
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    Texto envio("NetDir=" + base.string() + "/Tiendas\r\ndir_local=" + tienda.string() + "\r\n");
+    EXPECT_EQ(TransmitirPaqueteDll("../../fuera", kContrasena, servidor().c_str(), "11001",
+                                   base.c_str(), envio.ref()),
+              WS_FALLA);
+    EXPECT_EQ(envio.str(), "La clave del afiliado no es válida.");
+    Texto respuesta, monitor("");
+    EXPECT_EQ(MonitoreaCambiosWebDll(respuesta.ref(), "../../fuera", kContrasena,
+                                     servidor().c_str(), "11001", monitor.ref()),
+              WS_OK);
+    EXPECT_EQ(respuesta.str(), "");
+    EXPECT_FALSE(fs::exists(fuera));
+    EXPECT_EQ(count("BPRODUCTOS"), 1);
 }
 
 TEST_F(TransmisionTest, AKeyTakenByAnotherAffiliateAsksThroughTheProgressWindow) {

@@ -27,12 +27,15 @@ void checkLogin(std::string_view text) {
 void putShortText(unsigned char* view, std::size_t at, std::string_view text) {
     std::memset(view + at, 0, kShortText);
     view[at] = static_cast<unsigned char>(text.size());
-    std::memcpy(view + at + 1, text.data(), text.size());
+    // An empty view may hold no pointer at all, which memcpy may not be given.
+    if (!text.empty())
+        std::memcpy(view + at + 1, text.data(), text.size());
 }
 
 void putLogin(unsigned char* view, std::size_t at, std::string_view text) {
     std::memset(view + at, 0, kLoginField);
-    std::memcpy(view + at, text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(view + at, text.data(), text.size());
 }
 
 void putInt32(unsigned char* view, std::size_t at, std::int32_t value) {

@@ -18,6 +18,7 @@ const char* const kEnUso = "ENUSO";
 const char* const kConfiguracion = "Configuracion";
 const char* const kNuevaTienda = "NUEVATIENDA_REGISTRO";
 const char* const kAdministrador = "ADMINISTRADOR";
+const char* const kReportes = "REPORTES";
 const char* const kImportarProductos = "IMPORTARPRODUCTOS";
 const char* const kImportarClientes = "IMPORTARCLIENTES";
 const char* const kFiltrosClientes = "IMPORTARCLIENTES_FILTROS";
@@ -159,6 +160,16 @@ QString StoreAdminIni::ClaveAccesoAdministrador() const {
 
 QString StoreAdminIni::ContrasenaAdministrador() const {
     return m_ini.readString(kAdministrador, "CONTRASENA", QStringLiteral("KESTO4"));
+}
+
+int StoreAdminIni::FilasMaximasReporte(int defaultValue) const {
+    const int filas = m_ini.readInteger(kReportes, "FILASMAXIMAS", defaultValue);
+    return filas > 0 ? filas : defaultValue;
+}
+
+int StoreAdminIni::SegundosMaximosReporte(int defaultValue) const {
+    const int segundos = m_ini.readInteger(kReportes, "SEGUNDOSMAXIMOS", defaultValue);
+    return segundos > 0 ? segundos : defaultValue;
 }
 
 RegistroNuevaTienda StoreAdminIni::LeeRegistroNuevaTienda() const {

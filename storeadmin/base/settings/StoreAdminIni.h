@@ -99,6 +99,12 @@ public:
     QString ClaveAccesoAdministrador() const;  // default "KESTO4"
     QString ContrasenaAdministrador() const;   // default "KESTO4"
 
+    // [REPORTES] FILASMAXIMAS, SEGUNDOSMAXIMOS: the most rows a report's query may
+    // return and the most seconds it may run (installation settings; nothing writes
+    // them). A missing, unreadable or non-positive value reads as `defaultValue`.
+    int FilasMaximasReporte(int defaultValue) const;
+    int SegundosMaximosReporte(int defaultValue) const;
+
     // [NUEVATIENDA_REGISTRO]
     RegistroNuevaTienda LeeRegistroNuevaTienda() const;
     void GrabaRegistroNuevaTienda(const RegistroNuevaTienda& registro);

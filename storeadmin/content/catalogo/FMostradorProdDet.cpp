@@ -385,7 +385,7 @@ QWidget* TfrmProductoDetalle::creaCruzados() {
         b->setText(a->text());
         b->setToolTip(a->toolTip());
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [b, a] { b->setEnabled(a->isEnabled()); });
+        connect(a, &QAction::changed, b, [b = b, a = a] { b->setEnabled(a->isEnabled()); });
     }
 
     m_arbol = new QTreeWidget(pagina);

@@ -1,8 +1,8 @@
 #include "empresaerp/UrlLabel.h"
 
-#include <QDesktopServices>
+#include "ui/DesktopOpener.h"
+
 #include <QMouseEvent>
-#include <QUrl>
 
 namespace sa::storeadmin {
 
@@ -25,7 +25,7 @@ void TUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (m_abridor)
         m_abridor(text());
     else
-        QDesktopServices::openUrl(QUrl::fromUserInput(text()));
+        ui::showDocument(text());
 }
 
 }  // namespace sa::storeadmin

@@ -5,6 +5,7 @@
 #include "reportes/Preview.h"
 #include "reportes/ReportRun.h"
 #include "reportes/ReportSource.h"
+#include "reportes/UserReports.h"
 #include "tabledb/Database.h"
 #include "ui/Help.h"
 
@@ -79,8 +80,8 @@ QString nombreSql(const QString& nombre) {
 
 }  // namespace
 
-TfrmEditorReportes::TfrmEditorReportes(StoreFolder carpeta, QWidget* padre)
-    : QWidget(padre, Qt::Window), m_carpeta(std::move(carpeta)) {
+TfrmEditorReportes::TfrmEditorReportes(StoreFolder carpeta, QWidget* padre, ReportLimits limites)
+    : QWidget(padre, Qt::Window), m_carpeta(std::move(carpeta)), m_limites(limites) {
     setObjectName(QString::fromLatin1(kNombre));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -107,11 +108,13 @@ TfrmEditorReportes* TfrmEditorReportes::Muestra(TdtmPrincipal& dtm) {
     if (editor)
         editor->SigueTienda();  // another store may have been opened since
     else
-        editor = new TfrmEditorReportes([&dtm] {  // deletes itself when closed
-            sa::tabledb::Database* bd =
-                dtm.TiendaActual() >= 0 ? dtm.BDStoreAdminTiendas() : nullptr;
-            return bd ? bd->folder() : QString();
-        });
+        editor = new TfrmEditorReportes(  // deletes itself when closed
+            [&dtm] {
+                sa::tabledb::Database* bd =
+                    dtm.TiendaActual() >= 0 ? dtm.BDStoreAdminTiendas() : nullptr;
+                return bd ? bd->folder() : QString();
+            },
+            nullptr, LimitesDeReporte(dtm.CarpetaPrograma()));
     editor->showNormal();
     editor->raise();
     editor->activateWindow();
@@ -565,7 +568,7 @@ bool TfrmEditorReportes::conecta() {
     if (tienda.isEmpty())
         return true;
     try {
-        m_fuente = std::make_unique<ReportSource>(tienda);
+        m_fuente = std::make_unique<ReportSource>(tienda, m_limites);
     } catch (const std::exception&) {
         // Without the store the designer still edits files; its preview then says that
         // the report cannot be shown.
@@ -587,6 +590,9 @@ bool TfrmEditorReportes::VistaPrevia() {
         vista->setAttribute(Qt::WA_DeleteOnClose);
         vista->setWindowFlag(Qt::Window);
         vista->show();
+    } catch (const ReportLimitError& e) {
+        ui::showError(QString::fromStdString(e.what()));
+        return false;
     } catch (const std::exception&) {
         ui::showError(QStringLiteral("No es posible visualizar el reporte."));
         return false;

@@ -15,7 +15,8 @@
 // format, total), the grouping (field, title, description field, total text), the
 // summary's total text and the labels (name, band, text, alignment, size, bold). A
 // query that would write is refused by the connection: the preview then says "No es
-// posible visualizar el reporte." and the store is left as it was.
+// posible visualizar el reporte." and the store is left as it was. A query that goes
+// past the bounds of a report's run (ReportSource.h) stops, and its box says which.
 //
 // "Vista previa" runs the report and opens TVistaPrevia; once it has been produced,
 // the labels marked "tolvane" are removed from the report being edited too.
@@ -25,6 +26,7 @@
 // user's configuration folder. Help: "Editor.chm".
 
 #include "reportes/ReportDefinition.h"
+#include "reportes/ReportSource.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,7 +47,6 @@ class QTableWidget;
 
 namespace sa::storeadmin {
 
-class ReportSource;
 class TdtmPrincipal;
 
 class TfrmEditorReportes : public QWidget {
@@ -56,7 +57,9 @@ public:
     using StoreFolder = std::function<QString()>;
 
     // The folder of the store the designer reads (empty: none is open).
-    explicit TfrmEditorReportes(StoreFolder carpeta, QWidget* padre = nullptr);
+    // Its previews run within `limites` (ReportSource.h).
+    explicit TfrmEditorReportes(StoreFolder carpeta, QWidget* padre = nullptr,
+                                ReportLimits limites = {});
     ~TfrmEditorReportes() override;
 
     // Shows the designer over the data module's open store, bringing an open one to
@@ -109,6 +112,7 @@ private:
     QString nombreCampo(const QString& etiqueta) const;
 
     StoreFolder m_carpeta;
+    ReportLimits m_limites;
     std::unique_ptr<ReportSource> m_fuente;
     QString m_carpetaFuente;
     std::unique_ptr<QSettings> m_ajustes;

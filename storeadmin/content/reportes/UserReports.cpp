@@ -1,9 +1,11 @@
 #include "reportes/UserReports.h"
 
+#include "messages/MessageService.h"
 #include "principal/MPrincipal.h"
 #include "reportes/Preview.h"
 #include "reportes/ReportPainter.h"
 #include "reportes/ReportSource.h"
+#include "settings/StoreAdminIni.h"
 #include "tabledb/Database.h"
 
 #include <QApplication>
@@ -12,18 +14,28 @@
 
 namespace sa::storeadmin {
 
+ReportLimits LimitesDeReporte(const QString& carpetaPrograma) {
+    const StoreAdminIni ini(carpetaPrograma);
+    ReportLimits limites;
+    limites.filas = ini.FilasMaximasReporte(limites.filas);
+    limites.tiempo = std::chrono::seconds(ini.SegundosMaximosReporte(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(limites.tiempo).count())));
+    return limites;
+}
+
 UserReports::UserReports(TdtmPrincipal& dtm)
     : m_carpeta([&dtm] {
           sa::tabledb::Database* bd = dtm.TiendaActual() >= 0 ? dtm.BDStoreAdminTiendas() : nullptr;
           return bd ? bd->folder() : QString();
-      }) {}
+      }),
+      m_limites(LimitesDeReporte(dtm.CarpetaPrograma())) {}
 
 ReportRun UserReports::Ejecuta(const QString& archivo) const {
     const ReportDefinition definicion = ReportDefinition::load(archivo);
     const QString carpeta = m_carpeta ? m_carpeta() : QString();
     if (carpeta.isEmpty())
         throw ReportQueryError("no store is open");
-    ReportSource fuente(carpeta);
+    ReportSource fuente(carpeta, m_limites);
     return ReportRun(definicion, fuente.Ejecuta(definicion.consulta));
 }
 
@@ -39,6 +51,9 @@ bool UserReports::VistaPrevia(const QString& archivo) const {
         // it would take no input while it is open. Deletes itself when closed.
         auto* vista = new TVistaPrevia(Ejecuta(archivo), QApplication::activeModalWidget());
         vista->show();
+        return true;
+    } catch (const ReportLimitError& e) {
+        ui::showError(QString::fromStdString(e.what()));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -57,6 +72,9 @@ bool UserReports::Imprime(const QString& archivo, QWidget* padre) const {
         if (dialogo.exec() != QDialog::Accepted)
             return true;
         DibujaReporte(run, impresora);
+        return true;
+    } catch (const ReportLimitError& e) {
+        ui::showError(QString::fromStdString(e.what()));
         return true;
     } catch (const std::exception&) {
         return false;

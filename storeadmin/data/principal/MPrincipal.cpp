@@ -528,14 +528,21 @@ void TdtmPrincipal::CreaDirectoriosTienda(const QString& carpeta) {
 void TdtmPrincipal::llamaDbCreate(const QString& alias, const QString& destino) {
     const QByteArray biblioteca =
         QFile::encodeName(QDir(m_carpetaPrograma).filePath(QStringLiteral("libDbCreate.so")));
+    const QString noCreada =
+        QStringLiteral("No se pudo crear la base de datos en ") + destino + u'.';
+    // Without the library or its export no database is created: that is the caller's
+    // failure too, never a store without tables taken for a new one.
     void* modulo = ::dlopen(biblioteca.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!modulo)
-        return;
+    if (!modulo) {
+        const char* porque = ::dlerror();
+        throw PrincipalError(noCreada, QStringLiteral("libDbCreate.so cannot be loaded: ") +
+                                           QString::fromLocal8Bit(porque ? porque : ""));
+    }
     // DbCreate answers 1 when it created the database, else 0 and the reason through
     // DbCreateLastError (copied before the library is unloaded).
     using Funcion = int (*)(const char*, const char*, const char*);
     using Razon = const char* (*)();
-    bool creada = true;
+    bool creada = false;
     QString razon;
     if (auto crea = reinterpret_cast<Funcion>(::dlsym(modulo, "CrearBaseDeDatosDel"))) {
         creada = crea(CarpetaRegistro().toUtf8().constData(), alias.toUtf8().constData(),
@@ -543,14 +550,15 @@ void TdtmPrincipal::llamaDbCreate(const QString& alias, const QString& destino) 
         if (!creada)
             if (auto ultimoError = reinterpret_cast<Razon>(::dlsym(modulo, "DbCreateLastError")))
                 razon = QString::fromUtf8(ultimoError());
+    } else {
+        razon = QStringLiteral("libDbCreate.so has no export CrearBaseDeDatosDel");
     }
     ::dlclose(modulo);
     // DbCreate's reason may be the table database's own (English) message: it is the
     // error's detail, never the text a box shows.
     if (!creada)
-        throw PrincipalError(
-            QStringLiteral("No se pudo crear la base de datos en ") + destino + u'.',
-            razon.isEmpty() ? QStringLiteral("Error desconocido.") : razon);
+        throw PrincipalError(noCreada,
+                             razon.isEmpty() ? QStringLiteral("Error desconocido.") : razon);
 }
 
 void TdtmPrincipal::CreaBaseDatosTienda(const QString& carpeta) {

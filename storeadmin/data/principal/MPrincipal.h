@@ -174,10 +174,10 @@ public:
     // The example store's TIENDAS row (number 0) over `carpeta`, and CONTROL.
     void CreaTiendaEjemplo(const QString& carpeta);
 
-    // Creation of a new store's folder and databases (for the wizard). Without
-    // libDbCreate.so the databases are skipped silently; a database that DbCreate
-    // cannot create throws PrincipalError with DbCreate's reason, and nothing after it
-    // runs.
+    // Creation of a new store's folder and databases (for the wizard). A database
+    // that DbCreate cannot create, or libDbCreate.so missing, not loading or without
+    // its export, throws PrincipalError ("No se pudo crear la base de datos en ..."),
+    // the reason in its detail, and nothing after it runs.
     void CreaDirectoriosTienda(const QString& carpeta);
     void CreaBaseDatosTienda(const QString& carpeta);
     void CreaBaseDatosEnvio(const QString& carpeta);

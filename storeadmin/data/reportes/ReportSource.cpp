@@ -3,6 +3,7 @@
 #include "tabledb/Query.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QUuid>
 
 namespace sa::storeadmin {
@@ -95,6 +96,18 @@ QVariant valorReporte(sa::tabledb::Field f, FieldType tipo) {
     return f.value();
 }
 
+// What a value of a report's rows holds in memory, near enough.
+qint64 bytesDe(const QVariant& valor) {
+    switch (valor.typeId()) {
+        case QMetaType::QString:
+            return 32 + 2 * static_cast<qint64>(valor.toString().size());
+        case QMetaType::QByteArray:
+            return 32 + static_cast<qint64>(valor.toByteArray().size());
+        default:
+            return 32;
+    }
+}
+
 }  // namespace
 
 int ReportTable::columna(const QString& nombre) const {
@@ -156,12 +169,13 @@ void ReportSource::VerificaConsulta(const QString& consulta) {
     }
 }
 
-ReportSource::ReportSource(const QString& carpetaTienda)
+ReportSource::ReportSource(const QString& carpetaTienda, ReportLimits limites)
     : m_session(QStringLiteral("Reportes-") + QUuid::createUuid().toString(QUuid::Id128)),
       m_db(sa::tabledb::Database::openFile(
           m_session,
           QDir(carpetaTienda).filePath(QString::fromLatin1(sa::tabledb::Database::kFileName)),
-          true)) {
+          true)),
+      m_limites(limites) {
     // A report reads and nothing else. The connection puts every column a statement
     // reads to this filter with its real table and column, whatever alias, view,
     // common table expression or compound SELECT names it: the users table is refused
@@ -202,28 +216,74 @@ QList<OfferedField> ReportSource::CamposDisponibles(const QString& tabla) const 
 ReportTable ReportSource::Ejecuta(const QString& consulta) {
     VerificaConsulta(consulta);
     ReportTable t;
+    // The clock runs from here: SQLite's steps and the reading of the rows alike.
+    QElapsedTimer reloj;
+    reloj.start();
+    const qint64 limite = m_limites.tiempo.count();
+    bool vencido = false;
+    m_db.boundStatements(
+        [&] {
+            vencido = vencido || reloj.hasExpired(limite);
+            return vencido;
+        },
+        kMaxBytesValor);
+    struct Libera {
+        sa::tabledb::Database& db;
+        ~Libera() { db.boundStatements({}, kMaxBytesValor); }
+    } libera{m_db};
+    const auto tardo = [&] {
+        const double segundos = static_cast<double>(limite) / 1000.0;
+        return ReportLimitError(
+            (QStringLiteral("No es posible visualizar el reporte.\r\n"
+                            "Su consulta tardó más de %1 %2.")
+                 .arg(QString::number(segundos, 'g', 6),
+                      segundos == 1 ? QStringLiteral("segundo") : QStringLiteral("segundos")))
+                .toStdString());
+    };
     try {
         sa::tabledb::Query q(m_db, consulta);
-        q.open();
-        const QStringList nombres = q.columnNames();
         QList<int> visibles;
-        for (int i = 0; i < nombres.size(); ++i) {
-            if (CampoReservado(nombres[i]))
-                continue;
-            visibles << i;
-            t.columnas << nombres[i];
-            t.tipos << q.field(i).type();
-        }
-        for (bool hay = q.first(); hay; hay = q.next()) {
-            QVariantList fila;
-            fila.reserve(visibles.size());
-            for (int k = 0; k < visibles.size(); ++k)
-                fila << valorReporte(q.field(visibles[k]), t.tipos[k]);
-            t.filas << fila;
-        }
+        qint64 bytes = 0;
+        q.forEachRow(
+            [&] {
+                if (t.filas.size() >= m_limites.filas)
+                    throw ReportLimitError(
+                        QStringLiteral("No es posible visualizar el reporte.\r\n"
+                                       "Su consulta devuelve más de %1 renglones.")
+                            .arg(m_limites.filas)
+                            .toStdString());
+                if (vencido || reloj.hasExpired(limite))
+                    throw tardo();
+                QVariantList fila;
+                fila.reserve(visibles.size());
+                for (int k = 0; k < visibles.size(); ++k) {
+                    fila << valorReporte(q.field(visibles[k]), t.tipos[k]);
+                    bytes += bytesDe(fila.back());
+                }
+                if (bytes > m_limites.bytes)
+                    throw ReportLimitError(
+                        "No es posible visualizar el reporte.\r\nSu consulta devuelve más "
+                        "datos de los que un reporte puede mostrar.");
+                t.filas << fila;
+            },
+            [&] {
+                const QStringList nombres = q.columnNames();
+                for (int i = 0; i < nombres.size(); ++i) {
+                    if (CampoReservado(nombres[i]))
+                        continue;
+                    visibles << i;
+                    t.columnas << nombres[i];
+                    t.tipos << q.field(i).type();
+                }
+            });
     } catch (const ReportQueryError&) {
         throw;
+    } catch (const ReportLimitError&) {
+        throw;
     } catch (const std::exception& e) {
+        // SQLite interrupted the statement because its time was up.
+        if (vencido)
+            throw tardo();
         throw ReportQueryError("the report's query failed", std::nullopt, e.what());
     }
     return t;

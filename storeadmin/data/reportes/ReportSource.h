@@ -19,6 +19,13 @@
 // empty. A query that does not begin with SELECT or WITH, or that holds a second
 // statement after a semicolon, is refused before it runs as well.
 //
+// A report's run is bounded, so that no report file freezes or exhausts the program:
+// its query may return at most ReportLimits::filas rows and run at most
+// ReportLimits::tiempo (SQLite's progress handler interrupts it), no text or blob it
+// makes or reads may be longer than kMaxBytesValor, and its rows may hold at most
+// ReportLimits::bytes of values. A run past a bound stops with ReportLimitError,
+// whose text says which; the connection stays usable for the next report.
+//
 // The designer's tables are the ones the report designer offers, in its order, as
 // far as the store has them; a field keeps its name, except the display labels
 // "IEPS" for IMP_TOT1 and "IVA" for IMP_TOT2.
@@ -33,6 +40,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
+
 namespace sa::storeadmin {
 
 // A query a report may not run, or one the database refused.
@@ -40,6 +49,21 @@ class ReportQueryError : public sa::Error {
 public:
     using sa::Error::Error;
 };
+
+// A report's query stopped at one of its bounds; the text (the system's Spanish)
+// says which, as the box shows it.
+class ReportLimitError : public sa::UserError {
+public:
+    using sa::UserError::UserError;
+};
+
+// How far a report's query may go (StoreAdminIni's report settings give them).
+struct ReportLimits {
+    int filas = 100000;
+    std::chrono::milliseconds tiempo = std::chrono::seconds(30);
+    qint64 bytes = qint64(256) << 20;  // the values of all rows, as held in memory
+};
+inline constexpr int kMaxBytesValor = 32 << 20;
 
 // The rows of a report's query: values as the report formats them (texts, qint64,
 // double for money and decimal numbers, QDate, bool; an empty field is a null QVariant).
@@ -71,7 +95,7 @@ public:
 
     // Opens the database of the store in `carpetaTienda` read-only; throws the table
     // database's error when it cannot be opened.
-    explicit ReportSource(const QString& carpetaTienda);
+    explicit ReportSource(const QString& carpetaTienda, ReportLimits limites = {});
     ~ReportSource();
     ReportSource(const ReportSource&) = delete;
     ReportSource& operator=(const ReportSource&) = delete;
@@ -82,7 +106,8 @@ public:
     // reserved or missing table.
     QList<OfferedField> CamposDisponibles(const QString& tabla) const;
 
-    // Runs a report's query; ReportQueryError when it is refused or fails.
+    // Runs a report's query; ReportQueryError when it is refused or fails,
+    // ReportLimitError when it goes past its bounds.
     ReportTable Ejecuta(const QString& consulta);
 
     sa::tabledb::Database& database() { return m_db; }
@@ -90,6 +115,7 @@ public:
 private:
     sa::tabledb::Session m_session;
     sa::tabledb::Database m_db;
+    ReportLimits m_limites;
 };
 
 }  // namespace sa::storeadmin

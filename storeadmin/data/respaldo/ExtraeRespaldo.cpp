@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,8 @@ ZipFileHandle openMember(zip_t* archive, const Member& m) {
 }
 
 // Reads a member through to its end, so that libzip checks its CRC, and hands each
-// block to `sink`; the whole must have the size the directory gives.
+// block to `sink`; the whole must have the size the directory gives, and reading
+// stops as soon as the member gives more.
 template <typename Sink>
 void readMember(zip_t* archive, const Member& m, Sink&& sink) {
     ZipFileHandle file = openMember(archive, m);
@@ -67,27 +69,53 @@ void readMember(zip_t* archive, const Member& m, Sink&& sink) {
                                   QString::fromUtf8(zip_file_strerror(file.get())));
         if (n == 0)
             break;
-        sink(buffer.data(), static_cast<std::size_t>(n));
         total += static_cast<zip_uint64_t>(n);
+        if (total > m.size)
+            throw BackupError(
+                BackupFailure::Invalid, kCargar,
+                QString::fromStdString(m.path) + QStringLiteral(" gives more than its size"));
+        sink(buffer.data(), static_cast<std::size_t>(n));
     }
     if (total != m.size)
         throw BackupError(BackupFailure::Invalid, kCargar,
                           QString::fromStdString(m.path) + QStringLiteral(" is cut short"));
 }
 
-QByteArray readWhole(zip_t* archive, const Member& m) {
-    QByteArray bytes;
-    readMember(archive, m, [&](const char* data, std::size_t n) {
-        bytes.append(data, static_cast<qsizetype>(n));
-    });
-    return bytes;
-}
+// The registry copy, written block by block into `file` (which replaces an earlier one
+// only when commit() is called); `text` is the failure's text.
+class RegistryCopyFile {
+public:
+    RegistryCopyFile(const QString& file, const QString& text) : m_out(file), m_text(text) {
+        if (!m_out.open(QIODevice::WriteOnly))
+            fail();
+    }
+    void write(const char* data, std::size_t n) {
+        if (m_out.write(data, static_cast<qint64>(n)) != static_cast<qint64>(n))
+            fail();
+    }
+    void commit() {
+        if (!m_out.commit())
+            fail();
+    }
 
-void writeFileAtomically(const QString& file, const QByteArray& bytes, const QString& text) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw BackupError(BackupFailure::Failed, text,
-                          file + QStringLiteral(": ") + out.errorString());
+private:
+    [[noreturn]] void fail() {
+        throw BackupError(BackupFailure::Failed, m_text,
+                          m_out.fileName() + QStringLiteral(": ") + m_out.errorString());
+    }
+    QSaveFile m_out;
+    QString m_text;
+};
+
+// The umask, read without changing it (setting it back and forth would give another
+// thread's new files the wrong modes meanwhile).
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("Umask:"))
+                return static_cast<mode_t>(line.mid(6).trimmed().toUInt(nullptr, 8));
+    return 022;
 }
 
 // Every database of the extracted tree must pass SQLite's quick check.
@@ -146,16 +174,22 @@ private:
     fs::path m_path;
 };
 
+// A file comes out with the installation's modes, as the program makes its files
+// (0666 less the umask), whatever bits the archive gives it; a database is also
+// writable by the folder's group, as the table database makes it (stations of other
+// users share a store folder through its group).
 void writeMemberFile(zip_t* archive, const Member& m, const fs::path& file,
                      const std::function<void(std::size_t)>& advance) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    const mode_t mode = m.mode != 0 ? static_cast<mode_t>(m.mode | 0600) : 0664;
     sa::win::UniqueFd fd(
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0)
         throw failed(QStringLiteral("La restauración no pudo completarse."),
                      QFile::decodeName(file.c_str()));
+    struct stat st {};
+    if (file.filename() == tabledb::Database::kFileName && ::fstat(fd.get(), &st) == 0)
+        ::fchmod(fd.get(), (st.st_mode & 07777) | 0660);
     readMember(archive, m, [&](const char* data, std::size_t n) {
         while (n > 0) {
             const ssize_t w = ::write(fd.get(), data, n);
@@ -169,8 +203,6 @@ void writeMemberFile(zip_t* archive, const Member& m, const fs::path& file,
             advance(static_cast<std::size_t>(w));
         }
     });
-    if (m.mode != 0)
-        ::fchmod(fd.get(), static_cast<mode_t>(m.mode | 0600));
     if (::fdatasync(fd.get()) != 0 || fd.close() != 0)
         throw failed(QStringLiteral("La restauración no pudo completarse."),
                      QFile::decodeName(file.c_str()));
@@ -228,17 +260,23 @@ RegistryCopy IdentificaRespaldo(const QString& archive, const QString& workFolde
     const Member* registry = registryMember(members);
     if (registry == nullptr)
         throw BackupError(BackupFailure::Invalid, QStringLiteral("El respaldo no es válido."));
+    checkExpansion({registry}, registry, archive);
     if (!QDir().mkpath(workFolder))
         throw BackupError(BackupFailure::Failed,
                           QStringLiteral("No se pudo crear el directorio temporal."), workFolder);
+    const QString cannotWrite =
+        QStringLiteral("No se puede crear ") +
+        QDir::toNativeSeparators(QDir(workFolder).filePath(QStringLiteral("Tiendas.dat")));
+    requireFreeSpace(workFolder, registry->size, cannotWrite);
     settlePassword(z.get(), {*registry}, password);
-    const QByteArray bytes = readWhole(z.get(), *registry);
     RegistryCopy copy;
     copy.file = QDir(workFolder).filePath(QStringLiteral("tiendas.dat"));
-    writeFileAtomically(
-        copy.file, bytes,
-        QStringLiteral("No se puede crear ") +
-            QDir::toNativeSeparators(QDir(workFolder).filePath(QStringLiteral("Tiendas.dat"))));
+    {
+        RegistryCopyFile out(copy.file, cannotWrite);
+        readMember(z.get(), *registry,
+                   [&](const char* data, std::size_t n) { out.write(data, n); });
+        out.commit();
+    }
     try {
         tabledb::Session session(QStringLiteral("Reinstalar"));
         tabledb::Database db = tabledb::Database::openFile(session, copy.file);
@@ -285,25 +323,54 @@ RestoreReport ExtraeRespaldo(tabledb::Session& session, const RestoreRequest& re
     };
     inUse();
 
-    // Everything is checked before anything is written.
+    // Everything is checked before anything is written: the names, how far each
+    // member expands, and the room the new contents take beside the target.
     ZipHandle z = openArchive(request.archive);
     const std::vector<Member> members = checkedMembers(z.get(), request.archive);
-    settlePassword(z.get(), members, password);
     const Member* registry = registryMember(members);
+    std::vector<const Member*> all;
+    zip_uint64_t contents = 0;
+    for (const Member& m : members) {
+        all.push_back(&m);
+        if (&m != registry && !m.directory)
+            contents += m.size;
+    }
+    const QString cannotRestore = QStringLiteral("La restauración no pudo completarse.");
+    requireFreeSpace(QFile::decodeName(target.parent_path().c_str()), contents, cannotRestore);
+    checkExpansion(all, registry, request.archive);
+    settlePassword(z.get(), members, password);
+
+    // The registry copy goes to its folder beside the restore, and replaces an earlier
+    // one only once the restore is done.
+    std::optional<RegistryCopyFile> registryCopy;
+    if (!request.registryCopyFolder.isEmpty() && registry != nullptr) {
+        if (!QDir().mkpath(request.registryCopyFolder))
+            throw BackupError(BackupFailure::Failed,
+                              QStringLiteral("No se pudo crear el directorio temporal."),
+                              request.registryCopyFolder);
+        report.registryCopy =
+            QDir(request.registryCopyFolder).filePath(QStringLiteral("tiendas.dat"));
+        const QString cannotWrite = QStringLiteral("No se puede crear ") + report.registryCopy;
+        requireFreeSpace(request.registryCopyFolder, registry->size, cannotWrite);
+        registryCopy.emplace(report.registryCopy, cannotWrite);
+    }
 
     Staging staging(target);
     double total = 1;
     for (const Member& m : members)
         total += static_cast<double>(m.size);
     double done = 0;
-    QByteArray registryBytes;
     for (const Member& m : members) {
         const QString name = QString::fromStdString(m.path);
         if (progress && !progress(name, static_cast<int>(done * 100 / total)))
             throw BackupError(BackupFailure::Cancelled,
                               QStringLiteral("La restauración no pudo completarse."));
         if (&m == registry) {
-            registryBytes = readWhole(z.get(), m);
+            // Read through in any case: its CRC is checked with the rest.
+            readMember(z.get(), m, [&](const char* data, std::size_t n) {
+                if (registryCopy)
+                    registryCopy->write(data, n);
+            });
             done += static_cast<double>(m.size);
             continue;
         }
@@ -349,9 +416,7 @@ RestoreReport ExtraeRespaldo(tabledb::Session& session, const RestoreRequest& re
             // Another group cannot be given: the folder keeps ours.
         }
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode_t mode = 0777 & ~mask;
+        mode_t mode = 0777 & ~currentUmask();
         if (::stat(target.parent_path().c_str(), &st) == 0 && (st.st_mode & S_ISGID))
             mode |= S_ISGID;
         ::chmod(staging.path().c_str(), mode);
@@ -385,16 +450,8 @@ RestoreReport ExtraeRespaldo(tabledb::Session& session, const RestoreRequest& re
     }
     syncFolder(target.parent_path());
 
-    if (!request.registryCopyFolder.isEmpty() && registry != nullptr) {
-        if (!QDir().mkpath(request.registryCopyFolder))
-            throw BackupError(BackupFailure::Failed,
-                              QStringLiteral("No se pudo crear el directorio temporal."),
-                              request.registryCopyFolder);
-        report.registryCopy =
-            QDir(request.registryCopyFolder).filePath(QStringLiteral("tiendas.dat"));
-        writeFileAtomically(report.registryCopy, registryBytes,
-                            QStringLiteral("No se puede crear ") + report.registryCopy);
-    }
+    if (registryCopy)
+        registryCopy->commit();
     return report;
 }
 

@@ -24,7 +24,14 @@
 // ("/x", "C:x", "\\x"), ".." parts, empty names, members stored as symbolic links
 // (Unix mode in the external attributes), two members of one name (compared without
 // regard to case, "./" parts dropped) and a file where another member needs a folder
-// refuse the whole archive. A restore without an absolute target folder is refused.
+// refuse the whole archive. So does a member that expands past its bound (the
+// registry copy 16 MiB, any other file 16 GiB; above 1 MiB no more than 200 times its
+// stored size, but for the databases, whose erased pages are zeros), and a member is
+// read as a stream, never whole into memory, and never past its size. The file system
+// must have room for what is extracted before anything is written. Extracted files
+// get the installation's modes (0666 less the umask; databases also writable by the
+// folder's group), never the permission bits the archive gives.
+// A restore without an absolute target folder is refused.
 // A restore extracts into a new sibling folder of the target
 // (".<name>.restaurando-XXXXXX"), checks every member's CRC and size and each
 // database with SQLite's quick check, syncs the files, and only then exchanges that

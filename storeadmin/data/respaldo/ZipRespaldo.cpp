@@ -1,12 +1,17 @@
 #include "respaldo/ZipRespaldo.h"
 
+#include "tabledb/Database.h"
+
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <QByteArray>
 #include <QFile>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 namespace sa::storeadmin::respaldo_detail {
@@ -118,9 +123,10 @@ std::vector<Member> checkedMembers(zip_t* archive, const QString& name) {
                 throw invalid(name, QStringLiteral("link member ") + shown);
             if (type != 0 && type != S_IFREG && type != S_IFDIR)
                 throw invalid(name, QStringLiteral("special file member ") + shown);
+            // The permission bits are not taken: an extracted file gets the
+            // installation's modes, never the archive's.
             if (type == S_IFDIR)
                 m.directory = true;
-            m.mode = mode & 0777;
         }
         if (!seen.insert(folded(path)).second)
             throw invalid(name, QStringLiteral("member twice ") + shown);
@@ -128,6 +134,7 @@ std::vector<Member> checkedMembers(zip_t* archive, const QString& name) {
         m.encrypted =
             (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
         m.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        m.compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
         members.push_back(std::move(m));
     }
     // A file may not stand where another member needs a folder.
@@ -149,6 +156,43 @@ const Member* registryMember(const std::vector<Member>& members) {
         if (!m.directory && upper(m.path) == wanted)
             return &m;
     return nullptr;
+}
+
+void checkExpansion(const std::vector<const Member*>& members, const Member* registry,
+                    const QString& name) {
+    for (const Member* m : members) {
+        if (m->directory)
+            continue;
+        const QString shown = QString::fromStdString(m->path);
+        const zip_uint64_t bound = m == registry ? kMaxRegistryBytes : kMaxMemberBytes;
+        if (m->size > bound)
+            throw invalid(name, QStringLiteral("member %1 expands to %2 bytes, more than %3")
+                                    .arg(shown)
+                                    .arg(m->size)
+                                    .arg(bound));
+        const auto slash = m->path.rfind('/');
+        const bool database = m->path.compare(slash == std::string::npos ? 0 : slash + 1,
+                                              std::string::npos, tabledb::Database::kFileName) == 0;
+        if (!database && m->size > kExpansionFloor &&
+            m->size / std::max<zip_uint64_t>(m->compressed, 1) > kMaxExpansion)
+            throw invalid(name, QStringLiteral("member %1 expands %2 times")
+                                    .arg(shown)
+                                    .arg(m->size / std::max<zip_uint64_t>(m->compressed, 1)));
+    }
+}
+
+void requireFreeSpace(const QString& folder, zip_uint64_t bytes, const QString& text) {
+    // Room for the files and for the file system's own blocks beside them.
+    const zip_uint64_t needed = bytes + bytes / 64 + (zip_uint64_t(8) << 20);
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        throw BackupError(BackupFailure::Failed, text,
+                          folder + QStringLiteral(": ") + QString::fromUtf8(std::strerror(errno)));
+    const zip_uint64_t free = static_cast<zip_uint64_t>(st.f_bavail) * st.f_frsize;
+    if (free < needed)
+        throw BackupError(
+            BackupFailure::Failed, text,
+            QStringLiteral("%1: %2 bytes free, %3 needed").arg(folder).arg(free).arg(needed));
 }
 
 void settlePassword(zip_t* archive, const std::vector<Member>& members,

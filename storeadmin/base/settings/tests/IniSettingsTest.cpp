@@ -339,6 +339,30 @@ TEST(SettingsBadInput, WrongTypesAndDamagedLinesReadAsDefaultsAndKeepTheRest) {
     EXPECT_THROW(ini.SetRutaImagenes("dos\nlineas"), sa::win::IniError);
 }
 
+TEST(StoreAdminIniReportLimits, AreReadWithTheirDefaultsAndNeverBelowOne) {
+    TempDir dir("prog");
+    StoreAdminIni ini(folderOf(dir));
+    EXPECT_EQ(ini.FilasMaximasReporte(100000), 100000);
+    EXPECT_EQ(ini.SegundosMaximosReporte(30), 30);
+    const struct {
+        const char* filas;
+        const char* segundos;
+        int filasLeidas;
+        int segundosLeidos;
+    } casos[] = {
+        {"500", "5", 500, 5},
+        {"0", "-3", 100000, 30},
+        {"muchas", "", 100000, 30},
+    };
+    for (const auto& c : casos) {
+        sa::test::writeFile(dir / "STOREADMIN.Ini", std::string("[Reportes]\nFilasMaximas=") +
+                                                        c.filas +
+                                                        "\nSegundosMaximos=" + c.segundos + "\n");
+        EXPECT_EQ(ini.FilasMaximasReporte(100000), c.filasLeidas) << c.filas;
+        EXPECT_EQ(ini.SegundosMaximosReporte(30), c.segundosLeidos) << c.segundos;
+    }
+}
+
 TEST(TraduceAndEstilo, RoundTrip) {
     TempDir dir("tienda");
     TraduceIni traduce(folderOf(dir));

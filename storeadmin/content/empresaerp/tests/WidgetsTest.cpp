@@ -7,6 +7,7 @@
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/Installation.h"
 #include "settings/StoreAdminRegistry.h"
+#include "ui/DesktopOpener.h"
 #include "win/Registry.h"
 
 #include <QComboBox>
@@ -144,6 +145,58 @@ TEST(LinkLabel, AClickRunsTheLabelsHandlerFirstThenOpensTheCaption) {
     EXPECT_EQ(orden, (std::vector<QString>{"clic", "http://www.ejemplo.com"}));
     EXPECT_TRUE(etiqueta.font().underline());
     EXPECT_EQ(etiqueta.cursor().shape(), Qt::PointingHandCursor);
+}
+
+namespace {
+
+void clic(QWidget& w) {
+    const QPointF punto(5, 5);
+    QMouseEvent pulsa(QEvent::MouseButtonPress, punto, w.mapToGlobal(punto), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent suelta(QEvent::MouseButtonRelease, punto, w.mapToGlobal(punto), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &pulsa);
+    QCoreApplication::sendEvent(&w, &suelta);
+}
+
+}  // namespace
+
+// A label's caption may come from a setting or the web store: every label opens
+// through the guard, which lets only web and mail addresses through and says so when
+// it refuses.
+TEST(LinkLabel, EveryLabelOpensThroughTheGuardedOpener) {
+    std::vector<QUrl> abiertas;
+    sa::ui::ScopedDesktopHandler escritorio([&](const QUrl& u) {
+        abiertas.push_back(u);
+        return true;
+    });
+    sa::ui::ScriptedMessages cajas;
+    const struct {
+        const char* direccion;
+        bool abre;
+    } casos[] = {
+        {"http://www.ejemplo.com", true}, {"mailto:ventas@ejemplo.com", true},
+        {"file:///bin/sh", false},        {"/etc/passwd", false},
+        {"javascript:alert(1)", false},   {"smb://servidor/recurso", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.direccion);
+        abiertas.clear();
+        cajas.clear();
+        TUrlLabel etiqueta(QString::fromLatin1(c.direccion));
+        etiqueta.resize(200, 20);
+        clic(etiqueta);
+        if (c.abre) {
+            ASSERT_EQ(abiertas.size(), 1u);
+            EXPECT_EQ(abiertas[0].toString(), QString::fromLatin1(c.direccion));
+            EXPECT_EQ(cajas.count(), 0u);
+        } else {
+            EXPECT_TRUE(abiertas.empty());
+            ASSERT_EQ(cajas.count(), 1u);
+            EXPECT_EQ(cajas.last().text, QStringLiteral("No se pudo abrir la dirección ") +
+                                             QString::fromLatin1(c.direccion));
+        }
+    }
 }
 
 // ---- the about box ------------------------------------------------------------------------

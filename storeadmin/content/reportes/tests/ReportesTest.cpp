@@ -9,6 +9,7 @@
 #include "reportes/Preview.h"
 #include "reportes/ReportPainter.h"
 #include "reportes/UserReports.h"
+#include "settings/StoreAdminIni.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 #include "ui/testing/RecordingHelp.h"
@@ -323,6 +324,45 @@ TEST_F(UserReportWindows, AReportThatCannotBeRunIsAnErrorAndNoStoreIsNone) {
                  ReportQueryError);
     EXPECT_FALSE(reportes().VistaPrevia(malo));
     EXPECT_EQ(TVistaPrevia::Abierta(), nullptr);
+}
+
+TEST_F(UserReportWindows, AReportPastItsBoundsIsStoppedWithABoxAndTheNextOneShows) {
+    using namespace std::chrono_literals;
+    const QString sinFin = q(salida / "sinfin.QR2");
+    ReportDefinition d;
+    d.consulta = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n");
+    d.save(sinFin);
+    const UserReports acotados([this] { return tienda; }, {50, 60s});
+    EXPECT_TRUE(acotados.VistaPrevia(sinFin));
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No es posible visualizar el reporte.\r\nSu "
+                                                "consulta devuelve más de 50 renglones."));
+    EXPECT_EQ(TVistaPrevia::Abierta(), nullptr);
+    EXPECT_TRUE(acotados.VistaPrevia(reporte("Inventario.QR2")));
+    EXPECT_NE(TVistaPrevia::Abierta(), nullptr);
+    EXPECT_EQ(cajas.count(), 1u);
+    delete TVistaPrevia::Abierta();
+
+    // The designer's preview, stopped by its time.
+    TfrmEditorReportes editor([this] { return tienda; }, nullptr, {1000, 50ms});
+    cajas.clear();
+    editor.edtConsulta()->setPlainText(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                       "SELECT COUNT(*) FROM n"));
+    EXPECT_FALSE(editor.VistaPrevia());
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QStringLiteral("No es posible visualizar el reporte.\r\nSu "
+                                                "consulta tardó más de 0.05 segundos."));
+
+    // The installation's settings give the bounds.
+    EXPECT_EQ(LimitesDeReporte(inst.carpetaPrograma()).filas, 100000);
+    EXPECT_EQ(LimitesDeReporte(inst.carpetaPrograma()).tiempo, 30s);
+    StoreAdminIni ini(inst.carpetaPrograma());
+    ini.ini().writeInteger("REPORTES", "FILASMAXIMAS", 7);
+    ini.ini().writeInteger("REPORTES", "SEGUNDOSMAXIMOS", 2);
+    EXPECT_EQ(LimitesDeReporte(inst.carpetaPrograma()).filas, 7);
+    EXPECT_EQ(LimitesDeReporte(inst.carpetaPrograma()).tiempo, 2s);
 }
 
 TEST_F(UserReportWindows, ThePreviewShowsTheReportAndThenDropsItsMarkedLabels) {

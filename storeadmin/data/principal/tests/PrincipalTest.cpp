@@ -364,14 +364,42 @@ TEST_F(Instalacion, ANewStoreGetsItsFoldersDatabasesAndTheModelPackage) {
     EXPECT_EQ(m->ObtenConsecutivo(QStringLiteral("CVE_ZONA"), zonas), 1);
     EXPECT_TRUE(m->TomaBloqueoInventario());
     m->LiberaBloqueoInventario();
+}
 
-    // Without the library nothing is created, silently.
+// DbCreate missing, not loading or without its export creates nothing: the caller is
+// told (it shows the box), never handed a store without tables.
+TEST_F(Instalacion, ADbCreateThatCannotBeUsedFailsTheCreationWithTheReason) {
+    auto m = modulo();
     const fs::path otra = registro / "Tienda2";
     m->CreaDirectoriosTienda(q(otra));
-    fs::remove(bin / "libDbCreate.so");
-    fs::remove(bin / "TModelo.pqt");
-    m->CreaBaseDatosTienda(q(otra));
-    EXPECT_FALSE(fs::exists(otra / "tablas.sqlite"));
+    const fs::path biblioteca = bin / "libDbCreate.so";
+    const struct {
+        const char* nombre;
+        std::function<void()> prepara;
+        const char* razon;
+    } casos[] = {
+        {"missing", [&] { fs::remove(biblioteca); }, "cannot be loaded"},
+        {"no library", [&] { sa::test::writeFile(biblioteca, "no es una biblioteca"); },
+         "cannot be loaded"},
+        {"no export",
+         [&] { fs::create_symlink(sa::test::buildBinDir() / "libHelpdeskKit.so", biblioteca); },
+         "no export CrearBaseDeDatosDel"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fs::remove(biblioteca);
+        c.prepara();
+        try {
+            m->CreaBaseDatosTienda(q(otra));
+            ADD_FAILURE() << "no error";
+        } catch (const PrincipalError& e) {
+            EXPECT_EQ(e.Mensaje(),
+                      QStringLiteral("No se pudo crear la base de datos en ") + q(otra) + u'.');
+            EXPECT_NE(e.detail().find(c.razon), std::string::npos) << e.detail();
+        }
+        EXPECT_FALSE(fs::exists(otra / "tablas.sqlite"));
+        EXPECT_FALSE(fs::exists(otra / "Envio" / "tablas.sqlite"));
+    }
     EXPECT_EQ(cajas.count(), 0u);
 }
 

@@ -202,3 +202,59 @@ TEST_F(ReadOnlyReportSource, OnlyOneSelectRunsAndNothingButReading) {
                        "i < 3) SELECT i FROM n")));
     EXPECT_EQ(productos(), 3);
 }
+
+// A report file's query is read-only but may be endless or huge: each stops at its
+// bound with the box's text, and the connection serves the next report as before.
+TEST_F(ReadOnlyReportSource, AQueryPastItsBoundsStopsAndTheNextReportRuns) {
+    using namespace std::chrono_literals;
+    const QString sinFin =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ");
+    QString cruce = QStringLiteral("SELECT COUNT(*) FROM PRODUCTOS p0");
+    for (int i = 1; i < 24; ++i)
+        cruce += QStringLiteral(", PRODUCTOS p%1").arg(i);  // 3^24 rows
+    const struct {
+        const char* nombre;
+        QString sql;
+        ReportLimits limites;
+        const char* texto;
+    } casos[] = {
+        {"endless rows",
+         sinFin + QStringLiteral("SELECT i FROM n"),
+         {50, 60s},
+         "Su consulta devuelve más de 50 renglones."},
+        {"endless count",
+         sinFin + QStringLiteral("SELECT COUNT(*) FROM n"),
+         {1000, 50ms},
+         "Su consulta tardó más de 0.05 segundos."},
+        {"cross join", cruce, {1000, 50ms}, "Su consulta tardó más de 0.05 segundos."},
+        {"big values",
+         sinFin + QStringLiteral("SELECT randomblob(100000) FROM n LIMIT 100"),
+         {1000, 60s, 1 << 20},
+         "Su consulta devuelve más datos de los que un reporte puede mostrar."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ReportSource fuente(carpeta, c.limites);
+        try {
+            fuente.Ejecuta(c.sql);
+            ADD_FAILURE() << "no stop";
+        } catch (const ReportLimitError& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                      QStringLiteral("No es posible visualizar el reporte.\r\n") +
+                          QString::fromUtf8(c.texto));
+        }
+        const ReportTable t = fuente.Ejecuta(QStringLiteral("SELECT CVE_PRODUCTO FROM PRODUCTOS"));
+        EXPECT_EQ(t.filas.size(), 3);
+    }
+    // A value that doubles until it is huge fails as soon as it is longer than a value
+    // may be, long before it fills the memory.
+    ReportSource fuente(carpeta);
+    EXPECT_THROW(fuente.Ejecuta(QStringLiteral(
+                     "WITH RECURSIVE s(t) AS (SELECT 'x' UNION ALL SELECT t || t FROM s) "
+                     "SELECT length(t) FROM s")),
+                 ReportQueryError);
+    EXPECT_EQ(fuente.Ejecuta(QStringLiteral("SELECT CVE_PRODUCTO FROM PRODUCTOS")).filas.size(), 3);
+    // Exactly as many rows as allowed are no stop.
+    ReportSource justa(carpeta, {3, 60s});
+    EXPECT_EQ(justa.Ejecuta(QStringLiteral("SELECT CVE_PRODUCTO FROM PRODUCTOS")).filas.size(), 3);
+}

@@ -320,6 +320,275 @@ TEST_F(Backups, UnsafeMembersRefuseTheArchiveWithNothingWritten) {
     EXPECT_EQ(sa::test::listTree(dir.path()), arbolAntes);
 }
 
+// An archive of hand-made members: name, bytes, Unix mode (0: none given).
+struct HandMember {
+    std::string name;
+    std::string bytes;
+    unsigned mode = 0;
+};
+
+void writeZip(const fs::path& file, const std::vector<HandMember>& members) {
+    int code = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(z, nullptr);
+    for (const HandMember& m : members) {
+        zip_int64_t i = 0;
+        if (m.name.back() == '/') {
+            i = zip_dir_add(z, m.name.c_str(), ZIP_FL_ENC_RAW);
+        } else {
+            zip_source_t* s = zip_source_buffer(z, m.bytes.data(), m.bytes.size(), 0);
+            i = zip_file_add(z, m.name.c_str(), s, ZIP_FL_ENC_RAW);
+        }
+        ASSERT_GE(i, 0) << m.name;
+        if (m.mode != 0)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(m.mode) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);  // the buffers are read here
+}
+
+std::string randomBytes(std::size_t n) {
+    std::string bytes(n, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+// A ZIP64 archive of one deflated member "hola" whose directory says it expands to
+// `declared` bytes, written byte by byte.
+void writeLyingZip64(const fs::path& file, const std::string& name, std::uint64_t declared) {
+    std::string z;
+    auto u16 = [&](unsigned v) {
+        z += static_cast<char>(v & 0xff);
+        z += static_cast<char>((v >> 8) & 0xff);
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    auto u64 = [&](std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    };
+    static const char kDatos[] = {'\xcb', '\xc8', '\xcf', '\x49', '\x04', '\x00'};  // "hola"
+    const std::uint32_t crc = 0x6fa0f988;
+    auto extra = [&] {
+        u16(0x0001);
+        u16(16);
+        u64(declared);
+        u64(sizeof kDatos);
+    };
+    u32(0x04034b50);  // local header
+    u16(45);
+    u16(0);
+    u16(8);
+    u16(0);
+    u16(0x21);
+    u32(crc);
+    u32(0xffffffff);
+    u32(0xffffffff);
+    u16(static_cast<unsigned>(name.size()));
+    u16(20);
+    z += name;
+    extra();
+    z.append(kDatos, sizeof kDatos);
+    const auto directory = static_cast<std::uint32_t>(z.size());
+    u32(0x02014b50);  // central directory
+    u16((3 << 8) | 45);
+    u16(45);
+    u16(0);
+    u16(8);
+    u16(0);
+    u16(0x21);
+    u32(crc);
+    u32(0xffffffff);
+    u32(0xffffffff);
+    u16(static_cast<unsigned>(name.size()));
+    u16(20);
+    u16(0);
+    u16(0);
+    u16(0);
+    u32(static_cast<std::uint32_t>(S_IFREG | 0644) << 16);
+    u32(0);
+    z += name;
+    extra();
+    const auto directorySize = static_cast<std::uint32_t>(z.size()) - directory;
+    u32(0x06054b50);  // end of the central directory
+    u16(0);
+    u16(0);
+    u16(1);
+    u16(1);
+    u32(directorySize);
+    u32(directory);
+    u16(0);
+    sa::test::writeFile(file, z);
+}
+
+// A member that expands a thousandfold (8 MiB of zeros deflate to 8 KiB), or more
+// than any store's file, is refused before a byte is written or held in memory.
+TEST_F(Backups, AMemberThatExpandsPastItsBoundRefusesTheArchiveWithNothingWritten) {
+    const std::string ceros(8 << 20, '\0');
+    const struct {
+        const char* nombre;
+        std::vector<HandMember> miembros;
+        bool identifica;  // the registry copy is the member past its bound
+    } casos[] = {
+        {"registry copy a thousandfold", {{"Tiendas.DAT", ceros}}, true},
+        {"registry copy over 16 MiB", {{"Tiendas.DAT", randomBytes((16 << 20) + 1)}}, true},
+        {"a file a thousandfold",
+         {{"ok.txt", "contenido"}, {"Imagenes/relleno.gif", ceros}},
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const fs::path zip = dir / "bomba.zip";
+        writeZip(zip, c.miembros);
+        const auto antes = sa::test::listTree(dir.path());
+        for (const fs::path& destino : {tienda2, dir / "Tiendas/Tienda9"}) {
+            try {
+                ExtraeRespaldo(*sesion, RestoreRequest{q(zip), q(destino), q(trabajo)}, never());
+                ADD_FAILURE() << "extracted";
+            } catch (const BackupError& e) {
+                EXPECT_EQ(e.failure(), BackupFailure::Invalid);
+                EXPECT_EQ(e.text(), QStringLiteral("Error al cargar el respaldo."));
+            }
+            EXPECT_EQ(sa::test::listTree(dir.path()), antes);
+        }
+        if (c.identifica) {
+            try {
+                IdentificaRespaldo(q(zip), q(trabajo), never());
+                ADD_FAILURE() << "identified";
+            } catch (const BackupError& e) {
+                EXPECT_EQ(e.failure(), BackupFailure::Invalid);
+            }
+            EXPECT_FALSE(fs::exists(trabajo / "tiendas.dat"));
+        }
+        fs::remove(zip);
+    }
+}
+
+// A directory may claim any size: the file system must have room for it before
+// anything is written, and no member is read past the size it claims.
+TEST_F(Backups, AnArchiveLargerThanTheFreeSpaceOrItsClaimsIsRefusedWithNothingWritten) {
+    const fs::path zip = dir / "enorme.zip";
+    writeLyingZip64(zip, "enorme.bin", std::uint64_t(1) << 50);
+    const auto antes = sa::test::listTree(dir.path());
+    try {
+        ExtraeRespaldo(*sesion, RestoreRequest{q(zip), q(tienda2), q(trabajo)}, never());
+        ADD_FAILURE() << "extracted";
+    } catch (const BackupError& e) {
+        EXPECT_EQ(e.failure(), BackupFailure::Failed);
+        EXPECT_EQ(e.text(), QStringLiteral("La restauración no pudo completarse."));
+        EXPECT_TRUE(e.detail().find("needed") != std::string::npos) << e.detail();
+    }
+    EXPECT_EQ(sa::test::listTree(dir.path()), antes);
+
+    // "hola" said to be two bytes long gives more than that: refused as it is read.
+    writeLyingZip64(zip, "corto.txt", 2);
+    const auto antes2 = sa::test::listTree(dir.path());
+    try {
+        ExtraeRespaldo(*sesion, RestoreRequest{q(zip), q(tienda2), q(trabajo)}, never());
+        ADD_FAILURE() << "extracted";
+    } catch (const BackupError& e) {
+        EXPECT_EQ(e.failure(), BackupFailure::Invalid);
+    }
+    EXPECT_EQ(sa::test::listTree(dir.path()), antes2);
+}
+
+// A database whose erased pages are zeros deflates far more than other files: it is
+// no reason to refuse a real backup.
+TEST_F(Backups, ABackupOfADatabaseWithErasedPagesRestores) {
+    {
+        Database db(*sesion, q(tienda1));
+        Table t(db, QStringLiteral("PRUEBA"));
+        t.open();
+        for (int i = 100; i < 140; ++i) {
+            t.append();
+            t.setValue(QStringLiteral("CLAVE"), i);
+            t.setValue(QStringLiteral("TEXTO"), QString(40, QLatin1Char('x')));
+            t.post();
+        }
+        Query(db, QStringLiteral("CREATE TABLE RELLENO (B BLOB)")).exec();
+        Query(db, QStringLiteral("INSERT INTO RELLENO VALUES (randomblob(8000000))")).exec();
+        Query(db, QStringLiteral("DROP TABLE RELLENO")).exec();
+    }
+    const QString archivo = respalda();
+    zip_uint64_t tamano = 0;
+    zip_uint64_t comprimido = 1;
+    {
+        int code = 0;
+        zip_t* z = zip_open(archivo.toStdString().c_str(), ZIP_RDONLY, &code);
+        ASSERT_NE(z, nullptr);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat(z, "tablas.sqlite", 0, &st), 0);
+        tamano = st.size;
+        comprimido = st.comp_size;
+        zip_discard(z);
+    }
+    EXPECT_GT(tamano / comprimido, 200u) << tamano << " / " << comprimido;
+    ExtraeRespaldo(*sesion, RestoreRequest{archivo, q(tienda2), q(trabajo)}, never());
+    EXPECT_EQ(rowsOf(*sesion, tienda2, QStringLiteral("PRUEBA")).size(), 90);
+}
+
+// Whatever permission bits the archive gives, the files come out as the program
+// makes its own (the umask decides), the databases also writable by the group.
+TEST_F(Backups, RestoredFilesGetTheInstallationsModesNeverTheArchives) {
+    const fs::path zip = dir / "modos.zip";
+    {
+        fs::copy_file(fs::path(respalda().toStdString()), zip);
+        int code = 0;
+        zip_t* z = zip_open(zip.c_str(), 0, &code);
+        ASSERT_NE(z, nullptr);
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFREG | 06777) << 16);
+        static const char kTexto[] = "#!/bin/sh\n";
+        zip_source_t* s = zip_source_buffer(z, kTexto, sizeof kTexto - 1, 0);
+        const zip_int64_t guion = zip_file_add(z, "Plantillas/guion.sh", s, ZIP_FL_ENC_RAW);
+        zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(guion), 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(S_IFREG | 0777) << 16);
+        const zip_int64_t carpeta = zip_dir_add(z, "Abierta/", ZIP_FL_ENC_RAW);
+        zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(carpeta), 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(S_IFDIR | 0777) << 16);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const struct {
+        mode_t umask;
+        unsigned archivo, base, carpeta;
+    } casos[] = {{022, 0644, 0664, 0755}, {027, 0640, 0660, 0750}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.umask);
+        const mode_t antes = ::umask(c.umask);
+        const fs::path destino = dir / ("Tiendas/Tienda" + std::to_string(10 + n++));
+        ExtraeRespaldo(*sesion, RestoreRequest{q(zip), q(destino), q(trabajo)}, never());
+        ::umask(antes);
+        int vistos = 0;
+        for (const auto& e : fs::recursive_directory_iterator(destino)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+            const unsigned modo = st.st_mode & 07777;
+            const std::string nombre = e.path().filename().string();
+            if (S_ISDIR(st.st_mode))
+                EXPECT_EQ(modo, c.carpeta) << e.path();
+            else if (nombre == "tablas.sqlite")
+                EXPECT_EQ(modo, c.base) << e.path();
+            else
+                EXPECT_EQ(modo, c.archivo) << e.path();
+            ++vistos;
+        }
+        EXPECT_GE(vistos, 7);
+        struct stat st {};
+        ASSERT_EQ(::stat(destino.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.carpeta);
+    }
+}
+
 TEST_F(Backups, RestoreWithoutAbsoluteTargetFolderIsRefusedWithNothingWritten) {
     const QString zip = respalda();
     // A relative folder would be taken from the working folder: the sandbox here.

@@ -1,0 +1,79 @@
+// Report definition files (reportes/ReportDefinition.h) and their run: the file read,
+// its query checked and run on a small store within tight bounds, and the definition
+// applied to rows that have its columns.
+#include "FuzzSupport.h"
+
+#include "reportes/ReportDefinition.h"
+#include "reportes/ReportRun.h"
+#include "reportes/ReportSource.h"
+#include "tabledb/TableDb.h"
+
+#include <QDate>
+
+using namespace sa::storeadmin;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A store with one small table, made once.
+QString tienda() {
+    static const QString carpeta = [] {
+        const QString folder = QString::fromStdString(sa::fuzz::freshFolder("tienda").string());
+        sa::tabledb::Session session(QStringLiteral("FuzzReporteAlta"));
+        sa::tabledb::Database db(session, folder, sa::tabledb::Database::Mode::OpenOrCreate);
+        sa::tabledb::TableDef def;
+        def.name = QStringLiteral("PRODUCTOS");
+        def.fields = {{QStringLiteral("CVE_PRODUCTO"), sa::tabledb::FieldType::String, 16},
+                      {QStringLiteral("PRECIO"), sa::tabledb::FieldType::Currency, 0},
+                      {QStringLiteral("ALTA"), sa::tabledb::FieldType::Date, 0}};
+        db.createTable(def);
+        sa::tabledb::Query(db, QStringLiteral("INSERT INTO PRODUCTOS VALUES ('P1', 10000, "
+                                              "'2026-01-02'), ('P2', -5, NULL)"))
+            .exec();
+        return folder;
+    }();
+    return carpeta;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static ReportSource fuente(tienda(), ReportLimits{200, 200ms, 1 << 20});
+    const QByteArray json(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    ReportDefinition definicion;
+    try {
+        definicion = ReportDefinition::fromJson(json);
+    } catch (const sa::Error&) {
+        return 0;
+    }
+    try {
+        (void)fuente.Ejecuta(definicion.consulta);
+    } catch (const sa::Error&) {
+    }
+    // Rows holding every field the definition names, of each kind of value.
+    ReportTable datos;
+    auto columna = [&](const QString& campo) {
+        if (!campo.isEmpty() && datos.columna(campo) < 0) {
+            datos.columnas << campo;
+            datos.tipos << sa::tabledb::FieldType::String;
+        }
+    };
+    for (const ReportColumn& c : definicion.columnas)
+        columna(c.campo);
+    columna(definicion.agrupacion.campo);
+    columna(definicion.agrupacion.campoDescripcion);
+    const QVariantList valores = {QStringLiteral("texto"), QVariant(qint64(-7)),
+                                  QVariant(1e300),         QVariant(QDate(2026, 2, 29)),
+                                  QVariant(true),          QVariant()};
+    for (const QVariant& v : valores)
+        datos.filas << QVariantList(datos.columnas.size(), v);
+    try {
+        const ReportRun run(definicion, datos);
+        for (const ReportLabel& l : definicion.etiquetas)
+            (void)TextoEtiqueta(l.texto, 1, 2, QDate(2026, 12, 17));
+        (void)run.lineas();
+    } catch (const sa::Error&) {
+    }
+    (void)definicion.toJson();
+    return 0;
+}
