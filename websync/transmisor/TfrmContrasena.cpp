@@ -100,6 +100,12 @@ TfrmContrasena::TfrmContrasena(EstadoContrasena& estado, Sentencia sentencia, QW
     setFixedWidth(380);
 }
 
+// The focus watch goes before the dialog's parts: deleting the children moves the
+// focus when this object is no longer a TfrmContrasena.
+TfrmContrasena::~TfrmContrasena() {
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void TfrmContrasena::Prepara(Modo modo, const QString& mensaje) {
     m_modo = modo;
     m_mensaje = mensaje;

@@ -39,6 +39,7 @@ public:
     using Sentencia = std::function<void(const QString& sql, const QVariantMap& valores)>;
 
     TfrmContrasena(EstadoContrasena& estado, Sentencia sentencia, QWidget* parent = nullptr);
+    ~TfrmContrasena() override;
 
     // Prepares the dialog for one showing in `modo` with the message to show (empty:
     // none): password edits emptied, the held key in the key edit.

@@ -12,8 +12,8 @@
 
 #include "erpfixture/ErpFixture.h"
 #include "erpproc/ErpProc.h"
-#include "testsupport/TestSupport.h"
 #include "pe/VersionReader.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ TEST(ErpStackLibraries, ErpLinkAndErpProcSeeOneCompanyThroughErpBase) {
     auto cierra = symbol<void (*)()>(probe, "probe_cierra");
     auto** lstArchs = static_cast<void**>(::dlsym(base, "_ZN4Base8LstArchsE"));
     auto obtenCliente = symbol<int (*)(const char*, char*)>(proc, "Obten_Cliente");
-    auto totalizaFactura = symbol<int (*)(const char*, const char*, double*, void*, unsigned char)>(
-        proc, "TotalizaFactura");
+    auto totalizaFactura = symbol<decltype(&TotalizaFactura)>(proc, "TotalizaFactura");
     auto getUlError = symbol<char* (*)(int)>(proc, "GetUlError");
     auto getParamEmp = symbol<char* (*)()>(proc, "GetParam_Emp");
     ASSERT_TRUE(abre && lista && cierra && lstArchs && obtenCliente && totalizaFactura &&
@@ -86,7 +85,8 @@ TEST(ErpStackLibraries, ErpLinkAndErpProcSeeOneCompanyThroughErpBase) {
     EXPECT_STREQ(getUlError(ERP_ERR_ARCHIVOS),
                  "No se pudieron abrir los archivos de trabajo o no se pudo conectar a la BD.");
     total = 0;
-    EXPECT_EQ(totalizaFactura("    1", "      1", &total, list, 1), 0) << "the list given";
+    EXPECT_EQ(totalizaFactura("    1", "      1", &total, static_cast<LstZubFil*>(list), 1), 0)
+        << "the list given";
     EXPECT_EQ(lista(), list);
     EXPECT_EQ(*lstArchs, list);
 

@@ -125,6 +125,12 @@ TfrmImpClientes::TfrmImpClientes(ImportaClientesData& datos, CursorVaro& cursor,
     PonOpciones(m_datos.CargaOpciones());
 }
 
+// The focus watch goes before the dialog's parts: the focus moves while QDialog's own
+// destructor hides the window, when this object is no longer a TfrmImpClientes.
+TfrmImpClientes::~TfrmImpClientes() {
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 OpcionesImportacion TfrmImpClientes::Opciones() const {
     OpcionesImportacion o;
     o.todos = m_todos->isChecked();

@@ -30,6 +30,7 @@ public:
     static constexpr int kAyuda = 61;
 
     TfrmImpClientes(ImportaClientesData& datos, CursorVaro& cursor, QWidget* parent = nullptr);
+    ~TfrmImpClientes() override;
 
     // The controls' choices.
     OpcionesImportacion Opciones() const;
