@@ -521,7 +521,7 @@ bool GrabaVaro::aplicaEfectos() {
 
 void GrabaVaro::terminaRedo() {
     if (m_redoEscrito)
-        removeRedo(numeroDatos());
+        clearRedo(numeroDatos());
     m_redoEscrito = false;
 }
 

@@ -40,7 +40,7 @@
 //   5. the control record: the commit point;
 //   6. the keys;
 //   7. the changes: each record changed in one write;
-//   8. the redo record removed.
+//   8. the redo record cleared.
 // A station that dies before step 5 leaves nothing that counts (texts in the
 // observation files that nothing refers to, and records beyond the count that the next
 // write writes over); one that dies after it leaves a counted write that the next

@@ -12,9 +12,11 @@
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
+#include "erpfiles/LocalFileSystem.h"
 #include "erpfiles/ZubFil.h"
 #include "erplibshared/LstZubFil.h"
 #include "erplibshared/VaroLib.h"
+#include "erplink/CompanyConnection.h"
 #include "erplink/CountedReads.h"
 #include "erplink/ErpLink.h"
 #include "erplink/RecordFields.h"
@@ -35,6 +37,10 @@ constexpr short kWriterFiles[] = {kClientes, kVentas, 25, 27, 29};
 // A record larger than this is none of ours (a document of a few hundred lines and
 // its kits stays far below).
 constexpr std::size_t kMostBytes = 1 << 20;
+// What a writer leaves at the start of the file once its write is finished.
+constexpr char kCleared[8] = {'E', 'R', 'P', 'R', 'E', 'D', 'O', '0'};
+// The first read of a record: a document of a few lines and its keys fit.
+constexpr std::size_t kFirstRead = 512;
 
 class Writer {
 public:
@@ -75,10 +81,6 @@ private:
     std::string_view m_in;
     std::size_t m_at = 0;
 };
-
-std::string temporaryPath(const std::string& path) {
-    return path + ".tmp";
-}
 
 bool ownIndex(ZubFil* index) {
     const short kind = index->TipoFile();
@@ -162,14 +164,10 @@ std::string RedoRecord::encode() const {
 }
 
 std::optional<RedoRecord> RedoRecord::decode(std::string_view bytes) {
-    if (bytes.size() < kHead + 8 || bytes.size() > kMostBytes ||
-        std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    if (bytes.size() < kHead + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
-    std::uint64_t hash = 0;
-    std::memcpy(&hash, bytes.data() + bytes.size() - 8, sizeof hash);
-    if (hash != redoHash(bytes.data(), bytes.size() - 8))
-        return std::nullopt;
-    Reader r(bytes.substr(0, bytes.size() - 8));
+    // The record's own counts say where it ends; whatever follows is not its.
+    Reader r(bytes.substr(0, std::min(bytes.size(), kMostBytes)));
     std::string magic;
     RedoRecord record;
     std::int16_t file = 0, length = 0, keys = 0, changes = 0;
@@ -204,7 +202,9 @@ std::optional<RedoRecord> RedoRecord::decode(std::string_view bytes) {
         c.at = at;
         record.changes.push_back(c);
     }
-    if (r.at() != bytes.size() - 8)
+    std::uint64_t hash = 0;
+    const std::size_t end = r.at();
+    if (!r.get(hash) || hash != redoHash(bytes.data(), end))
         return std::nullopt;
     return record;
 }
@@ -221,43 +221,141 @@ std::string redoPath(short file) {
     return std::string(name) + ".redo";
 }
 
-bool writeRedo(const RedoRecord& record) {
-    const std::string path = redoPath(record.file);
-    if (path.empty())
-        return false;
-    const std::string temporary = temporaryPath(path);
-    const std::string bytes = record.encode();
-    sa::win::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!fd)
-        return false;
+namespace {
+
+// The redo files of the connection, kept open on a local file system.
+struct KeptFiles {
+    unsigned generation = 0;
+    std::map<std::string, sa::win::UniqueFd> files;
+};
+
+KeptFiles& keptFiles() {
+    static KeptFiles kept;
+    return kept;
+}
+
+// Data file n's redo file for one use: the descriptor kept for the connection on a
+// local file system; elsewhere one opened now and closed after the use, since an open
+// and a close are what make a network file system's client look at the server's file
+// again and hand its own writes over.
+class RedoFile {
+public:
+    RedoFile(short file, bool create) {
+        const std::string path = redoPath(file);
+        if (path.empty())
+            return;
+        KeptFiles& kept = keptFiles();
+        const unsigned generation = CompanyConnection::instance().generation();
+        if (kept.generation != generation) {
+            kept.files.clear();
+            kept.generation = generation;
+        }
+        if (const auto it = kept.files.find(path); it != kept.files.end()) {
+            m_fd = it->second.get();
+            return;
+        }
+        const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+        sa::win::UniqueFd fd(::open(path.c_str(), flags, 0666));
+        if (!fd && !create && (errno == EACCES || errno == EROFS))
+            fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd)
+            return;
+        m_fd = fd.get();
+        if (sa::erpfiles::onLocalFileSystem(m_fd))
+            kept.files.emplace(path, std::move(fd));
+        else
+            m_own = std::move(fd);
+    }
+    int fd() const { return m_fd; }
+    // Ends the use: false when a descriptor of this use could not hand its writes over.
+    bool close() { return m_own.close() == 0; }
+
+private:
+    int m_fd = -1;
+    sa::win::UniqueFd m_own;
+};
+
+bool writeAll(int fd, const char* bytes, std::size_t length) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, bytes + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The file's first bytes, up to `most` (fewer when the file is shorter).
+std::string readStart(int fd, std::size_t most) {
+    std::string bytes(most, '\0');
+    std::size_t done = 0;
+    while (done < most) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, most - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
     }
-    // Closing hands the record over before the rename (on a network file system too).
-    const bool written = done == bytes.size() && fd.close() == 0;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    bytes.resize(done);
+    return bytes;
 }
 
-void removeRedo(short file) {
-    const std::string path = redoPath(file);
-    if (!path.empty())
-        ::unlink(path.c_str());
+bool startsAsRecord(int fd) {
+    char magic[sizeof kMagic] = {};
+    ssize_t n;
+    do {
+        n = ::pread(fd, magic, sizeof magic, 0);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof magic) &&
+           std::memcmp(magic, kMagic, sizeof kMagic) == 0;
+}
+
+// The record the file holds: its bytes from the start (the first read covers every
+// record of a few lines; a longer one is read whole once its counts are known).
+std::optional<RedoRecord> readRecord(int fd) {
+    std::string bytes = readStart(fd, kFirstRead);
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    if (auto record = RedoRecord::decode(bytes))
+        return record;
+    if (bytes.size() < kFirstRead)
+        return std::nullopt;
+    return RedoRecord::decode(readStart(fd, kMostBytes));
+}
+
+bool clear(int fd) {
+    return writeAll(fd, kCleared, sizeof kCleared);
+}
+
+}  // namespace
+
+bool writeRedo(const RedoRecord& record) {
+    RedoFile redo(record.file, true);
+    if (redo.fd() < 0)
+        return false;
+    const std::string bytes = record.encode();
+    const bool written = writeAll(redo.fd(), bytes.data(), bytes.size());
+    return redo.close() && written;
+}
+
+void clearRedo(short file) {
+    RedoFile redo(file, false);
+    if (redo.fd() >= 0)
+        clear(redo.fd());
+    redo.close();
 }
 
 bool hasPendingWrite(short file) {
-    const std::string path = redoPath(file);
-    return !path.empty() && ::access(path.c_str(), F_OK) == 0;
+    RedoFile redo(file, false);
+    return redo.fd() >= 0 && startsAsRecord(redo.fd());
+}
+
+void closeRedoFiles() {
+    keptFiles().files.clear();
 }
 
 // ---- Keys -----------------------------------------------------------------------------
@@ -387,32 +485,16 @@ bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldRese
 // ---- Finishing --------------------------------------------------------------------------
 
 bool finishPendingWrite(short file, CountedReads& reads) {
-    const std::string path = redoPath(file);
-    if (path.empty())
+    RedoFile redo(file, false);
+    if (redo.fd() < 0 || !startsAsRecord(redo.fd()))
         return true;
-    std::string bytes;
-    {
-        sa::win::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd)
-            return true;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            if (bytes.size() > kMostBytes)
-                break;
-        }
-    }
     ZubFil* data = listedFile(file);
-    const std::optional<RedoRecord> record = RedoRecord::decode(bytes);
+    const std::optional<RedoRecord> record = readRecord(redo.fd());
     if (!record || record->file != file || data == nullptr) {
-        // Not a record of this file as a writer puts it in place.
-        ::unlink(path.c_str());
-        return true;
+        // Not a whole record of this file as a writer puts it (one cut short by the
+        // writer's death): its write had not reached its count.
+        clear(redo.fd());
+        return redo.close();
     }
     std::int32_t count = 0;
     if (!readCount(data, count))
@@ -448,8 +530,7 @@ bool finishPendingWrite(short file, CountedReads& reads) {
             }
         }
     }
-    ::unlink(path.c_str());
-    return true;
+    return clear(redo.fd()) && redo.close();
 }
 
 bool keepsRedoRecords(short file) {
@@ -464,13 +545,7 @@ void finishPendingWrites() {
         if (path.empty())
             continue;
         Reservation reservation(listedFile(file));
-        if (!reservation.held())
-            continue;
-        // A temporary record was never put in place: its write had not committed. (A
-        // writer overwrites one left behind; this only tidies the folder, under the
-        // reservation, so that no writer is putting its record in place meanwhile.)
-        ::unlink(temporaryPath(path).c_str());
-        if (hasPendingWrite(file))
+        if (reservation.held())
             finishPendingWrite(file, reads);
     }
 }

@@ -77,4 +77,31 @@ TEST(RedoRecord, ReadsBackWhatItWroteAndNothingCutShortOrChanged) {
     }
 }
 
+// The file keeps whatever an earlier, longer record left after the one written last,
+// and a finished write overwrites the start with "ERPREDO0".
+TEST(RedoRecord, EndsWhereItsCountsSayAndIsNoneOnceClearedOrCutShortBeforeOldBytes) {
+    RedoRecord longer = anOrder();
+    longer.keys.push_back({16, "    3P      3", 9});
+    longer.changes.push_back({27, 2, 171, 1.0, 5.0});
+    const std::string earlier = longer.encode();
+    const std::string bytes = anOrder().encode();
+    ASSERT_LT(bytes.size(), earlier.size());
+
+    std::string file = earlier;
+    file.replace(0, bytes.size(), bytes);
+    const auto back = RedoRecord::decode(file);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->keys.size(), 1u);
+    EXPECT_EQ(back->changes.size(), 1u);
+
+    std::string cleared = file;
+    cleared.replace(0, 8, "ERPREDO0");
+    EXPECT_FALSE(RedoRecord::decode(cleared).has_value());
+
+    // The new record's first half over the earlier one: its hash does not match.
+    std::string cut = earlier;
+    cut.replace(0, bytes.size() / 2, bytes, 0, bytes.size() / 2);
+    EXPECT_FALSE(RedoRecord::decode(cut).has_value());
+}
+
 }  // namespace
