@@ -13,6 +13,7 @@
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
 #include "erpfiles/LocalFileSystem.h"
+#include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
 #include "erplibshared/LstZubFil.h"
 #include "erplibshared/VaroLib.h"
@@ -127,13 +128,29 @@ bool sameDouble(const char* at, double value) {
 
 // ---- The layout -----------------------------------------------------------------------
 
+namespace {
+
+std::uint64_t mixWord(std::uint64_t h) {
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+}  // namespace
+
 std::uint64_t redoHash(const char* bytes, std::size_t length) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t i = 0; i < length; ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 1099511628211ull;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(length);
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        h = mixWord(h ^ word);
     }
-    return h;
+    if (at < length) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, length - at);
+        h = mixWord(h ^ word);
+    }
+    return mixWord(h);
 }
 
 std::string RedoRecord::encode() const {
@@ -223,10 +240,10 @@ std::string redoPath(short file) {
 
 namespace {
 
-// The redo files of the connection, kept open on a local file system.
+// The redo files of the connection kept open (local file systems), by data file.
 struct KeptFiles {
     unsigned generation = 0;
-    std::map<std::string, sa::win::UniqueFd> files;
+    std::map<short, sa::win::UniqueFd> files;
 };
 
 KeptFiles& keptFiles() {
@@ -241,19 +258,19 @@ KeptFiles& keptFiles() {
 class RedoFile {
 public:
     RedoFile(short file, bool create) {
-        const std::string path = redoPath(file);
-        if (path.empty())
-            return;
         KeptFiles& kept = keptFiles();
         const unsigned generation = CompanyConnection::instance().generation();
         if (kept.generation != generation) {
             kept.files.clear();
             kept.generation = generation;
         }
-        if (const auto it = kept.files.find(path); it != kept.files.end()) {
+        if (const auto it = kept.files.find(file); it != kept.files.end()) {
             m_fd = it->second.get();
             return;
         }
+        const std::string path = redoPath(file);
+        if (path.empty())
+            return;
         const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
         sa::win::UniqueFd fd(::open(path.c_str(), flags, 0666));
         if (!fd && !create && (errno == EACCES || errno == EROFS))
@@ -262,7 +279,7 @@ public:
             return;
         m_fd = fd.get();
         if (sa::erpfiles::onLocalFileSystem(m_fd))
-            kept.files.emplace(path, std::move(fd));
+            kept.files.emplace(file, std::move(fd));
         else
             m_own = std::move(fd);
     }
@@ -437,7 +454,8 @@ unsigned changeReservation(short file, unsigned record) {
 
 bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldReservations& held,
                   CountedReads& reads, KnownRecords* known) {
-    // One read and at most one write per record, in the order the records come first.
+    // One read and at most one write per record: the records are read (under their
+    // reservations) in the order they come first, then the changed ones written.
     std::vector<std::pair<short, unsigned>> order;
     std::map<std::pair<short, unsigned>, std::vector<const RedoChange*>> byRecord;
     for (const RedoChange& c : changes) {
@@ -446,6 +464,11 @@ bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldRese
             order.emplace_back(c.file, c.record);
         list.push_back(&c);
     }
+    struct Changed {
+        std::pair<short, unsigned> at;
+        std::vector<char> record;
+    };
+    std::vector<Changed> toWrite;
     for (const auto& at : order) {
         ZubFil* file = listedFile(at.first);
         if (file == nullptr || !held.hold(file, changeReservation(at.first, at.second)))
@@ -468,16 +491,52 @@ bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldRese
             std::memcpy(value, &to, sizeof to);
             changed = true;
         }
-        if (!changed)
-            continue;
-        if (file->Esc(at.second, record.data(), 1, 0) != 0) {
-            // What the file holds now is not known.
-            if (known != nullptr)
-                known->erase(at);
-            return false;
+        if (changed)
+            toWrite.push_back({at, std::move(record)});
+    }
+    // A file's records in ascending order, those that follow one another on the ERP's
+    // own record files in one write; the files in the order they came first.
+    std::stable_sort(toWrite.begin(), toWrite.end(), [&order](const Changed& a, const Changed& b) {
+        if (a.at.first == b.at.first)
+            return a.at.second < b.at.second;
+        const auto firstOf = [&order](short file) {
+            return std::find_if(order.begin(), order.end(),
+                                [file](const auto& at) { return at.first == file; });
+        };
+        return firstOf(a.at.first) < firstOf(b.at.first);
+    });
+    std::vector<char> run;
+    for (std::size_t i = 0; i < toWrite.size();) {
+        const short number = toWrite[i].at.first;
+        ZubFil* file = listedFile(number);
+        const auto length = static_cast<std::size_t>(std::max<short>(file->LongReg(), 0));
+        auto* own = file->TipoFile() == ZUB_KIND_DAT ? dynamic_cast<ZubDat*>(file) : nullptr;
+        std::size_t end = i + 1;
+        while (own != nullptr && end < toWrite.size() && toWrite[end].at.first == number &&
+               toWrite[end].at.second == toWrite[end - 1].at.second + 1 &&
+               toWrite[end].record.size() >= length && toWrite[i].record.size() >= length)
+            ++end;
+        short status = 0;
+        if (end - i == 1) {
+            status = file->Esc(toWrite[i].at.second, toWrite[i].record.data(), 1, 0);
+        } else {
+            run.resize((end - i) * length);
+            for (std::size_t j = i; j < end; ++j)
+                std::memcpy(run.data() + (j - i) * length, toWrite[j].record.data(), length);
+            status =
+                own->EscSeguidos(toWrite[i].at.second, run.data(), static_cast<short>(end - i));
         }
-        if (known != nullptr)
-            (*known)[at] = std::move(record);
+        for (std::size_t j = i; j < end; ++j) {
+            if (known == nullptr)
+                continue;
+            if (status != 0)
+                known->erase(toWrite[j].at);  // what the file holds now is not known
+            else
+                (*known)[toWrite[j].at] = std::move(toWrite[j].record);
+        }
+        if (status != 0)
+            return false;
+        i = end;
     }
     return true;
 }

@@ -22,13 +22,13 @@
 //   8 bytes "ERPREDO1";
 //   int16 the data file's dictionary number; int16 its record length;
 //   int32 the first new record; int32 the number of new records;
-//   int64 FNV-1a hash of the new records' bytes as written;
+//   int64 hash (redoHash) of the new records' bytes as written;
 //   int16 number of keys k; int16 number of changes c;
 //   k times: int16 the index's dictionary number, int16 the key's length m, m bytes of
 //     key, int32 the record it leads to;
 //   c times: int16 the file's dictionary number, int32 the record, int16 the offset
 //     of a double in it, the double before and the double after (8 bytes each);
-//   int64 FNV-1a hash of every byte before it.
+//   int64 hash (redoHash) of every byte before it.
 // The record's counts say where it ends; bytes after it (the rest of an earlier,
 // longer record) are not its. A record is read only when the file starts with
 // "ERPREDO1" and the hash that ends it matches, so a record cut short by its writer's
@@ -114,7 +114,11 @@ struct RedoRecord {
     static std::optional<RedoRecord> decode(std::string_view bytes);
 };
 
-// FNV-1a, 64 bits.
+// The hash that tells a record's bytes from others (a record cut short, records
+// written over): h = 0x9E3779B97F4A7C15 xor the length; then for each 8 bytes, read
+// as a little-endian word (the last one zero-filled), h = mix(h xor word); the result
+// is mix(h), where mix(x) = y xor (y >> 33) with y = x * 0xFF51AFD7ED558CCD (modulo
+// 2^64). Eight bytes a step: a document's records are hashed at every write.
 std::uint64_t redoHash(const char* bytes, std::size_t length);
 
 // The redo record's file of data file n; empty when the file has no name.

@@ -48,6 +48,21 @@ TEST(RedoRecord, LaysOutItsFieldsLittleEndianEndedByTheHashOfThem) {
     EXPECT_EQ(bytes.substr(expected.size()), std::string(reinterpret_cast<const char*>(&hash), 8));
 }
 
+// Values worked out apart from the code (the formula of RedoRecord.h, step by step).
+TEST(RedoRecord, HashesEightBytesAStepAsTheLayoutGivesIt) {
+    struct Case {
+        std::string bytes;
+        std::uint64_t hash;
+    } cases[] = {
+        {"", 0x2e72b465594082e3ull},
+        {"a", 0xc9b431b402ce53dcull},
+        {"ERPREDO1", 0xc3ec9262c5b54d80ull},
+        {std::string("ERPREDO1\x18\x00\x04\x01P", 13), 0xf276ff91fe327e95ull},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sa::erplink::redoHash(c.bytes.data(), c.bytes.size()), c.hash) << c.bytes.size();
+}
+
 TEST(RedoRecord, ReadsBackWhatItWroteAndNothingCutShortOrChanged) {
     const std::string bytes = anOrder().encode();
     const auto back = RedoRecord::decode(bytes);
