@@ -396,6 +396,10 @@ KeyAdded addKey(ZubFil* index, const char* key, short keyLength, unsigned record
             return KeyAdded::Yes;
         return index->Alta(room.c_str(), record) ? KeyAdded::Yes : KeyAdded::Taken;
     }
+    // A unique index refuses a key it holds, so the insert is tried first: a write's
+    // keys are new, and only a key already there (a write finished again) is looked at.
+    if (index->TipoFile() == ZUB_KIND_IDX && index->Alta(room.c_str(), record))
+        return KeyAdded::Yes;
     const std::vector<unsigned> leads = recordsOf(index, room, keyLength);
     if (std::find(leads.begin(), leads.end(), record) != leads.end())
         return KeyAdded::Yes;
