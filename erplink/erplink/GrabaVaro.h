@@ -55,7 +55,9 @@
 // are written together, so that stations that read the document without the
 // reservation see its lines with it. Single-threaded, as the whole ERP stack.
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "erplink/CountedReads.h"
@@ -194,6 +196,13 @@ protected:
     bool expandeKit(const char* kitLine, bool porSurtir);
     // Lays out line `registro` (the header's record number + 1 on) of the write.
     bool escribePartida(unsigned registro, const char* linea);
+    // The record of a product (16 bytes of key), found once for the write; 0 when the
+    // product is not in the file.
+    unsigned registroProducto(const char* productKey);
+    // When the document's lines move stock: the product file reserved (as the first
+    // line's stock would reserve it) and the lines' products read, records that follow
+    // one another in one read, so that each line's change starts from them.
+    void leeProductos();
 
 private:
     bool NumeraRegistro();
@@ -218,6 +227,8 @@ private:
     HeldReservations m_reservas;
     // The records the changes are made to, as read under m_reservas.
     KnownRecords m_leidos;
+    // The products found for the write: key, record.
+    std::vector<std::pair<std::array<char, 16>, unsigned>> m_productos;
     // The new records from m_registro on, each at the data file's record length
     // (the header's place filled when they are written).
     std::vector<char> m_registros;
