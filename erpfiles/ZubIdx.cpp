@@ -278,14 +278,24 @@ bool ZubIdx::writePage(unsigned page, const char* bytes) {
 }
 
 bool ZubIdx::readHeader() {
-    if (!loadPage(0))
-        return false;
+    // A kept header is read where it is kept: the callers load the page they need next
+    // into the page buffer anyway.
+    const char* header =
+        m_cacheOn ? IndexPageCache::instance().find(CacheScope::fileOf(*this), 0) : nullptr;
+    if (header != nullptr) {
+        // The file position as after reading the page.
+        Seek(1, 4, SEEK_SET);
+    } else {
+        if (!loadPage(0))
+            return false;
+        header = X_buff;
+    }
     std::int16_t check;
-    std::memcpy(&check, X_buff + 8, 2);
+    std::memcpy(&check, header + 8, 2);
     if (check != kCheck)
         return fault();
-    m_last = load32(X_buff);
-    m_root = load32(X_buff + 4);
+    m_last = load32(header);
+    m_root = load32(header + 4);
     if (m_root > m_last)
         return fault();
     return true;

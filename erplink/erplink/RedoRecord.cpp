@@ -459,84 +459,87 @@ unsigned changeReservation(short file, unsigned record) {
 bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldReservations& held,
                   CountedReads& reads, KnownRecords* known) {
     // One read and at most one write per record: the records are read (under their
-    // reservations) in the order they come first, then the changed ones written.
-    std::vector<std::pair<short, unsigned>> order;
-    std::map<std::pair<short, unsigned>, std::vector<const RedoChange*>> byRecord;
-    for (const RedoChange& c : changes) {
-        auto& list = byRecord[{c.file, c.record}];
-        if (list.empty())
-            order.emplace_back(c.file, c.record);
-        list.push_back(&c);
-    }
-    struct Changed {
+    // reservations) in the order they come first, then the changed ones written. A
+    // write changes a few records: they are looked up in a plain list.
+    struct Target {
         std::pair<short, unsigned> at;
+        std::size_t fileOrder = 0;  // the first target of its file
         std::vector<char> record;
-    };
-    std::vector<Changed> toWrite;
-    for (const auto& at : order) {
-        ZubFil* file = listedFile(at.first);
-        if (file == nullptr || !held.hold(file, changeReservation(at.first, at.second)))
-            return false;
-        std::vector<char> record;
-        const auto kept = known != nullptr ? known->find(at) : KnownRecords::iterator();
-        if (known != nullptr && kept != known->end())
-            record = kept->second;
-        else if (!reads.read(file, at.second, record))
-            return false;
         bool changed = false;
-        for (const RedoChange* c : byRecord[at]) {
-            if (c->at < 0 || static_cast<std::size_t>(c->at) + sizeof(double) > record.size())
+    };
+    std::vector<Target> targets;
+    targets.reserve(changes.size());
+    for (const RedoChange& c : changes) {
+        const std::pair<short, unsigned> at{c.file, c.record};
+        if (std::none_of(targets.begin(), targets.end(),
+                         [&at](const Target& t) { return t.at == at; })) {
+            Target& t = targets.emplace_back();
+            t.at = at;
+            t.fileOrder = static_cast<std::size_t>(
+                std::find_if(targets.begin(), targets.end(),
+                             [&at](const Target& other) { return other.at.first == at.first; }) -
+                targets.begin());
+        }
+    }
+    for (Target& t : targets) {
+        ZubFil* file = listedFile(t.at.first);
+        if (file == nullptr || !held.hold(file, changeReservation(t.at.first, t.at.second)))
+            return false;
+        const auto kept = known != nullptr ? known->find(t.at) : KnownRecords::iterator();
+        if (known != nullptr && kept != known->end())
+            t.record = kept->second;
+        else if (!reads.read(file, t.at.second, t.record))
+            return false;
+        for (const RedoChange& c : changes) {
+            if (c.file != t.at.first || c.record != t.at.second)
+                continue;
+            if (c.at < 0 || static_cast<std::size_t>(c.at) + sizeof(double) > t.record.size())
                 return false;
-            char* value = record.data() + c->at;
-            const double from = forward ? c->before : c->after;
-            const double to = forward ? c->after : c->before;
+            char* value = t.record.data() + c.at;
+            const double from = forward ? c.before : c.after;
+            const double to = forward ? c.after : c.before;
             if (sameDouble(value, to) || !sameDouble(value, from))
                 continue;
             std::memcpy(value, &to, sizeof to);
-            changed = true;
+            t.changed = true;
         }
-        if (changed)
-            toWrite.push_back({at, std::move(record)});
     }
     // A file's records in ascending order, those that follow one another on the ERP's
     // own record files in one write; the files in the order they came first.
-    std::stable_sort(toWrite.begin(), toWrite.end(), [&order](const Changed& a, const Changed& b) {
-        if (a.at.first == b.at.first)
-            return a.at.second < b.at.second;
-        const auto firstOf = [&order](short file) {
-            return std::find_if(order.begin(), order.end(),
-                                [file](const auto& at) { return at.first == file; });
-        };
-        return firstOf(a.at.first) < firstOf(b.at.first);
+    std::vector<Target*> toWrite;
+    for (Target& t : targets)
+        if (t.changed)
+            toWrite.push_back(&t);
+    std::sort(toWrite.begin(), toWrite.end(), [](const Target* a, const Target* b) {
+        return a->fileOrder != b->fileOrder ? a->fileOrder < b->fileOrder
+                                            : a->at.second < b->at.second;
     });
     std::vector<char> run;
     for (std::size_t i = 0; i < toWrite.size();) {
-        const short number = toWrite[i].at.first;
+        const short number = toWrite[i]->at.first;
         ZubFil* file = listedFile(number);
         const auto length = static_cast<std::size_t>(std::max<short>(file->LongReg(), 0));
         auto* own = file->TipoFile() == ZUB_KIND_DAT ? dynamic_cast<ZubDat*>(file) : nullptr;
         std::size_t end = i + 1;
-        while (own != nullptr && end < toWrite.size() && toWrite[end].at.first == number &&
-               toWrite[end].at.second == toWrite[end - 1].at.second + 1 &&
-               toWrite[end].record.size() >= length && toWrite[i].record.size() >= length)
+        while (own != nullptr && end < toWrite.size() && toWrite[end]->at.first == number &&
+               toWrite[end]->at.second == toWrite[end - 1]->at.second + 1 &&
+               toWrite[end]->record.size() >= length && toWrite[i]->record.size() >= length)
             ++end;
         short status = 0;
         if (end - i == 1) {
-            status = file->Esc(toWrite[i].at.second, toWrite[i].record.data(), 1, 0);
+            status = file->Esc(toWrite[i]->at.second, toWrite[i]->record.data(), 1, 0);
         } else {
             run.resize((end - i) * length);
             for (std::size_t j = i; j < end; ++j)
-                std::memcpy(run.data() + (j - i) * length, toWrite[j].record.data(), length);
+                std::memcpy(run.data() + (j - i) * length, toWrite[j]->record.data(), length);
             status =
-                own->EscSeguidos(toWrite[i].at.second, run.data(), static_cast<short>(end - i));
+                own->EscSeguidos(toWrite[i]->at.second, run.data(), static_cast<short>(end - i));
         }
-        for (std::size_t j = i; j < end; ++j) {
-            if (known == nullptr)
-                continue;
+        for (std::size_t j = i; j < end && known != nullptr; ++j) {
             if (status != 0)
-                known->erase(toWrite[j].at);  // what the file holds now is not known
+                known->erase(toWrite[j]->at);  // what the file holds now is not known
             else
-                (*known)[toWrite[j].at] = std::move(toWrite[j].record);
+                (*known)[toWrite[j]->at] = std::move(toWrite[j]->record);
         }
         if (status != 0)
             return false;
