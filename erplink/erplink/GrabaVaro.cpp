@@ -628,13 +628,14 @@ bool GrabaVaro::CompruebaLlave() {
     // receivables of one document and concept (two payments of one invoice) share
     // their key.
     const auto cuenta = static_cast<std::int32_t>(m_registro - 1);
-    if (!removeKeysPast(index, m_llave, largo, cuenta)) {
+    bool ninguna = false;
+    if (!removeKeysPast(index, m_llave, largo, cuenta, &ninguna)) {
         error(ERPLINK_ERR_KEY_NOT_ADDED);
         return false;
     }
     const short tipo = index->TipoFile();
     unsigned registro = 0;
-    if (tipo != ZUB_KIND_IDX_DUP && tipo != ZUB_KIND_IDX_BDE_DUP &&
+    if (!ninguna && tipo != ZUB_KIND_IDX_DUP && tipo != ZUB_KIND_IDX_BDE_DUP &&
         index->Busca(m_llave, &registro, 0) && registro != 0 &&
         registro <= static_cast<unsigned>(cuenta)) {
         error(ERPLINK_ERR_DUPLICATE_KEY);

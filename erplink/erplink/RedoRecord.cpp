@@ -413,12 +413,18 @@ KeyAdded addKey(ZubFil* index, const char* key, short keyLength, unsigned record
     return index->Alta(room.c_str(), record) ? KeyAdded::Yes : KeyAdded::Failed;
 }
 
-bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count) {
+bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count,
+                    bool* none) {
+    if (none != nullptr)
+        *none = false;
     if (index == nullptr || !ownIndex(index))
         return true;
     const std::string room = keyRoom(key, keyLength);
+    const std::vector<unsigned> leads = recordsOf(index, room, keyLength);
+    if (none != nullptr)
+        *none = leads.empty();
     bool done = true;
-    for (unsigned record : recordsOf(index, room, keyLength))
+    for (unsigned record : leads)
         if (record > static_cast<unsigned>(std::max(count, 0)))
             done = index->Baja(room.c_str(), record) && done;
     return done;

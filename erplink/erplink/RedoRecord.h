@@ -165,7 +165,10 @@ KeyAdded addKey(ZubFil* index, const char* key, short keyLength, unsigned record
                 std::int32_t count);
 // Takes out of an index of ours the entries of the key that lead past `count`: the
 // keys of writes that died before their count. False when one could not be taken out.
-bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count);
+// `none`, when given, tells whether an index of ours was found to hold no entry of the
+// key at all.
+bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count,
+                    bool* none = nullptr);
 
 // The records a writer read under reservations it still holds, by (file, record): what
 // they hold now, so that the changes need not read them again.

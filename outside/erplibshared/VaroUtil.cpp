@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,9 +64,16 @@ double g_redo(double value, double unit) {
 }
 
 double g_ftod(float value) {
+    // The float's seven significant digits as printf's "%.7g" writes them, read back
+    // as a double (to_chars and from_chars give the same digits and the same reading,
+    // without the locale).
     char text[32];
-    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
-    return std::strtod(text, nullptr);
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                       std::chars_format::general, 7);
+    double back = 0;
+    if (written.ec != std::errc() || std::from_chars(text, written.ptr, back).ec != std::errc())
+        return static_cast<double>(value);
+    return back;
 }
 
 char* JustCad(char* text, short width, short numbers, short others) {
