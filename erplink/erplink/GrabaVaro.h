@@ -34,12 +34,14 @@
 //   2. the records laid out: observation texts stored, the header or record and, for
 //      documents, every line and the lines of its kits; the keys the write adds and the
 //      numbers it changes (stock, balance, sales accumulators) worked out, each number
-//      from its value read under its file's reservation, which is held from then on;
+//      from its value read under its file's reservation, which is held from then on
+//      (a document's products are found once and read together when its lines come);
 //   3. the records written, beyond the count, in one transfer;
 //   4. the redo record: what steps 6 and 7 are to do;
 //   5. the control record: the commit point;
 //   6. the keys;
-//   7. the changes: each record changed in one write;
+//   7. the changes: each record changed written once, records that follow one
+//      another in one write;
 //   8. the redo record cleared.
 // A station that dies before step 5 leaves nothing that counts (texts in the
 // observation files that nothing refers to, and records beyond the count that the next

@@ -177,7 +177,9 @@ using KnownRecords = std::map<std::pair<short, unsigned>, std::vector<char>>;
 // Brings every change to its value after (forward) or back to its value before, each
 // under its reservation taken into `held`; a number already there, or neither before
 // nor after, is left. A record in `known` is taken from there instead of read, and
-// kept there as written. False when a record could not be read or written.
+// kept there as written. Each record changed is written whole once; records of one of
+// the ERP's own record files that follow one another go in one write. False when a
+// record could not be read or written.
 bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldReservations& held,
                   CountedReads& reads, KnownRecords* known = nullptr);
 

@@ -462,9 +462,20 @@ INSTANTIATE_TEST_SUITE_P(Postings, PostingCrash,
 // The documents' reader of a station connected before another station died finishes
 // the dead station's order, counted but without its keys yet, before it reads: the
 // poster's search finds it and does not write it again.
-class StationConnectedBefore : public FixtureErp {};
+// Whether the connected station wrote an order of its own first, so that it keeps the
+// redo file open (RedoRecord.h) when the other station writes its record into it.
+struct Before {
+    const char* name;
+    bool wroteFirst;
+};
+void PrintTo(const Before& before, std::ostream* out) {
+    *out << before.name;
+}
 
-TEST_F(StationConnectedBefore, FindsTheOrderOfAStationThatDiedRightAfterCountingIt) {
+class StationConnectedBefore : public FixtureErp, public testing::WithParamInterface<Before> {};
+
+TEST_P(StationConnectedBefore, FindsTheOrderOfAStationThatDiedRightAfterCountingIt) {
+    const bool wroteFirst = GetParam().wroteFirst;
     const fs::path connected = m_dir / "connected";
     const fs::path found = m_dir / "found";
     const fs::path redo = m_data / "FACT.D01.redo";
@@ -482,6 +493,13 @@ TEST_F(StationConnectedBefore, FindsTheOrderOfAStationThatDiedRightAfterCounting
         if (station == 0) {
             if (conecta(c) != 1)
                 throw std::runtime_error("no connection");
+            if (wroteFirst) {
+                std::string own = salesDocument('P', "2", date(20, 3, 2024), {{"B002", 1, 25.0}});
+                PARAM_DOCTO d{};
+                d.record = own.data();
+                if (query(ERPLINK_OP_WRITE_SALES_DOCUMENT, &d) != 1)
+                    throw std::runtime_error("the first order was refused");
+            }
             sa::test::writeFile(connected, "");
             // The other station is in the middle of its order; the reader waits for
             // its reservation, which its death lets go.
@@ -517,11 +535,20 @@ TEST_F(StationConnectedBefore, FindsTheOrderOfAStationThatDiedRightAfterCounting
             throw std::runtime_error("the station did not stop");
         }
     });
-    EXPECT_EQ(sa::test::readFile(found), "      3");
-    EXPECT_EQ(findKey(m_data / "FACT1.X01", 8, "P      3"), 9u);
+    // The fixture's documents take records 1 to 8; a first order takes 9 and 10.
+    EXPECT_EQ(sa::test::readFile(found), wroteFirst ? "      4" : "      3");
+    EXPECT_EQ(findKey(m_data / "FACT1.X01", 8, wroteFirst ? "P      4" : "P      3"),
+              wroteFirst ? 11u : 9u);
     EXPECT_EQ(at<double>(recordOf(m_data / "INVE.D01", 361, 1), 171), 2.0);
     EXPECT_FALSE(holdsRedoRecord(redo));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stations, StationConnectedBefore,
+                         testing::Values(Before{"WithoutARedoFileYet", false},
+                                         Before{"KeepingTheRedoFileOpen", true}),
+                         [](const testing::TestParamInfo<Before>& info) {
+                             return info.param.name;
+                         });
 
 // ---- A key left behind, a count beyond the records --------------------------------------
 
