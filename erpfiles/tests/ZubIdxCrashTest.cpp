@@ -200,8 +200,12 @@ TEST(IndexSplitCrash, EveryKeySurvivesAStationDyingAtAnyWriteOfASplit) {
             sa::test::writeFile(path, base);
             // The next station either starts after the death, or was already working
             // on the index before it (then it has changed the index already, and must
-            // notice that another station's split was left half done).
+            // notice that another station's split was left half done). A station that
+            // was working keeps the redo file open (left cleared by earlier splits), and
+            // must find the dying station's record written into it.
             const bool alreadyWorking = cut % 2 == 0;
+            if (alreadyWorking)
+                sa::test::writeFile(path + ".redo", "ZIDXDONE" + std::string(2000, '\0'));
             std::unique_ptr<ZubIdx> theirs;
             Station other({[&] {
                                theirs = std::make_unique<ZubIdx>(path.c_str(), kKey);
