@@ -311,6 +311,11 @@ short ZubIdx::Abre() {
     return ZubFil::Abre();
 }
 
+short ZubIdx::Cierra(short status) {
+    m_redoFd.reset();
+    return ZubFil::Cierra(status);
+}
+
 short ZubIdx::Abre(int mode) {
     if (m_maxEntries == 0) {
         // A key longer than the file layer's entries: no index file can hold it.

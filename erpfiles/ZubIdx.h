@@ -87,6 +87,8 @@ public:
     char* RetCve() override;
     short RestPos() override;
     void GrabaStatus() override;
+    // Closes the redo file with the index (the descriptor is counted like the index's).
+    short Cierra(short status) override;
 
     void CpyCve(char* to, const char* from);
     void CpyCve(char* to, const char* from, short length);
