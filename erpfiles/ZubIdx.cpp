@@ -817,7 +817,7 @@ bool ZubIdx::finishInterruptedInsert(bool& replayed) {
     const char* b = bytes.data();
     const std::size_t count = size >= kRedoHead ? load32(b + 12) : 0;
     const std::size_t length = kRedoHead + count * kRedoPage + 8;
-    const bool whole = size >= kRedoHead + 8 &&
+    const bool whole = size >= kRedoHead + 8 && std::memcmp(b, kRedoMagic, 8) == 0 &&
                        load32(b + 8) == static_cast<std::uint32_t>(m_longCve) && count >= 1 &&
                        count <= kRedoMaxPages && size >= length &&
                        load64(b + length - 8) == hash64(b, length - 8);
