@@ -8,13 +8,13 @@
 #include <cstring>
 #include <mutex>
 
-#include <linux/magic.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "erpfiles/LocalFileSystem.h"
 #include "erpfiles/NoticeRing.h"
 
 namespace sa::erpfiles {
@@ -25,23 +25,6 @@ namespace {
 thread_local IndexPageCache* g_cache = nullptr;
 std::atomic<std::uint64_t> g_caches{0};
 std::once_flag g_forkHandler;
-
-// File systems whose every write is made by this machine's kernel, which gives the
-// notices. Network and shared-folder file systems (NFS, SMB, FUSE, 9p) are not here.
-bool localFileSystem(long type) {
-    switch (static_cast<unsigned long>(type)) {
-        case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
-        case XFS_SUPER_MAGIC:
-        case BTRFS_SUPER_MAGIC:
-        case TMPFS_MAGIC:
-        case F2FS_SUPER_MAGIC:
-        case OVERLAYFS_SUPER_MAGIC:
-        case 0x2FC12FC1:  // ZFS
-            return true;
-        default:
-            return false;
-    }
-}
 
 // Files watched at once; past it the least recently used one stops being watched.
 constexpr std::size_t kMaxFiles = 256;
@@ -104,8 +87,8 @@ IndexPageCache::FileId IndexPageCache::watch(int fd) {
     FileId id;
     struct statfs fs {};
     struct stat st {};
-    if (fd < 0 || ::fstatfs(fd, &fs) != 0 || !localFileSystem(fs.f_type) || ::fstat(fd, &st) != 0 ||
-        !S_ISREG(st.st_mode) || !openQueue())
+    if (fd < 0 || ::fstatfs(fd, &fs) != 0 || !localFileSystemType(fs.f_type) ||
+        ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !openQueue())
         return id;
     // Notices already queued (a watch that ended among them) first.
     if (!takeNotices(-1))

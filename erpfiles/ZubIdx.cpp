@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "erpfiles/IndexPageCache.h"
+#include "erpfiles/LocalFileSystem.h"
 
 using sa::erpfiles::IndexPageCache;
 
@@ -54,12 +55,41 @@ std::uint64_t hash64(const char* bytes, std::size_t length) {
 //   int64 hash of everything before it.
 // The pages stand in the order they are written: new ones, then the changed ones from
 // the top of the tree down; the header goes between the two groups.
+// The file stays once made: a finished insert overwrites the magic with "ZIDXDONE",
+// and bytes after a record (an earlier, longer one's) are not its.
 constexpr char kRedoMagic[8] = {'Z', 'I', 'D', 'X', 'R', 'E', 'D', 'O'};
+constexpr char kRedoDone[8] = {'Z', 'I', 'D', 'X', 'D', 'O', 'N', 'E'};
 constexpr std::size_t kRedoHead = 32;
 constexpr std::size_t kRedoPage = 16 + ZubIdx::kPage;
 // New pages and changed pages of a split through every level, plus a new root.
 constexpr std::size_t kRedoMaxPages = 2 * ZubIdx::kMaxLevels + 1;
 constexpr std::size_t kRedoMax = kRedoHead + kRedoMaxPages * kRedoPage + 8;
+
+bool pwriteAll(int fd, const char* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, bytes + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::size_t preadAll(int fd, char* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, bytes + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
 
 void headerPage(char* page, std::uint32_t last, std::uint32_t root) {
     std::memset(page, 0, ZubIdx::kPage);
@@ -248,14 +278,24 @@ bool ZubIdx::writePage(unsigned page, const char* bytes) {
 }
 
 bool ZubIdx::readHeader() {
-    if (!loadPage(0))
-        return false;
+    // A kept header is read where it is kept: the callers load the page they need next
+    // into the page buffer anyway.
+    const char* header =
+        m_cacheOn ? IndexPageCache::instance().find(CacheScope::fileOf(*this), 0) : nullptr;
+    if (header != nullptr) {
+        // The file position as after reading the page.
+        Seek(1, 4, SEEK_SET);
+    } else {
+        if (!loadPage(0))
+            return false;
+        header = X_buff;
+    }
     std::int16_t check;
-    std::memcpy(&check, X_buff + 8, 2);
+    std::memcpy(&check, header + 8, 2);
     if (check != kCheck)
         return fault();
-    m_last = load32(X_buff);
-    m_root = load32(X_buff + 4);
+    m_last = load32(header);
+    m_root = load32(header + 4);
     if (m_root > m_last)
         return fault();
     return true;
@@ -271,6 +311,11 @@ short ZubIdx::Abre() {
     return ZubFil::Abre();
 }
 
+short ZubIdx::Cierra(short status) {
+    m_redoFd.reset();
+    return ZubFil::Cierra(status);
+}
+
 short ZubIdx::Abre(int mode) {
     if (m_maxEntries == 0) {
         // A key longer than the file layer's entries: no index file can hold it.
@@ -278,6 +323,8 @@ short ZubIdx::Abre(int mode) {
         return m_status;
     }
     ZubFil::Abre(mode);
+    // The redo file is opened again with the index (which may be another file now).
+    m_redoFd.reset();
     if (m_status == 0 && hasHandle()) {
         watchForCache();
     } else {
@@ -296,6 +343,7 @@ short ZubIdx::Abre(int mode) {
             return m_status;
         }
         // A redo record left for the index this one replaces no longer applies.
+        m_redoFd.reset();
         if (m_name != nullptr)
             ::unlink(redoPath().c_str());
     }
@@ -643,13 +691,37 @@ std::string ZubIdx::redoPath() const {
     return std::string(m_name) + ".redo";
 }
 
+int ZubIdx::redoFile(bool create, sa::win::UniqueFd& once) {
+    if (m_redoFd)
+        return m_redoFd.get();
+    if (m_name == nullptr)
+        return -1;
+    const std::string path = redoPath();
+    sa::win::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666));
+    if (!fd && !create && (errno == EACCES || errno == EROFS))
+        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return -1;
+    // On a network file system an open makes the client look at the server's file
+    // again and a close hands the writes over: there the file is opened for each use.
+    if (sa::erpfiles::onLocalFileSystem(fd.get())) {
+        m_redoFd = std::move(fd);
+        return m_redoFd.get();
+    }
+    once = std::move(fd);
+    return once.get();
+}
+
+void ZubIdx::clearRedo(int fd) {
+    pwriteAll(fd, kRedoDone, sizeof kRedoDone);
+}
+
 bool ZubIdx::writeInsert(const std::vector<PageImage>& added, const std::vector<PageImage>& changed,
                          unsigned last, unsigned root) {
     // The writes that make the new pages part of the tree: the header when it names a
     // new root, and every changed page. One such write needs no record: before it the
     // tree is as it was, after it the insert is whole.
     const std::size_t links = changed.size() + (root != m_root ? 1 : 0);
-    const std::string redo = redoPath();
     bool recorded = false;
     if (links > 1 && m_name != nullptr && added.size() + changed.size() <= kRedoMaxPages) {
         std::vector<char> bytes(kRedoHead);
@@ -675,16 +747,19 @@ bool ZubIdx::writeInsert(const std::vector<PageImage>& added, const std::vector<
         std::size_t at = bytes.size();
         bytes.resize(at + 8);
         store64(bytes.data() + at, hash64(bytes.data(), at));
-        int fd = ::open(redo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        sa::win::UniqueFd once;
+        const int fd = redoFile(true, once);
         if (fd >= 0) {
-            recorded =
-                ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-            // Closing hands the record over before the index changes (on a network
-            // file system too).
-            if (::close(fd) != 0)
+            recorded = pwriteAll(fd, bytes.data(), bytes.size());
+            // A descriptor opened for this use is closed before the index changes: that
+            // hands the record over on a network file system.
+            if (once && once.close() != 0)
                 recorded = false;
-            if (!recorded)
-                ::unlink(redo.c_str());
+            if (!recorded) {
+                sa::win::UniqueFd again;
+                if (const int retry = redoFile(false, again); retry >= 0)
+                    clearRedo(retry);
+            }
         }
     }
     for (const PageImage& image : added)
@@ -697,8 +772,11 @@ bool ZubIdx::writeInsert(const std::vector<PageImage>& added, const std::vector<
     for (auto it = changed.rbegin(); it != changed.rend(); ++it)
         if (!writePage(it->page, it->bytes))
             return false;
-    if (recorded)
-        ::unlink(redo.c_str());
+    if (recorded) {
+        sa::win::UniqueFd once;
+        if (const int fd = redoFile(false, once); fd >= 0)
+            clearRedo(fd);
+    }
     return true;
 }
 
@@ -723,37 +801,28 @@ bool ZubIdx::buscaForChange(const char* key, unsigned* record, bool& found) {
 
 bool ZubIdx::finishInterruptedInsert(bool& replayed) {
     replayed = false;
-    if (m_name == nullptr)
-        return true;
-    const std::string redo = redoPath();
-    int fd = ::open(redo.c_str(), O_RDONLY | O_CLOEXEC);
+    sa::win::UniqueFd once;
+    const int fd = redoFile(false, once);
     if (fd < 0)
         return true;
-    std::vector<char> bytes(kRedoMax + 1);
-    std::size_t size = 0;
-    for (;;) {
-        ssize_t got =
-            ::pread(fd, bytes.data() + size, bytes.size() - size, static_cast<off_t>(size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        size += static_cast<std::size_t>(got);
-        if (size == bytes.size())
-            break;
-    }
-    ::close(fd);
+    char magic[sizeof kRedoMagic] = {};
+    if (preadAll(fd, magic, sizeof magic) != sizeof magic ||
+        std::memcmp(magic, kRedoMagic, sizeof kRedoMagic) != 0)
+        return true;
+    std::vector<char> bytes(kRedoMax);
+    const std::size_t size = preadAll(fd, bytes.data(), bytes.size());
 
     // A record cut short was being written when its station died: the index had not
-    // been touched yet.
+    // been touched yet. The record's own count says where it ends.
     const char* b = bytes.data();
-    std::size_t count = size >= kRedoHead ? load32(b + 12) : 0;
-    bool whole = size >= kRedoHead + 8 && std::memcmp(b, kRedoMagic, 8) == 0 &&
-                 load32(b + 8) == static_cast<std::uint32_t>(m_longCve) && count >= 1 &&
-                 count <= kRedoMaxPages && size == kRedoHead + count * kRedoPage + 8 &&
-                 load64(b + size - 8) == hash64(b, size - 8);
+    const std::size_t count = size >= kRedoHead ? load32(b + 12) : 0;
+    const std::size_t length = kRedoHead + count * kRedoPage + 8;
+    const bool whole = size >= kRedoHead + 8 && std::memcmp(b, kRedoMagic, 8) == 0 &&
+                       load32(b + 8) == static_cast<std::uint32_t>(m_longCve) && count >= 1 &&
+                       count <= kRedoMaxPages && size >= length &&
+                       load64(b + length - 8) == hash64(b, length - 8);
     if (!whole) {
-        ::unlink(redo.c_str());
+        clearRedo(fd);
         return true;
     }
 
@@ -777,7 +846,7 @@ bool ZubIdx::finishInterruptedInsert(bool& replayed) {
         }
     }
     if (!sound || added != lastAfter - lastBefore) {
-        ::unlink(redo.c_str());
+        clearRedo(fd);
         return true;
     }
     char page[kPage];
@@ -826,7 +895,7 @@ bool ZubIdx::finishInterruptedInsert(bool& replayed) {
         }
         replayed = true;
     }
-    ::unlink(redo.c_str());
+    clearRedo(fd);
     return true;
 }
 

@@ -27,8 +27,10 @@
 // cut). A death between the writes leaves every entry findable, but the page not yet
 // cut still holds the entries that moved right, so a walk would meet them twice. To
 // finish such a split, the inserting object first writes a redo record of every page
-// image it is about to write into a side file of ours, `<index>.redo`, and removes it
-// when the last page is written. Whoever next inserts or deletes (under the same
+// image it is about to write into a side file of ours, `<index>.redo`, and clears it
+// when the last page is written (its first 8 bytes overwritten in place; the file
+// stays, and the object keeps it open on a local file system, so that a split makes,
+// removes and opens no file). Whoever next inserts or deletes (under the same
 // reservation of the data file that serialises every change) finds the record and
 // writes the images again before its own change, unless the index no longer shows the
 // state before or after them (then another program changed it meanwhile and the
@@ -36,7 +38,9 @@
 // whenever the header shows pages allocated since it last looked: a split that died
 // after its header write always shows so, and one that died before it had not touched
 // the index. A record cut short by the death is dropped: nothing had reached the index
-// yet. The record guards against the death of a station's process; it is not synced
+// yet; so is one cut short by bytes of an earlier, longer record after it (its length
+// comes from its own count, its hash covers it whole). The record guards against the
+// death of a station's process; it is not synced
 // to disk. When the side file cannot be written the insert goes on with the write
 // order alone. The index file itself stays exactly in the shared format.
 //
@@ -60,6 +64,7 @@
 #include <vector>
 
 #include "erpfiles/ZubFil.h"
+#include "win/UniqueFd.h"
 
 class ERPFILES_API ZubIdx : public ZubFil {
 public:
@@ -82,6 +87,8 @@ public:
     char* RetCve() override;
     short RestPos() override;
     void GrabaStatus() override;
+    // Closes the redo file with the index (the descriptor is counted like the index's).
+    short Cierra(short status) override;
 
     void CpyCve(char* to, const char* from);
     void CpyCve(char* to, const char* from, short length);
@@ -148,6 +155,12 @@ protected:
     // False when the search or the finishing failed.
     bool buscaForChange(const char* key, unsigned* record, bool& found);
     std::string redoPath() const;
+    // The redo file's descriptor for one use: the one this object keeps (opened now
+    // when needed, on a local file system), else one opened for the use into `once`.
+    // -1 when there is no file (and `create` is false) or it cannot be opened.
+    int redoFile(bool create, sa::win::UniqueFd& once);
+    // Overwrites the start of the redo file's record: nothing is left to finish.
+    void clearRedo(int fd);
 
     // One operation's use of the kept pages (see IndexPageCache.h): the outermost
     // operation takes in the change reports, and when it wrote, its own reports.
@@ -169,6 +182,8 @@ protected:
     // The header's last page when this object last looked for a redo record.
     bool m_redoChecked = false;
     unsigned m_redoCheckedLast = 0;
+    // The redo file, kept open between this object's opens (local file systems).
+    sa::win::UniqueFd m_redoFd;
     // The cache (IndexPageCache::id) the file was watched in, the watched file whose
     // kept pages this object uses (device, inode), whether the current operation may
     // use them, how deep operations are nested and whether this operation wrote.

@@ -7,14 +7,22 @@
 // statement is its own transaction, which checks the WAL index before it trusts its
 // cache. Neither side syncs to disk: SQLite runs in WAL mode with synchronous OFF, its
 // quickest setting in which every statement's change is seen by another process at
-// its next statement.
+// its next statement. SQLite's connection is opened without its per-call mutex (one
+// thread, as ours), and both sides open their files and prepare outside the clock.
+//
+// The inserts keep the shape of ours: an ERP insert is in the file when it returns
+// (another station finds the key at its next search, and the death of the inserting
+// process loses nothing), so each SQLite insert is its own transaction too. For
+// comparison only, the output also shows SQLite committing every 1,000 inserts and
+// committing once for all of them: both do less than ours (a station sees no key of
+// a batch before its commit, and a death loses the batch).
 //
 // Each side runs several times, ours and the baseline's in turn, each insert run into
 // a new file; the best run of each counts.
 //
 // Output ends with
 //     ratio search: X.XX   (ERP time / SQLite time for the searches)
-//     ratio insert: X.XX   (the same for the inserts)
+//     ratio insert: X.XX   (the same for the inserts, each SQLite insert committed)
 
 #include <sqlite3.h>
 
@@ -64,8 +72,13 @@ struct Sqlite {
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* search = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
     explicit Sqlite(const std::string& path) {
-        check(sqlite3_open(path.c_str(), &db), db, "open");
+        check(sqlite3_open_v2(path.c_str(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                              nullptr),
+              db, "open");
         const std::string pragmas =
             "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-" +
             std::to_string(sa::erpfiles::IndexPageCache::kBudgetPages *
@@ -82,11 +95,34 @@ struct Sqlite {
         check(sqlite3_prepare_v2(db, "SELECT registro FROM claves WHERE clave = ?", -1, &search,
                                  nullptr),
               db, "prepare");
+        check(sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr), db, "prepare");
+        check(sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr), db, "prepare");
     }
     ~Sqlite() {
         sqlite3_finalize(insert);
         sqlite3_finalize(search);
+        sqlite3_finalize(begin);
+        sqlite3_finalize(commit);
         sqlite3_close(db);
+    }
+    void run(sqlite3_stmt* statement, const char* what) {
+        check(sqlite3_step(statement), db, what);
+        sqlite3_reset(statement);
+    }
+    // Inserts every key, committing after every `batch` of them (1: each its own
+    // transaction, without BEGIN).
+    void insertAll(const std::vector<std::string>& keys, int batch) {
+        const int count = static_cast<int>(keys.size());
+        for (int i = 0; i < count; ++i) {
+            if (batch > 1 && i % batch == 0)
+                run(begin, "begin");
+            sqlite3_bind_blob(insert, 1, keys[static_cast<std::size_t>(i)].data(), kKeyLength,
+                              SQLITE_STATIC);
+            sqlite3_bind_int(insert, 2, i + 1);
+            run(insert, "insert");
+            if (batch > 1 && (i % batch == batch - 1 || i == count - 1))
+                run(commit, "commit");
+        }
     }
 };
 
@@ -129,7 +165,9 @@ int main() {
         std::unique_ptr<Sqlite> sqlite;
 
         // Inserts, each run into a new file; the last run's files serve the searches.
+        const fs::path batchFile = dir / "lotes.sqlite";
         double oursInsert = 1e300, sqliteInsert = 1e300;
+        double sqliteThousands = 1e300, sqliteOnce = 1e300;
         for (int round = 0; round < kRounds; ++round) {
             if (index)
                 index->Cierra(0);
@@ -148,16 +186,16 @@ int main() {
             sqlite.reset();
             removeSqlite(sqliteFile);
             sqlite = std::make_unique<Sqlite>(sqliteFile.string());
-            sqliteInsert =
-                std::min(sqliteInsert, seconds([&] {
-                             for (int i = 0; i < kKeys; ++i) {
-                                 sqlite3_bind_blob(sqlite->insert, 1, keys[i].data(), kKeyLength,
-                                                   SQLITE_STATIC);
-                                 sqlite3_bind_int(sqlite->insert, 2, i + 1);
-                                 check(sqlite3_step(sqlite->insert), sqlite->db, "insert");
-                                 sqlite3_reset(sqlite->insert);
-                             }
-                         }));
+            sqliteInsert = std::min(sqliteInsert, seconds([&] { sqlite->insertAll(keys, 1); }));
+
+            for (const int batch : {1000, kKeys}) {
+                removeSqlite(batchFile);
+                Sqlite batched(batchFile.string());
+                const double took = seconds([&] { batched.insertAll(keys, batch); });
+                double& best = batch == 1000 ? sqliteThousands : sqliteOnce;
+                best = std::min(best, took);
+            }
+            removeSqlite(batchFile);
         }
 
         double oursSearch = 1e300, sqliteSearch = 1e300;
@@ -187,6 +225,10 @@ int main() {
         index->Cierra(0);
 
         sa::bench::printTiming("insert", oursInsert, sqliteInsert);
+        std::printf("insert against SQLite committing every 1,000: baseline %.3f s, %.2f\n",
+                    sqliteThousands, oursInsert / sqliteThousands);
+        std::printf("insert against SQLite committing once: baseline %.3f s, %.2f\n", sqliteOnce,
+                    oursInsert / sqliteOnce);
         sa::bench::printTiming("search", oursSearch, sqliteSearch);
         sa::bench::printRatio("search", oursSearch, sqliteSearch);
         sa::bench::printRatio("insert", oursInsert, sqliteInsert);

@@ -5,14 +5,19 @@
 // operation 6 of EjecutaQueryVaro (the ERP numbers them: control record and folio
 // counter under the reservation of record 0, keys in three indexes, the customer's due
 // date and seller, the seller's commission, stock to deliver moved for each line
-// under the product file's reservation) and read back through the readers (operation
-// 11 on entity 1: first, then next and read to the end, each document with its lines).
-// The baseline writes the same 60,000 records of 260 bytes as plain appends to a data
-// file, one write per record, and reads them back in order, one read per record,
-// without index, numbering or locking work. (Ours writes a document's lines in one
-// write once their stock has moved, and reads a header with the lines after it in one
-// read; the baseline keeps one call per record.) Neither side syncs to disk. The sides
-// run in turns, each run on fresh files; the best run of each counts.
+// under the product file's reservation, a redo record that lets the next station
+// finish a write cut short) and read back through the readers (operation 11 on entity
+// 1: first, then next and read to the end, each document with its lines).
+// The baseline is the plain version of the same bytes: each document's records (the
+// header and its five lines, 260 bytes each, as ours lays them out) written in one
+// write at the end of a data file opened beforehand, and read back in order, one read
+// per document, without index, numbering, locking or redo work. Ours writes a document
+// in one call and reads a header with its lines in one read, so each side makes one
+// call per document for the records. Neither side syncs to disk; opening and
+// connecting are outside the clock. The sides run in turns, each run on fresh files;
+// the best run of each counts, and the output shows the spread of the runs.
+//
+// An optional argument sets the number of orders (for profiling a smaller run).
 //
 // Output ends with
 //     ratio write-read: X.XX   (ours / baseline)
@@ -20,6 +25,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -37,11 +43,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kOrders = 10000;
+constexpr int kDefaultOrders = 10000;
 constexpr int kLines = 5;
 constexpr std::size_t kRecord = 260;
 constexpr std::size_t kLine = 163;  // a line as operation 6 takes it
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 template <typename T>
 void put(std::string& record, std::size_t at, T value) {
@@ -160,48 +166,86 @@ struct Ours {
         l.action = 2;
         ProcesoLectura(&l);
         // The fixture's three documents (5 lines) and the orders.
-        if (documents != kOrders + 3 || lines != kOrders * kLines + 5 || sum <= 0)
+        const int written = static_cast<int>(orders.size());
+        if (documents != written + 3 || lines != written * kLines + 5 || sum <= 0)
             throw std::runtime_error("read back " + std::to_string(documents) + " documents");
     }
 
     void finish() { EjecutaQueryVaro(ERPLINK_OP_DISCONNECT, nullptr, nullptr); }
 };
 
+// A document as ours lays it out in the data file: the header, then each line's bytes
+// in a record of its own (zeros past them).
+std::string documentRecords(const std::string& image) {
+    std::string records((kLines + 1) * kRecord, '\0');
+    records.replace(0, kRecord, image, 0, kRecord);
+    for (int n = 0; n < kLines; ++n)
+        records.replace((n + 1) * kRecord, kLine, image, kRecord + n * kLine, kLine);
+    return records;
+}
+
 struct Baseline {
     fs::path file;
-    std::vector<std::string> orders;
+    std::vector<std::string> documents;
+    int fd = -1;
 
-    void run() {
-        const int fd = ::open(file.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_APPEND, 0644);
+    void prepare() {
+        finish();
+        fd = ::open(file.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0644);
         if (fd < 0)
             throw std::runtime_error("cannot create the baseline file");
-        for (const std::string& image : orders)
-            for (std::size_t r = 0; r * kRecord < image.size(); ++r)
-                if (::write(fd, image.data() + r * kRecord, kRecord) !=
-                    static_cast<ssize_t>(kRecord))
-                    throw std::runtime_error("baseline write");
-        ::lseek(fd, 0, SEEK_SET);
-        char record[kRecord];
-        int documents = 0;
+    }
+
+    void run() {
+        off_t at = 0;
+        for (const std::string& records : documents) {
+            if (::pwrite(fd, records.data(), records.size(), at) !=
+                static_cast<ssize_t>(records.size()))
+                throw std::runtime_error("baseline write");
+            at += static_cast<off_t>(records.size());
+        }
+        const std::size_t size = (kLines + 1) * kRecord;
+        std::vector<char> buffer(size);
+        int documentsRead = 0;
         double sum = 0;
-        for (int i = 0; i < kOrders; ++i) {
-            for (int r = 0; r <= kLines; ++r)
-                if (::read(fd, record, kRecord) != static_cast<ssize_t>(kRecord))
-                    throw std::runtime_error("baseline read");
-            ++documents;
+        for (off_t from = 0; from < at; from += static_cast<off_t>(size)) {
+            if (::pread(fd, buffer.data(), size, from) != static_cast<ssize_t>(size))
+                throw std::runtime_error("baseline read");
+            ++documentsRead;
             double quantity;
-            std::memcpy(&quantity, record + 25, sizeof quantity);
+            std::memcpy(&quantity, buffer.data() + kRecord + 25, sizeof quantity);
             sum += quantity;
         }
-        ::close(fd);
-        if (documents != kOrders || sum <= 0)
+        if (documentsRead != static_cast<int>(documents.size()) || sum <= 0)
             throw std::runtime_error("baseline read back");
+    }
+
+    void finish() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
     }
 };
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printSpread(const char* side, const std::vector<double>& seconds) {
+    std::printf("%s: min %.3f s, median %.3f s, max %.3f s over %zu runs\n", side,
+                *std::min_element(seconds.begin(), seconds.end()), median(seconds),
+                *std::max_element(seconds.begin(), seconds.end()), seconds.size());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : kDefaultOrders;
+    if (count < 1) {
+        std::fprintf(stderr, "usage: bench_erplink [orders]\n");
+        return 2;
+    }
     char pattern[] = "/tmp/bench_erplinkXXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         std::perror("mkdtemp");
@@ -213,27 +257,35 @@ int main() {
         sa::erpfixture::build({templateErp, templateErp / "datos01", 1});
 
         std::vector<std::string> orders;
-        orders.reserve(kOrders);
-        for (int i = 0; i < kOrders; ++i)
+        std::vector<std::string> documents;
+        orders.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
             orders.push_back(order(i));
+            documents.push_back(documentRecords(orders.back()));
+        }
 
         Ours ours{root / "ours", orders};
-        Baseline baseline{root / "baseline.D01", orders};
+        Baseline baseline{root / "baseline.D01", documents};
         fs::create_directories(ours.root);
-        double best = 1e300, bestBaseline = 1e300, bestWriting = 0;
+        std::vector<double> oursRuns, baselineRuns;
+        double bestWriting = 0;
         for (int round = 0; round < kRounds; ++round) {
             const double seconds =
                 sa::bench::bestSeconds([&] { ours.run(); }, 1, [&] { ours.prepare(templateErp); });
-            if (seconds < best) {
-                best = seconds;
+            if (oursRuns.empty() || seconds < *std::min_element(oursRuns.begin(), oursRuns.end()))
                 bestWriting = ours.writing;
-            }
+            oursRuns.push_back(seconds);
             ours.finish();
-            bestBaseline =
-                std::min(bestBaseline, sa::bench::bestSeconds([&] { baseline.run(); }, 1));
+            baselineRuns.push_back(
+                sa::bench::bestSeconds([&] { baseline.run(); }, 1, [&] { baseline.prepare(); }));
+            baseline.finish();
         }
-        std::printf("%d orders of %d lines written and read back\n", kOrders, kLines);
+        const double best = *std::min_element(oursRuns.begin(), oursRuns.end());
+        const double bestBaseline = *std::min_element(baselineRuns.begin(), baselineRuns.end());
+        std::printf("%d orders of %d lines written and read back\n", count, kLines);
         std::printf("ours: writing %.3f s, reading %.3f s\n", bestWriting, best - bestWriting);
+        printSpread("ours", oursRuns);
+        printSpread("baseline", baselineRuns);
         sa::bench::printTiming("write-read", best, bestBaseline);
         sa::bench::printRatio("write-read", best, bestBaseline);
     } catch (const std::exception& e) {

@@ -37,6 +37,12 @@ std::string key(int n) {
     return std::string(digits, kKey);
 }
 
+// Whether the index's redo file holds a record for the next station to look at (a
+// finished insert leaves the file, its record overwritten at the start).
+bool holdsRedoRecord(const std::string& redo) {
+    return std::filesystem::exists(redo) && sa::test::readFile(redo).rfind("ZIDXREDO", 0) == 0;
+}
+
 std::uint32_t headerRoot(const std::string& file) {
     std::uint32_t root = 0;
     std::memcpy(&root, file.data() + 4, 4);
@@ -194,8 +200,12 @@ TEST(IndexSplitCrash, EveryKeySurvivesAStationDyingAtAnyWriteOfASplit) {
             sa::test::writeFile(path, base);
             // The next station either starts after the death, or was already working
             // on the index before it (then it has changed the index already, and must
-            // notice that another station's split was left half done).
+            // notice that another station's split was left half done). A station that
+            // was working keeps the redo file open (left cleared by earlier splits), and
+            // must find the dying station's record written into it.
             const bool alreadyWorking = cut % 2 == 0;
+            if (alreadyWorking)
+                sa::test::writeFile(path + ".redo", "ZIDXDONE" + std::string(2000, '\0'));
             std::unique_ptr<ZubIdx> theirs;
             Station other({[&] {
                                theirs = std::make_unique<ZubIdx>(path.c_str(), kKey);
@@ -243,6 +253,12 @@ TEST(IndexSplitCrash, ARedoRecordCutShortOrSpoiltIsDroppedUnused) {
         {"cut short", [](std::string& r) { r.resize(r.size() - 100); }},
         {"a page byte changed", [](std::string& r) { r[200] ^= 0x55; }},
         {"empty", [](std::string& r) { r.clear(); }},
+        // What a death half-way through writing over an earlier, longer record leaves.
+        {"cut short before an earlier record's bytes",
+         [](std::string& r) {
+             r.resize(r.size() - 100);
+             r.append(3000, 'x');
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,7 +288,7 @@ TEST(IndexSplitCrash, ARedoRecordCutShortOrSpoiltIsDroppedUnused) {
         ZubIdx next(path.c_str(), kKey);
         ASSERT_EQ(next.Abre(), 0);
         ASSERT_TRUE(next.Alta(key(2).c_str(), 200));
-        EXPECT_FALSE(std::filesystem::exists(redo));
+        EXPECT_FALSE(holdsRedoRecord(redo));
         std::vector<std::pair<std::string, unsigned>> walk, want;
         for (unsigned r = 0; next.Mueve(&r, 1);)
             walk.emplace_back(std::string(next.RetCve(), kKey), r);
@@ -303,7 +319,7 @@ TEST(IndexSplitCrash, ARedoRecordIsDroppedWhenAnotherProgramChangedTheIndexSince
         EXPECT_FALSE(dying.step(20000)) << "the station died";
         dying.join();
     }
-    ASSERT_TRUE(std::filesystem::exists(redo));
+    ASSERT_TRUE(holdsRedoRecord(redo));
     std::filesystem::rename(redo, redo + ".aside");
     {
         ZubIdx erp(path.c_str(), kKey);
@@ -316,7 +332,7 @@ TEST(IndexSplitCrash, ARedoRecordIsDroppedWhenAnotherProgramChangedTheIndexSince
     ZubIdx next(path.c_str(), kKey);
     ASSERT_EQ(next.Abre(), 0);
     ASSERT_TRUE(next.Alta(key(2).c_str(), 200));
-    EXPECT_FALSE(std::filesystem::exists(redo));
+    EXPECT_FALSE(holdsRedoRecord(redo));
     std::vector<std::pair<std::string, unsigned>> walk, want;
     for (unsigned r = 0; next.Mueve(&r, 1);)
         walk.emplace_back(std::string(next.RetCve(), kKey), r);

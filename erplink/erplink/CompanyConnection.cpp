@@ -322,6 +322,7 @@ void CompanyConnection::disconnect() {
     m_receivablesIndex.reset();
     BaseLib::DescargaBDE();
     m_base.reset();
+    closeRedoFiles();
     m_open = false;
     deleteReceivablesReader();
 }

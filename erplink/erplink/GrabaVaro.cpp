@@ -372,6 +372,7 @@ void GrabaVaro::reinicia() {
     m_llaves.reserve(4);  // the kind's index, and a document's two more
     m_efectos.clear();
     m_leidos.clear();
+    m_productos.clear();
     m_reservas.releaseAll();
     m_registros.clear();
     m_numRegistros = 0;
@@ -429,6 +430,7 @@ bool GrabaVaro::preparaRegistros() {
         return false;
     if (!esDocumento())
         return true;
+    leeProductos();
     ZubFil* observaciones = archivo(m_kind == 1 ? kObsVentas : kObsCompras);
     const char* textos = m_param->lineObservations;
     for (short i = 1; i <= m_partidas; ++i) {
@@ -521,7 +523,7 @@ bool GrabaVaro::aplicaEfectos() {
 
 void GrabaVaro::terminaRedo() {
     if (m_redoEscrito)
-        removeRedo(numeroDatos());
+        clearRedo(numeroDatos());
     m_redoEscrito = false;
 }
 
@@ -626,13 +628,14 @@ bool GrabaVaro::CompruebaLlave() {
     // receivables of one document and concept (two payments of one invoice) share
     // their key.
     const auto cuenta = static_cast<std::int32_t>(m_registro - 1);
-    if (!removeKeysPast(index, m_llave, largo, cuenta)) {
+    bool ninguna = false;
+    if (!removeKeysPast(index, m_llave, largo, cuenta, &ninguna)) {
         error(ERPLINK_ERR_KEY_NOT_ADDED);
         return false;
     }
     const short tipo = index->TipoFile();
     unsigned registro = 0;
-    if (tipo != ZUB_KIND_IDX_DUP && tipo != ZUB_KIND_IDX_BDE_DUP &&
+    if (!ninguna && tipo != ZUB_KIND_IDX_DUP && tipo != ZUB_KIND_IDX_BDE_DUP &&
         index->Busca(m_llave, &registro, 0) && registro != 0 &&
         registro <= static_cast<unsigned>(cuenta)) {
         error(ERPLINK_ERR_DUPLICATE_KEY);
@@ -1044,17 +1047,66 @@ bool GrabaVaro::escribePartida(unsigned registro, const char* linea) {
     return true;
 }
 
-bool GrabaVaro::ActualizaExistencia(const char* productKey, double quantity, bool flag) {
+unsigned GrabaVaro::registroProducto(const char* productKey) {
+    std::array<char, 16> clave;
+    std::memcpy(clave.data(), productKey, clave.size());
+    for (const auto& [conocida, registro] : m_productos)
+        if (conocida == clave)
+            return registro;
     ZubFil* productos = archivo(kProductos);
     ZubFil* indiceProductos = archivo(kIdxProductos);
-    if (productos == nullptr || indiceProductos == nullptr ||
-        !m_reservas.hold(productos, changeReservation(kProductos, 0)))
-        return false;
     char llave[kLlave] = {};
     std::memcpy(llave, productKey, 16);
     unsigned registro = 0;
-    if (!indiceProductos->Busca(llave, &registro, 0) || registro == 0 ||
+    if (productos == nullptr || indiceProductos == nullptr ||
+        !indiceProductos->Busca(llave, &registro, 0) || registro == 0 ||
         !lecturas().contains(productos, registro))
+        registro = 0;
+    m_productos.emplace_back(clave, registro);
+    return registro;
+}
+
+void GrabaVaro::leeProductos() {
+    const char modo = VaroLib::parm[kParmExistencias];
+    const bool mueve = (m_kind == 1 && (modo == 'A' || modo == 'F')) ||
+                       (m_kind == 2 && (modo == 'C' || modo == 'A'));
+    ZubFil* productos = archivo(kProductos);
+    if (!mueve || m_partidas < 1 || productos == nullptr || archivo(kIdxProductos) == nullptr ||
+        !m_reservas.hold(productos, changeReservation(kProductos, 0)))
+        return;
+    std::vector<unsigned> registros;
+    for (short n = 1; n <= m_partidas; ++n)
+        if (const unsigned r = registroProducto(partida(n) + kProducto);
+            r != 0 && m_leidos.find({kProductos, r}) == m_leidos.end())
+            registros.push_back(r);
+    std::sort(registros.begin(), registros.end());
+    registros.erase(std::unique(registros.begin(), registros.end()), registros.end());
+    const std::size_t largo = static_cast<std::size_t>(std::max<short>(productos->LongReg(), 0));
+    std::vector<char> leidos;
+    for (std::size_t i = 0; i < registros.size() && largo > 0;) {
+        std::size_t fin = i + 1;
+        while (fin < registros.size() && registros[fin] == registros[fin - 1] + 1)
+            ++fin;
+        const auto cuantos = static_cast<unsigned>(fin - i);
+        // A run that cannot be read is left to each line's change, which reads its own.
+        if (lecturas().readRun(productos, registros[i], cuantos, leidos) &&
+            leidos.size() >= cuantos * largo)
+            for (std::size_t j = i; j < fin; ++j) {
+                const char* desde = leidos.data() + (j - i) * largo;
+                m_leidos.emplace(std::make_pair(kProductos, registros[j]),
+                                 std::vector<char>(desde, desde + largo));
+            }
+        i = fin;
+    }
+}
+
+bool GrabaVaro::ActualizaExistencia(const char* productKey, double quantity, bool flag) {
+    ZubFil* productos = archivo(kProductos);
+    if (productos == nullptr || archivo(kIdxProductos) == nullptr ||
+        !m_reservas.hold(productos, changeReservation(kProductos, 0)))
+        return false;
+    const unsigned registro = registroProducto(productKey);
+    if (registro == 0)
         return false;
     const char modo = VaroLib::parm[kParmExistencias];
     if (m_kind == 1 && flag && (modo == 'A' || modo == 'F'))

@@ -34,13 +34,15 @@
 //   2. the records laid out: observation texts stored, the header or record and, for
 //      documents, every line and the lines of its kits; the keys the write adds and the
 //      numbers it changes (stock, balance, sales accumulators) worked out, each number
-//      from its value read under its file's reservation, which is held from then on;
+//      from its value read under its file's reservation, which is held from then on
+//      (a document's products are found once and read together when its lines come);
 //   3. the records written, beyond the count, in one transfer;
 //   4. the redo record: what steps 6 and 7 are to do;
 //   5. the control record: the commit point;
 //   6. the keys;
-//   7. the changes: each record changed in one write;
-//   8. the redo record removed.
+//   7. the changes: each record changed written once, records that follow one
+//      another in one write;
+//   8. the redo record cleared.
 // A station that dies before step 5 leaves nothing that counts (texts in the
 // observation files that nothing refers to, and records beyond the count that the next
 // write writes over); one that dies after it leaves a counted write that the next
@@ -55,7 +57,9 @@
 // are written together, so that stations that read the document without the
 // reservation see its lines with it. Single-threaded, as the whole ERP stack.
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "erplink/CountedReads.h"
@@ -194,6 +198,13 @@ protected:
     bool expandeKit(const char* kitLine, bool porSurtir);
     // Lays out line `registro` (the header's record number + 1 on) of the write.
     bool escribePartida(unsigned registro, const char* linea);
+    // The record of a product (16 bytes of key), found once for the write; 0 when the
+    // product is not in the file.
+    unsigned registroProducto(const char* productKey);
+    // When the document's lines move stock: the product file reserved (as the first
+    // line's stock would reserve it) and the lines' products read, records that follow
+    // one another in one read, so that each line's change starts from them.
+    void leeProductos();
 
 private:
     bool NumeraRegistro();
@@ -218,6 +229,8 @@ private:
     HeldReservations m_reservas;
     // The records the changes are made to, as read under m_reservas.
     KnownRecords m_leidos;
+    // The products found for the write: key, record.
+    std::vector<std::pair<std::array<char, 16>, unsigned>> m_productos;
     // The new records from m_registro on, each at the data file's record length
     // (the header's place filled when they are written).
     std::vector<char> m_registros;

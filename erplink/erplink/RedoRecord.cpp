@@ -13,9 +13,12 @@
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
+#include "erpfiles/LocalFileSystem.h"
+#include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
 #include "erplibshared/LstZubFil.h"
 #include "erplibshared/VaroLib.h"
+#include "erplink/CompanyConnection.h"
 #include "erplink/CountedReads.h"
 #include "erplink/ErpLink.h"
 #include "erplink/RecordFields.h"
@@ -36,6 +39,10 @@ constexpr short kWriterFiles[] = {kClientes, kVentas, 25, 27, 29};
 // A record larger than this is none of ours (a document of a few hundred lines and
 // its kits stays far below).
 constexpr std::size_t kMostBytes = 1 << 20;
+// What a writer leaves at the start of the file once its write is finished.
+constexpr char kCleared[8] = {'E', 'R', 'P', 'R', 'E', 'D', 'O', '0'};
+// The first read of a record: a document of a few lines and its keys fit.
+constexpr std::size_t kFirstRead = 512;
 
 class Writer {
 public:
@@ -76,10 +83,6 @@ private:
     std::string_view m_in;
     std::size_t m_at = 0;
 };
-
-std::string temporaryPath(const std::string& path) {
-    return path + ".tmp";
-}
 
 bool ownIndex(ZubFil* index) {
     const short kind = index->TipoFile();
@@ -126,13 +129,29 @@ bool sameDouble(const char* at, double value) {
 
 // ---- The layout -----------------------------------------------------------------------
 
+namespace {
+
+std::uint64_t mixWord(std::uint64_t h) {
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+}  // namespace
+
 std::uint64_t redoHash(const char* bytes, std::size_t length) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t i = 0; i < length; ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 1099511628211ull;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(length);
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        h = mixWord(h ^ word);
     }
-    return h;
+    if (at < length) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, length - at);
+        h = mixWord(h ^ word);
+    }
+    return mixWord(h);
 }
 
 std::string RedoRecord::encode() const {
@@ -163,14 +182,10 @@ std::string RedoRecord::encode() const {
 }
 
 std::optional<RedoRecord> RedoRecord::decode(std::string_view bytes) {
-    if (bytes.size() < kHead + 8 || bytes.size() > kMostBytes ||
-        std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    if (bytes.size() < kHead + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
-    std::uint64_t hash = 0;
-    std::memcpy(&hash, bytes.data() + bytes.size() - 8, sizeof hash);
-    if (hash != redoHash(bytes.data(), bytes.size() - 8))
-        return std::nullopt;
-    Reader r(bytes.substr(0, bytes.size() - 8));
+    // The record's own counts say where it ends; whatever follows is not its.
+    Reader r(bytes.substr(0, std::min(bytes.size(), kMostBytes)));
     std::string magic;
     RedoRecord record;
     std::int16_t file = 0, length = 0, keys = 0, changes = 0;
@@ -205,7 +220,9 @@ std::optional<RedoRecord> RedoRecord::decode(std::string_view bytes) {
         c.at = at;
         record.changes.push_back(c);
     }
-    if (r.at() != bytes.size() - 8)
+    std::uint64_t hash = 0;
+    const std::size_t end = r.at();
+    if (!r.get(hash) || hash != redoHash(bytes.data(), end))
         return std::nullopt;
     return record;
 }
@@ -234,43 +251,141 @@ std::string redoPath(short file) {
     return path + ".redo";
 }
 
-bool writeRedo(const RedoRecord& record) {
-    const std::string path = redoPath(record.file);
-    if (path.empty())
-        return false;
-    const std::string temporary = temporaryPath(path);
-    const std::string bytes = record.encode();
-    sa::win::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!fd)
-        return false;
+namespace {
+
+// The redo files of the connection kept open (local file systems), by data file.
+struct KeptFiles {
+    unsigned generation = 0;
+    std::map<short, sa::win::UniqueFd> files;
+};
+
+KeptFiles& keptFiles() {
+    static KeptFiles kept;
+    return kept;
+}
+
+// Data file n's redo file for one use: the descriptor kept for the connection on a
+// local file system; elsewhere one opened now and closed after the use, since an open
+// and a close are what make a network file system's client look at the server's file
+// again and hand its own writes over.
+class RedoFile {
+public:
+    RedoFile(short file, bool create) {
+        KeptFiles& kept = keptFiles();
+        const unsigned generation = CompanyConnection::instance().generation();
+        if (kept.generation != generation) {
+            kept.files.clear();
+            kept.generation = generation;
+        }
+        if (const auto it = kept.files.find(file); it != kept.files.end()) {
+            m_fd = it->second.get();
+            return;
+        }
+        const std::string path = redoPath(file);
+        if (path.empty())
+            return;
+        const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+        sa::win::UniqueFd fd(::open(path.c_str(), flags, 0666));
+        if (!fd && !create && (errno == EACCES || errno == EROFS))
+            fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd)
+            return;
+        m_fd = fd.get();
+        if (sa::erpfiles::onLocalFileSystem(m_fd))
+            kept.files.emplace(file, std::move(fd));
+        else
+            m_own = std::move(fd);
+    }
+    int fd() const { return m_fd; }
+    // Ends the use: false when a descriptor of this use could not hand its writes over.
+    bool close() { return m_own.close() == 0; }
+
+private:
+    int m_fd = -1;
+    sa::win::UniqueFd m_own;
+};
+
+bool writeAll(int fd, const char* bytes, std::size_t length) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, bytes + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The file's first bytes, up to `most` (fewer when the file is shorter).
+std::string readStart(int fd, std::size_t most) {
+    std::string bytes(most, '\0');
+    std::size_t done = 0;
+    while (done < most) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, most - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
     }
-    // Closing hands the record over before the rename (on a network file system too).
-    const bool written = done == bytes.size() && fd.close() == 0;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    bytes.resize(done);
+    return bytes;
 }
 
-void removeRedo(short file) {
-    const std::string path = redoPath(file);
-    if (!path.empty())
-        ::unlink(path.c_str());
+bool startsAsRecord(int fd) {
+    char magic[sizeof kMagic] = {};
+    ssize_t n;
+    do {
+        n = ::pread(fd, magic, sizeof magic, 0);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof magic) &&
+           std::memcmp(magic, kMagic, sizeof kMagic) == 0;
+}
+
+// The record the file holds: its bytes from the start (the first read covers every
+// record of a few lines; a longer one is read whole once its counts are known).
+std::optional<RedoRecord> readRecord(int fd) {
+    std::string bytes = readStart(fd, kFirstRead);
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    if (auto record = RedoRecord::decode(bytes))
+        return record;
+    if (bytes.size() < kFirstRead)
+        return std::nullopt;
+    return RedoRecord::decode(readStart(fd, kMostBytes));
+}
+
+bool clear(int fd) {
+    return writeAll(fd, kCleared, sizeof kCleared);
+}
+
+}  // namespace
+
+bool writeRedo(const RedoRecord& record) {
+    RedoFile redo(record.file, true);
+    if (redo.fd() < 0)
+        return false;
+    const std::string bytes = record.encode();
+    const bool written = writeAll(redo.fd(), bytes.data(), bytes.size());
+    return redo.close() && written;
+}
+
+void clearRedo(short file) {
+    RedoFile redo(file, false);
+    if (redo.fd() >= 0)
+        clear(redo.fd());
+    redo.close();
 }
 
 bool hasPendingWrite(short file) {
-    const std::string path = redoPath(file);
-    return !path.empty() && ::access(path.c_str(), F_OK) == 0;
+    RedoFile redo(file, false);
+    return redo.fd() >= 0 && startsAsRecord(redo.fd());
+}
+
+void closeRedoFiles() {
+    keptFiles().files.clear();
 }
 
 // ---- Keys -----------------------------------------------------------------------------
@@ -294,6 +409,10 @@ KeyAdded addKey(ZubFil* index, const char* key, short keyLength, unsigned record
             return KeyAdded::Yes;
         return index->Alta(room.c_str(), record) ? KeyAdded::Yes : KeyAdded::Taken;
     }
+    // A unique index refuses a key it holds, so the insert is tried first: a write's
+    // keys are new, and only a key already there (a write finished again) is looked at.
+    if (index->TipoFile() == ZUB_KIND_IDX && index->Alta(room.c_str(), record))
+        return KeyAdded::Yes;
     const std::vector<unsigned> leads = recordsOf(index, room, keyLength);
     if (std::find(leads.begin(), leads.end(), record) != leads.end())
         return KeyAdded::Yes;
@@ -307,12 +426,18 @@ KeyAdded addKey(ZubFil* index, const char* key, short keyLength, unsigned record
     return index->Alta(room.c_str(), record) ? KeyAdded::Yes : KeyAdded::Failed;
 }
 
-bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count) {
+bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count,
+                    bool* none) {
+    if (none != nullptr)
+        *none = false;
     if (index == nullptr || !ownIndex(index))
         return true;
     const std::string room = keyRoom(key, keyLength);
+    const std::vector<unsigned> leads = recordsOf(index, room, keyLength);
+    if (none != nullptr)
+        *none = leads.empty();
     bool done = true;
-    for (unsigned record : recordsOf(index, room, keyLength))
+    for (unsigned record : leads)
         if (record > static_cast<unsigned>(std::max(count, 0)))
             done = index->Baja(room.c_str(), record) && done;
     return done;
@@ -352,47 +477,92 @@ unsigned changeReservation(short file, unsigned record) {
 
 bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldReservations& held,
                   CountedReads& reads, KnownRecords* known) {
-    // One read and at most one write per record, in the order the records come first.
-    std::vector<std::pair<short, unsigned>> order;
-    std::map<std::pair<short, unsigned>, std::vector<const RedoChange*>> byRecord;
-    for (const RedoChange& c : changes) {
-        auto& list = byRecord[{c.file, c.record}];
-        if (list.empty())
-            order.emplace_back(c.file, c.record);
-        list.push_back(&c);
-    }
-    for (const auto& at : order) {
-        ZubFil* file = listedFile(at.first);
-        if (file == nullptr || !held.hold(file, changeReservation(at.first, at.second)))
-            return false;
+    // One read and at most one write per record: the records are read (under their
+    // reservations) in the order they come first, then the changed ones written. A
+    // write changes a few records: they are looked up in a plain list.
+    struct Target {
+        std::pair<short, unsigned> at;
+        std::size_t fileOrder = 0;  // the first target of its file
         std::vector<char> record;
-        const auto kept = known != nullptr ? known->find(at) : KnownRecords::iterator();
-        if (known != nullptr && kept != known->end())
-            record = kept->second;
-        else if (!reads.read(file, at.second, record))
-            return false;
         bool changed = false;
-        for (const RedoChange* c : byRecord[at]) {
-            if (c->at < 0 || static_cast<std::size_t>(c->at) + sizeof(double) > record.size())
+    };
+    std::vector<Target> targets;
+    targets.reserve(changes.size());
+    for (const RedoChange& c : changes) {
+        const std::pair<short, unsigned> at{c.file, c.record};
+        if (std::none_of(targets.begin(), targets.end(),
+                         [&at](const Target& t) { return t.at == at; })) {
+            Target& t = targets.emplace_back();
+            t.at = at;
+            t.fileOrder = static_cast<std::size_t>(
+                std::find_if(targets.begin(), targets.end(),
+                             [&at](const Target& other) { return other.at.first == at.first; }) -
+                targets.begin());
+        }
+    }
+    for (Target& t : targets) {
+        ZubFil* file = listedFile(t.at.first);
+        if (file == nullptr || !held.hold(file, changeReservation(t.at.first, t.at.second)))
+            return false;
+        const auto kept = known != nullptr ? known->find(t.at) : KnownRecords::iterator();
+        if (known != nullptr && kept != known->end())
+            t.record = kept->second;
+        else if (!reads.read(file, t.at.second, t.record))
+            return false;
+        for (const RedoChange& c : changes) {
+            if (c.file != t.at.first || c.record != t.at.second)
+                continue;
+            if (c.at < 0 || static_cast<std::size_t>(c.at) + sizeof(double) > t.record.size())
                 return false;
-            char* value = record.data() + c->at;
-            const double from = forward ? c->before : c->after;
-            const double to = forward ? c->after : c->before;
+            char* value = t.record.data() + c.at;
+            const double from = forward ? c.before : c.after;
+            const double to = forward ? c.after : c.before;
             if (sameDouble(value, to) || !sameDouble(value, from))
                 continue;
             std::memcpy(value, &to, sizeof to);
-            changed = true;
+            t.changed = true;
         }
-        if (!changed)
-            continue;
-        if (file->Esc(at.second, record.data(), 1, 0) != 0) {
-            // What the file holds now is not known.
-            if (known != nullptr)
-                known->erase(at);
+    }
+    // A file's records in ascending order, those that follow one another on the ERP's
+    // own record files in one write; the files in the order they came first.
+    std::vector<Target*> toWrite;
+    for (Target& t : targets)
+        if (t.changed)
+            toWrite.push_back(&t);
+    std::sort(toWrite.begin(), toWrite.end(), [](const Target* a, const Target* b) {
+        return a->fileOrder != b->fileOrder ? a->fileOrder < b->fileOrder
+                                            : a->at.second < b->at.second;
+    });
+    std::vector<char> run;
+    for (std::size_t i = 0; i < toWrite.size();) {
+        const short number = toWrite[i]->at.first;
+        ZubFil* file = listedFile(number);
+        const auto length = static_cast<std::size_t>(std::max<short>(file->LongReg(), 0));
+        auto* own = file->TipoFile() == ZUB_KIND_DAT ? dynamic_cast<ZubDat*>(file) : nullptr;
+        std::size_t end = i + 1;
+        while (own != nullptr && end < toWrite.size() && toWrite[end]->at.first == number &&
+               toWrite[end]->at.second == toWrite[end - 1]->at.second + 1 &&
+               toWrite[end]->record.size() >= length && toWrite[i]->record.size() >= length)
+            ++end;
+        short status = 0;
+        if (end - i == 1) {
+            status = file->Esc(toWrite[i]->at.second, toWrite[i]->record.data(), 1, 0);
+        } else {
+            run.resize((end - i) * length);
+            for (std::size_t j = i; j < end; ++j)
+                std::memcpy(run.data() + (j - i) * length, toWrite[j]->record.data(), length);
+            status =
+                own->EscSeguidos(toWrite[i]->at.second, run.data(), static_cast<short>(end - i));
+        }
+        for (std::size_t j = i; j < end && known != nullptr; ++j) {
+            if (status != 0)
+                known->erase(toWrite[j]->at);  // what the file holds now is not known
+            else
+                (*known)[toWrite[j]->at] = std::move(toWrite[j]->record);
+        }
+        if (status != 0)
             return false;
-        }
-        if (known != nullptr)
-            (*known)[at] = std::move(record);
+        i = end;
     }
     return true;
 }
@@ -400,32 +570,16 @@ bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldRese
 // ---- Finishing --------------------------------------------------------------------------
 
 bool finishPendingWrite(short file, CountedReads& reads) {
-    const std::string path = redoPath(file);
-    if (path.empty())
+    RedoFile redo(file, false);
+    if (redo.fd() < 0 || !startsAsRecord(redo.fd()))
         return true;
-    std::string bytes;
-    {
-        sa::win::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd)
-            return true;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            if (bytes.size() > kMostBytes)
-                break;
-        }
-    }
     ZubFil* data = listedFile(file);
-    const std::optional<RedoRecord> record = RedoRecord::decode(bytes);
+    const std::optional<RedoRecord> record = readRecord(redo.fd());
     if (!record || record->file != file || data == nullptr) {
-        // Not a record of this file as a writer puts it in place.
-        ::unlink(path.c_str());
-        return true;
+        // Not a whole record of this file as a writer puts it (one cut short by the
+        // writer's death): its write had not reached its count.
+        clear(redo.fd());
+        return redo.close();
     }
     std::int32_t count = 0;
     if (!readCount(data, count))
@@ -461,8 +615,7 @@ bool finishPendingWrite(short file, CountedReads& reads) {
             }
         }
     }
-    ::unlink(path.c_str());
-    return true;
+    return clear(redo.fd()) && redo.close();
 }
 
 bool keepsRedoRecords(short file) {
@@ -477,13 +630,7 @@ void finishPendingWrites() {
         if (path.empty())
             continue;
         Reservation reservation(listedFile(file));
-        if (!reservation.held())
-            continue;
-        // A temporary record was never put in place: its write had not committed. (A
-        // writer overwrites one left behind; this only tidies the folder, under the
-        // reservation, so that no writer is putting its record in place meanwhile.)
-        ::unlink(temporaryPath(path).c_str());
-        if (hasPendingWrite(file))
+        if (reservation.held())
             finishPendingWrite(file, reads);
     }
 }

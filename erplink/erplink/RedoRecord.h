@@ -8,25 +8,42 @@
 // of its kits, all beyond the control record's count, where nobody reads them and the
 // next write writes over them); this redo record; the control record (count, last
 // number, latest date, folio counter), which is the commit point; the keys; the side
-// effects (stock, balance, sales accumulators); then the redo record is removed. A
+// effects (stock, balance, sales accumulators); then the redo record is cleared. A
 // station that dies before the control record leaves records beyond the count and
 // perhaps the redo record: nothing counts. One that dies after it leaves the document
 // counted and the redo record naming what it had still to do.
 //
-// The file is "<data file>.redo" (the name the dictionary gives the data file), put in
-// place whole: written to "<data file>.redo.tmp" and renamed, both under the data
-// file's reservation, so that there is only ever one writer of either. Layout,
-// little-endian:
+// The file is "<data file>.redo" (the name the dictionary gives the data file). It is
+// made by the first write of the data file and then stays: a writer writes its record
+// in place at the start of the file and, once its write is finished, overwrites the
+// record's first 8 bytes with "ERPREDO0", which no record starts with. Both writes
+// are made under the data file's reservation, so there is only ever one writer of the
+// file. Layout of a record, little-endian:
 //   8 bytes "ERPREDO1";
 //   int16 the data file's dictionary number; int16 its record length;
 //   int32 the first new record; int32 the number of new records;
-//   int64 FNV-1a hash of the new records' bytes as written;
+//   int64 hash (redoHash) of the new records' bytes as written;
 //   int16 number of keys k; int16 number of changes c;
 //   k times: int16 the index's dictionary number, int16 the key's length m, m bytes of
 //     key, int32 the record it leads to;
 //   c times: int16 the file's dictionary number, int32 the record, int16 the offset
 //     of a double in it, the double before and the double after (8 bytes each);
-//   int64 FNV-1a hash of every byte before it.
+//   int64 hash (redoHash) of every byte before it.
+// The record's counts say where it ends; bytes after it (the rest of an earlier,
+// longer record) are not its. A record is read only when the file starts with
+// "ERPREDO1" and the hash that ends it matches, so a record cut short by its writer's
+// death (a write that crossed a page and stopped half-way leaves the new start before
+// an earlier record's bytes) is never taken for one: it is dropped, as its write had
+// not reached its count. What follows "ERPREDO0" is never read. A missing or empty
+// file holds no record.
+// On a local file system each station keeps the file open from its first use until it
+// disconnects, so a whole write costs a read of 8 bytes (is a record there?) and two
+// writes in place: no file is made, renamed or removed. On a network file system the
+// file is opened for each use and closed after it (the open makes the client look at
+// the server's file, the close hands the writes over), as the data files' locks do
+// for them. Nobody removes the file while a station is connected (a station that kept
+// it open would go on writing into a removed file), just as nobody removes the data
+// file beside it.
 // The record is not synced to disk: like the index's own redo record (ZubIdx.h) it
 // guards against the death of a station's process. The ERP's files themselves are
 // never synced either, so a synced record could not make a power cut safe, and a sync
@@ -40,7 +57,7 @@
 // unique index leads it to another counted record, which nothing can undo), each
 // change made unless the number already stands at its value after. Otherwise the
 // write never committed and is dropped: a key of it that leads past the count leaves
-// the index. Either way the record is removed. Both are idempotent, so a station that
+// the index. Either way the record is cleared. Both are idempotent, so a station that
 // dies while finishing leaves work that the next one finishes the same way. A number
 // that is neither its value before nor after was changed by another program since
 // (the ERP itself): it is left as it stands.
@@ -97,15 +114,22 @@ struct RedoRecord {
     static std::optional<RedoRecord> decode(std::string_view bytes);
 };
 
-// FNV-1a, 64 bits.
+// The hash that tells a record's bytes from others (a record cut short, records
+// written over): h = 0x9E3779B97F4A7C15 xor the length; then for each 8 bytes, read
+// as a little-endian word (the last one zero-filled), h = mix(h xor word); the result
+// is mix(h), where mix(x) = y xor (y >> 33) with y = x * 0xFF51AFD7ED558CCD (modulo
+// 2^64). Eight bytes a step: a document's records are hashed at every write.
 std::uint64_t redoHash(const char* bytes, std::size_t length);
 
 // The redo record's file of data file n; empty when the file has no name.
 std::string redoPath(short file);
-// Puts the record in place; false when it could not be written.
+// Writes the record at the start of its file (made when missing); false when it could
+// not be written.
 bool writeRedo(const RedoRecord& record);
-// Removes data file n's record.
-void removeRedo(short file);
+// Clears data file n's record: its write is finished.
+void clearRedo(short file);
+// Closes the redo files kept open (a disconnection).
+void closeRedoFiles();
 
 // The index object a key of dictionary number n goes into: the open company's, but
 // for the receivables' index the one by date when the company does not keep its
@@ -141,7 +165,10 @@ KeyAdded addKey(ZubFil* index, const char* key, short keyLength, unsigned record
                 std::int32_t count);
 // Takes out of an index of ours the entries of the key that lead past `count`: the
 // keys of writes that died before their count. False when one could not be taken out.
-bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count);
+// `none`, when given, tells whether an index of ours was found to hold no entry of the
+// key at all.
+bool removeKeysPast(ZubFil* index, const char* key, short keyLength, std::int32_t count,
+                    bool* none = nullptr);
 
 // The records a writer read under reservations it still holds, by (file, record): what
 // they hold now, so that the changes need not read them again.
@@ -150,7 +177,9 @@ using KnownRecords = std::map<std::pair<short, unsigned>, std::vector<char>>;
 // Brings every change to its value after (forward) or back to its value before, each
 // under its reservation taken into `held`; a number already there, or neither before
 // nor after, is left. A record in `known` is taken from there instead of read, and
-// kept there as written. False when a record could not be read or written.
+// kept there as written. Each record changed is written whole once; records of one of
+// the ERP's own record files that follow one another go in one write. False when a
+// record could not be read or written.
 bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldReservations& held,
                   CountedReads& reads, KnownRecords* known = nullptr);
 

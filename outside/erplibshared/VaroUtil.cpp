@@ -1,6 +1,8 @@
 #include "erplibshared/VaroUtil.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,9 +46,17 @@ double g_redo(double value, double unit) {
     // by the ERP files' own decimal rounding, so a half written in decimal rounds away
     // from zero though binary cannot hold it, and anything below a half rounds down
     // however close it comes.
+    // The powers of ten as a decimal reads them, worked out once.
+    static const std::array<double, 61> powers = [] {
+        std::array<double, 61> table{};
+        for (int e = -30; e <= 30; ++e)
+            table[static_cast<std::size_t>(e + 30)] =
+                std::strtod(("1e" + std::to_string(e)).c_str(), nullptr);
+        return table;
+    }();
     const long exponent = std::lround(std::log10(unit));
     if (exponent >= -30 && exponent <= 30 &&
-        unit == std::strtod(("1e" + std::to_string(exponent)).c_str(), nullptr)) {
+        unit == powers[static_cast<std::size_t>(exponent + 30)]) {
         u_redo(static_cast<short>(exponent), ZUB_NUM_DOUBLE, &value);
         return value;
     }
@@ -54,9 +64,16 @@ double g_redo(double value, double unit) {
 }
 
 double g_ftod(float value) {
+    // The float's seven significant digits as printf's "%.7g" writes them, read back
+    // as a double (to_chars and from_chars give the same digits and the same reading,
+    // without the locale).
     char text[32];
-    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
-    return std::strtod(text, nullptr);
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                       std::chars_format::general, 7);
+    double back = 0;
+    if (written.ec != std::errc() || std::from_chars(text, written.ptr, back).ec != std::errc())
+        return static_cast<double>(value);
+    return back;
 }
 
 char* JustCad(char* text, short width, short numbers, short others) {

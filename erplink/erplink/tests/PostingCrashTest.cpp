@@ -33,6 +33,7 @@
 #include "WriteCutter.h"
 #include "erpfiles/ZubIdx.h"
 #include "erpfixture/ErpFixture.h"
+#include "erplink/RedoRecord.h"
 #include "testsupport/ChildProcess.h"
 
 namespace erplinktest {
@@ -59,6 +60,11 @@ std::vector<std::pair<std::string, unsigned>> entries(const fs::path& file, shor
         all.emplace_back(std::string(index.RetCve(), static_cast<std::size_t>(keyLength)), record);
     index.Cierra(0);
     return all;
+}
+
+// Whether a redo file holds a record that a station would finish (RedoRecord.h).
+bool holdsRedoRecord(const fs::path& file) {
+    return fs::exists(file) && sa::erplink::RedoRecord::decode(slurp(file)).has_value();
 }
 
 // What a company's data file shows: its count and the records it counts.
@@ -438,7 +444,7 @@ TEST_P(PostingCrash, AStationKilledAtAnyWriteLeavesOneWholePostingOnceItIsRepeat
             EXPECT_EQ(slurp(file("CLIE.D01")), moved["CLIE.D01"]) << "the balance moved once";
         }
         for (const char* name : {"FACT.D01", "CUEN.D01", "CLIE.D01"})
-            EXPECT_FALSE(fs::exists(file(name).string() + ".redo")) << "a redo record stays";
+            EXPECT_FALSE(holdsRedoRecord(file(name).string() + ".redo")) << "a redo record stays";
         if (HasFailure())
             break;
     }
@@ -456,18 +462,30 @@ INSTANTIATE_TEST_SUITE_P(Postings, PostingCrash,
 // The documents' reader of a station connected before another station died finishes
 // the dead station's order, counted but without its keys yet, before it reads: the
 // poster's search finds it and does not write it again.
-class StationConnectedBefore : public FixtureErp {};
+// Whether the connected station wrote an order of its own first, so that it keeps the
+// redo file open (RedoRecord.h) when the other station writes its record into it.
+struct Before {
+    const char* name;
+    bool wroteFirst;
+};
+void PrintTo(const Before& before, std::ostream* out) {
+    *out << before.name;
+}
 
-TEST_F(StationConnectedBefore, FindsTheOrderOfAStationThatDiedRightAfterCountingIt) {
+class StationConnectedBefore : public FixtureErp, public testing::WithParamInterface<Before> {};
+
+TEST_P(StationConnectedBefore, FindsTheOrderOfAStationThatDiedRightAfterCountingIt) {
+    const bool wroteFirst = GetParam().wroteFirst;
     const fs::path connected = m_dir / "connected";
     const fs::path found = m_dir / "found";
     const fs::path redo = m_data / "FACT.D01.redo";
-    auto waitFor = [](const fs::path& file) {
-        for (int i = 0; i < 2000 && !fs::exists(file); ++i)
+    auto waitFor = [](const fs::path& file, const std::function<bool(const fs::path&)>& shows) {
+        for (int i = 0; i < 2000 && !shows(file); ++i)
             ::usleep(5000);
-        if (!fs::exists(file))
+        if (!shows(file))
             throw std::runtime_error("no " + file.string());
     };
+    auto exists = [](const fs::path& file) { return fs::exists(file); };
     std::string image = salesDocument('P', "3", date(20, 3, 2024), {{"A001", 2, 10.0}});
     text(image, 21, 7, "W0718", true);
     sa::test::runInChildren(2, [&](int station) {
@@ -475,10 +493,17 @@ TEST_F(StationConnectedBefore, FindsTheOrderOfAStationThatDiedRightAfterCounting
         if (station == 0) {
             if (conecta(c) != 1)
                 throw std::runtime_error("no connection");
+            if (wroteFirst) {
+                std::string own = salesDocument('P', "2", date(20, 3, 2024), {{"B002", 1, 25.0}});
+                PARAM_DOCTO d{};
+                d.record = own.data();
+                if (query(ERPLINK_OP_WRITE_SALES_DOCUMENT, &d) != 1)
+                    throw std::runtime_error("the first order was refused");
+            }
             sa::test::writeFile(connected, "");
             // The other station is in the middle of its order; the reader waits for
             // its reservation, which its death lets go.
-            waitFor(redo);
+            waitFor(redo, holdsRedoRecord);
             PARAM_LECTURA r{};
             auto act = [&](std::int16_t action) {
                 r = PARAM_LECTURA{};
@@ -499,22 +524,31 @@ TEST_F(StationConnectedBefore, FindsTheOrderOfAStationThatDiedRightAfterCounting
             desconecta();
             sa::test::writeFile(found, number);
         } else {
-            waitFor(connected);
+            waitFor(connected, exists);
             if (conecta(c) != 1)
                 throw std::runtime_error("no connection");
             PARAM_DOCTO d{};
             d.record = image.data();
-            // The records, the redo record (written, renamed), the count: then it dies.
-            erptest::dieAfterWrites(4);
+            // The records, the redo record, the count: then it dies.
+            erptest::dieAfterWrites(3);
             query(ERPLINK_OP_WRITE_SALES_DOCUMENT, &d);
             throw std::runtime_error("the station did not stop");
         }
     });
-    EXPECT_EQ(sa::test::readFile(found), "      3");
-    EXPECT_EQ(findKey(m_data / "FACT1.X01", 8, "P      3"), 9u);
+    // The fixture's documents take records 1 to 8; a first order takes 9 and 10.
+    EXPECT_EQ(sa::test::readFile(found), wroteFirst ? "      4" : "      3");
+    EXPECT_EQ(findKey(m_data / "FACT1.X01", 8, wroteFirst ? "P      4" : "P      3"),
+              wroteFirst ? 11u : 9u);
     EXPECT_EQ(at<double>(recordOf(m_data / "INVE.D01", 361, 1), 171), 2.0);
-    EXPECT_FALSE(fs::exists(redo));
+    EXPECT_FALSE(holdsRedoRecord(redo));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stations, StationConnectedBefore,
+                         testing::Values(Before{"WithoutARedoFileYet", false},
+                                         Before{"KeepingTheRedoFileOpen", true}),
+                         [](const testing::TestParamInfo<Before>& info) {
+                             return info.param.name;
+                         });
 
 // ---- A key left behind, a count beyond the records --------------------------------------
 

@@ -48,6 +48,21 @@ TEST(RedoRecord, LaysOutItsFieldsLittleEndianEndedByTheHashOfThem) {
     EXPECT_EQ(bytes.substr(expected.size()), std::string(reinterpret_cast<const char*>(&hash), 8));
 }
 
+// Values worked out apart from the code (the formula of RedoRecord.h, step by step).
+TEST(RedoRecord, HashesEightBytesAStepAsTheLayoutGivesIt) {
+    struct Case {
+        std::string bytes;
+        std::uint64_t hash;
+    } cases[] = {
+        {"", 0x2e72b465594082e3ull},
+        {"a", 0xc9b431b402ce53dcull},
+        {"ERPREDO1", 0xc3ec9262c5b54d80ull},
+        {std::string("ERPREDO1\x18\x00\x04\x01P", 13), 0xf276ff91fe327e95ull},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sa::erplink::redoHash(c.bytes.data(), c.bytes.size()), c.hash) << c.bytes.size();
+}
+
 TEST(RedoRecord, ReadsBackWhatItWroteAndNothingCutShortOrChanged) {
     const std::string bytes = anOrder().encode();
     const auto back = RedoRecord::decode(bytes);
@@ -75,6 +90,33 @@ TEST(RedoRecord, ReadsBackWhatItWroteAndNothingCutShortOrChanged) {
         changed[at] = static_cast<char>(changed[at] ^ 0x20);
         EXPECT_FALSE(RedoRecord::decode(changed).has_value()) << at;
     }
+}
+
+// The file keeps whatever an earlier, longer record left after the one written last,
+// and a finished write overwrites the start with "ERPREDO0".
+TEST(RedoRecord, EndsWhereItsCountsSayAndIsNoneOnceClearedOrCutShortBeforeOldBytes) {
+    RedoRecord longer = anOrder();
+    longer.keys.push_back({16, "    3P      3", 9});
+    longer.changes.push_back({27, 2, 171, 1.0, 5.0});
+    const std::string earlier = longer.encode();
+    const std::string bytes = anOrder().encode();
+    ASSERT_LT(bytes.size(), earlier.size());
+
+    std::string file = earlier;
+    file.replace(0, bytes.size(), bytes);
+    const auto back = RedoRecord::decode(file);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->keys.size(), 1u);
+    EXPECT_EQ(back->changes.size(), 1u);
+
+    std::string cleared = file;
+    cleared.replace(0, 8, "ERPREDO0");
+    EXPECT_FALSE(RedoRecord::decode(cleared).has_value());
+
+    // The new record's first half over the earlier one: its hash does not match.
+    std::string cut = earlier;
+    cut.replace(0, bytes.size() / 2, bytes, 0, bytes.size() / 2);
+    EXPECT_FALSE(RedoRecord::decode(cut).has_value());
 }
 
 }  // namespace
