@@ -351,7 +351,8 @@ int main() {
         kRounds,
         [&] {
             freshOurs();
-            return sa::bench::secondsOf([&] { insertThroughTableDb(*db, *table, names, products); });
+            return sa::bench::secondsOf(
+                [&] { insertThroughTableDb(*db, *table, names, products); });
         },
         [&] {
             freshPlain();
@@ -364,7 +365,8 @@ int main() {
     sa::bench::Rounds findRounds;
     double a = 0, b = 0;
     findRounds.run(
-        kRounds, [&] { return sa::bench::secondsOf([&] { a = lookUpThroughTableDb(*table, keys); }); },
+        kRounds,
+        [&] { return sa::bench::secondsOf([&] { a = lookUpThroughTableDb(*table, keys); }); },
         [&] { return sa::bench::secondsOf([&] { b = lookUpPlain(select, keys); }); });
     if (a != b) {
         std::fprintf(stderr, "the two lookups read different values\n");
