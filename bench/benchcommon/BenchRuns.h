@@ -6,11 +6,13 @@
 // output gives the smallest, middle and largest ratio of the rounds:
 //     LABEL: ours min/median/max A / B / C s, baseline D / E / F s
 //     ratio LABEL: M (min X, max Y)
-// where M is the median ratio.
+// where M is the median ratio. The environment variable SA_BENCH_ROUNDS, when set,
+// gives the number of rounds instead (e.g. 1 to run a benchmark under a profiler).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ public:
     // when given, runs untimed before each side's run.
     void run(int rounds, const std::function<double()>& ours,
              const std::function<double()>& baseline, const std::function<void()>& prepare = {}) {
+        if (const char* asked = std::getenv("SA_BENCH_ROUNDS"); asked && std::atoi(asked) > 0)
+            rounds = std::atoi(asked);
         for (int round = 0; round < rounds; ++round) {
             double o = 0, b = 0;
             for (int turn = 0; turn < 2; ++turn) {
