@@ -136,6 +136,29 @@ function(sa_add_bin_guard)
     set_tests_properties(bin_guard_check PROPERTIES FIXTURES_CLEANUP bin_guard)
 endfunction()
 
+# Fails the configuration when a program or shared library that lands in build/bin
+# (benchmarks aside) is not among the dependencies of `target`: an installation takes
+# everything there, so the target that builds what the demo runs must build it too.
+function(sa_check_demo_targets target)
+    get_target_property(listed ${target} MANUALLY_ADDED_DEPENDENCIES)
+    sa_all_targets(${CMAKE_SOURCE_DIR} everything)
+    foreach(t IN LISTS everything)
+        get_target_property(type ${t} TYPE)
+        if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY)$" OR t MATCHES "^bench_")
+            continue()
+        endif()
+        if(type STREQUAL "EXECUTABLE")
+            get_target_property(dir ${t} RUNTIME_OUTPUT_DIRECTORY)
+        else()
+            get_target_property(dir ${t} LIBRARY_OUTPUT_DIRECTORY)
+        endif()
+        if(dir STREQUAL SA_BIN_DIR AND NOT t IN_LIST listed)
+            message(FATAL_ERROR "${t} lands in build/bin but is not built by ${target}: "
+                                "add it to SA_DEMO_TARGETS in CMakeLists.txt")
+        endif()
+    endforeach()
+endfunction()
+
 # Adds every child folder of the current folder that holds a CMakeLists.txt, and has
 # CMake run again when a child folder appears. Targets may refer to each other in any
 # order, so the order of folders does not matter.
