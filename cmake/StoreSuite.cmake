@@ -19,8 +19,10 @@
 #       QT: the tests run with a QApplication (widgets); GUI: with a QGuiApplication
 #       (pictures, fonts, no widgets); neither: without an application object.
 #       UNITY: the test files are compiled together (one translation unit per batch
-#       of files), which saves parsing and instantiating the same headers in each;
-#       their file-local names must then differ from file to file.
+#       of three files), which saves parsing and instantiating the same headers in
+#       each; their file-local names must then differ from file to file. Batches of
+#       three keep the largest test programs from becoming one long unit that the
+#       other cores wait for.
 #   sa_erp_runpath(TARGET)
 #       RUNPATH $ORIGIN only and no build RPATH, for the ERP stack's shared objects.
 
@@ -98,7 +100,7 @@ function(sa_add_test name)
     if(A_UNITY)
         # A test file read into the batch's file counts as a header for GCC, which then
         # warns about fixtures in its anonymous namespace: in one program they are fine.
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 3)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
         endif()
