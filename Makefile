@@ -2,7 +2,9 @@
 #   make run    install the packages, build, build the demo installation build/demo,
 #               and start StoreAdmin on it
 #   make test   install the packages, build, and run every test
-# Others: make build, make demo, make bench, make clean.
+# Others: make build, make demo, make bench, make clean. `make run` and `make demo`
+# build only what the demo runs (the CMake target demo_deps); `make test` and
+# `make build` build everything, test programs included; `make bench` the benchmarks.
 # Checks: make asan   the sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer)
 #                     in build-asan, and every test run on it
 #         make fuzz   the fuzz targets in build-fuzz (needs clang; see the README)
@@ -16,7 +18,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_af
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build test run demo bench clean asan fuzz
+.PHONY: all deps configure build build-demo build-bench test run demo bench clean asan fuzz
 
 all: build
 
@@ -29,16 +31,22 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+build-demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target demo_deps
+
+build-bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+demo: build-demo
 	@$(BUILD)/bin/mkinstall --demo $(BUILD)/demo
 
 run: demo
 	@scripts/run-demo.sh $(BUILD)/demo
 
-bench: build
+bench: build-bench
 	@scripts/run-benchmarks.sh $(BUILD)/bin
 
 asan: deps

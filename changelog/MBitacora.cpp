@@ -96,13 +96,19 @@ void abandona(Table& bitacora) noexcept {
     }
 }
 
-// One merge, one transaction (a savepoint inside the caller's), unless the rebuild's
-// batch transaction already covers it. Uncommitted, it rolls the merge back and
-// gives up the row it left in edit.
+// One merge, one transaction, unless the rebuild's batch transaction already covers
+// it. With no transaction open it begins one before the lookup, so that two stations
+// merging the same key leave one entry. Inside the caller's transaction the lookup is
+// already kept from other stations (the caller holds the write lock), and a step that
+// makes one write needs no level of its own: a write that fails leaves nothing. A step
+// that deletes and then appends (replace) first takes a level of its own (a savepoint
+// inside the caller's), so that a failure between its writes takes the delete back; so
+// does every merge into a log in cached updates, whose copy follows its levels.
+// Uncommitted, it rolls its level back and gives up the row it left in edit.
 class MergeTransaction {
 public:
-    MergeTransaction(Table& bitacora, bool enLote) : m_bitacora(bitacora) {
-        if (!enLote)
+    MergeTransaction(Table& bitacora, bool enLote) : m_bitacora(bitacora), m_enLote(enLote) {
+        if (!enLote && (!bitacora.database().inTransaction() || bitacora.cachedUpdates()))
             m_transaction.emplace(bitacora.database());
     }
     ~MergeTransaction() {
@@ -111,6 +117,11 @@ public:
     }
     MergeTransaction(const MergeTransaction&) = delete;
     MergeTransaction& operator=(const MergeTransaction&) = delete;
+    // Before a step that writes twice.
+    void dosEscrituras() {
+        if (!m_enLote && !m_transaction)
+            m_transaction.emplace(m_bitacora.database());
+    }
     void commit() {
         if (m_transaction)
             m_transaction->commit();
@@ -119,6 +130,7 @@ public:
 
 private:
     Table& m_bitacora;
+    bool m_enLote;
     std::optional<Transaction> m_transaction;
     bool m_done = false;
 };
@@ -353,6 +365,7 @@ void TdtmBitacora::ConsolidaMovimiento(Table& bitacora, const QString& clave, ch
             bitacora.deleteRecord();
             break;
         case reglas::Paso::Reemplaza:
+            paso.dosEscrituras();
             bitacora.deleteRecord();
             GrabaMovimiento(bitacora, clave, regla.movimiento, version);
             break;
@@ -398,6 +411,7 @@ void TdtmBitacora::ConsolidaMovProducto(int categoria, const QString& producto, 
                 imagen = m_campos->imagen(bitacora).asBoolean();
             [[fallthrough]];
         case reglas::Paso::Reemplaza:
+            paso.dosEscrituras();
             bitacora.deleteRecord();
             GrabaMovProducto(categoria, producto, imagen, esProducto, regla.movimiento, version);
             break;
@@ -445,6 +459,7 @@ void consolidaCompuesta(Table& bitacora, const QVariantList& clave, char movimie
             bitacora.deleteRecord();
             break;
         case reglas::Paso::Reemplaza:
+            paso.dosEscrituras();
             bitacora.deleteRecord();
             graba(regla.movimiento, version);
             break;

@@ -10,14 +10,16 @@
 // API, the registry copy, deflate at level 6) and ExtraeRespaldo of that archive over
 // a copy of the store (extraction into a sibling folder, CRC and size checks, the
 // databases' quick check, each file synced, the exchange with the old folder and the
-// removal of the old contents). The baseline runs `zip -q -r -6` on the same store
-// folder and `unzip -q` of its archive into an empty folder. The sides alternate and
-// the best of three runs of each counts.
+// removal of the old contents). The baseline does the same with the standard tools:
+// `zip -q -r -6` of the same store folder and `sync` of the archive (ours syncs its
+// archive); `unzip -q` of its archive into a sibling of a copy of the store, each file
+// extracted synced, then the exchange of the two folders and the removal of the old
+// one. Five rounds, the sides in turns (BenchRuns.h).
 //
 // Output ends with
-//     ratio backup: X.XX    (ours / zip)
-//     ratio restore: X.XX   (ours / unzip)
-#include "benchcommon/BenchRatio.h"
+//     ratio backup: X.XX (min X.XX, max X.XX)    (ours / zip)
+//     ratio restore: X.XX (min X.XX, max X.XX)   (ours / unzip)
+#include "benchcommon/BenchRuns.h"
 #include "dbcreate/BaseDatos.h"
 #include "mkinstall/Installation.h"
 #include "mkinstall/RegistryStep.h"
@@ -42,7 +44,7 @@ using namespace sa::storeadmin;
 using namespace sa::tabledb;
 
 constexpr long long kBytes = 200LL << 20;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 QString q(const fs::path& p) {
     return QString::fromStdString(p.string());
@@ -151,55 +153,60 @@ int main() {
         const fs::path ours = root / "ours.zip";
         const fs::path theirs = root / "theirs.zip";
         const fs::path target = registry / "Tienda2";
-        const fs::path unzipped = root / "unzipped";
         BackupRequest request;
         request.storeFolder = q(store);
         request.storeKey = 1;
         request.storeName = QStringLiteral("Bench");
         request.archive = q(ours);
 
-        double backupOurs = 1e300, backupZip = 1e300, restoreOurs = 1e300, restoreUnzip = 1e300;
-        for (int round = 0; round < kRounds; ++round) {
-            backupOurs = std::min(
-                backupOurs,
-                sa::bench::bestSeconds([&] { BackupStore(session, registryDb, request); }, 1));
-            backupZip =
-                std::min(backupZip, sa::bench::bestSeconds(
-                                        [&] {
-                                            run("cd " + quoted(store) + " && zip -q -r -6 " +
-                                                quoted(theirs) + " .");
-                                        },
-                                        1, [&] { fs::remove(theirs); }));
-            // Ours replaces a store folder as the command does; the old contents are a
-            // copy of the store, made before the clock starts.
-            restoreOurs = std::min(
-                restoreOurs, sa::bench::bestSeconds(
-                                 [&] {
-                                     ExtraeRespaldo(session,
-                                                    RestoreRequest{q(ours), q(target), QString()},
-                                                    [](int) { return std::nullopt; });
-                                 },
-                                 1,
-                                 [&] {
-                                     fs::remove_all(target);
-                                     fs::copy(store, target, fs::copy_options::recursive);
-                                 }));
-            restoreUnzip = std::min(
-                restoreUnzip,
-                sa::bench::bestSeconds(
-                    [&] { run("unzip -q " + quoted(theirs) + " -d " + quoted(unzipped)); }, 1,
-                    [&] {
-                        fs::remove_all(unzipped);
-                        fs::create_directories(unzipped);
-                    }));
-        }
+        const fs::path incoming = registry / "Tienda2.nuevo";
+        const fs::path old = registry / "Tienda2.viejo";
+        const auto copyOfStore = [&] {
+            fs::remove_all(target);
+            fs::remove_all(incoming);
+            fs::remove_all(old);
+            fs::copy(store, target, fs::copy_options::recursive);
+        };
+        sa::bench::Rounds backup, restore;
+        backup.run(
+            kRounds,
+            [&] {
+                return sa::bench::secondsOf([&] { BackupStore(session, registryDb, request); });
+            },
+            [&] {
+                fs::remove(theirs);
+                return sa::bench::secondsOf([&] {
+                    run("cd " + quoted(store) + " && zip -q -r -6 " + quoted(theirs) +
+                        " . && sync " + quoted(theirs));
+                });
+            });
+        // Ours replaces a store folder as the command does; the old contents are a copy
+        // of the store, made before the clock starts; the baseline does the same.
+        restore.run(
+            kRounds,
+            [&] {
+                copyOfStore();
+                return sa::bench::secondsOf([&] {
+                    ExtraeRespaldo(session, RestoreRequest{q(ours), q(target), QString()},
+                                   [](int) { return std::nullopt; });
+                });
+            },
+            [&] {
+                copyOfStore();
+                return sa::bench::secondsOf([&] {
+                    run("unzip -q " + quoted(theirs) + " -d " + quoted(incoming) + " && find " +
+                        quoted(incoming) + " -type f -exec sync -d {} + && mv " + quoted(target) +
+                        " " + quoted(old) + " && mv " + quoted(incoming) + " " + quoted(target) +
+                        " && sync " + quoted(registry) + " && rm -rf " + quoted(old));
+                });
+            });
         std::printf("archives: ours %.1f MB, zip %.1f MB\n",
                     static_cast<double>(fs::file_size(ours)) / (1 << 20),
                     static_cast<double>(fs::file_size(theirs)) / (1 << 20));
-        sa::bench::printTiming("backup", backupOurs, backupZip);
-        sa::bench::printTiming("restore", restoreOurs, restoreUnzip);
-        sa::bench::printRatio("backup", backupOurs, backupZip);
-        sa::bench::printRatio("restore", restoreOurs, restoreUnzip);
+        backup.printTiming("backup");
+        restore.printTiming("restore");
+        backup.printRatio("backup");
+        restore.printRatio("restore");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_backup: %s\n", e.what());

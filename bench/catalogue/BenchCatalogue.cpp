@@ -12,31 +12,34 @@
 //   move           ours: the 5,000 products of the largest category cut and pasted
 //                  into another category (CatalogueData::PegaProductos: each row
 //                  moved under its lock with its two change-log entries, commits in
-//                  batches). Baseline: plain SQL changing the same rows: for each
-//                  product the target's highest ORDEN, the UPDATE of its placement
-//                  and the two log rows (looked up, then inserted), in one
-//                  transaction.
+//                  batches of 100 ms). Baseline: plain SQL doing the same for each
+//                  product (the target's highest ORDEN, both placements looked up, the
+//                  cross-sells looked up as the paste does, the UPDATE of its placement
+//                  and the two log entries merged: looked up, then written), committing
+//                  in batches of 100 ms.
 //   move-category  for the record: the same category cut and pasted under another
 //                  section (one row and its log entry), against the plain UPDATE and
-//                  log insert.
+//                  the log entry merged.
 //   search         ours: the search dialog's two product searches (BusquedaTienda): by
 //                  key pattern "P01?" and by sound ("camisa", looked up in INVFON),
 //                  each row's columns read into the result. Baseline: the same two
 //                  SELECTs, with the same bound values, through plain prepared SQLite
 //                  statements, each row's columns copied out. Every product has the
 //                  phonetic codes of one of ten garment words.
-// Both sides work on the same file, on a connection set up as the table database
-// sets up its own (synchronous FULL, the file's journal mode). Before each run the
-// placements go back where they were and the logs are emptied (not timed). Each side
-// is timed several times, in turns, and its best run counts.
+// Both sides work on the same file, ours on its database opened once, the baseline on
+// one connection set up as the table database sets up its own (synchronous FULL, the
+// file's journal mode, no per-call mutex) and opened, with every statement prepared,
+// before any timing. Before each run the placements go back where they were and the
+// logs are emptied (not timed). Five rounds, the sides in turns (BenchRuns.h).
 //
 // Output ends with:
-//     ratio show: X.XX
-//     ratio move: X.XX
-//     ratio move-category: X.XX
-//     ratio search: X.XX
+//     ratio show: X.XX (min X.XX, max X.XX)
+//     ratio move: X.XX (min X.XX, max X.XX)
+//     ratio move-category: X.XX (min X.XX, max X.XX)
+//     ratio search: X.XX (min X.XX, max X.XX)
 #include "StoreFixture.h"
-#include "benchcommon/BenchRatio.h"
+#include "benchcommon/BenchRuns.h"
+#include "benchcommon/PlainStore.h"
 #include "busqueda/BusquedaTienda.h"
 #include "catalogo/CatalogueData.h"
 #include "catalogo/CatalogueModels.h"
@@ -44,7 +47,7 @@
 #include "tabledb/Sqlite.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -52,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,18 +240,6 @@ void restore(const fs::path& file) {
     sqlite3_close(db);
 }
 
-long long count(const fs::path& file, const char* sql) {
-    sqlite3* db = openPlain(file);
-    long long n = -1;
-    {
-        Stmt s(db, sql);
-        if (s.step() == SQLITE_ROW)
-            n = sqlite3_column_int64(s.s, 0);
-    }
-    sqlite3_close(db);
-    return n;
-}
-
 // --- ours ------------------------------------------------------------------------------
 
 struct Ours {
@@ -282,171 +274,207 @@ struct Ours {
 
 // --- baseline --------------------------------------------------------------------------
 
-// The same two SELECTs as BusquedaTienda's, with the same bound values.
-std::size_t plainSearch(const fs::path& file) {
-    sqlite3* db = openPlain(file);
-    std::size_t n = 0;
-    const std::string select =
-        "SELECT c.NOMBRE AS NOMBRE, p.CVE_PRODUCTO AS CVE_PRODUCTO, p.CVE_LINEA AS CVE_LINEA, "
-        "p.DESCRIP_CORT AS DESCRIP_CORT, c.CVE_CATEGORIA AS CVE_CATEGORIA FROM PRODUCTOS p JOIN "
-        "CATRIAPROD m ON m.CVE_PRODUCTO = p.CVE_PRODUCTO JOIN CATEGORIAS c ON c.CVE_CATEGORIA = "
-        "m.CVE_CATEGORIA ";
-    auto lee = [&](Stmt& s) {
-        std::vector<std::vector<QString>> filas;
-        while (s.step() == SQLITE_ROW) {
-            std::vector<QString> fila;
-            for (int c = 0; c < 4; ++c)
-                fila.push_back(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, c))));
-            fila.push_back(QString::number(sqlite3_column_int(s.s, 4)));
-            filas.push_back(std::move(fila));
-        }
-        n += filas.size();
-    };
-    {
-        Stmt s(
-            db,
+// One plain connection for the whole benchmark, opened with its statements prepared
+// before any timing, as ours keeps its database open.
+struct Plain {
+    explicit Plain(const fs::path& carpeta) : store(carpeta), log(store) {
+        const std::string select =
+            "SELECT c.NOMBRE AS NOMBRE, p.CVE_PRODUCTO AS CVE_PRODUCTO, p.CVE_LINEA AS "
+            "CVE_LINEA, p.DESCRIP_CORT AS DESCRIP_CORT, c.CVE_CATEGORIA AS CVE_CATEGORIA FROM "
+            "PRODUCTOS p JOIN CATRIAPROD m ON m.CVE_PRODUCTO = p.CVE_PRODUCTO JOIN CATEGORIAS c "
+            "ON c.CVE_CATEGORIA = m.CVE_CATEGORIA ";
+        porClave = store.prepare(
             (select + "WHERE p.CVE_PRODUCTO LIKE ? ESCAPE '\\' ORDER BY p.CVE_PRODUCTO").c_str());
-        s.text(1, "P01%%");
-        lee(s);
-    }
-    {
         QStringList codigos;
         ObtenCodigosFoneticos(QStringLiteral("camisa"), codigos);
         std::string donde;
         for (qsizetype i = 0; i < codigos.size(); ++i)
             donde += i ? " OR CVE_FONE LIKE ? ESCAPE '\\'" : "CVE_FONE LIKE ? ESCAPE '\\'";
-        Stmt s(db, (select +
-                    "WHERE p.CVE_PRODUCTO IN (SELECT DISTINCT CVE_PRODUCTO FROM INVFON WHERE " +
-                    donde + ") ORDER BY p.CVE_PRODUCTO")
-                       .c_str());
-        for (qsizetype i = 0; i < codigos.size(); ++i)
-            s.text(static_cast<int>(i) + 1, codigos[i].toStdString() + "%");
-        lee(s);
+        porSonido = store.prepare((select +
+                                   "WHERE p.CVE_PRODUCTO IN (SELECT DISTINCT CVE_PRODUCTO FROM "
+                                   "INVFON WHERE " +
+                                   donde + ") ORDER BY p.CVE_PRODUCTO")
+                                      .c_str());
+        categorias = store.prepare(
+            "SELECT CVE_CATEGORIA, PADRE, NOMBRE, ORDEN, IMAGEN_C FROM CATEGORIAS ORDER BY "
+            "PADRE, NOMBRE COLLATE TDB_NOCASE, CVE_CATEGORIA");
+        productos = store.prepare(
+            "SELECT m.CVE_PRODUCTO, m.ORDEN, p.DESCRIP_CORT, p.CVE_LINEA, l.DESC_LIN, "
+            "p.IMAGEN_C FROM CATRIAPROD m LEFT JOIN PRODUCTOS p ON p.CVE_PRODUCTO = "
+            "m.CVE_PRODUCTO LEFT JOIN LINEAS l ON l.CLV_LIN = p.CVE_LINEA WHERE "
+            "m.CVE_CATEGORIA = ? ORDER BY m.ORDEN, m.CVE_PRODUCTO");
+        maximo = store.prepare("SELECT MAX(ORDEN) FROM CATRIAPROD WHERE CVE_CATEGORIA=?");
+        orden =
+            store.prepare("SELECT ORDEN FROM CATRIAPROD WHERE CVE_CATEGORIA=? AND CVE_PRODUCTO=?");
+        mueve = store.prepare(
+            "UPDATE CATRIAPROD SET CVE_CATEGORIA=?, ORDEN=? WHERE CVE_CATEGORIA=? AND "
+            "CVE_PRODUCTO=?");
+        quita = store.prepare("DELETE FROM CATRIAPROD WHERE CVE_CATEGORIA=? AND CVE_PRODUCTO=?");
+        pcruzados = store.prepare(
+            "SELECT CVE_SUBCATEGORIA, CVE_PCRUZADO, CVE_PCATEGORIA FROM PCRUZADOS WHERE "
+            "CVE_PRODUCTO=?");
+        ccruzadas = store.prepare(
+            "SELECT CVE_SUBCATEGORIA, CVE_CATEGORIA FROM CCRUZADAS WHERE CVE_PRODUCTO=?");
+        padre = store.prepare("UPDATE CATEGORIAS SET PADRE=? WHERE CVE_CATEGORIA=?");
     }
-    sqlite3_close(db);
-    return n;
-}
 
-std::size_t plainShow(const fs::path& file) {
-    sqlite3* db = openPlain(file);
-    std::size_t n = 0;
-    {
-        std::vector<CategoryRow> categorias;
-        Stmt s(db,
-               "SELECT CVE_CATEGORIA, PADRE, NOMBRE, ORDEN, IMAGEN_C FROM CATEGORIAS ORDER BY "
-               "PADRE, NOMBRE COLLATE TDB_NOCASE, CVE_CATEGORIA");
-        while (s.step() == SQLITE_ROW)
-            categorias.push_back(
-                {sqlite3_column_int(s.s, 0), sqlite3_column_int(s.s, 1),
-                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))),
-                 sqlite3_column_double(s.s, 3),
-                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 4)))});
-        n += categorias.size();
-    }
-    {
-        std::vector<ProductRow> filas;
-        Stmt s(db,
-               "SELECT m.CVE_PRODUCTO, m.ORDEN, p.DESCRIP_CORT, p.CVE_LINEA, l.DESC_LIN, "
-               "p.IMAGEN_C FROM CATRIAPROD m LEFT JOIN PRODUCTOS p ON p.CVE_PRODUCTO = "
-               "m.CVE_PRODUCTO LEFT JOIN LINEAS l ON l.CLV_LIN = p.CVE_LINEA WHERE "
-               "m.CVE_CATEGORIA = ? ORDER BY m.ORDEN, m.CVE_PRODUCTO");
-        s.integer(1, kCategoriaGrande);
-        auto texto = [&](int c) {
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, c)));
+    sa::bench::PlainStore store;
+    sa::bench::PlainProductLog log;
+    sqlite3_stmt* porClave;
+    sqlite3_stmt* porSonido;
+    sqlite3_stmt* categorias;
+    sqlite3_stmt* productos;
+    sqlite3_stmt* maximo;
+    sqlite3_stmt* orden;
+    sqlite3_stmt* mueve;
+    sqlite3_stmt* quita;
+    sqlite3_stmt* pcruzados;
+    sqlite3_stmt* ccruzadas;
+    sqlite3_stmt* padre;
+
+    // The same two SELECTs as BusquedaTienda's, with the same bound values.
+    std::size_t search() {
+        std::size_t n = 0;
+        auto lee = [&](sqlite3_stmt* s) {
+            std::vector<std::vector<QString>> filas;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                std::vector<QString> fila;
+                for (int c = 0; c < 4; ++c)
+                    fila.push_back(QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+                fila.push_back(QString::number(sqlite3_column_int(s, 4)));
+                filas.push_back(std::move(fila));
+            }
+            sqlite3_reset(s);
+            n += filas.size();
         };
-        while (s.step() == SQLITE_ROW)
-            filas.push_back(
-                {texto(0), sqlite3_column_double(s.s, 1), texto(2), texto(3), texto(4), texto(5)});
-        n += filas.size();
+        sa::bench::PlainStore::text(porClave, 1, "P01%%");
+        lee(porClave);
+        QStringList codigos;
+        ObtenCodigosFoneticos(QStringLiteral("camisa"), codigos);
+        for (qsizetype i = 0; i < codigos.size(); ++i)
+            sa::bench::PlainStore::text(porSonido, static_cast<int>(i) + 1,
+                                        codigos[i].toStdString() + "%");
+        lee(porSonido);
+        return n;
     }
-    sqlite3_close(db);
-    return n;
-}
 
-std::string ahora() {
-    return QDateTime::currentDateTime()
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-        .toStdString();
-}
+    std::size_t show() {
+        std::size_t n = 0;
+        {
+            std::vector<CategoryRow> filas;
+            sqlite3_stmt* s = categorias;
+            while (sqlite3_step(s) == SQLITE_ROW)
+                filas.push_back(
+                    {sqlite3_column_int(s, 0), sqlite3_column_int(s, 1),
+                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2))),
+                     sqlite3_column_double(s, 3),
+                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)))});
+            sqlite3_reset(s);
+            n += filas.size();
+        }
+        {
+            std::vector<ProductRow> filas;
+            sqlite3_stmt* s = productos;
+            sqlite3_bind_int(s, 1, kCategoriaGrande);
+            auto texto = [&](int c) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
+            };
+            while (sqlite3_step(s) == SQLITE_ROW)
+                filas.push_back({texto(0), sqlite3_column_double(s, 1), texto(2), texto(3),
+                                 texto(4), texto(5)});
+            sqlite3_reset(s);
+            n += filas.size();
+        }
+        return n;
+    }
 
-void plainMove(const fs::path& file, const std::vector<std::string>& claves) {
-    sqlite3* db = openPlain(file);
-    {
-        Stmt maximo(db, "SELECT MAX(ORDEN) FROM CATRIAPROD WHERE CVE_CATEGORIA=?");
-        Stmt orden(db, "SELECT ORDEN FROM CATRIAPROD WHERE CVE_CATEGORIA=? AND CVE_PRODUCTO=?");
-        Stmt mueve(db,
-                   "UPDATE CATRIAPROD SET CVE_CATEGORIA=?, ORDEN=? WHERE CVE_CATEGORIA=? AND "
-                   "CVE_PRODUCTO=?");
-        Stmt pendiente(db,
-                       "SELECT MOVIMIENTO FROM BPRODUCTOS WHERE CVE_PRODUCTO=? AND "
-                       "CVE_CATEGORIA=?");
-        Stmt log(db,
-                 "INSERT INTO BPRODUCTOS (CVE_PRODUCTO, CVE_CATEGORIA, MOVIMIENTO, PRECIO, "
-                 "PRODUCTO, ULTIMAACT, IMAGEN) VALUES (?,?,?,0,0,?,0)");
-        exec(db, "BEGIN IMMEDIATE");
+    // The merges of a product's cross-sells as the paste looks them up (none here).
+    void cruzados(const std::string& k) {
+        for (sqlite3_stmt* s : {pcruzados, ccruzadas}) {
+            sa::bench::PlainStore::text(s, 1, k);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+            }
+            sqlite3_reset(s);
+        }
+    }
+
+    // Each product moved with its log entries, in batches of 100 ms as the paste
+    // commits them.
+    void move(const std::vector<std::string>& claves) {
+        QElapsedTimer reloj;
+        bool abierta = false;
         for (const std::string& k : claves) {
-            maximo.integer(1, kDestino);
-            const double m = maximo.step() == SQLITE_ROW ? sqlite3_column_double(maximo.s, 0) : 0;
-            sqlite3_reset(maximo.s);
-            orden.integer(1, kCategoriaGrande).text(2, k);
-            const double viejo = orden.step() == SQLITE_ROW ? sqlite3_column_double(orden.s, 0) : 0;
-            sqlite3_reset(orden.s);
-            mueve.integer(1, kDestino)
-                .real(2, m + (viejo != 0 ? viejo : 100))
-                .integer(3, kCategoriaGrande)
-                .text(4, k);
-            mueve.done();
-            for (auto [categoria, movimiento] :
-                 {std::pair{kCategoriaGrande, "-"}, std::pair{kDestino, "+"}}) {
-                pendiente.text(1, k).integer(2, categoria);
-                const bool hay = pendiente.step() == SQLITE_ROW;
-                sqlite3_reset(pendiente.s);
-                if (!hay) {
-                    log.text(1, k).integer(2, categoria).text(3, movimiento).text(4, ahora());
-                    log.done();
+            if (!abierta) {
+                store.begin();
+                reloj.start();
+                abierta = true;
+            }
+            sqlite3_bind_int(maximo, 1, kDestino);
+            const double m =
+                sqlite3_step(maximo) == SQLITE_ROW ? sqlite3_column_double(maximo, 0) : 0;
+            sqlite3_reset(maximo);
+            sqlite3_bind_int(orden, 1, kDestino);
+            sa::bench::PlainStore::text(orden, 2, k);
+            const bool yaEsta = sqlite3_step(orden) == SQLITE_ROW;
+            sqlite3_reset(orden);
+            sqlite3_bind_int(orden, 1, kCategoriaGrande);
+            sa::bench::PlainStore::text(orden, 2, k);
+            const bool hay = sqlite3_step(orden) == SQLITE_ROW;
+            const double viejo = hay ? sqlite3_column_double(orden, 0) : 0;
+            sqlite3_reset(orden);
+            if (hay) {
+                cruzados(k);
+                if (yaEsta) {
+                    sqlite3_bind_int(quita, 1, kCategoriaGrande);
+                    sa::bench::PlainStore::text(quita, 2, k);
+                    store.step(quita, "delete");
+                    log.merge(k, kCategoriaGrande, '-', true);
+                } else {
+                    log.merge(k, kCategoriaGrande, '-', true);
+                    cruzados(k);
+                    sqlite3_bind_int(mueve, 1, kDestino);
+                    sqlite3_bind_double(mueve, 2, m + (viejo != 0 ? viejo : 100));
+                    sqlite3_bind_int(mueve, 3, kCategoriaGrande);
+                    sa::bench::PlainStore::text(mueve, 4, k);
+                    store.step(mueve, "update");
+                    log.merge(k, kDestino, '+', true);
                 }
             }
+            if (reloj.elapsed() >= 100) {
+                store.commit();
+                abierta = false;
+            }
         }
-        exec(db, "COMMIT");
+        store.commit();
     }
-    sqlite3_close(db);
-}
 
-void plainMoveCategory(const fs::path& file) {
-    sqlite3* db = openPlain(file);
-    {
-        Stmt mueve(db, "UPDATE CATEGORIAS SET PADRE=? WHERE CVE_CATEGORIA=?");
-        Stmt log(db,
-                 "INSERT INTO BCATEGORIAS (CVE_CATEGORIA, MOVIMIENTO, ULTIMAACT, IMAGEN) "
-                 "VALUES (?,'*',?,0)");
-        exec(db, "BEGIN IMMEDIATE");
-        mueve.integer(1, kSeccionDestino).integer(2, kCategoriaGrande);
-        mueve.done();
-        log.text(1, std::to_string(kCategoriaGrande)).text(2, ahora());
-        log.done();
-        exec(db, "COMMIT");
+    void moveCategory() {
+        store.begin();
+        sqlite3_bind_int(padre, 1, kSeccionDestino);
+        sqlite3_bind_int(padre, 2, kCategoriaGrande);
+        store.step(padre, "update");
+        categoryLog(std::to_string(kCategoriaGrande));
+        store.commit();
     }
-    sqlite3_close(db);
-}
 
-struct Par {
-    double ours = 1e300;
-    double baseline = 1e300;
+    // The category's entry in its log (a keyed merge of '*').
+    void categoryLog(const std::string& k) {
+        if (!m_categoryLog)
+            m_categoryLog.emplace(store, "BCATEGORIAS", "CVE_CATEGORIA");
+        m_categoryLog->merge(k, '*');
+    }
+    std::optional<sa::bench::PlainKeyedLog> m_categoryLog;
 };
 
-// The best of kRondas runs of each side, in turns (each round starting with the side
-// the last one ended with).
+// Five rounds of both sides in turns (BenchRuns.h), each run after `prepare`.
 template <class Ours, class Base>
-Par alterna(const Ours& ours, const Base& baseline, const std::function<void()>& prepare) {
-    Par r;
-    for (int ronda = 0; ronda < kRondas; ++ronda)
-        for (int turno = 0; turno < 2; ++turno) {
-            if ((turno == 0) == (ronda % 2 == 0))
-                r.ours = std::min(r.ours, sa::bench::bestSeconds(ours, 1, prepare));
-            else
-                r.baseline = std::min(r.baseline, sa::bench::bestSeconds(baseline, 1, prepare));
-        }
+sa::bench::Rounds alterna(const Ours& ours, const Base& baseline,
+                          const std::function<void()>& prepare) {
+    sa::bench::Rounds r;
+    r.run(
+        kRondas, [&] { return sa::bench::secondsOf(ours); },
+        [&] { return sa::bench::secondsOf(baseline); }, prepare);
     return r;
 }
 
@@ -469,45 +497,48 @@ int main(int argc, char** argv) {
     }
 
     Ours ours(carpeta);
+    Plain plain(carpeta);
     std::size_t filasOurs = 0, filasBase = 0;
-    const Par show =
-        alterna([&] { filasOurs = ours.show(); }, [&] { filasBase = plainShow(file); }, {});
+    const auto show =
+        alterna([&] { filasOurs = ours.show(); }, [&] { filasBase = plain.show(); }, {});
     check(filasOurs == filasBase && filasOurs == kCategorias + kGrande, "show read other rows");
 
     auto prepare = [&] { restore(file); };
-    long long logOurs = 0, logBase = 0;
-    const Par move = alterna([&] { ours.move(pendientes); }, [&] { plainMove(file, claves); },
-                             [&] { restore(file); });
+    const auto move = alterna([&] { ours.move(pendientes); }, [&] { plain.move(claves); }, prepare);
     // One more of each to compare what they wrote.
+    const char* const escritas[] = {
+        "SELECT CVE_CATEGORIA, CVE_PRODUCTO, ORDEN FROM CATRIAPROD ORDER BY CVE_CATEGORIA, "
+        "CVE_PRODUCTO",
+        "SELECT CVE_PRODUCTO, CVE_CATEGORIA, MOVIMIENTO, PRECIO, PRODUCTO, IMAGEN FROM BPRODUCTOS "
+        "ORDER BY CVE_PRODUCTO, CVE_CATEGORIA"};
     restore(file);
     ours.move(pendientes);
-    logOurs = count(file, "SELECT COUNT(*) FROM BPRODUCTOS");
-    const long long movidosOurs = count(file,
-                                        "SELECT COUNT(*) FROM CATRIAPROD WHERE "
-                                        "CVE_CATEGORIA=1500 AND CVE_PRODUCTO LIKE 'G%'");
+    std::vector<std::vector<std::string>> filas;
+    for (const char* sql : escritas)
+        filas.push_back(sa::bench::rowsOf(carpeta, sql));
     restore(file);
-    plainMove(file, claves);
-    logBase = count(file, "SELECT COUNT(*) FROM BPRODUCTOS");
-    check(logOurs == logBase && logOurs == 2 * kGrande, "move wrote other log rows");
-    check(movidosOurs == kGrande, "move left products behind");
+    plain.move(claves);
+    for (std::size_t i = 0; i < filas.size(); ++i)
+        sa::bench::checkSameRows(carpeta, escritas[i], filas[i], "the move's baseline");
+    check(filas[1].size() == 2 * kGrande, "move wrote other log rows");
 
-    const Par categoria =
-        alterna([&] { ours.moveCategory(); }, [&] { plainMoveCategory(file); }, prepare);
+    const auto categoria =
+        alterna([&] { ours.moveCategory(); }, [&] { plain.moveCategory(); }, prepare);
 
     std::size_t hallOurs = 0, hallBase = 0;
-    const Par busca =
-        alterna([&] { hallOurs = ours.search(); }, [&] { hallBase = plainSearch(file); }, {});
+    const auto busca =
+        alterna([&] { hallOurs = ours.search(); }, [&] { hallBase = plain.search(); }, {});
     check(hallOurs == hallBase && hallOurs > 0, "search found other rows");
 
     std::printf("store: %d products in %d categories; the largest holds %d\n", kProductos,
                 kCategorias, kGrande);
-    sa::bench::printTiming("show", show.ours, show.baseline);
-    sa::bench::printTiming("move", move.ours, move.baseline);
-    sa::bench::printTiming("move-category", categoria.ours, categoria.baseline);
-    sa::bench::printTiming("search", busca.ours, busca.baseline);
-    sa::bench::printRatio("show", show.ours, show.baseline);
-    sa::bench::printRatio("move", move.ours, move.baseline);
-    sa::bench::printRatio("move-category", categoria.ours, categoria.baseline);
-    sa::bench::printRatio("search", busca.ours, busca.baseline);
+    show.printTiming("show");
+    move.printTiming("move");
+    categoria.printTiming("move-category");
+    busca.printTiming("search");
+    show.printRatio("show");
+    move.printRatio("move");
+    categoria.printRatio("move-category");
+    busca.printRatio("search");
     return 0;
 }

@@ -11,14 +11,17 @@
 // rule says. Both read the walked table in pages of kPageRows rows that end where a
 // batch ends, as a rebuild must (no read is held across a commit, so another
 // station's writer can get in between two batches), commit every kBatchRows rows and
-// take no pause between batches, so they commit at the same points. Each side is
-// timed several times, in turns, and its best run counts. The shipped setting
-// (batches of 100 ms with a pause) is timed once more for the record.
+// take no pause between batches, so they commit at the same points. Ours opens and
+// closes the store within the rebuild; the baseline opens its connection and prepares
+// every statement before the clock starts and closes it inside. Five rounds, the
+// sides in turns (BenchRuns.h). The shipped setting (batches of 100 ms with a pause)
+// is timed once more for the record.
 //
 // Output ends with:
-//     ratio rebuild: X.XX
-//     ratio rebuild-10x: X.XX
+//     ratio rebuild: X.XX (min X.XX, max X.XX)
+//     ratio rebuild-10x: X.XX (min X.XX, max X.XX)
 #include "benchcommon/BenchRatio.h"
+#include "benchcommon/BenchRuns.h"
 #include "changelog/Consolidacion.h"
 #include "changelog/MBitacora.h"
 #include "changelog/tests/StoreFixture.h"
@@ -31,6 +34,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,7 +60,7 @@ struct Scale {
 };
 
 const Scale kScales[] = {
-    {"rebuild", 50000, 20000, 10000, 7},
+    {"rebuild", 50000, 20000, 10000, 5},
     {"rebuild-10x", 500000, 200000, 100000, 5},
 };
 
@@ -200,7 +206,21 @@ std::pair<long long, unsigned long long> summary(const fs::path& file) {
 
 class Plain {
 public:
-    explicit Plain(const fs::path& file) : m_db(openPlain(file)) {}
+    // Opens the connection and prepares every statement of the run.
+    explicit Plain(const fs::path& file) : m_db(openPlain(file)) {
+        m_begin = prepare("BEGIN IMMEDIATE");
+        m_commit = prepare("COMMIT");
+        for (const auto& [fields, table] :
+             {std::pair{"CVE_CLIENTE", "CLIENTES"}, std::pair{"CVE_PEDIDO", "PEDIDOS"},
+              std::pair{"CVE_PRODUCTO, OMITIR_IMAGEN", "PRODUCTOS"}})
+            pages(fields, table);
+        for (const char* table :
+             {"BESQIMPUESTOS", "BPAGOS", "BPOLITICAS", "BVENDEDORES", "BPARTIDAS"}) {
+            prepare(updateAll(table).c_str());
+            prepare(insertOne(table).c_str());
+        }
+        prepare(firstRow("ENVIOS").c_str());
+    }
     ~Plain() {
         for (sqlite3_stmt* s : m_statements)
             sqlite3_finalize(s);
@@ -221,16 +241,19 @@ public:
         walk("CVE_PRODUCTO, OMITIR_IMAGEN", "PRODUCTOS", [&](sqlite3_stmt* row) { product(row); });
         markWholeTable("BVENDEDORES");
         markWholeTable("BPARTIDAS");
-        exec(m_db, "COMMIT");
+        done(m_commit);
     }
 
 private:
     sqlite3_stmt* prepare(const char* sql) {
+        if (const auto it = m_cache.find(sql); it != m_cache.end())
+            return it->second;
         sqlite3_stmt* stmt = nullptr;
         check(sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) ==
                   SQLITE_OK,
               sql);
         m_statements.push_back(stmt);
+        m_cache.emplace(sql, stmt);
         return stmt;
     }
     static void done(sqlite3_stmt* stmt) {
@@ -238,32 +261,43 @@ private:
         sqlite3_reset(stmt);
     }
     void begin() {
-        exec(m_db, "BEGIN IMMEDIATE");
+        done(m_begin);
         m_rows = 0;
     }
     // Counts a row; true when the batch is full and must be committed.
     bool batchFull() { return ++m_rows >= kBatchRows; }
     void commitBatch() {
-        exec(m_db, "COMMIT");
+        done(m_commit);
         begin();
     }
+    static std::string firstRow(const char* table) {
+        return std::string("SELECT 1 FROM ") + table + " LIMIT 1";
+    }
+    static std::string updateAll(const char* table) {
+        return std::string("UPDATE ") + table + " SET MOVIMIENTO = 1, ULTIMAACT = ?";
+    }
+    static std::string insertOne(const char* table) {
+        return std::string("INSERT INTO ") + table + " (MOVIMIENTO, ULTIMAACT) VALUES (1, ?)";
+    }
     bool isEmpty(const char* table) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(m_db, (std::string("SELECT 1 FROM ") + table + " LIMIT 1").c_str(), -1,
-                           &stmt, nullptr);
-        bool empty = sqlite3_step(stmt) != SQLITE_ROW;
-        sqlite3_finalize(stmt);
+        sqlite3_stmt* stmt = prepare(firstRow(table).c_str());
+        const bool empty = sqlite3_step(stmt) != SQLITE_ROW;
+        sqlite3_reset(stmt);
         return empty;
+    }
+    // The statements of the first page of a walk and of the pages after.
+    std::pair<sqlite3_stmt*, sqlite3_stmt*> pages(const char* fields, const char* table) {
+        const std::string key = std::string(fields).substr(0, std::string(fields).find(','));
+        const std::string select = std::string("SELECT ") + fields + " FROM " + table;
+        const std::string order = " ORDER BY " + key + " LIMIT " + std::to_string(kPageRows);
+        return {prepare((select + order).c_str()),
+                prepare((select + " WHERE " + key + " > ?" + order).c_str())};
     }
     // Walks `table` in the order of its key (the first of `fields`), in pages that
     // end where a batch ends: no read stays open across a commit.
     template <typename Row>
     void walk(const char* fields, const char* table, Row row) {
-        const std::string key = std::string(fields).substr(0, std::string(fields).find(','));
-        const std::string select = std::string("SELECT ") + fields + " FROM " + table;
-        const std::string order = " ORDER BY " + key + " LIMIT " + std::to_string(kPageRows);
-        sqlite3_stmt* firstPage = prepare((select + order).c_str());
-        sqlite3_stmt* nextPage = prepare((select + " WHERE " + key + " > ?" + order).c_str());
+        const auto [firstPage, nextPage] = pages(fields, table);
         std::string last;
         sqlite3_stmt* page = firstPage;
         while (true) {
@@ -299,14 +333,12 @@ private:
         return m_time;
     }
     void markWholeTable(const char* table) {
-        std::string sql = std::string("UPDATE ") + table + " SET MOVIMIENTO = 1, ULTIMAACT = ?";
-        sqlite3_stmt* update = prepare(sql.c_str());
+        sqlite3_stmt* update = prepare(updateAll(table).c_str());
         const std::string& time = now();
         sqlite3_bind_text(update, 1, time.data(), static_cast<int>(time.size()), SQLITE_TRANSIENT);
         done(update);
         if (sqlite3_changes(m_db) == 0) {
-            sql = std::string("INSERT INTO ") + table + " (MOVIMIENTO, ULTIMAACT) VALUES (1, ?)";
-            sqlite3_stmt* insert = prepare(sql.c_str());
+            sqlite3_stmt* insert = prepare(insertOne(table).c_str());
             sqlite3_bind_text(insert, 1, time.data(), static_cast<int>(time.size()),
                               SQLITE_TRANSIENT);
             done(insert);
@@ -399,6 +431,9 @@ private:
     }
 
     sqlite3* m_db;
+    std::map<std::string, sqlite3_stmt*> m_cache;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
     int m_rows = 0;
     qint64 m_timeMs = -1;
@@ -422,7 +457,7 @@ private:
 
 // Times the rebuild of one store against the baseline; prints what it found and
 // returns the best times of ours and of the baseline.
-std::pair<double, double> measure(const Scale& scale) {
+sa::bench::Rounds measure(const Scale& scale) {
     QTemporaryDir temp;
     check(temp.isValid(), "cannot make a temporary folder");
     const fs::path programFolder = fs::path(temp.path().toStdString()) / "bin";
@@ -445,25 +480,37 @@ std::pair<double, double> measure(const Scale& scale) {
                                      std::chrono::milliseconds(0)};
     auto prepare = [&] { emptyLogs(file); };
 
-    // The best of several runs each, taken in turns (each round starting with the
-    // side the last one ended with), so that a busy moment of the machine weighs on
-    // both sides alike.
-    double ours = 1e300, baseline = 1e300;
-    std::pair<long long, unsigned long long> oursLog, baselineLog;
-    for (int round = 0; round < scale.rounds; ++round) {
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (round % 2 == 0)) {
-                ours = std::min(ours,
-                                sa::bench::bestSeconds([&] { rebuild(sameBatches); }, 1, prepare));
-                oursLog = summary(file);
-            } else {
-                baseline = std::min(baseline,
-                                    sa::bench::bestSeconds([&] { Plain(file).run(); }, 1, prepare));
-                baselineLog = summary(file);
-            }
-        }
-        check(oursLog == baselineLog, "the baseline did not write the same log");
-    }
+    // Rounds of both sides in turns (BenchRuns.h). Ours opens and closes the store
+    // inside the rebuild; the baseline opens its connection and prepares its
+    // statements before the clock starts, and closes it inside the clock.
+    // Every run must leave the same log as the first one.
+    std::optional<std::pair<long long, unsigned long long>> written;
+    const auto sameLog = [&] {
+        const auto log = summary(file);
+        if (!written)
+            written = log;
+        check(log == *written, "the baseline did not write the same log");
+    };
+    sa::bench::Rounds rounds;
+    rounds.run(
+        scale.rounds,
+        [&] {
+            prepare();
+            const double t = sa::bench::secondsOf([&] { rebuild(sameBatches); });
+            sameLog();
+            return t;
+        },
+        [&] {
+            prepare();
+            auto plain = std::make_unique<Plain>(file);
+            const double t = sa::bench::secondsOf([&] {
+                plain->run();
+                plain.reset();
+            });
+            sameLog();
+            return t;
+        });
+    const std::pair<long long, unsigned long long> oursLog = *written;
     check(oursLog.first ==
               static_cast<long long>(scale.products) + scale.customers + scale.orders + 5,
           "unexpected number of log rows");
@@ -474,17 +521,17 @@ std::pair<double, double> measure(const Scale& scale) {
                 journalMode(file).c_str());
     std::printf("%s, ours with the shipped batches (100 ms, 30 ms pauses included): %.3f s\n",
                 scale.label, shipped);
-    sa::bench::printTiming(scale.label, ours, baseline);
-    return {ours, baseline};
+    rounds.printTiming(scale.label);
+    return rounds;
 }
 
 }  // namespace
 
 int main() {
-    std::vector<std::pair<double, double>> times;
+    std::vector<sa::bench::Rounds> rounds;
     for (const Scale& scale : kScales)
-        times.push_back(measure(scale));
-    for (std::size_t i = 0; i < times.size(); ++i)
-        sa::bench::printRatio(kScales[i].label, times[i].first, times[i].second);
+        rounds.push_back(measure(scale));
+    for (std::size_t i = 0; i < rounds.size(); ++i)
+        rounds[i].printRatio(kScales[i].label);
     return 0;
 }

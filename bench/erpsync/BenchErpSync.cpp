@@ -9,14 +9,15 @@
 // user would between two runs.
 //
 // Ours: the orders set of a run (PedidosVaro, the ERP 3.x status pass and payment
-// pass) through the same ERP interface object: every order is looked up in the ERP,
-// the 5,000 cancelled ones go back to pending without their ERP keys, each write with
-// its change-log entry, committed in batches. The baseline walks the same orders with
-// one plain SQLite select, reads the same ERP documents through the same object
-// (position on the key, read the record), and updates the same 5,000 rows with one
-// prepared UPDATE each inside one transaction, without locks, cursors or change log.
-// Each run starts from a fresh copy of the store; the sides alternate and the best run
-// of each counts.
+// pass) through the ERP interface object: every order is looked up in the ERP, the
+// 5,000 cancelled ones go back to pending without their ERP keys, each write with its
+// change-log entry, committed in batches of 1,000 orders. The baseline does the same
+// work plainly: it reads the same order columns with one select, looks each order up
+// straight in the ERP's files (the sales documents' B-tree index, then the record;
+// benchcommon/PlainErpFiles.h), updates the same 5,000 rows with one prepared UPDATE
+// each and merges the same change-log entry (look the pending one up, insert or
+// update), committing every 1,000 orders as ours does; then it runs the payment
+// pass's select. It takes no locks and keeps no cursors.
 //
 // The products set: 50,000 products in a second fixture company (the fixture's own
 // layout, tools/erpfixture addProducts), the store holding the same 50,000 products
@@ -24,16 +25,23 @@
 // 10,000 of the ERP products get new prices and stock in place, as between two runs.
 // Ours: the products set of a run (ProductosVaro): every product looked up in the ERP
 // by key and compared, the 10,000 changed ones rewritten with their change-log
-// entries ('$' and '*'), committed in batches. The baseline walks the same products
-// with one plain SQLite select, reads the same ERP records through the same object
-// (position on the key, read the record), compares their prices and stock, and
-// updates the changed rows' descriptions, prices and stock with one prepared UPDATE
-// each inside one transaction, without cursors, locks or change log.
+// entries ('$' and '*'), committed in batches of 1,000. The baseline reads the same
+// product columns with one select, looks each product up straight in the ERP's files,
+// compares the same fields, updates the same columns of the changed rows with one
+// prepared UPDATE each and merges the same two change-log entries, committing every
+// 1,000 changed products.
+//
+// Both sides open the store (and the baseline the ERP's files, and prepares its
+// statements) before the clock starts and close it after; store connections are set
+// up alike (the file's journal, synchronous FULL, no per-call mutex). Each run starts
+// from a fresh copy of the store; five rounds, the sides in turns (BenchRuns.h).
 //
 // Output ends with
-//     ratio orders-status: X.XX   (ours / baseline)
-//     ratio products: X.XX
-#include "benchcommon/BenchRatio.h"
+//     ratio orders-status: X.XX (min X.XX, max X.XX)   (ours / baseline)
+//     ratio products: X.XX (min X.XX, max X.XX)
+#include "benchcommon/BenchRuns.h"
+#include "benchcommon/PlainErpFiles.h"
+#include "benchcommon/PlainStore.h"
 #include "changelog/MBitacora.h"
 #include "dbcreate/BaseDatos.h"
 #include "erpfixture/ErpFixture.h"
@@ -47,26 +55,33 @@
 #include "sincronizador/ProductosVaro.h"
 #include "tabledb/Sqlite.h"
 #include "tabledb/TableDb.h"
+#include "win/Cp1252.h"
 
 #include <sqlite3.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace sa::tabledb;
+using sa::bench::check;
+using sa::bench::PlainKeyedLog;
+using sa::bench::PlainProductLog;
+using sa::bench::PlainStore;
+using sa::bench::rowsOf;
 
 constexpr int kOrders = 20000;
 constexpr int kChanged = 5000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 5;
 constexpr std::size_t kRecord = 260;
 
 const char* const kStack[] = {"libErpFiles.so", "libErpBase.so",      "libErpProc.so",
@@ -132,11 +147,6 @@ std::string order(int i) {
 void copyTree(const fs::path& from, const fs::path& to) {
     fs::remove_all(to);
     fs::copy(from, to, fs::copy_options::recursive);
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
 struct Bench {
@@ -223,55 +233,72 @@ struct Bench {
 
     void fresh() { copyTree(plantilla, tienda); }
 
-    void ours() {
+    // The sets' run on a store opened before the clock starts.
+    double ours() {
+        fresh();
         Session s(QStringLiteral("bench"));
         Database db(s, q(tienda));
-        sa::changelog::TdtmBitacora bitacora(db);
-        bitacora.AbreBitacoras();
-        sa::erpsync::PedidosVaro set(db, bitacora, *erpObj, [] { return false; });
-        if (!set.SincronizaPedidos30())
-            throw std::runtime_error("ours changed nothing");
-        set.SincronizaPagos30();
-        bitacora.CierraBitacoras();
+        return sa::bench::secondsOf([&] {
+            sa::changelog::TdtmBitacora bitacora(db);
+            bitacora.AbreBitacoras();
+            sa::erpsync::PedidosVaro set(db, bitacora, *erpObj, [] { return false; });
+            if (!set.SincronizaPedidos30())
+                throw std::runtime_error("ours changed nothing");
+            set.SincronizaPagos30();
+            bitacora.CierraBitacoras();
+        });
     }
 
-    int baseline() {
-        sqlite3* db = nullptr;
-        check(sqlite3_open((tienda / "tablas.sqlite").c_str(), &db), db, "open");
-        sqlite3_stmt* select = nullptr;
-        sqlite3_stmt* update = nullptr;
-        check(sqlite3_prepare_v2(db,
-                                 "select CVE_PEDIDO, CVE_DOC from PEDIDOS where CVE_DOC is not "
-                                 "null and (CVE_ESTATUS is null or CVE_ESTATUS <> 6) order by "
-                                 "CVE_DOC",
-                                 -1, &select, nullptr),
-              db, "select");
-        check(sqlite3_prepare_v2(db,
-                                 "update PEDIDOS set CVE_ESTATUS = 1, CVE_DOC = null, "
-                                 "CVE_REMISION = null, CVE_FACTURA = null, FACT_DEVUELTA = 0, "
-                                 "SALDO = TOTAL, COBRADO = 3 where CVE_PEDIDO = ?",
-                                 -1, &update, nullptr),
-              db, "update");
-        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db, "begin");
-        int changed = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            const char* doc = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-            const auto header = erpObj->LeeDocumento('P', QString::fromLatin1(doc));
-            if (!header || (*header)[15] != 'C')
-                continue;
-            sqlite3_bind_text(update, 1,
-                              reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), -1,
-                              SQLITE_TRANSIENT);
-            check(sqlite3_step(update), db, "update");
-            sqlite3_reset(update);
-            ++changed;
-        }
-        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
-        sqlite3_finalize(select);
-        sqlite3_finalize(update);
-        sqlite3_close(db);
-        erpObj->CierraDocumentos();
-        return changed;
+    int changed = 0;
+
+    double baseline() {
+        fresh();
+        PlainStore store(tienda);
+        const sa::bench::PlainErpFile ventas(datos / "FACT.D01", kRecord, datos / "FACT1.X01", 8);
+        sqlite3_stmt* select = store.prepare(
+            "select CVE_PEDIDO, CVE_DOC, CVE_REMISION, CVE_FACTURA, FACT_DEVUELTA, TOTAL from "
+            "PEDIDOS where CVE_DOC is not null and (CVE_ESTATUS is null or CVE_ESTATUS <> 6) "
+            "order by CVE_DOC");
+        sqlite3_stmt* update = store.prepare(
+            "update PEDIDOS set CVE_ESTATUS = 1, CVE_DOC = null, CVE_REMISION = null, "
+            "CVE_FACTURA = null, FACT_DEVUELTA = 0, SALDO = TOTAL, COBRADO = 3 where "
+            "CVE_PEDIDO = ?");
+        sqlite3_stmt* pagos = store.prepare(
+            "select CVE_PEDIDO, CVE_DOC, CVE_REMISION, CVE_FACTURA, FACT_DEVUELTA, TOTAL, SALDO, "
+            "CVE_MONEDA, TCAMBIO from PEDIDOS where CVE_DOC is not null and CVE_ESTATUS in (5, "
+            "7, 8, 10, 11, 12) order by CVE_DOC");
+        PlainKeyedLog log(store, "BPEDIDOS", "CVE_PEDIDO");
+        changed = 0;
+        return sa::bench::secondsOf([&] {
+            struct Order {
+                std::string key, doc;
+            };
+            std::vector<Order> orders;
+            while (sqlite3_step(select) == SQLITE_ROW)
+                orders.push_back({PlainStore::column(select, 0), PlainStore::column(select, 1)});
+            sqlite3_reset(select);
+            int inBatch = 0;
+            for (const Order& o : orders) {
+                store.begin();
+                std::string key = "P" + o.doc.substr(0, 7);
+                key.resize(8, ' ');
+                const auto header = ventas.find(key);
+                if (header && (*header)[15] == 'C') {
+                    PlainStore::text(update, 1, o.key);
+                    store.step(update, "update");
+                    log.merge(o.key, '*');
+                    ++changed;
+                }
+                if (++inBatch >= 1000) {
+                    store.commit();
+                    inBatch = 0;
+                }
+            }
+            store.commit();
+            while (sqlite3_step(pagos) == SQLITE_ROW) {
+            }
+            sqlite3_reset(pagos);
+        });
     }
 
     void tearDown() {
@@ -372,74 +399,140 @@ struct ProductsBench {
 
     void fresh() { copyTree(plantilla, tienda); }
 
-    bool run(const fs::path& store) {
+    // The set's run on a store opened before the clock starts; its seconds.
+    double run(const fs::path& store) {
         Session s(QStringLiteral("bench"));
         Database db(s, q(store));
-        sa::changelog::TdtmBitacora bitacora(db);
-        bitacora.AbreBitacoras();
-        sa::erpsync::ProductosVaro set(db, bitacora, *erpObj, q(store), 0, [] { return false; });
-        const bool changed = set.SincronizaInventario();
-        bitacora.CierraBitacoras();
-        return changed;
+        return sa::bench::secondsOf([&] {
+            sa::changelog::TdtmBitacora bitacora(db);
+            bitacora.AbreBitacoras();
+            sa::erpsync::ProductosVaro set(db, bitacora, *erpObj, q(store), 0,
+                                           [] { return false; });
+            if (!set.SincronizaInventario())
+                throw std::runtime_error("the products set changed nothing");
+            bitacora.CierraBitacoras();
+        });
     }
 
-    void ours() {
-        if (!run(tienda))
-            throw std::runtime_error("ours changed nothing");
+    double ours() {
+        fresh();
+        return run(tienda);
     }
 
-    int baseline() {
-        sqlite3* db = nullptr;
-        check(sqlite3_open((tienda / "tablas.sqlite").c_str(), &db), db, "open");
-        // The store's keys are ordered by the layer's collation.
-        sa::tabledb::detail::registerCollations(db);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_stmt* update = nullptr;
-        check(sqlite3_prepare_v2(db,
-                                 "select CVE_PRODUCTO, PRECIO, EXISTENCIA from PRODUCTOS "
-                                 "order by CVE_PRODUCTO",
-                                 -1, &select, nullptr),
-              db, "select");
-        check(sqlite3_prepare_v2(db,
-                                 "update PRODUCTOS set DESCRIP_CORT = ?, PRECIO = ?, "
-                                 "PRECIO_VENTAS = ?, EXISTENCIA = ? where CVE_PRODUCTO = ?",
-                                 -1, &update, nullptr),
-              db, "update");
-        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db, "begin");
-        erpObj->AbreEntidad(4);
-        int changed = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            const char* clave = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-            std::string padded(clave);
-            padded.resize(16, ' ');
-            const auto record = erpObj->LeePorClave(padded, kProductRecord);
-            if (!record)
-                continue;
-            double price = 0, stock = 0;
-            std::memcpy(&price, record->data() + 117, 8);
-            std::memcpy(&stock, record->data() + 179, 8);
-            // Prices are kept as ten-thousandths.
-            const std::int64_t units = sa::tabledb::Currency::fromDouble(price).units();
-            if (units == sqlite3_column_int64(select, 1) &&
-                stock == sqlite3_column_double(select, 2))
-                continue;
-            std::string description = record->substr(17, 40);
-            description.erase(description.find_last_not_of(' ') + 1);
-            sqlite3_bind_text(update, 1, description.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(update, 2, units);
-            sqlite3_bind_int64(update, 3, units);
-            sqlite3_bind_double(update, 4, stock);
-            sqlite3_bind_text(update, 5, clave, -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(update), db, "update");
-            sqlite3_reset(update);
-            ++changed;
-        }
-        erpObj->CierraEntidad();
-        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
-        sqlite3_finalize(select);
-        sqlite3_finalize(update);
-        sqlite3_close(db);
-        return changed;
+    int changed = 0;
+
+    double baseline() {
+        fresh();
+        PlainStore store(tienda);
+        const sa::bench::PlainErpFile inve(datos / "INVE.D01", kProductRecord, datos / "INVE1.X01",
+                                           16);
+        sqlite3_stmt* autoPrecio = store.prepare("select AUTOPRECIO from CONFIGURACION");
+        sqlite3_stmt* select = store.prepare(
+            "select CVE_PRODUCTO, DESCRIP_CORT, CVE_LINEA, NUM_MONED, TIPOPROD, PRECIO, "
+            "PRECIO_MINIMO, EXISTENCIA, PESO_KG, VOLUMEN, PRECIO_VENTAS, CVEESQIMP, PRECIO2, "
+            "PRECIO3, PRECIO4 from PRODUCTOS order by CVE_PRODUCTO");
+        sqlite3_stmt* update = store.prepare(
+            "update PRODUCTOS set DESCRIP_CORT = ?, PRECIO = ?, PRECIO_MINIMO = ?, IMPUESTO1 = ?, "
+            "IMPUESTO2 = ?, EXISTENCIA = ?, CVE_LINEA = ?, TIPOPROD = ?, PRECIO_VENTAS = ?, "
+            "NUM_MONED = ?, CVEESQIMP = ?, PRECIO2 = ?, PRECIO3 = ?, PRECIO4 = ? where "
+            "CVE_PRODUCTO = ?");
+        PlainProductLog log(store);
+        changed = 0;
+        return sa::bench::secondsOf([&] {
+            if (sqlite3_step(autoPrecio) == SQLITE_ROW && sqlite3_column_int(autoPrecio, 0) != 0)
+                throw std::runtime_error("the baseline does not mark changed prices");
+            sqlite3_reset(autoPrecio);
+            struct Row {
+                std::string key, description, line, currency, type, scheme;
+                sqlite3_int64 price = 0, minimum = 0, price2 = 0, price3 = 0, price4 = 0;
+                double stock = 0;
+            };
+            std::vector<Row> rows;
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                const auto t = [&](int i) { return PlainStore::column(select, i); };
+                const auto n = [&](int i) { return sqlite3_column_int64(select, i); };
+                rows.push_back({t(0), t(1), t(2), t(3), t(4), t(11), n(5), n(6), n(12), n(13),
+                                n(14), sqlite3_column_double(select, 7)});
+            }
+            sqlite3_reset(select);
+            // Prices are kept as ten-thousandths; texts as UTF-8 without the blanks on the
+            // right.
+            const auto units = [](const std::string& r, int at) {
+                double v = 0;
+                std::memcpy(&v, r.data() + at, 8);
+                return static_cast<sqlite3_int64>(std::llround(v * 10000.0));
+            };
+            const auto real = [](const std::string& r, int at) {
+                double v = 0;
+                std::memcpy(&v, r.data() + at, 8);
+                return v;
+            };
+            const auto single = [](const std::string& r, int at) {
+                float v = 0;
+                std::memcpy(&v, r.data() + at, 4);
+                return static_cast<double>(v);
+            };
+            const auto text = [](const std::string& r, int at, int n) {
+                std::string_view v(r.data() + at, static_cast<std::size_t>(n));
+                v = v.substr(0, v.find('\0'));
+                const auto first = v.find_first_not_of(' ');
+                const auto last = v.find_last_not_of(' ');
+                v = last == std::string_view::npos ? std::string_view()
+                                                   : v.substr(first, last - first + 1);
+                return sa::win::cp1252::toUtf8(v);
+            };
+            const auto trimmed = [](const std::string& v) {
+                const auto first = v.find_first_not_of(' ');
+                const auto last = v.find_last_not_of(' ');
+                return last == std::string::npos ? std::string()
+                                                 : v.substr(first, last - first + 1);
+            };
+            int inBatch = 0;
+            for (const Row& row : rows) {
+                std::string key = row.key;
+                key.resize(16, ' ');
+                const auto record = inve.find(key);
+                if (!record)
+                    continue;
+                const std::string& r = *record;
+                const std::string description = text(r, 17, 40);
+                const std::string line = text(r, 64, 5);
+                const std::string currency = text(r, 253, 2);
+                const std::string scheme = text(r, 359, 2);
+                const std::string type = text(r, 223, 1);
+                if (description == row.description && units(r, 117) == row.price &&
+                    units(r, 149) == row.minimum && real(r, 179) == row.stock && line == row.line &&
+                    currency == trimmed(row.currency) && type == trimmed(row.type) &&
+                    scheme == trimmed(row.scheme) && units(r, 125) == row.price2 &&
+                    units(r, 133) == row.price3 && units(r, 141) == row.price4)
+                    continue;
+                store.begin();
+                PlainStore::text(update, 1, description);
+                sqlite3_bind_int64(update, 2, units(r, 117));
+                sqlite3_bind_int64(update, 3, units(r, 149));
+                sqlite3_bind_double(update, 4, single(r, 79));
+                sqlite3_bind_double(update, 5, single(r, 83));
+                sqlite3_bind_double(update, 6, real(r, 179));
+                PlainStore::text(update, 7, line);
+                PlainStore::text(update, 8, type);
+                sqlite3_bind_int64(update, 9, units(r, 117));
+                PlainStore::text(update, 10, currency);
+                PlainStore::text(update, 11, scheme);
+                sqlite3_bind_int64(update, 12, units(r, 125));
+                sqlite3_bind_int64(update, 13, units(r, 133));
+                sqlite3_bind_int64(update, 14, units(r, 141));
+                PlainStore::text(update, 15, row.key);
+                store.step(update, "update");
+                log.merge(row.key, 0, '$', false);
+                log.merge(row.key, 0, '*', false);
+                ++changed;
+                if (++inBatch >= 1000) {
+                    store.commit();
+                    inBatch = 0;
+                }
+            }
+            store.commit();
+        });
     }
 
     void tearDown() {
@@ -449,12 +542,6 @@ struct ProductsBench {
     }
 };
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -462,36 +549,66 @@ int main() {
     ProductsBench p;
     try {
         b.setUp();
-        double bestOurs = 1e300, bestBaseline = 1e300;
-        for (int round = 0; round < kRounds; ++round) {
-            b.fresh();
-            bestOurs = std::min(bestOurs, seconds([&] { b.ours(); }));
-            b.fresh();
-            int changed = 0;
-            bestBaseline = std::min(bestBaseline, seconds([&] { changed = b.baseline(); }));
-            if (changed != kChanged)
-                throw std::runtime_error("the baseline changed " + std::to_string(changed));
-        }
+        sa::bench::Rounds orders;
+        orders.run(
+            kRounds, [&] { return b.ours(); },
+            [&] {
+                const double t = b.baseline();
+                if (b.changed != kChanged)
+                    throw std::runtime_error("the baseline changed " + std::to_string(b.changed));
+                return t;
+            });
+        // What the two sides wrote must be the same, but for the fixture's own two orders
+        // (W1, W2): ours follows the first one to its invoice and payments, which the
+        // baseline leaves out.
+        const char* const ordersWritten[] = {
+            "select CVE_PEDIDO, CVE_ESTATUS, CVE_DOC, CVE_REMISION, CVE_FACTURA, FACT_DEVUELTA, "
+            "SALDO, COBRADO from PEDIDOS where CVE_PEDIDO not in ('W1', 'W2') order by "
+            "CVE_PEDIDO",
+            "select CVE_PEDIDO, MOVIMIENTO from BPEDIDOS where CVE_PEDIDO not in ('W1', 'W2') "
+            "order by CVE_PEDIDO"};
+        b.ours();
+        std::vector<std::vector<std::string>> written;
+        for (const char* sql : ordersWritten)
+            written.push_back(rowsOf(b.tienda, sql));
+        b.baseline();
+        for (std::size_t i = 0; i < written.size(); ++i)
+            sa::bench::checkSameRows(b.tienda, ordersWritten[i], written[i], "the orders baseline");
         b.tearDown();
 
         // The products' company is written while no other ERP connection is open.
         p.setUp();
-        double productsOurs = 1e300, productsBaseline = 1e300;
-        for (int round = 0; round < kRounds; ++round) {
-            p.fresh();
-            productsOurs = std::min(productsOurs, seconds([&] { p.ours(); }));
-            p.fresh();
-            int changed = 0;
-            productsBaseline = std::min(productsBaseline, seconds([&] { changed = p.baseline(); }));
-            if (changed != kChangedProducts)
-                throw std::runtime_error("the products baseline changed " +
-                                         std::to_string(changed));
-        }
+        sa::bench::Rounds products;
+        products.run(
+            kRounds, [&] { return p.ours(); },
+            [&] {
+                const double t = p.baseline();
+                if (p.changed != kChangedProducts)
+                    throw std::runtime_error("the products baseline changed " +
+                                             std::to_string(p.changed));
+                return t;
+            });
+        const char* const productsWritten[] = {
+            "select CVE_PRODUCTO, DESCRIP_CORT, PRECIO, PRECIO_MINIMO, IMPUESTO1, IMPUESTO2, "
+            "EXISTENCIA, CVE_LINEA, TIPOPROD, PRECIO_VENTAS, NUM_MONED, CVEESQIMP, PRECIO2, "
+            "PRECIO3, PRECIO4 from PRODUCTOS order by CVE_PRODUCTO",
+            "select CVE_PRODUCTO, CVE_CATEGORIA, MOVIMIENTO, PRECIO, PRODUCTO, IMAGEN from "
+            "BPRODUCTOS order by CVE_PRODUCTO, CVE_CATEGORIA"};
+        p.ours();
+        written.clear();
+        for (const char* sql : productsWritten)
+            written.push_back(rowsOf(p.tienda, sql));
+        p.baseline();
+        for (std::size_t i = 0; i < written.size(); ++i)
+            sa::bench::checkSameRows(p.tienda, productsWritten[i], written[i],
+                                     "the products baseline");
         p.tearDown();
-        sa::bench::printTiming("orders-status", bestOurs, bestBaseline);
-        sa::bench::printTiming("products", productsOurs, productsBaseline);
-        sa::bench::printRatio("orders-status", bestOurs, bestBaseline);
-        sa::bench::printRatio("products", productsOurs, productsBaseline);
+        orders.printTiming("orders-status");
+        products.printTiming("products");
+        orders.printGoal("orders-status", 3);
+        products.printGoal("products", 3);
+        orders.printRatio("orders-status");
+        products.printRatio("products");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_erpsync: %s\n", e.what());
         b.tearDown();

@@ -10,17 +10,23 @@
 // process dialog, one ERP product per step) into one category, through the program's
 // ERP interface object and cursor: each product filtered, mapped with AgregaProducto,
 // its phonetic keys added, logged, and placed through the central data module's
-// ClasificaProducto, each product in its own transaction. The baseline reads the same
-// ERP records through the same interface object (open, first, read, next) and writes
-// the same store rows with plain prepared INSERTs inside one transaction: the
-// product's columns, its phonetic keys (the same coder), its two change-log rows and
-// its placement, without cursors, locks, key look-ups or per-product transactions.
-// Each run starts from a fresh copy of the empty store; the sides alternate and the
-// best run of each counts.
+// ClasificaProducto; each product a level of its own inside batches of 500 products.
+// The baseline does the same work plainly: it reads the ERP's product file straight
+// (benchcommon/PlainErpFiles.h), and writes the same store rows with prepared
+// statements, committing every 500 products as ours does: the product's row (kept
+// when it is there already), its phonetic keys (the same coder, each kept once), its
+// change-log entry merged, its place in the category after the category's highest
+// ORDEN and that entry merged. It takes no locks and keeps no cursors.
+// Both sides open the store (and the baseline the ERP's file, and prepares its
+// statements) before the clock starts. Each run starts from a fresh copy of the empty
+// store; the rounds take the sides in turns (BenchRuns.h), and a last run of each
+// checks that both wrote the same rows.
 //
 // Output ends with
-//     ratio import: X.XX   (ours / baseline)
-#include "benchcommon/BenchRatio.h"
+//     ratio import: X.XX (min X.XX, max X.XX)   (ours / baseline)
+#include "benchcommon/BenchRuns.h"
+#include "benchcommon/PlainErpFiles.h"
+#include "benchcommon/PlainStore.h"
 #include "changelog/MBitacora.h"
 #include "consultaerp/CursorVaro.h"
 #include "erpfixture/ErpFixture.h"
@@ -42,7 +48,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,7 +59,8 @@ using namespace sa::storeadmin;
 using sa::tabledb::Query;
 
 constexpr int kCategoria = 9000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr int kBatch = 500;
 
 const char* const kStack[] = {"libErpFiles.so", "libErpBase.so",      "libErpProc.so",
                               "libErpEnv.so",   "libErpLibShared.so", "libErpLink.so"};
@@ -68,10 +74,8 @@ void copyTree(const fs::path& from, const fs::path& to) {
     fs::copy(from, to, fs::copy_options::recursive);
 }
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+using sa::bench::check;
+using sa::bench::PlainStore;
 
 class MainWindow : public MainWindowLink {
 public:
@@ -169,104 +173,99 @@ struct Bench {
     double baseline() {
         namespace r = sa::mapeo::registro;
         namespace pr = sa::mapeo::producto;
-        const auto start = std::chrono::steady_clock::now();
-        sqlite3* db = nullptr;
-        check(sqlite3_open((tienda / "tablas.sqlite").c_str(), &db), db, "open");
-        sa::tabledb::detail::registerCollations(db);
-        sqlite3_stmt* producto = nullptr;
-        sqlite3_stmt* fonetica = nullptr;
-        sqlite3_stmt* bitacoraSt = nullptr;
-        sqlite3_stmt* membresia = nullptr;
-        check(sqlite3_prepare_v2(
-                  db,
-                  "insert into PRODUCTOS (CVE_PRODUCTO, DESCRIP_CORT, PRECIO, PRECIO_VENTAS, "
-                  "PRECIO_MINIMO, IMAGEN_C, IMAGEN_D, IMPUESTO1, IMPUESTO2, SUSPENDIDO, "
-                  "EXISTENCIA, CVE_LINEA, VER_PCRUZADOS, DISPO_ENLINEA, LISTADO, OMITIR_IMAGEN, "
-                  "NUM_MONED, TIPOPROD, CVEESQIMP, PRECIO2, PRECIO3, PRECIO4, PESO_KG, VOLUMEN) "
-                  "values (?,?,?,?,?,?,?,?,?,0,?,?,1,1,0,0,?,?,?,?,?,?,?,?)",
-                  -1, &producto, nullptr),
-              db, "prepare PRODUCTOS");
-        check(sqlite3_prepare_v2(db,
-                                 "insert or ignore into INVFON (CVE_PRODUCTO, CVE_FONE) "
-                                 "values (?,?)",
-                                 -1, &fonetica, nullptr),
-              db, "prepare INVFON");
-        check(sqlite3_prepare_v2(db,
-                                 "insert into BPRODUCTOS (CVE_PRODUCTO, CVE_CATEGORIA, "
-                                 "MOVIMIENTO, IMAGEN) values (?,?,'+',1)",
-                                 -1, &bitacoraSt, nullptr),
-              db, "prepare BPRODUCTOS");
-        check(sqlite3_prepare_v2(db,
-                                 "insert into CATRIAPROD (CVE_CATEGORIA, CVE_PRODUCTO, ORDEN) "
-                                 "values (?,?,?)",
-                                 -1, &membresia, nullptr),
-              db, "prepare CATRIAPROD");
-        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db, "begin");
-        const auto text = [](sqlite3_stmt* s, int i, const QString& v) {
-            const QByteArray b = v.toUtf8();
-            sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-        };
-        const auto step = [&](sqlite3_stmt* s, const char* what) {
-            check(sqlite3_step(s), db, what);
-            sqlite3_reset(s);
-        };
+        PlainStore store(tienda);
+        const sa::bench::PlainErpFile inve(datos / "INVE.D01", pr::kLargo);
+        sqlite3_stmt* producto = store.prepare(
+            "insert or ignore into PRODUCTOS (CVE_PRODUCTO, DESCRIP_CORT, PRECIO, PRECIO_VENTAS, "
+            "PRECIO_MINIMO, IMAGEN_C, IMAGEN_D, IMPUESTO1, IMPUESTO2, SUSPENDIDO, EXISTENCIA, "
+            "CVE_LINEA, VER_PCRUZADOS, DISPO_ENLINEA, LISTADO, OMITIR_IMAGEN, NUM_MONED, "
+            "TIPOPROD, CVEESQIMP, PRECIO2, PRECIO3, PRECIO4, PESO_KG, VOLUMEN) "
+            "values (?,?,?,?,?,?,?,?,?,0,?,?,1,1,0,0,?,?,?,?,?,?,?,?)");
+        sqlite3_stmt* fonetica =
+            store.prepare("insert or ignore into INVFON (CVE_PRODUCTO, CVE_FONE) values (?,?)");
+        sqlite3_stmt* maximo =
+            store.prepare("select max(ORDEN) from CATRIAPROD where CVE_CATEGORIA = ?");
+        sqlite3_stmt* membresia = store.prepare(
+            "insert or ignore into CATRIAPROD (CVE_CATEGORIA, CVE_PRODUCTO, ORDEN) values (?,?,?)");
+        sa::bench::PlainProductLog log(store);
         std::size_t count = 0;
-        erpObj->setArchivo(pr::kEntidad);
-        if (erpObj->AbreArchivo()) {
-            erpObj->Primero();
-            do {
-                const std::string rec(erpObj->LeeRegistro(), pr::kLargo);
+        const double took = sa::bench::secondsOf([&] {
+            const auto text = [](sqlite3_stmt* s, int i, const QString& v) {
+                const QByteArray b = v.toUtf8();
+                sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()),
+                                  SQLITE_TRANSIENT);
+            };
+            int inBatch = 0;
+            inve.forEach([&](const char* data) {
+                const std::string rec(data, pr::kLargo);
                 const QString clave = r::texto(rec, pr::kClave, pr::kLargoClave);
+                if (clave.isEmpty())
+                    return;  // a deleted record
                 const QString descripcion = r::texto(rec, pr::kDescripcion, pr::kLargoDescripcion);
+                const std::string key = clave.toStdString();
+                store.begin();
+                const auto money = [&](int i, int at) {
+                    sqlite3_bind_int64(
+                        producto, i,
+                        sa::tabledb::Currency::fromDouble(r::numero<double>(rec, at)).units());
+                };
                 text(producto, 1, clave);
                 text(producto, 2, descripcion);
-                sqlite3_bind_double(producto, 3, r::numero<double>(rec, pr::kPrecio));
-                sqlite3_bind_double(producto, 4, r::numero<double>(rec, pr::kPrecio));
-                sqlite3_bind_double(producto, 5, r::numero<double>(rec, pr::kPrecioMinimo));
+                money(3, pr::kPrecio);
+                money(4, pr::kPrecio);
+                money(5, pr::kPrecioMinimo);
                 text(producto, 6, QString::fromLatin1(sa::mapeo::kImagenChica));
                 text(producto, 7, QString::fromLatin1(sa::mapeo::kImagenGrande));
                 sqlite3_bind_double(producto, 8, r::numero<float>(rec, pr::kImpuesto1));
                 sqlite3_bind_double(producto, 9, r::numero<float>(rec, pr::kImpuesto2));
                 sqlite3_bind_double(producto, 10, r::numero<double>(rec, pr::kExistencia));
                 text(producto, 11, r::texto(rec, pr::kLinea, pr::kLargoLinea));
-                text(producto, 12, sa::mapeo::Codigo2(r::texto(rec, pr::kMoneda, 2)));
+                text(producto, 12, r::texto(rec, pr::kMoneda, 2).trimmed().left(2));
                 text(producto, 13, r::texto(rec, pr::kTipo, 1));
                 text(producto, 14, r::texto(rec, pr::kEsquema, 2));
-                sqlite3_bind_double(producto, 15, r::numero<double>(rec, pr::kPrecio2));
-                sqlite3_bind_double(producto, 16, r::numero<double>(rec, pr::kPrecio3));
-                sqlite3_bind_double(producto, 17, r::numero<double>(rec, pr::kPrecio4));
+                money(15, pr::kPrecio2);
+                money(16, pr::kPrecio3);
+                money(17, pr::kPrecio4);
                 sqlite3_bind_double(producto, 18, r::numero<double>(rec, pr::kPeso));
                 sqlite3_bind_double(producto, 19, r::numero<double>(rec, pr::kVolumen));
-                step(producto, "insert PRODUCTOS");
-                for (const QString& palabra : descripcion.split(u' ')) {
-                    if (palabra.size() < 3)
-                        continue;
-                    Fonetico().setInstring(palabra);
-                    text(fonetica, 1, clave);
-                    text(fonetica, 2, Fonetico().outstring());
-                    step(fonetica, "insert INVFON");
+                store.step(producto, "insert PRODUCTOS");
+                if (sqlite3_changes(store.db()) > 0) {
+                    for (const QString& palabra : descripcion.split(u' ')) {
+                        if (palabra.size() < 3)
+                            continue;
+                        Fonetico().setInstring(palabra);
+                        text(fonetica, 1, clave);
+                        // An empty text is kept as NULL, as the table database keeps it.
+                        const QString codigo = Fonetico().outstring().left(20);
+                        if (codigo.isEmpty())
+                            sqlite3_bind_null(fonetica, 2);
+                        else
+                            text(fonetica, 2, codigo);
+                        store.step(fonetica, "insert INVFON");
+                    }
+                    log.merge(key, 0, '+', true);
                 }
-                for (int categoria : {0, kCategoria}) {
-                    text(bitacoraSt, 1, clave);
-                    sqlite3_bind_int(bitacoraSt, 2, categoria);
-                    step(bitacoraSt, "insert BPRODUCTOS");
-                }
+                sqlite3_bind_int(maximo, 1, kCategoria);
+                check(sqlite3_step(maximo), store.db(), "max ORDEN");
+                const double orden = sqlite3_column_double(maximo, 0);
+                sqlite3_reset(maximo);
                 sqlite3_bind_int(membresia, 1, kCategoria);
                 text(membresia, 2, clave);
-                sqlite3_bind_int(membresia, 3, static_cast<int>(100 * (count + 1)));
-                step(membresia, "insert CATRIAPROD");
+                sqlite3_bind_double(membresia, 3, orden + 100);
+                store.step(membresia, "insert CATRIAPROD");
+                if (sqlite3_changes(store.db()) > 0)
+                    log.merge(key, kCategoria, '+', true);
                 ++count;
-            } while (erpObj->Siguiente());
-        }
-        erpObj->CierraArchivo();
-        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
-        for (sqlite3_stmt* s : {producto, fonetica, bitacoraSt, membresia})
-            sqlite3_finalize(s);
-        sqlite3_close(db);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                if (++inBatch >= kBatch) {
+                    store.commit();
+                    inBatch = 0;
+                }
+            });
+            store.commit();
+        });
         if (count != expected)
             throw std::runtime_error("the baseline read " + std::to_string(count));
-        return took.count();
+        return took;
     }
 
     void tearDown() {
@@ -286,16 +285,36 @@ int main(int argc, char** argv) {
         b.products = std::atoi(argv[1]);
     try {
         b.setUp();
-        double ours = 1e300, baseline = 1e300;
-        for (int round = 0; round < kRounds; ++round) {
-            b.fresh();
-            ours = std::min(ours, b.ours());
-            b.fresh();
-            baseline = std::min(baseline, b.baseline());
-        }
+        sa::bench::Rounds rounds;
+        rounds.run(
+            kRounds, [&] { return b.ours(); }, [&] { return b.baseline(); }, [&] { b.fresh(); });
+        // What the two sides wrote must be the same, but for the observation of the
+        // fixture's first product, which ours copies into its DESCRIP_LAR1 and the
+        // baseline leaves out (the only product of the company that has one).
+        const char* const written[] = {
+            "select CVE_PRODUCTO, DESCRIP_CORT, PRECIO, PRECIO_VENTAS, PRECIO_MINIMO, IMAGEN_C, "
+            "IMAGEN_D, IMPUESTO1, IMPUESTO2, SUSPENDIDO, EXISTENCIA, CVE_LINEA, VER_PCRUZADOS, "
+            "DISPO_ENLINEA, LISTADO, OMITIR_IMAGEN, NUM_MONED, TIPOPROD, CVEESQIMP, PRECIO2, "
+            "PRECIO3, PRECIO4, PESO_KG, VOLUMEN from PRODUCTOS order by "
+            "CVE_PRODUCTO",
+            "select CVE_PRODUCTO, CVE_FONE from INVFON order by CVE_PRODUCTO, CVE_FONE",
+            "select CVE_CATEGORIA, CVE_PRODUCTO, ORDEN from CATRIAPROD order by CVE_CATEGORIA, "
+            "CVE_PRODUCTO",
+            "select CVE_PRODUCTO, CVE_CATEGORIA, MOVIMIENTO, PRECIO, PRODUCTO, IMAGEN from "
+            "BPRODUCTOS order by CVE_PRODUCTO, CVE_CATEGORIA"};
+        b.fresh();
+        b.ours();
+        std::vector<std::vector<std::string>> rows;
+        for (const char* sql : written)
+            rows.push_back(sa::bench::rowsOf(b.tienda, sql));
+        b.fresh();
+        b.baseline();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            sa::bench::checkSameRows(b.tienda, written[i], rows[i], "the baseline");
         b.tearDown();
-        sa::bench::printTiming("import", ours, baseline);
-        sa::bench::printRatio("import", ours, baseline);
+        rounds.printTiming("import");
+        rounds.printGoal("import", 3);
+        rounds.printRatio("import");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_import: %s\n", e.what());
         b.tearDown();

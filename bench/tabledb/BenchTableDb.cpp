@@ -3,18 +3,17 @@
 // The same 100,000 rows of the store's product table (every field of PRODUCTOS) are
 // inserted inside one transaction, once through tabledb (append, fields by name,
 // post) and once through a plain prepared INSERT; then 100,000 random keys are
-// looked up, once with Table::findKey and once with a plain prepared SELECT, both
-// reading the same two fields. Both databases have the same layout (a table and a
-// unique index on the key) and the same file settings: the journal tabledb chose for
-// the scratch folder (the write-ahead log on a local disk), synchronous FULL.
+// looked up, once with Table::findKey and once with a plain prepared SELECT of the two
+// fields both read. Both databases have the same layout (a table and a unique index on
+// the key) and the same connection settings: the journal tabledb chose for the scratch
+// folder (the write-ahead log on a local disk), synchronous FULL, no per-call mutex.
+// The table is opened, and the plain statements prepared, before the clock starts.
 //
-// Each side runs several times, ours and the baseline's in turns, so that a busy
-// moment of the machine weighs on both alike; the best time of each side counts.
-//
-// Goals: insert and find-key at most 1.5 times the baseline's time. Output ends with:
-//     ratio insert: X.XX
-//     ratio findkey: X.XX
-#include "benchcommon/BenchRatio.h"
+// Five rounds, ours and the baseline's in turns (BenchRuns.h); the goals hold in every
+// round: insert and find-key at most 1.5 times the baseline's time. Output ends with:
+//     ratio insert: X.XX (min X.XX, max X.XX)
+//     ratio findkey: X.XX (min X.XX, max X.XX)
+#include "benchcommon/BenchRuns.h"
 #include "tabledb/TableDb.h"
 
 #include <QDir>
@@ -26,7 +25,6 @@
 #include <cstdio>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 using namespace sa::tabledb;
@@ -145,13 +143,16 @@ TableDef productDef() {
     return def;
 }
 
-void insertThroughTableDb(Database& db, const std::vector<Product>& products) {
-    // Field names as a program holds them: texts made once (QStringLiteral).
+// Field names as a program holds them: texts made once (QStringLiteral).
+std::vector<QString> fieldNames() {
     std::vector<QString> names;
     for (const FieldSpec& f : kFields)
         names.push_back(QString::fromLatin1(f.name));
-    Table t(db, QStringLiteral("PRODUCTOS"));
-    t.open();
+    return names;
+}
+
+void insertThroughTableDb(Database& db, Table& t, const std::vector<QString>& names,
+                          const std::vector<Product>& products) {
     Transaction transaction(db);
     for (const Product& p : products) {
         t.append();
@@ -182,9 +183,7 @@ void insertThroughTableDb(Database& db, const std::vector<Product>& products) {
     transaction.commit();
 }
 
-double lookUpThroughTableDb(Database& db, const std::vector<QString>& keys) {
-    Table t(db, QStringLiteral("PRODUCTOS"));
-    t.open();
+double lookUpThroughTableDb(Table& t, const std::vector<QString>& keys) {
     double check = 0;
     for (const QString& key : keys) {
         if (!t.findKey({key}))
@@ -206,7 +205,10 @@ void exec(sqlite3* db, const char* sql) {
 
 sqlite3* openPlain(const QString& file, const std::string& journal) {
     sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        std::abort();
     exec(db, ("PRAGMA journal_mode=" + journal + "; PRAGMA synchronous=FULL").c_str());
     return db;
 }
@@ -224,13 +226,25 @@ void createPlain(sqlite3* db) {
     exec(db, "CREATE UNIQUE INDEX PRODUCTOS_KEY ON PRODUCTOS (CVE_PRODUCTO)");
 }
 
-void insertPlain(sqlite3* db, const std::vector<Product>& products) {
+sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+        std::abort();
+    }
+    return stmt;
+}
+
+sqlite3_stmt* prepareInsert(sqlite3* db) {
     std::string sql = "INSERT INTO PRODUCTOS VALUES (";
     for (int i = 0; i < kFieldCount; ++i)
         sql += i ? ", ?" : "?";
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &stmt, nullptr);
-    exec(db, "BEGIN");
+    return prepare(db, sql + ")");
+}
+
+void insertPlain(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Product>& products) {
+    exec(db, "BEGIN IMMEDIATE");
     for (const Product& p : products) {
         std::size_t text = 0, number = 0, money = 0, integer = 0, flag = 0;
         for (int i = 0; i < kFieldCount; ++i) {
@@ -260,12 +274,9 @@ void insertPlain(sqlite3* db, const std::vector<Product>& products) {
         sqlite3_reset(stmt);
     }
     exec(db, "COMMIT");
-    sqlite3_finalize(stmt);
 }
 
-double lookUpPlain(sqlite3* db, const std::vector<QString>& keys) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM PRODUCTOS WHERE CVE_PRODUCTO = ?", -1, &stmt, nullptr);
+double lookUpPlain(sqlite3_stmt* stmt, const std::vector<QString>& keys) {
     double check = 0;
     for (const QString& key : keys) {
         QByteArray bytes = key.toUtf8();
@@ -274,11 +285,10 @@ double lookUpPlain(sqlite3* db, const std::vector<QString>& keys) {
         if (sqlite3_step(stmt) != SQLITE_ROW)
             std::abort();
         check +=
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).size();
-        check += Currency::fromUnits(sqlite3_column_int64(stmt, 4)).toDouble();
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).size();
+        check += Currency::fromUnits(sqlite3_column_int64(stmt, 1)).toDouble();
         sqlite3_reset(stmt);
     }
-    sqlite3_finalize(stmt);
     return check;
 }
 
@@ -296,6 +306,7 @@ constexpr double kGoal = 1.5;
 
 int main() {
     const std::vector<Product> products = makeProducts();
+    const std::vector<QString> names = fieldNames();
     std::vector<QString> keys;
     std::mt19937 random(7);
     for (int i = 0; i < kRows; ++i)
@@ -306,58 +317,71 @@ int main() {
     const QString plainFile = scratch.filePath(QStringLiteral("plain.sqlite"));
     Session session(QStringLiteral("Bench"));
     std::unique_ptr<Database> db;
+    std::unique_ptr<Table> table;
     sqlite3* plain = nullptr;
+    sqlite3_stmt* insert = nullptr;
     std::string journal;
 
     const auto freshOurs = [&] {
+        table.reset();
         db.reset();
         QDir(ours).removeRecursively();
         QDir().mkpath(ours);
         db = std::make_unique<Database>(session, ours, Database::Mode::OpenOrCreate);
         db->createTable(productDef());
         journal = journalOf(*db);
+        table = std::make_unique<Table>(*db, QStringLiteral("PRODUCTOS"));
+        table->open();
     };
     const auto freshPlain = [&] {
-        if (plain)
+        if (plain) {
+            sqlite3_finalize(insert);
             sqlite3_close(plain);
+        }
         QFile::remove(plainFile);
+        QFile::remove(plainFile + QStringLiteral("-wal"));
+        QFile::remove(plainFile + QStringLiteral("-shm"));
         plain = openPlain(plainFile, journal);
         createPlain(plain);
+        insert = prepareInsert(plain);
     };
 
-    double insertOurs = 1e300, insertBaseline = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        insertOurs = std::min(
-            insertOurs,
-            sa::bench::bestSeconds([&] { insertThroughTableDb(*db, products); }, 1, freshOurs));
-        insertBaseline =
-            std::min(insertBaseline,
-                     sa::bench::bestSeconds([&] { insertPlain(plain, products); }, 1, freshPlain));
-    }
+    sa::bench::Rounds insertRounds;
+    insertRounds.run(
+        kRounds,
+        [&] {
+            freshOurs();
+            return sa::bench::secondsOf(
+                [&] { insertThroughTableDb(*db, *table, names, products); });
+        },
+        [&] {
+            freshPlain();
+            return sa::bench::secondsOf([&] { insertPlain(plain, insert, products); });
+        });
 
-    double findOurs = 1e300, findBaseline = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        double a = 0, b = 0;
-        findOurs = std::min(
-            findOurs, sa::bench::bestSeconds([&] { a = lookUpThroughTableDb(*db, keys); }, 1));
-        findBaseline = std::min(findBaseline,
-                                sa::bench::bestSeconds([&] { b = lookUpPlain(plain, keys); }, 1));
-        if (a != b) {
-            std::fprintf(stderr, "the two lookups read different values\n");
-            return 1;
-        }
+    // Both sides look up in what their last insert left.
+    sqlite3_stmt* select =
+        prepare(plain, "SELECT DESCRIP_CORT, PRECIO FROM PRODUCTOS WHERE CVE_PRODUCTO = ?");
+    sa::bench::Rounds findRounds;
+    double a = 0, b = 0;
+    findRounds.run(
+        kRounds,
+        [&] { return sa::bench::secondsOf([&] { a = lookUpThroughTableDb(*table, keys); }); },
+        [&] { return sa::bench::secondsOf([&] { b = lookUpPlain(select, keys); }); });
+    if (a != b) {
+        std::fprintf(stderr, "the two lookups read different values\n");
+        return 1;
     }
+    sqlite3_finalize(select);
+    sqlite3_finalize(insert);
     sqlite3_close(plain);
 
-    std::printf("journal %s, best of %d runs each, taken in turns\n", journal.c_str(), kRounds);
-    sa::bench::printTiming("insert", insertOurs, insertBaseline);
-    sa::bench::printTiming("findkey", findOurs, findBaseline);
-    for (const auto& [label, ours, baseline] : {std::tuple{"insert", insertOurs, insertBaseline},
-                                                std::tuple{"findkey", findOurs, findBaseline}}) {
-        const double ratio = baseline > 0 ? ours / baseline : 0.0;
-        std::printf("goal %s: at most %.2f, %s\n", label, kGoal, ratio <= kGoal ? "met" : "MISSED");
-    }
-    sa::bench::printRatio("insert", insertOurs, insertBaseline);
-    sa::bench::printRatio("findkey", findOurs, findBaseline);
+    std::printf("journal %s, %d rounds, the sides in turns\n", journal.c_str(), kRounds);
+    insertRounds.printTiming("insert");
+    findRounds.printTiming("findkey");
+    insertRounds.printGoal("insert", kGoal);
+    findRounds.printGoal("findkey", kGoal);
+    insertRounds.printRatio("insert");
+    findRounds.printRatio("findkey");
     return 0;
 }

@@ -9,24 +9,34 @@
 // Ours, through WebSync's binding of libWebSync.so (LibreriaTransmision): step 4
 // (ArmarPaquete) and step 5 (TransmitirPaquete) for the products; step 3
 // (RecibePaquete) for the orders.
-// Baselines, with plain SQLite on the same kind of files:
-//   send     the same 50,000 product rows read and written as name=value lines into
-//            one package file (through a 1 MiB buffer into a temporary file, synced
-//            and renamed)
-//   receive  the same 1,000 orders with their lines, payments and visitors inserted
-//            with prepared statements into a store of the same dictionary, committing
-//            every 25 orders as the reception commits each package, on a connection
-//            with the store file's journal mode and synchronous FULL
-// Each side is timed several times, in turns, and its best run counts; each run starts
-// after a sync, so neither side pays for the other's writes.
+// Baselines: the same work plainly, with SQLite on the same files and the web store
+// reached through its own interface (WebStore.h), as any client of it must:
+//   send     the same login; the same 50,000 pending change-log entries read with their
+//            product rows in one select; their rows written in the package form
+//            (WebStore::anexaRenglon) through a 1 MiB buffer into a package file
+//            (temporary file, synced, renamed) and recorded in PAQENVIO; the file
+//            published to the web store; the entries sent deleted from the log (while
+//            they hold the time packaged) in one transaction; the package marked sent
+//   receive  the same login; the same packages taken from the web store and
+//            confirmed one by one; each package's rows written in one transaction
+//            with prepared statements (orders, lines and payments inserted unless the
+//            order is there already, visitors inserted or updated), their values
+//            converted by the columns' types
+// The store connections are set up as the table database sets up its own (the file's
+// journal, synchronous FULL, no per-call mutex) and opened, with the statements
+// prepared, before the clock starts; ours opens and closes the store inside its
+// library calls, so the baselines' connections are closed inside the clock. Before
+// each run the store is a fresh copy of the same store (not timed), and everything
+// is synced, so neither side pays for the other's writes. Five rounds, the sides in
+// turns (BenchRuns.h).
 // The web store takes a published package into its catalogue when the catalogue is next
 // read, not when it is sent; that take-in is timed apart after each send, printed for
-// the record and left out of the ratio (the baseline has no catalogue either).
+// the record and left out of the ratio.
 //
 // Output ends with:
-//     ratio send: X.XX
-//     ratio receive: X.XX
-#include "benchcommon/BenchRatio.h"
+//     ratio send: X.XX (min X.XX, max X.XX)
+//     ratio receive: X.XX (min X.XX, max X.XX)
+#include "benchcommon/BenchRuns.h"
 #include "changelog/MBitacora.h"
 #include "dbcreate/BaseDatos.h"
 #include "mkinstall/DemoStep.h"
@@ -37,8 +47,10 @@
 #include "webstore/WebStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -48,6 +60,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,7 +77,6 @@ namespace {
 constexpr int kProducts = 50000;
 constexpr int kOrders = 1000;
 constexpr int kRounds = 5;
-constexpr int kOrdersPerCommit = 25;
 constexpr std::size_t kBuffer = 1 << 20;
 
 void check(bool ok, const std::string& what) {
@@ -89,15 +102,105 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
+// A plain connection to a store folder's database, set up as the table database sets
+// up its own.
+sqlite3* openPlain(const fs::path& folder) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2((folder / Database::kFileName).c_str(), &db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
+          "cannot open " + folder.string());
+    sqlite3_busy_timeout(db, 1500);
+    sa::tabledb::detail::registerCollations(db);
+    exec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY");
+    return db;
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) ==
+              SQLITE_OK,
+          sql + ": " + sqlite3_errmsg(db));
+    return s;
+}
+
+void step(sqlite3* db, sqlite3_stmt* s) {
+    const int rc = sqlite3_step(s);
+    check(rc == SQLITE_DONE || rc == SQLITE_ROW, sqlite3_errmsg(db));
+    sqlite3_reset(s);
+}
+
+void bindText(sqlite3_stmt* s, int i, const QString& v) {
+    const QByteArray b = v.toUtf8();
+    sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+QString columnText(sqlite3_stmt* s, int i) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(s, i)) : QString();
+}
+
+// The rows of a table as text, without one column, sorted: what two stores that got
+// the same rows under other keys have alike.
+std::vector<std::string> rowsWithout(const fs::path& folder, const char* table,
+                                     const char* without) {
+    sqlite3* db = openPlain(folder);
+    sqlite3_stmt* s = prepare(db, std::string("SELECT * FROM ") + table);
+    std::vector<std::string> rows;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            if (std::string(sqlite3_column_name(s, c)) == without)
+                continue;
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            row += t ? t : "<null>";
+            row += '|';
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// A value of a package as its column keeps it, by the column's declared type (the
+// table database's declarations, tabledb/Definitions.cpp); an empty text is NULL.
+void bindValue(sqlite3_stmt* s, int i, const std::string& declared, const QString& v) {
+    if (v.isEmpty()) {
+        sqlite3_bind_null(s, i);
+    } else if (declared == "BOOLEAN") {
+        sqlite3_bind_int(s, i, v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0);
+    } else if (declared == "CURRENCY" || declared.starts_with("BCD")) {
+        const std::optional<Currency> c = Currency::parse(v);
+        check(c.has_value(), "not an amount: " + v.toStdString());
+        sqlite3_bind_int64(s, i, c->units());
+    } else if (declared == "FLOAT") {
+        sqlite3_bind_double(s, i, v.toDouble());
+    } else if (declared == "INT" || declared == "SMALLINT" || declared == "BIGINT" ||
+               declared == "INTEGER" || declared == "WORD INTEGER") {
+        sqlite3_bind_int64(s, i, v.toLongLong());
+    } else if (declared == "DATE") {
+        bindText(s, i, v.left(10));
+    } else if (const auto open = declared.find('('); open != std::string::npos) {
+        // A text of a size: cut to it, without blanks on the right.
+        QString t = v.left(std::atoi(declared.c_str() + open + 1));
+        while (t.endsWith(u' '))
+            t.chop(1);
+        bindText(s, i, t);
+    } else {
+        bindText(s, i, v);
+    }
+}
+
 struct Bench {
     QTemporaryDir temp;
     fs::path inst;
     fs::path bin;
     fs::path tienda;
     fs::path web;
+    fs::path plantilla;
     fs::path baselineStore;
     sa::websync::LibreriaTransmision libreria;
-    int placedRounds = 0;
 
     Bench() {
         check(temp.isValid(), "no temporary folder");
@@ -110,15 +213,24 @@ struct Bench {
         bin = inst / "bin";
         tienda = bin / "Tiendas" / "Tienda1";
         web = inst / "web";
+        plantilla = inst / "plantilla";
         baselineStore = inst / "baseline";
-        fs::create_directories(baselineStore);
-        sa::dbcreate::createDatabaseOf(q(bin / "Tiendas"), QStringLiteral("Ventas15Tiendas"),
-                                       q(baselineStore));
         libreria.Carga(q(bin));
         addProducts();
         // The demo's three orders are received once, so every round receives its own.
         receiveOurs();
+        copyTree(tienda, plantilla);
     }
+
+    static void copyTree(const fs::path& from, const fs::path& to) {
+        fs::remove_all(to);
+        fs::copy(from, to, fs::copy_options::recursive);
+    }
+
+    // Each run starts from the same store: ours in the installation's, the baseline
+    // in a copy beside it.
+    void freshOurs() { copyTree(plantilla, tienda); }
+    void freshBaseline() { copyTree(plantilla, baselineStore); }
 
     void addProducts() {
         Session s(QStringLiteral("bench"));
@@ -138,9 +250,9 @@ struct Bench {
     }
 
     // Every product changed: one pending entry each.
-    void logProducts() {
+    static void logProducts(const fs::path& store) {
         Session s(QStringLiteral("bench"));
-        Database db(s, q(tienda));
+        Database db(s, q(store));
         sa::changelog::TdtmBitacora log(db);
         log.AbreBitacoras();
         Transaction t(db);
@@ -176,9 +288,8 @@ struct Bench {
         return p;
     }
 
-    void placeOrders() {
+    void placeOrders(int round) {
         sa::webstore::WebStore store(q(web));
-        const int round = placedRounds++;
         for (int i = 0; i < kOrders; ++i)
             store.colocaPedido(QStringLiteral("demo"), order(round, i));
     }
@@ -190,7 +301,7 @@ struct Bench {
     double bestPublish = 1e300;
     double bestTakeIn = 1e300;
 
-    // The web store takes the package just sent into its catalogue, as its next reader
+    // The web store takes the packages just sent into its catalogue, as its next reader
     // would.
     void takeIn() {
         const auto inicio = std::chrono::steady_clock::now();
@@ -202,7 +313,7 @@ struct Bench {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
     }
 
-    void sendOurs() {
+    double sendOurs() {
         const auto inicio = std::chrono::steady_clock::now();
         QString bloque = QStringLiteral("Netdir=%1\r\n").arg(q(bin / "Tiendas"));
         check(libreria.ArmarPaquete(q(tienda), base(), bloque) != WS_FALLA && bloque.isEmpty(),
@@ -217,6 +328,7 @@ struct Bench {
         const auto fin = std::chrono::steady_clock::now();
         bestPackage = std::min(bestPackage, std::chrono::duration<double>(armado - inicio).count());
         bestPublish = std::min(bestPublish, std::chrono::duration<double>(fin - armado).count());
+        return std::chrono::duration<double>(fin - inicio).count();
     }
 
     void receiveOurs() {
@@ -228,131 +340,225 @@ struct Bench {
         check(bloque == u"conpaquete", "nothing received: " + bloque.toStdString());
     }
 
-    // The baseline of the send: the same rows, as lines, into one package file.
-    void sendBaseline() {
-        sqlite3* db = nullptr;
-        check(sqlite3_open_v2((tienda / Database::kFileName).c_str(), &db, SQLITE_OPEN_READONLY,
-                              nullptr) == SQLITE_OK,
-              "cannot open the store");
-        sqlite3_stmt* stmt = nullptr;
-        check(
-            sqlite3_prepare_v2(
-                db,
-                "SELECT * FROM PRODUCTOS WHERE CVE_PRODUCTO GLOB 'B[0-9][0-9][0-9][0-9][0-9][0-9]'",
-                -1, &stmt, nullptr) == SQLITE_OK,
-            sqlite3_errmsg(db));
-        const fs::path file = inst / "paquete-base.txt";
-        const fs::path tmp = inst / "paquete-base.txt.tmp";
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        check(fd >= 0, "cannot write the package file");
-        // Written through a buffer of 1 MiB, as a plain copy would: the time does not
-        // hang on how cheaply the process gets the memory for the whole text.
-        std::string out;
-        out.reserve(kBuffer + 64 * 1024);
-        const auto vacia = [&] {
-            check(::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size()),
-                  "short write");
-            out.clear();
-        };
-        int rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            out += "#tabla=PRODUCTOS\r\n";
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const unsigned char* v = sqlite3_column_text(stmt, c);
-                out += sqlite3_column_name(stmt, c);
-                out += '=';
-                if (v)
-                    out += reinterpret_cast<const char*>(v);
-                out += "\r\n";
-            }
-            if (out.size() >= kBuffer)
-                vacia();
-            ++rows;
-        }
-        vacia();
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        check(rows == kProducts, "the baseline read another number of rows");
-        ::fsync(fd);
-        ::close(fd);
-        fs::rename(tmp, file);
+    // The login every exchange with the web store starts with.
+    static void login(sa::webstore::WebStore& store) {
+        check(store.existeAfiliado(QStringLiteral("demo")) &&
+                  store.contrasenaCorrecta(QStringLiteral("demo"), QStringLiteral("demo1234")),
+              "the web store refused the login");
     }
 
-    // The baseline of the reception: the same orders inserted with plain statements.
-    void receiveBaseline(int round) {
-        sqlite3* db = nullptr;
-        check(sqlite3_open((baselineStore / Database::kFileName).c_str(), &db) == SQLITE_OK,
-              "cannot open the baseline store");
-        // The store's indexes use the table database's case-insensitive collation.
-        sa::tabledb::detail::registerCollations(db);
-        exec(db, "PRAGMA synchronous=FULL");
-        exec(db,
-             "DELETE FROM PEDIDOS; DELETE FROM PARTIDAS; DELETE FROM PAGOS; DELETE FROM "
-             "VISITANTES");
-        sqlite3_stmt* pedido = nullptr;
-        sqlite3_stmt* partida = nullptr;
-        sqlite3_stmt* pago = nullptr;
-        sqlite3_stmt* visitante = nullptr;
-        sqlite3_prepare_v2(
-            db,
-            "INSERT INTO PEDIDOS (CVE_PEDIDO, CVE_VISITANTE, CVE_ESTATUS, FECHA_ELAB, "
-            "SUBTOTAL, TOTAL) VALUES (?, ?, 1, ?, ?, ?)",
-            -1, &pedido, nullptr);
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO PARTIDAS (CVE_PEDIDO, CVE_PRODUCTO, CANTIDAD, COSTO) "
-                           "VALUES (?, ?, ?, ?)",
-                           -1, &partida, nullptr);
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO PAGOS (CVE_PEDIDO, CVE_PAGO, CVE_TPAGO, MONTO, FECHA) "
-                           "VALUES (?, 1, ?, ?, ?)",
-                           -1, &pago, nullptr);
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO VISITANTES (CVE_VISITANTE, NOMBRE, EMAIL) VALUES (?, ?, ?)",
-                           -1, &visitante, nullptr);
-        check(pedido && partida && pago && visitante, sqlite3_errmsg(db));
-        const auto texto = [](sqlite3_stmt* s, int i, const QString& v) {
-            const QByteArray b = v.toUtf8();
-            sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-        };
-        const auto paso = [&](sqlite3_stmt* s) {
-            check(sqlite3_step(s) == SQLITE_DONE, sqlite3_errmsg(db));
-            sqlite3_reset(s);
-        };
-        for (int i = 0; i < kOrders; ++i) {
-            if (i % kOrdersPerCommit == 0)
-                exec(db, "BEGIN IMMEDIATE");
-            const sa::webstore::PedidoWeb p = order(round, i);
-            const QString clave = QStringLiteral("W%1").arg(i, 8, 10, QLatin1Char('0'));
-            texto(pedido, 1, clave);
-            texto(pedido, 2, p.encabezado.value(QStringLiteral("CVE_VISITANTE")));
-            texto(pedido, 3, p.encabezado.value(QStringLiteral("FECHA_ELAB")));
-            sqlite3_bind_int64(pedido, 4, 2500000);
-            sqlite3_bind_int64(pedido, 5, 2900000);
-            paso(pedido);
-            for (const Bloque& l : p.partidas) {
-                texto(partida, 1, clave);
-                texto(partida, 2, l.value(QStringLiteral("CVE_PRODUCTO")));
-                sqlite3_bind_double(partida, 3, 1);
-                sqlite3_bind_int64(partida, 4, 1250000);
-                paso(partida);
-            }
-            for (const Bloque& g : p.pagos) {
-                texto(pago, 1, clave);
-                sqlite3_bind_int(pago, 2, 1);
-                sqlite3_bind_int64(pago, 3, 2900000);
-                texto(pago, 4, g.value(QStringLiteral("FECHA")));
-                paso(pago);
-            }
-            texto(visitante, 1, p.visitante->value(QStringLiteral("CVE_VISITANTE")));
-            texto(visitante, 2, p.visitante->value(QStringLiteral("NOMBRE")));
-            texto(visitante, 3, p.visitante->value(QStringLiteral("EMAIL")));
-            paso(visitante);
-            if (i % kOrdersPerCommit == kOrdersPerCommit - 1 || i == kOrders - 1)
-                exec(db, "COMMIT");
+    // The baseline of the send, on the baseline's store; its seconds.
+    double sendBaseline() {
+        sqlite3* db = openPlain(baselineStore);
+        sqlite3* envio = openPlain(baselineStore / "Envio");
+        sa::webstore::WebStore store(q(web));
+        // The product columns a package carries: all of them (none is binary).
+        std::vector<std::string> columns;
+        {
+            sqlite3_stmt* info = prepare(db, "PRAGMA table_info(PRODUCTOS)");
+            while (sqlite3_step(info) == SQLITE_ROW)
+                columns.push_back(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
+            sqlite3_finalize(info);
         }
-        for (sqlite3_stmt* s : {pedido, partida, pago, visitante})
-            sqlite3_finalize(s);
+        std::string sql =
+            "SELECT b.CVE_PRODUCTO, b.CVE_CATEGORIA, b.MOVIMIENTO, b.ULTIMAACT, b.PRECIO";
+        for (const std::string& c : columns)
+            sql += ", p." + c;
+        sql += " FROM BPRODUCTOS b LEFT JOIN PRODUCTOS p ON p.CVE_PRODUCTO = b.CVE_PRODUCTO";
+        sqlite3_stmt* select = prepare(db, sql);
+        sqlite3_stmt* clear = prepare(db,
+                                      "DELETE FROM BPRODUCTOS WHERE CVE_PRODUCTO = ? AND "
+                                      "CVE_CATEGORIA = ? AND ULTIMAACT IS ?");
+        sqlite3_stmt* begin = prepare(db, "BEGIN IMMEDIATE");
+        sqlite3_stmt* commit = prepare(db, "COMMIT");
+        sqlite3_stmt* record = prepare(envio,
+                                       "INSERT INTO PAQENVIO (NUM_PAQUETE, FECHA, TIPO, ESTADO, "
+                                       "REGISTROS) VALUES ((SELECT IFNULL(MAX(NUM_PAQUETE), 0) + "
+                                       "1 FROM PAQENVIO), ?, 'C', 'A', ?)");
+        sqlite3_stmt* sent = prepare(envio,
+                                     "UPDATE PAQENVIO SET ESTADO = 'E', ARCHIVO = ? WHERE "
+                                     "NUM_PAQUETE = (SELECT MAX(NUM_PAQUETE) FROM PAQENVIO)");
+        const fs::path file = baselineStore / "Envio" / "paquete-armado.txt";
+        const fs::path tmp = baselineStore / "Envio" / "paquete-armado.txt.tmp";
+        const double took = sa::bench::secondsOf([&] {
+            login(store);
+            struct Mark {
+                std::string key;
+                int category;
+                std::string time;
+            };
+            std::vector<Mark> marks;
+            const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            check(fd >= 0, "cannot write the package file");
+            // The rows go through a buffer of 1 MiB; the text published is kept whole.
+            QByteArray text;
+            std::size_t written = 0;
+            const auto flush = [&](bool all) {
+                const std::size_t upTo = static_cast<std::size_t>(text.size());
+                if (!all && upTo - written < kBuffer)
+                    return;
+                check(::write(fd, text.constData() + written, upTo - written) ==
+                          static_cast<ssize_t>(upTo - written),
+                      "short write");
+                written = upTo;
+            };
+            QString row;
+            QString fields;
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                marks.push_back({reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                                 sqlite3_column_int(select, 1),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(select, 3))});
+                fields.clear();
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    const QString v = columnText(select, static_cast<int>(c) + 5);
+                    if (!v.isEmpty())
+                        Bloque::appendEncoded(fields, QString::fromStdString(columns[c]), v);
+                }
+                row.clear();
+                sa::webstore::WebStore::anexaRenglon(row, u"PRODUCTOS", columnText(select, 0),
+                                                     columnText(select, 2), fields);
+                text += row.toUtf8();
+                flush(false);
+            }
+            sqlite3_reset(select);
+            flush(true);
+            // The marks follow the rows in the file.
+            std::string tail = "#marcas\r\n";
+            for (const Mark& m : marks)
+                tail += "#bitacora=BPRODUCTOS\r\n#k1=" + m.key +
+                        "\r\n#k2=" + std::to_string(m.category) + "\r\n#ultimaact=" + m.time +
+                        "\r\n\r\n";
+            check(::write(fd, tail.data(), tail.size()) == static_cast<ssize_t>(tail.size()),
+                  "short write");
+            ::fsync(fd);
+            ::close(fd);
+            fs::rename(tmp, file);
+            const std::string now = QDateTime::currentDateTime()
+                                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                                        .toStdString();
+            sqlite3_bind_text(record, 1, now.data(), static_cast<int>(now.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int(record, 2, static_cast<int>(marks.size()));
+            step(envio, record);
+            int published = 0;
+            const int number = store.publicaTexto(QStringLiteral("demo"), text, false, &published);
+            check(published == kProducts, "the baseline published another number of rows");
+            step(db, begin);
+            for (const Mark& m : marks) {
+                sqlite3_bind_text(clear, 1, m.key.data(), static_cast<int>(m.key.size()),
+                                  SQLITE_TRANSIENT);
+                sqlite3_bind_int(clear, 2, m.category);
+                sqlite3_bind_text(clear, 3, m.time.data(), static_cast<int>(m.time.size()),
+                                  SQLITE_TRANSIENT);
+                step(db, clear);
+            }
+            step(db, commit);
+            bindText(sent, 1, sa::webstore::WebStore::archivoPaquete(number));
+            step(envio, sent);
+            fs::remove(file);
+            for (sqlite3_stmt* s : {select, clear, begin, commit})
+                sqlite3_finalize(s);
+            for (sqlite3_stmt* s : {record, sent})
+                sqlite3_finalize(s);
+            sqlite3_close(db);
+            sqlite3_close(envio);
+        });
+        check(marks(baselineStore) == 0, "the baseline left log entries");
+        return took;
+    }
+
+    static long long marks(const fs::path& store) {
+        sqlite3* db = openPlain(store);
+        sqlite3_stmt* s = prepare(db, "SELECT COUNT(*) FROM BPRODUCTOS");
+        long long n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
         sqlite3_close(db);
+        return n;
+    }
+
+    // The baseline of the reception, on the baseline's store; its seconds.
+    double receiveBaseline() {
+        sqlite3* db = openPlain(baselineStore);
+        sa::webstore::WebStore store(q(web));
+        // Per table: its columns' declared types, its key, and its statement.
+        struct Target {
+            std::vector<std::pair<std::string, std::string>> columns;  // name, type
+            std::string key;
+            sqlite3_stmt* write = nullptr;
+        };
+        std::map<QString, Target> targets;
+        for (const char* table : {"PEDIDOS", "PARTIDAS", "PAGOS", "VISITANTES"}) {
+            Target& t = targets[QString::fromLatin1(table)];
+            sqlite3_stmt* info = prepare(db, std::string("PRAGMA table_info(") + table + ")");
+            std::vector<std::string> keys;
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                const std::string name =
+                    reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+                const std::string type =
+                    reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
+                t.columns.push_back({name, type});
+                if (sqlite3_column_int(info, 5) > 0)
+                    keys.push_back(name);
+            }
+            sqlite3_finalize(info);
+            std::string names, marks, update;
+            for (const auto& [name, type] : t.columns) {
+                names += (names.empty() ? "" : ", ") + name;
+                marks += marks.empty() ? "?" : ", ?";
+                update += (update.empty() ? "" : ", ") + name + " = excluded." + name;
+            }
+            const bool visitor = std::string(table) == "VISITANTES";
+            t.write = prepare(db, std::string(visitor ? "INSERT" : "INSERT OR IGNORE") + " INTO " +
+                                      table + " (" + names + ") VALUES (" + marks + ")" +
+                                      (visitor ? " ON CONFLICT DO UPDATE SET " + update : ""));
+        }
+        sqlite3_stmt* begin = prepare(db, "BEGIN IMMEDIATE");
+        sqlite3_stmt* commit = prepare(db, "COMMIT");
+        int orders = 0;
+        const double took = sa::bench::secondsOf([&] {
+            login(store);
+            std::optional<sa::webstore::PaqueteEntrante> p =
+                store.paqueteEntrante(QStringLiteral("demo"));
+            while (p) {
+                step(db, begin);
+                QSet<QString> present;
+                for (const sa::webstore::Renglon& r : p->renglones) {
+                    const QString table = r.tabla.toUpper();
+                    const auto t = targets.find(table);
+                    if (t == targets.end())
+                        continue;
+                    const QString order = r.datos.value(QStringLiteral("CVE_PEDIDO"));
+                    if ((table == u"PARTIDAS" || table == u"PAGOS") && present.contains(order))
+                        continue;
+                    sqlite3_stmt* s = t->second.write;
+                    int i = 1;
+                    for (const auto& [name, type] : t->second.columns) {
+                        const QString column = QString::fromStdString(name);
+                        if (table == u"PEDIDOS" && name == "CVE_ESTATUS")
+                            sqlite3_bind_int(s, i, 1);  // a web order arrives pending
+                        else
+                            bindValue(s, i, type, r.datos.value(column));
+                        ++i;
+                    }
+                    step(db, s);
+                    if (table == u"PEDIDOS") {
+                        if (sqlite3_changes(db) == 0)
+                            present.insert(order);
+                        else
+                            ++orders;
+                    }
+                }
+                step(db, commit);
+                p = store.confirmaYSigue(QStringLiteral("demo"), p->numero);
+            }
+            for (auto& [name, t] : targets)
+                sqlite3_finalize(t.write);
+            sqlite3_finalize(begin);
+            sqlite3_finalize(commit);
+            sqlite3_close(db);
+        });
+        check(orders == kOrders, "the baseline received another number of orders");
+        return took;
     }
 };
 
@@ -364,33 +570,67 @@ int main(int argc, char** argv) {
     // Each run starts with the file system settled: the writes, and the freeing of the
     // blocks of deleted or replaced files, that one side leaves to the kernel are not
     // paid within the other side's time (the disk is mounted with discard here).
-    const auto settled = [](const std::function<void()>& prepare) {
-        return [prepare] {
-            if (prepare)
-                prepare();
+    sa::bench::Rounds send, receive;
+    send.run(
+        kRounds,
+        [&] {
+            b.freshOurs();
+            Bench::logProducts(b.tienda);
             ::sync();
-        };
-    };
-    double sendOurs = 1e300, sendBase = 1e300, receiveOurs = 1e300, receiveBase = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        sendOurs = std::min(sendOurs, sa::bench::bestSeconds([&] { b.sendOurs(); }, 1,
-                                                             settled([&] { b.logProducts(); })));
-        b.takeIn();
-        sendBase =
-            std::min(sendBase, sa::bench::bestSeconds([&] { b.sendBaseline(); }, 1, settled({})));
-        receiveOurs = std::min(
-            receiveOurs,
-            sa::bench::bestSeconds([&] { b.receiveOurs(); }, 1, settled([&] { b.placeOrders(); })));
-        receiveBase = std::min(
-            receiveBase, sa::bench::bestSeconds([&] { b.receiveBaseline(round); }, 1, settled({})));
+            const double t = b.sendOurs();
+            b.takeIn();
+            return t;
+        },
+        [&] {
+            b.freshBaseline();
+            Bench::logProducts(b.baselineStore);
+            ::sync();
+            const double t = b.sendBaseline();
+            b.takeIn();
+            return t;
+        });
+    int placed = 0;
+    receive.run(
+        kRounds,
+        [&] {
+            b.freshOurs();
+            b.placeOrders(placed++);
+            ::sync();
+            return sa::bench::secondsOf([&] { b.receiveOurs(); });
+        },
+        [&] {
+            b.freshBaseline();
+            b.placeOrders(placed++);
+            ::sync();
+            return b.receiveBaseline();
+        });
+    // The two sides must write the same rows (under the keys the web store gave).
+    b.freshOurs();
+    b.placeOrders(placed);
+    b.receiveOurs();
+    b.freshBaseline();
+    b.placeOrders(placed);
+    b.receiveBaseline();
+    for (const char* table : {"PEDIDOS", "PARTIDAS", "PAGOS", "VISITANTES"}) {
+        const auto ours = rowsWithout(b.tienda, table, "CVE_PEDIDO");
+        const auto baseline = rowsWithout(b.baselineStore, table, "CVE_PEDIDO");
+        for (std::size_t i = 0; i < ours.size() && i < baseline.size(); ++i)
+            check(ours[i] == baseline[i],
+                  std::string("the reception's baseline wrote other rows in ") + table + ": ours " +
+                      ours[i] + ", baseline " + baseline[i]);
+        check(ours.size() == baseline.size(),
+              std::string("the reception's baseline wrote another number of rows in ") + table);
     }
-    std::printf("send, ours by step: packaging %.3f s, sending %.3f s\n", b.bestPackage,
+
+    std::printf("send, ours by step (best): packaging %.3f s, sending %.3f s\n", b.bestPackage,
                 b.bestPublish);
     std::printf("send, the web store's take-in into its catalogue (not in the ratio): %.3f s\n",
                 b.bestTakeIn);
-    sa::bench::printTiming("send (50,000 products)", sendOurs, sendBase);
-    sa::bench::printTiming("receive (1,000 orders)", receiveOurs, receiveBase);
-    sa::bench::printRatio("send", sendOurs, sendBase);
-    sa::bench::printRatio("receive", receiveOurs, receiveBase);
+    send.printTiming("send (50,000 products)");
+    receive.printTiming("receive (1,000 orders)");
+    send.printGoal("send", 3);
+    receive.printGoal("receive", 3);
+    send.printRatio("send");
+    receive.printRatio("receive");
     return 0;
 }

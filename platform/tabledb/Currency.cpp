@@ -10,6 +10,19 @@ namespace sa::tabledb {
 Currency Currency::fromDouble(double value) {
     // The product is formed in extended precision and rounded to the nearest integer,
     // ties to even (the default rounding mode), as the engine's money conversion did.
+    //
+    // Most amounts are far from a tie, and then the double product already tells the
+    // answer: below 2^40 it lies within 2^-12 of the exact product, so when it is more
+    // than 2^-11 away from the middle between two integers the exact product (and its
+    // extended-precision rounding) is on the same side, whatever the rounding mode.
+    // Amounts are converted by the thousand (a catalogue compared with the ERP's), and
+    // the extended-precision path costs several times as much.
+    const double product = value * Scale;
+    if (std::fabs(product) < 0x1p40) {
+        const double nearest = std::floor(product + 0.5);
+        if (std::fabs(product - nearest) < 0.5 - 0x1p-11)
+            return Currency(static_cast<std::int64_t>(nearest));
+    }
     long double scaled = static_cast<long double>(value) * Scale;
     if (!std::isfinite(value) || std::fabs(scaled) >= 9.2e18L)
         throw ValueError(QStringLiteral("%1 is not a valid money amount").arg(value));

@@ -326,13 +326,38 @@ TableDef DatabaseCore::readTableDef(const QString& name, const std::string& sche
     return def;
 }
 
+namespace {
+// Runs a statement that begins or ends a transaction level. A level is begun and ended
+// for each row that some writers change (a merge of the change log is one), so the
+// statements are prepared once per connection (the statement cache keeps them) rather
+// than parsed each time, and the text of an error is only made when there is one.
+void runLevelStatement(DatabaseCore& core, const std::string& sql, const char* what) {
+    sqlite3_stmt* statement = core.statement(sql);
+    int rc;
+    {
+        WriteWait writing;
+        rc = sqlite3_step(statement);
+    }
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(statement);
+        return;
+    }
+    rc = sqlite3_reset(statement);
+    throwSqlite(core.db, rc, QStringLiteral("%1 %2").arg(QLatin1String(what), core.describe()));
+}
+
+std::string savepoint(const char* verb, int level) {
+    return std::string(verb) + " tdb_sp" + std::to_string(level);
+}
+}  // namespace
+
 int DatabaseCore::begin() {
     if (depth == 0)
-        exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE",
-             QStringLiteral("cannot begin a transaction on %1").arg(describe()));
+        runLevelStatement(*this, readOnly ? "BEGIN" : "BEGIN IMMEDIATE",
+                          "cannot begin a transaction on");
     else
-        exec("SAVEPOINT tdb_sp" + std::to_string(depth + 1),
-             QStringLiteral("cannot begin a transaction on %1").arg(describe()));
+        runLevelStatement(*this, savepoint("SAVEPOINT", depth + 1),
+                          "cannot begin a transaction on");
     return ++depth;
 }
 
@@ -368,11 +393,8 @@ void DatabaseCore::commit(int level) {
             QStringLiteral("the transaction on %1 was rolled back after an error").arg(describe()));
     }
     try {
-        if (level == 1)
-            exec("COMMIT", QStringLiteral("cannot commit on %1").arg(describe()));
-        else
-            exec("RELEASE tdb_sp" + std::to_string(level),
-                 QStringLiteral("cannot commit on %1").arg(describe()));
+        runLevelStatement(*this, level == 1 ? std::string("COMMIT") : savepoint("RELEASE", level),
+                          "cannot commit on");
     } catch (...) {
         // A refused COMMIT leaves SQLite inside the transaction, holding the write
         // lock: every later change of this connection would wait in it unseen and be
@@ -407,8 +429,13 @@ void DatabaseCore::rollback(int level) {
         runHooks(hooks, 0, false);
         return;
     }
-    std::string sp = "tdb_sp" + std::to_string(level);
-    sqlite3_exec(db, ("ROLLBACK TO " + sp + "; RELEASE " + sp).c_str(), nullptr, nullptr, nullptr);
+    // Whatever comes of it, the level is over: a failure leaves the connection where
+    // SQLite leaves it, as a failed ROLLBACK always did.
+    try {
+        runLevelStatement(*this, savepoint("ROLLBACK TO", level), "cannot roll back on");
+        runLevelStatement(*this, savepoint("RELEASE", level), "cannot roll back on");
+    } catch (const Error&) {
+    }
     --depth;
     levelEnded(level, false);
     runHooks(hooks, level, false);

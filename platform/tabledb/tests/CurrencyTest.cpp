@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 using sa::tabledb::Currency;
 
@@ -31,6 +35,54 @@ TEST(Currency, DoublesBecomeTheNearestTenThousandth) {
     EXPECT_EQ(Currency::fromDouble(-1.99999).units(), -20000);
     EXPECT_THROW(Currency::fromDouble(std::nan("")), sa::tabledb::ValueError);
     EXPECT_THROW(Currency::fromDouble(1e300), sa::tabledb::ValueError);
+}
+
+// The conversion as the engine made it: the product in extended precision, rounded
+// to the nearest integer, ties to even.
+std::int64_t extendedRounding(double value) {
+    return static_cast<std::int64_t>(std::nearbyintl(static_cast<long double>(value) * 10000));
+}
+
+TEST(Currency, DoublesRoundInExtendedPrecisionNearTiesAndFarFromThem) {
+    // Ties and near-ties of the fourth decimal, where the double product is not enough,
+    // and values far from them, of every size below and above 2^40 units.
+    const double cases[] = {
+        0.00005,       0.00015,          0.00025,        1.23455,        -1.23455,
+        2.00005,       -7.00015,         123456.78905,   0.000049999,    0.000050001,
+        1.0 / 3,       -2.0 / 3,         99999999.99995, 109951162.7776, 109951162.77765,
+        -109951162.78, 1234567890.12345, 3e13,           -0.0,           5e-324,
+    };
+    for (double v : cases)
+        EXPECT_EQ(Currency::fromDouble(v).units(), extendedRounding(v)) << v;
+    // A sweep of prices with up to six decimals, and of arbitrary doubles.
+    std::uint64_t state = 20261218;
+    const auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double price = static_cast<double>(next() % 100000000000ULL) / 1e6;
+        const double any = static_cast<double>(static_cast<std::int64_t>(next())) / 1e8 *
+                           (i % 2 ? 1 : -1) / static_cast<double>(1 + next() % 1000);
+        ASSERT_EQ(Currency::fromDouble(price).units(), extendedRounding(price)) << price;
+        ASSERT_EQ(Currency::fromDouble(any).units(), extendedRounding(any)) << any;
+    }
+}
+
+TEST(Currency, DoublesRoundToNearestWhateverTheRoundingMode) {
+    const double values[] = {12.3456, 0.00015, -1.99999, 1.23455, 0.1 + 0.2, -0.00049};
+    std::vector<std::int64_t> expected;
+    for (double v : values)
+        expected.push_back(extendedRounding(v));
+    const int saved = std::fegetround();
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        std::vector<std::int64_t> got;
+        for (double v : values)
+            got.push_back(Currency::fromDouble(v).units());
+        std::fesetround(saved);
+        EXPECT_EQ(got, expected) << "rounding mode " << mode;
+    }
 }
 
 TEST(Currency, SumsStayExactAndPrintFourDecimals) {

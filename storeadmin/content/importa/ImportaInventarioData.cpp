@@ -313,7 +313,7 @@ void ImportaInventarioData::importa(std::string registro) {
     Transaction producto(m_tienda);
     if (sa::mapeo::AgregaProducto(*m_productos, registro.data(), m_opciones.listaPrecio)) {
         const QString descripcion = m_productos->field(QStringLiteral("DESCRIP_CORT")).asString();
-        AgregaClavesFoneticas(descripcion, clave);
+        addPhoneticKeysOfNewOwner(descripcion, clave);
         m_bitacora->RegistraProducto(clave, sa::changelog::Movimiento::Alta, true);
         std::int32_t numero = 0;
         std::memcpy(&numero, registro.data() + p::kObservacion, sizeof numero);

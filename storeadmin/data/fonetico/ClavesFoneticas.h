@@ -44,6 +44,10 @@ public:
 // Adds to the current key table (opened when closed) a row (owner, code) for each
 // distinct code of the words of `texto` that it lacks.
 void AgregaClavesFoneticas(const QString& texto, const QString& clave);
+// The same for an owner just added, which has no codes yet: the codes are inserted
+// without being looked up first (a row left from before makes its insert collide and
+// is skipped), for a run that adds many owners.
+void addPhoneticKeysOfNewOwner(const QString& texto, const QString& clave);
 // Appends to `lista` the first four characters of the code of each word of `texto`.
 void ObtenCodigosFoneticos(const QString& texto, QStringList& lista);
 

@@ -652,8 +652,14 @@ bool TdtmPrincipal::VerificaMultialmacen(MultiWarehouseQuery& interfaz) {
 bool TdtmPrincipal::ClasificaProducto(const QString& producto, int categoria) {
     Table& membresias = tblCatriaProd();
     abre(membresias);
-    membresias.clearFilter();
-    membresias.setIndexName(QString());
+    // Unfiltered and on the primary index; left as they are when they are so already
+    // (an import places every product it adds, and each change re-reads the table).
+    if (membresias.isFiltered())
+        membresias.clearFilter();
+    const tabledb::IndexDef* primario = membresias.definition().primaryIndex();
+    if (!membresias.indexName().isEmpty() ||
+        (primario && membresias.indexFields() != primario->fields))
+        membresias.setIndexName(QString());
     const int maximo = ObtenMaxOrdenProductos(categoria);
     if (membresias.findKey({categoria, producto}))
         return false;

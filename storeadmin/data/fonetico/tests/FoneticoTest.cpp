@@ -153,6 +153,23 @@ TEST_F(KeyTables, AWordWithoutCodeStoresAndListsAnEmptyCode) {
     EXPECT_EQ(lista, (QStringList{QString(), QStringLiteral("RMMD")}));
 }
 
+TEST_F(KeyTables, ANewOwnersCodesAreAddedOnceWhateverTheTableHoldsAlready) {
+    AbreTablaFonetica(*clientes, 2);
+    // A code left from before, and a name whose words repeat a code and lack one.
+    AgregaClavesFoneticas(QStringLiteral("PEREZ"), QStringLiteral("A001"));
+    addPhoneticKeysOfNewOwner(QStringLiteral("JUAN PEREZ PEREZ HWY HHH"), QStringLiteral("A001"));
+    addPhoneticKeysOfNewOwner(QStringLiteral("JUAN PEREZ HHH"), QStringLiteral("A001"));
+    const std::set<std::pair<QString, QString>> esperado = {
+        {QStringLiteral("A001"), QStringLiteral("CM")},
+        {QStringLiteral("A001"), QStringLiteral("BRC")},
+        {QStringLiteral("A001"), QString()}};
+    EXPECT_EQ(filas("INVFON"), esperado);
+    Table t(*bd, QStringLiteral("INVFON"));
+    t.open();
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(TablaFonetica()->state(), sa::tabledb::TableState::Browse);
+}
+
 TEST_F(KeyTables, TheKindNamesTheTable) {
     AbreTablaFonetica(*clientes, 1);
     EXPECT_EQ(TablaFonetica()->name().toUpper(), QStringLiteral("VISFON"));
