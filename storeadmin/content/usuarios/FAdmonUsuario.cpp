@@ -365,8 +365,14 @@ void TAdmonUsuario::actModificaExecute() {
         m_rejilla->setFocus();
         return;
     }
-    if (const auto r = m_admon.PuedeModificar(usuario)) {
-        ui::showMessage(r->aviso);
+    try {
+        if (const auto r = m_admon.PuedeModificar(usuario)) {
+            ui::showMessage(r->aviso);
+            return;
+        }
+    } catch (const std::exception& e) {
+        // The check reads the row for an operator who is not an administrator.
+        MuestraErrorTabla(e, Operacion::Grabar);
         return;
     }
     abreEditor(false, usuario);
@@ -382,11 +388,11 @@ void TAdmonUsuario::actEliminaExecute() {
         m_rejilla->setFocus();
         return;
     }
-    if (const auto r = m_admon.PuedeEliminar(usuario)) {
-        ui::showMessage(r->aviso);
-        return;
-    }
     try {
+        if (const auto r = m_admon.PuedeEliminar(usuario)) {
+            ui::showMessage(r->aviso);
+            return;
+        }
         const auto d = m_admon.Lee(usuario);
         const QString nombre = d ? d->nombre.trimmed() : QString();
         if (ui::ask(QStringLiteral("¿Esta seguro que desea borrar al usuario ") + nombre +

@@ -357,6 +357,26 @@ TEST_F(VentanasUsuarios, ATableErrorInEachUsersWindowEndsInABoxWithTheWindowOpen
     EXPECT_TRUE(VerificaContrasena("ACTUAL", r.valor("001", "CONTRASENA").toString()));
 }
 
+// An operator who is not an administrator has the row read before a modify or a
+// delete; a table that fails that read ends in an error box too, the list open.
+TEST_F(VentanasUsuarios, ATableErrorInTheRightsCheckEndsInABoxWithTheListOpen) {
+    TAdmonUsuario lista(r.usuarios(), 3, LeeOperador(r.usuarios(), QStringLiteral("001")));
+    lista.show();
+    lista.SeleccionaUsuario(QStringLiteral("002"));
+    bool editorAbierto = false;
+    lista.EjecutaEditor = [&](QDialog&) { editorAbierto = true; };
+    sa::tabledb::Query(r.database(), QStringLiteral("ALTER TABLE USUARIOS RENAME TO ROTA")).exec();
+    for (QAction* accion : {lista.actModifica(), lista.actElimina()}) {
+        const auto antes = cajas.count();
+        accion->trigger();
+        // The delete also says that the list could not be read again.
+        ASSERT_GT(cajas.count(), antes) << accion->text().toStdString();
+        EXPECT_EQ(cajas.boxes().at(antes).caption, sa::ui::captions::Error);
+        EXPECT_TRUE(lista.isVisible());
+    }
+    EXPECT_FALSE(editorAbierto);
+}
+
 // A user another station holds in edit: the delete says so with the lock text.
 TEST_F(VentanasUsuarios, AUserHeldByAnotherStationIsNotDeletedAndTheListSaysWhy) {
     TAdmonUsuario lista(r.usuarios(), 3, LeeOperador(r.usuarios(), QStringLiteral("000")));
