@@ -600,6 +600,11 @@ TEST_P(CreacionCortada, AStoreKilledAtAnyWriteIsWholeOrGoneBeforeTheStoresAreLis
         reservaCarpeta(carpeta(tienda));
         creaHasta(inst, tienda, escritura);
     }
+    // A creation cut after it marked its folder leaves a half-made store behind.
+    int marcadas = 0;
+    for (const auto& corte : cortes)
+        if (fs::exists(carpeta(corte.first) / ".creacion"))
+            ++marcadas;
 
     // The restart: the program's data module, then the open-store dialog.
     dtm = std::make_unique<TdtmPrincipal>(inst.carpetaPrograma());
@@ -634,11 +639,13 @@ TEST_P(CreacionCortada, AStoreKilledAtAnyWriteIsWholeOrGoneBeforeTheStoresAreLis
         EXPECT_FALSE(fs::exists(c / "Envio"));
         EXPECT_THROW(dtm->AbreTienda(tienda), std::exception);
     }
-    // Every store that was taken away is said in a box, and only those.
+    // Every half-made store that was taken away is said in a box, and only those.
     int dichas = 0;
     for (const QString& a : avisos)
         if (a.contains(QStringLiteral("se interrumpió antes de terminar")))
             ++dichas;
+    EXPECT_GT(marcadas, 0);
+    EXPECT_EQ(dichas, marcadas);
     EXPECT_LE(dichas, static_cast<int>(cortes.size()) - enteras);
     EXPECT_EQ(textos().size(), avisos.size());
     // The store created whole before is untouched.
