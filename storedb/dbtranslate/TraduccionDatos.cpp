@@ -95,6 +95,37 @@ struct TraduccionDatos::CarpetaPreparada {
     std::vector<TablaPreparada> tablas;
 };
 
+// The folders of one step of the migration (one folder, or the three of a store) with
+// their new tables built under the temporary name. Tables built and not placed are
+// dropped when it goes (a leftover of a crash is dropped by the next run anyway).
+struct TraduccionDatos::Obra {
+    struct Carpeta {
+        CarpetaPreparada* preparada = nullptr;
+        std::optional<Database> base;  // none: a folder without tables
+    };
+
+    ~Obra() {
+        if (colocada)
+            return;
+        for (Carpeta& carpeta : carpetas) {
+            if (!carpeta.base)
+                continue;
+            for (const TablaPreparada& t : carpeta.preparada->tablas) {
+                const QString temporal = t.nombre + QString::fromLatin1(kSufijoTemporal);
+                try {
+                    if (carpeta.base->tableExists(temporal))
+                        carpeta.base->dropTable(temporal);
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    }
+
+    Session sesion{QStringLiteral("Traduccion")};
+    std::vector<Carpeta> carpetas;
+    bool colocada = false;
+};
+
 bool TraduccionDatos::Inicia() {
     m_traducidos.clear();
     try {
@@ -177,11 +208,12 @@ bool TraduccionDatos::Inicia() {
 }
 
 void TraduccionDatos::traduceTienda(Table& tiendas) {
-    antes(QStringLiteral("servidor ") + tiendas.field(QStringLiteral("CVE_TIENDA")).asString());
+    const QString clave = tiendas.field(QStringLiteral("CVE_TIENDA")).asString();
     // The folder as the earlier installation recorded it, found on this machine.
     const QString registrada = tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed();
     if (registrada.isEmpty()) {
         // A row that records no folder has no tables to migrate.
+        antes(QStringLiteral("servidor ") + clave);
         ActualizaServidores(tiendas, m_servidor);
         m_avisos.Registra(QStringLiteral("    No existe el directorio: "));
         return;
@@ -205,23 +237,38 @@ void TraduccionDatos::traduceTienda(Table& tiendas) {
          {local, local + QStringLiteral("/Envio"), local + QStringLiteral("/PaqEntrante")})
         carpetas.push_back(prepara(carpeta));
 
+    // Then the new tables of all three folders are built aside; a row or a blob that
+    // fails while copying drops them all, and the store is as it was.
+    Obra obra;
+    for (CarpetaPreparada& carpeta : carpetas) {
+        m_avisos.Registra(QStringLiteral("    Traduciendo el directorio: ") + carpeta.dada);
+        construyeCarpeta(obra, carpeta);
+    }
+
+    // The registry row is written in a transaction that commits only after the
+    // folders: a row that cannot be written leaves the folders untouched too.
+    antes(QStringLiteral("servidor ") + clave);
+    Transaction fila(tiendas.database());
     ActualizaServidores(tiendas, m_servidor);
     if (mover) {
         tiendas.edit();
         tiendas.field(QStringLiteral("DIR_LOCAL")).setString(local);
         tiendas.post();
+    }
+    colocaObra(obra);
+    fila.commit();
+    if (mover)
         m_avisos.Registra(QStringLiteral("    El directorio ") + registrada +
                           QStringLiteral(" de la tienda se encontró en ") + local);
-    }
-    for (CarpetaPreparada& carpeta : carpetas) {
-        m_avisos.Registra(QStringLiteral("    Traduciendo el directorio: ") + carpeta.dada);
-        traduce(carpeta);
-    }
+    terminaObra(obra);
 }
 
 void TraduccionDatos::TraduceDirectorio(const QString& carpetaDada) {
     CarpetaPreparada carpeta = prepara(carpetaDada);
-    traduce(carpeta);
+    Obra obra;
+    construyeCarpeta(obra, carpeta);
+    colocaObra(obra);
+    terminaObra(obra);
 }
 
 bool TraduccionDatos::esRegistro(const QString& carpeta) const {
@@ -295,46 +342,47 @@ TraduccionDatos::CarpetaPreparada TraduccionDatos::prepara(const QString& carpet
     return preparada;
 }
 
-void TraduccionDatos::traduce(CarpetaPreparada& preparada) {
+void TraduccionDatos::construyeCarpeta(Obra& obra, CarpetaPreparada& preparada) {
     if (!preparada.existe) {
         m_avisos.Registra(QStringLiteral("No existe el directorio: ") + preparada.dada);
         return;
     }
-    const QString& carpeta = preparada.carpeta;
-    borraArchivosBloqueo(carpeta);
+    Obra::Carpeta& carpeta = obra.carpetas.emplace_back();
+    carpeta.preparada = &preparada;
     if (preparada.tablas.empty())
         return;
-    Session sesion(QStringLiteral("Traduccion"));
-    Database base(sesion, carpeta, Database::Mode::OpenOrCreate);
-    std::size_t construidas = 0;
-    try {
-        for (TablaPreparada& t : preparada.tablas) {
-            construye(base, t);
-            ++construidas;
-        }
-        antes(QStringLiteral("coloca ") + carpeta);
-        Transaction coloca(base);
-        for (TablaPreparada& t : preparada.tablas)
-            this->coloca(base, carpeta, t);
-        coloca.commit();
-    } catch (...) {
-        // The tables built for nothing go; a leftover is dropped by the next run anyway.
-        for (std::size_t i = 0; i < construidas; ++i) {
-            const QString temporal =
-                preparada.tablas[i].nombre + QString::fromLatin1(kSufijoTemporal);
-            try {
-                if (base.tableExists(temporal))
-                    base.dropTable(temporal);
-            } catch (const std::exception&) {
-            }
-        }
-        throw;
+    carpeta.base.emplace(obra.sesion, preparada.carpeta, Database::Mode::OpenOrCreate);
+    for (TablaPreparada& t : preparada.tablas)
+        construye(*carpeta.base, t);
+}
+
+// Every folder's tables are put in place inside its own transaction, and no folder
+// commits before all of them are in place: a failure while placing changes nothing.
+void TraduccionDatos::colocaObra(Obra& obra) {
+    std::vector<std::unique_ptr<Transaction>> transacciones;
+    for (Obra::Carpeta& carpeta : obra.carpetas) {
+        if (!carpeta.base)
+            continue;
+        antes(QStringLiteral("coloca ") + carpeta.preparada->carpeta);
+        transacciones.push_back(std::make_unique<Transaction>(*carpeta.base));
+        for (TablaPreparada& t : carpeta.preparada->tablas)
+            coloca(*carpeta.base, carpeta.preparada->carpeta, t);
     }
-    for (TablaPreparada& t : preparada.tablas) {
-        m_traducidos << t.ruta;
-        m_avisos.Registra(QStringLiteral("\tTraducción completa de la tabla ") + t.archivo +
-                          QStringLiteral(", ") + QString::number(t.origen->registros()) +
-                          QStringLiteral(" registros fueron copiados..."));
+    for (const std::unique_ptr<Transaction>& transaccion : transacciones)
+        transaccion->commit();
+    obra.colocada = true;
+}
+
+void TraduccionDatos::terminaObra(Obra& obra) {
+    for (Obra::Carpeta& carpeta : obra.carpetas) {
+        carpeta.base.reset();
+        borraArchivosBloqueo(carpeta.preparada->carpeta);
+        for (const TablaPreparada& t : carpeta.preparada->tablas) {
+            m_traducidos << t.ruta;
+            m_avisos.Registra(QStringLiteral("\tTraducción completa de la tabla ") + t.archivo +
+                              QStringLiteral(", ") + QString::number(t.origen->registros()) +
+                              QStringLiteral(" registros fueron copiados..."));
+        }
     }
 }
 

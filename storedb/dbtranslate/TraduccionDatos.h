@@ -17,12 +17,19 @@
 // it, on Windows ("C:\...\Tiendas\Tienda1"); it is found on this machine as the
 // installation finds Windows folders (win/NetworkPaths.h: through the share mapping,
 // or below the program folder it was copied with), and the migrated row records the
-// folder found. A store migrates whole or not at all: every table of its three
-// folders (and their checks and indexes) is read and checked before anything is
-// written, then each folder's tables are built and put in place. A store whose folder
-// is not found, or one of whose tables is damaged, encrypted or cannot be converted,
-// is logged with the reason, naming the table, and the migration goes on with the
-// next store; at the end the migration has not succeeded, the stores not migrated
+// folder found. A store migrates whole or not at all: the tables of its three folders
+// (headers, checks and indexes) are read and checked before anything is written; then
+// the new tables of all three folders are built under the temporary name (rows and
+// blobs are read, and checked against the new table, on the way); only when every one
+// is built are they put in place, each folder in a transaction of its own and none
+// committed before all three are in place, and the store's registry row (its server,
+// its folder found) is written in a transaction committed after them. A failure at
+// any of these steps drops what was built and leaves the store's folders and its row
+// as they were. (One commit follows another: a crash between two of them leaves some
+// folders migrated, their tables whole, and the next run keeps those aside as below.)
+// A store whose folder is not found, or one of whose tables is damaged, encrypted or
+// cannot be converted, is logged with the reason, naming the table, and the migration
+// goes on with the next store; at the end the migration has not succeeded, the stores not migrated
 // are named in an error box, nothing is marked as migrated and the next start offers
 // the migration again. Tables of the program folder and of the registry are needed
 // by every store: a failure there ends the migration at once.
@@ -30,7 +37,8 @@
 // Safety of the data. The old files are only read until the whole migration has
 // succeeded. Each table is built under the name "<table>__traduccion" (a leftover of
 // an interrupted run is dropped first), its rows copied in batches, and only when all
-// tables of its folder are complete are they put in place, in one transaction: an
+// tables of its folder (of a store: of its three folders) are complete are they put
+// in place, in one transaction per folder: an
 // empty table of the final name is replaced, a table with rows is kept aside as
 // "<table>_anterior" (or "_anterior2", ...) and never wiped. So at any moment, a
 // crash included, every table of the final name is whole. A table that already
@@ -100,12 +108,17 @@ public:
 private:
     struct TablaPreparada;
     struct CarpetaPreparada;
+    struct Obra;
 
     // Reads and checks every table of a folder (nothing is written); throws
     // TablaIlegible naming the first table that cannot be migrated.
     CarpetaPreparada prepara(const QString& carpeta);
-    // Builds and puts in place the tables of a prepared folder.
-    void traduce(CarpetaPreparada& carpeta);
+    // Builds the new tables of a prepared folder under their temporary names, as part
+    // of `obra`; then all the folders of `obra` are put in place together, and the
+    // migration of their tables is logged and recorded.
+    void construyeCarpeta(Obra& obra, CarpetaPreparada& carpeta);
+    void colocaObra(Obra& obra);
+    void terminaObra(Obra& obra);
     void construye(tabledb::Database& base, TablaPreparada& tabla);
     void coloca(tabledb::Database& base, const QString& carpeta, TablaPreparada& tabla);
     // One store: its registry row is the current row of `tiendas`. Throws what kept

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 
@@ -580,6 +581,129 @@ TEST(MigracionDatos, AStoreThatCannotMigrateIsNamedAndTheRegistryIsNotMarked) {
         for (const TablaEsperada& t : kTablas)
             EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << c.que << ": " << t.tabla;
         EXPECT_FALSE(i.archivoViejo("Tiendas/Tiendas.DB")) << c.que;
+    }
+}
+
+// Damage that only copying finds (a row the new table refuses, a blob beyond its file)
+// in a store's "Envio" or "PaqEntrante", or a write that fails while its last folder is
+// put in place or its registry row written: the store's main folder, already built by
+// then, is not put in place, no table of the three folders changes, and its registry
+// row keeps its server and folder. Once mended, the store migrates whole, with
+// nothing kept aside.
+TEST(MigracionDatos, DamageFoundWhileCopyingASubfolderLeavesTheWholeStoreAsItWas) {
+    using sa::oldfixture::TipoParadox;
+    const struct {
+        const char* que;
+        const char* carpeta;  // of Tienda1
+        const char* tabla;
+        std::function<void(const QString& carpeta)> dana;
+        const char* linea;
+        const char* paso = nullptr;  // a write of the migration that fails once
+    } casos[] = {
+        {"a row its key refuses, in Envio", "Envio", "Rotos",
+         [](const QString& carpeta) {
+             sa::oldfixture::EscribeTablaParadox(
+                 carpeta, {"Rotos", {{"CLAVE", TipoParadox::Alpha, 4}}, 1, {{"K1"}, {"K1"}}});
+         },
+         "    Tienda no traducida: El registro 2 de la tabla Rotos.DB no cumple las validaciones "
+         "o la llave de la tabla; no puede traducirse."},
+        {"a blob beyond its file, in PaqEntrante", "PaqEntrante", "Notas",
+         [](const QString& carpeta) {
+             sa::oldfixture::EscribeTablaParadox(
+                 carpeta, {"Notas",
+                           {{"CLAVE", TipoParadox::Alpha, 4}, {"TEXTO", TipoParadox::Memo, 11}},
+                           1,
+                           {{"N1", QString(300, u'n')}}});
+             const fs::path mb = fs::path(carpeta.toStdString()) / "Notas.MB";
+             sa::test::writeFile(mb, sa::test::readFile(mb).substr(0, 4096));
+         },
+         "    Tienda no traducida: La tabla Notas.DB está dañada; no puede traducirse."},
+        {"a failure placing PaqEntrante", nullptr, nullptr, {}, nullptr, "coloca Entrantes"},
+        {"a failure writing the registry row", nullptr, nullptr, {}, nullptr, "servidor 1"},
+    };
+    const sa::oldfixture::OpcionesInstalacion10 viejas;
+    for (const auto& c : casos) {
+        sa::ui::ScriptedMessages boxes;
+        Instalacion i(kProgramaWindows, false);
+        const QString danada =
+            i.carpeta() + QStringLiteral("/Tiendas/Tienda1/") + QString::fromLatin1(c.carpeta);
+        if (c.dana)
+            c.dana(danada);
+        int vistos = 0;
+        EXPECT_FALSE(i.traduce([&](const QString& p) {
+            if (c.paso && p == QString::fromLatin1(c.paso) && ++vistos == 1)
+                throw sa::Error("disco lleno");
+        })) << c.que;
+        if (c.linea) {
+            EXPECT_TRUE(i.avisos.lineas.contains(QString::fromUtf8(c.linea)))
+                << c.que << "\n"
+                << i.avisos.lineas.join("\n").toStdString();
+        }
+        ASSERT_EQ(boxes.count(), 1u) << c.que;
+        EXPECT_EQ(boxes.last().text,
+                  QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n1.- Tienda vieja 1"))
+            << c.que;
+        EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << c.que;
+
+        // No table of the store's folders was placed, kept aside or left half-built.
+        for (const char* sub :
+             {"Tiendas/Tienda1", "Tiendas/Tienda1/Envio", "Tiendas/Tienda1/PaqEntrante"}) {
+            const QString dir = QDir(i.carpeta()).filePath(sub);
+            if (!QFileInfo(QDir(dir).filePath(Database::kFileName)).exists())
+                continue;
+            Session s("prueba");
+            Database db(s, dir);
+            EXPECT_TRUE(db.tableNames().isEmpty())
+                << c.que << ": " << sub << ": " << db.tableNames().join(", ").toStdString();
+        }
+        for (const char* ruta :
+             {"Tiendas/Tienda1/Productos.DB", "Tiendas/Tienda1/Categorias.MB",
+              "Tiendas/Tienda1/Envio/Paquetes.DB", "Tiendas/Tienda1/PaqEntrante/Entrantes.DB"})
+            EXPECT_TRUE(i.archivoViejo(ruta)) << c.que << ": " << ruta;
+        {
+            Session s("prueba");
+            Database registro(s, i.carpeta() + "/Tiendas");
+            Table tiendas(registro, "Tiendas");
+            tiendas.open();
+            ASSERT_TRUE(tiendas.findKey({1})) << c.que;
+            EXPECT_EQ(tiendas.field("DIR_LOCAL").asString(),
+                      kProgramaWindows + QStringLiteral("\\Tiendas\\Tienda1"))
+                << c.que;
+            EXPECT_EQ(tiendas.field("SERVIDOR").asString(), viejas.servidorTienda) << c.que;
+            EXPECT_EQ(tiendas.field("SERVCOMM").asString(), viejas.servCommTienda) << c.que;
+            // The other store went through.
+            ASSERT_TRUE(tiendas.findKey({2})) << c.que;
+            EXPECT_EQ(tiendas.field("SERVCOMM").asString(), "nuevo.example") << c.que;
+        }
+        EXPECT_EQ(i.filas("Tiendas/Tienda2", "Productos"), 3) << c.que;
+
+        // Mended, the next start migrates the whole store and keeps nothing aside.
+        for (const char* ext : {".DB", ".MB"}) {
+            if (c.tabla)
+                QFile::remove(danada + u'/' + QString::fromLatin1(c.tabla) +
+                              QString::fromLatin1(ext));
+        }
+        boxes.clear();
+        ASSERT_TRUE(i.traduce()) << c.que;
+        EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0")) << c.que;
+        for (const TablaEsperada& t : kTablas)
+            EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << c.que << ": " << t.tabla;
+        for (const char* sub :
+             {"Tiendas/Tienda1", "Tiendas/Tienda1/Envio", "Tiendas/Tienda1/PaqEntrante"}) {
+            Session s("prueba");
+            Database db(s, QDir(i.carpeta()).filePath(sub));
+            for (const QString& tabla : db.tableNames())
+                EXPECT_FALSE(tabla.contains(QString::fromLatin1(kSufijoAparte)) ||
+                             tabla.contains(QString::fromLatin1(kSufijoTemporal)))
+                    << c.que << ": " << sub << "/" << tabla.toStdString();
+        }
+        Session s("prueba");
+        Database registro(s, i.carpeta() + "/Tiendas");
+        Table tiendas(registro, "Tiendas");
+        tiendas.open();
+        ASSERT_TRUE(tiendas.findKey({1})) << c.que;
+        EXPECT_EQ(tiendas.field("DIR_LOCAL").asString(), i.carpeta() + "/Tiendas/Tienda1") << c.que;
+        EXPECT_EQ(tiendas.field("SERVCOMM").asString(), "nuevo.example") << c.que;
     }
 }
 
