@@ -201,6 +201,7 @@ short ZubFil::TipoFile() {
 
 short ZubFil::Error(short) {
     short kind = TipoFile();
+    m_mgr->SetReported(m_mgr->GetCause());
     ZubMsgBoxError(ZUB_ERROR_TABLE, m_mgr->GetCause(), m_name, kind >= 10 && kind <= 16);
     m_mgr->SetCause(ZUB_ERR_NONE);
     m_status = 1;

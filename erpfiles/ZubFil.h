@@ -127,12 +127,17 @@ public:
     virtual short Error(ZubFil* file);
     short GetCause() const { return m_cause; }
     void SetCause(short cause) { m_cause = cause; }
+    // The cause that the last report (ZubFil::Error) showed and then cleared: a cause
+    // without a text in the error table shows nothing, and this still tells it.
+    short GetReported() const { return m_reported; }
+    void SetReported(short cause) { m_reported = cause; }
     // A listed file changed its name: the files on one name are to be found again.
     void NameChanged() { ++m_generation; }
 
 private:
     ZubMngFil() = default;
     short m_cause = 0;
+    short m_reported = 0;
 };
 
 // What AbreOtro found among the other objects on the same file.

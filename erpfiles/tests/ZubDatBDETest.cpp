@@ -1209,7 +1209,10 @@ TEST_F(QueryMode, AKeyIndexScansAResultInThePlaceOfTheTable) {
         walk += index.RetCve()[0];
     EXPECT_EQ(walk, "ABDE") << "the result's rows in the result's order";
     record = 0;
-    EXPECT_TRUE(index.BuscaParcialPrimitiva("E    ", &record, 0, 1) || record != 0);
+    // No fields given: the last row of the result.
+    EXPECT_TRUE(index.BuscaParcialPrimitiva("E    ", &record, 0, 1));
+    EXPECT_EQ(record, 3u) << "E, record 3";
+    EXPECT_EQ(index.RetCve()[0], 'E');
     t->RestableceSTD();
     record = 0;
     EXPECT_TRUE(index.Busca("A    ", &record, 0)) << "the table's own index again";

@@ -401,9 +401,12 @@ TEST_F(ServerTables, AWrongPasswordIsAskedAgainWithANewTemporaryAliasAndACancelE
     boxes.loginsAsked.clear();
     boxes.logins = {std::nullopt};
     ZubMngFil::Instance().SetCause(ZUB_ERR_NONE);
+    ZubMngFil::Instance().SetReported(ZUB_ERR_NONE);
     auto cancelled = table("ERP", ZUB_DRV_MSSQL);
     EXPECT_EQ(cancelled->GetDBHandle(), nullptr);
     EXPECT_EQ(boxes.loginsAsked.size(), 1u);
+    EXPECT_EQ(ZubMngFil::Instance().GetReported(), ZUB_ERR_LOGIN_CANCELLED)
+        << "reported as the login cancelled";
 
     // No user known: the login is asked first.
     setUser("", "");

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubIdx.h"
 #include "erpfiles/ZubIdxBDE.h"
+#include "erplibshared/Llaves.h"
 #include "erplibshared/Observaciones.h"
 #include "erplibshared/VaroLib.h"
 #include "erplink/CompanyConnection.h"
@@ -31,6 +33,8 @@ constexpr int kTasa1 = 79, kTasa4 = 83, kEsquema = 359;
 constexpr int kPartidasVenta = 122, kPartidasCompra = 118;
 constexpr int kImpuesto2 = 53, kImpuesto4 = 244;
 constexpr int kCampoPartida = 61, kCampoVenta = 155, kCampoCompra = 139;
+// A document line names its document: type letter at 1, number at 2 (7 characters).
+constexpr int kTipoPartida = 1, kNumeroPartida = 2, kLlaveDocumento = 8;
 // Records read at once with a document's header: the header and up to 15 lines.
 constexpr unsigned kDeUnaVez = 16;
 
@@ -243,7 +247,8 @@ bool LecturaDatos::mueve(short direction, bool fromEnd) {
             return false;
         registro = m_registro;
     }
-    if (!index->Mueve(&registro, direction == 1 ? 1 : 0) || registro == 0) {
+    if (!index->Mueve(&registro, direction == 1 ? 1 : 0) || registro == 0 ||
+        !saltaPartidas(index, registro, direction, nullptr, 0)) {
         // The walk ended: the index no longer stands on the current entry.
         m_posicionado = false;
         return false;
@@ -270,6 +275,61 @@ bool LecturaDatos::Ultimo() {
     return mueve(0, true);
 }
 
+// On the database engine a documents index is the table's own, and the table holds a
+// document's lines beside its header: the lines carry the header's type letter and
+// number, so they sit among the headers in the index (next to their own header by
+// type and number, elsewhere by customer or date), where the ERP's own index files
+// hold the headers only. A walk or a search there passes over the lines as over no
+// entry, so that it hands out the documents the own files would.
+bool LecturaDatos::saltaPartidas(ZubFil* index, unsigned& registro, short direction,
+                                 const char* key, std::size_t largo) {
+    if (!esDocumento() || dynamic_cast<ZubIdxBDE*>(index) == nullptr)
+        return true;
+    while (esPartida(registro)) {
+        if (!index->Mueve(&registro, direction == 1 ? 1 : 0) || registro == 0)
+            return false;
+        if (largo > 0 && std::memcmp(index->RetCve(), key, largo) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether record r is a line of a document: going back from it over the records that
+// name the same document, one of them is that document's header (its key is the
+// document the line names) and its line count reaches r. A record whose previous one
+// names another document begins a document of its own.
+bool LecturaDatos::esPartida(unsigned r) {
+    ZubFil* d = datos();
+    std::vector<char> registro;
+    if (d == nullptr || r <= 1 || !lecturas().read(d, r, registro, kNumeroPartida + 7))
+        return false;
+    auto documento = [](const std::vector<char>& linea) {
+        return std::string(1, linea[kTipoPartida]) + std::string(&linea[kNumeroPartida], 7);
+    };
+    const std::string nombrado = documento(registro);
+    const bool venta = m_entidad == 1;
+    const std::size_t minimo =
+        static_cast<std::size_t>(venta ? kPartidasVenta : kPartidasCompra) + 2;
+    std::vector<char> previo;
+    for (unsigned k = r - 1; k >= 1; --k) {
+        if (!lecturas().read(d, k, previo, minimo))
+            return false;
+        char llave[VARO_LLAVE_SIZE] = {};
+        if (venta)
+            llave_fact(llave, 0, previo.data());
+        else
+            llave_comp(llave, 0, previo.data());
+        const std::int16_t partidas =
+            field<std::int16_t>(previo.data(), venta ? kPartidasVenta : kPartidasCompra);
+        if (std::memcmp(llave, nombrado.data(), kLlaveDocumento) == 0 && partidas > 0 &&
+            static_cast<unsigned>(partidas) >= r - k)
+            return true;
+        if (documento(previo) != nombrado)
+            return false;
+    }
+    return false;
+}
+
 // ---- Searching ---------------------------------------------------------------------------
 
 bool LecturaDatos::Busca(const char* key) {
@@ -279,7 +339,8 @@ bool LecturaDatos::Busca(const char* key) {
     char llave[kLlave] = {};
     std::memcpy(llave, key, ::strnlen(key, static_cast<std::size_t>(largoLlave())));
     unsigned registro = 0;
-    if (!index->Busca(llave, &registro, 0) || registro == 0) {
+    if (!index->Busca(llave, &registro, 0) || registro == 0 ||
+        !saltaPartidas(index, registro, 1, llave, static_cast<std::size_t>(largoLlave()))) {
         m_posicionado = false;
         return false;
     }
@@ -329,7 +390,7 @@ bool LecturaDatos::BuscaParcial(const char* key, bool last) {
     if (!hallado && !last && registro != 0)
         hallado = std::memcmp(ZubFil::X_ent, key, parcial) == 0;
     m_posicionado = false;
-    if (!hallado || registro == 0)
+    if (!hallado || registro == 0 || !saltaPartidas(index, registro, last ? 0 : 1, key, parcial))
         return false;
     m_registro = registro;
     recuerdaLlave(ZubFil::X_ent);

@@ -107,6 +107,9 @@ private:
     void tasasDeEsquema(char* product);
     bool mueve(short direction, bool fromEnd);
     bool posiciona(ZubFil* index);
+    bool saltaPartidas(ZubFil* index, unsigned& registro, short direction, const char* key,
+                       std::size_t largo);
+    bool esPartida(unsigned r);
     void recuerdaLlave(const char* key);
     short largoLlave() const;
 

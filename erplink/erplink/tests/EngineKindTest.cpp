@@ -84,26 +84,48 @@ protected:
         query(ERPLINK_OP_READ_SALES_DOCUMENT, &c);
         answers.push_back(c.record ? std::string(static_cast<const char*>(c.record), 3 * 260)
                                    : "no order");
-        // The walks of the readers whose files hold one record shape: customers,
-        // products, receivables. (A document's lines share its file; the engine's
-        // index of that file holds every row, so a walk of documents there meets the
-        // lines too, which the ERP's own index files leave out.)
-        for (std::int16_t entity : {3, 4, 5}) {
-            const std::int16_t subkind = 0;
-            std::string walk = "walk " + std::to_string(entity) + " " + std::to_string(subkind);
-            if (act(entity, 1, subkind) == 1 && act(entity, 3) == 1) {
-                for (int step = 0; step < 40; ++step) {
-                    walk += " " + std::string(static_cast<const char*>(m_last.record), 24) + "/" +
-                            std::to_string(m_last.lines);
-                    if (act(entity, 4) != 1 || act(entity, 3) != 1)
-                        break;
-                }
-            }
-            act(entity, 2);
-            answers.push_back(walk);
+        // The walks of the readers, forward from the first record; documents by each of
+        // their indexes. A document's lines share its file, and on the engine the
+        // table's own index holds them too: a walk hands out the headers only, as the
+        // ERP's own index files hold nothing else.
+        const std::vector<std::pair<std::int16_t, std::int16_t>> walks = {
+            {1, 0}, {1, 'i'}, {1, 'j'}, {3, 0}, {4, 0}, {5, 0}};
+        for (const auto& [entity, subkind] : walks)
+            answers.push_back(walk(entity, subkind, 5, 4));
+        // Backward from the last one, and from the last document of a type.
+        answers.push_back(walk(1, 0, 11, 10));
+        answers.push_back(walk(1, 'i', 11, 10));
+        std::string last = "last P";
+        if (act(1, 1) == 1) {
+            m_last = PARAM_LECTURA{};
+            m_last.entity = 1;
+            m_last.action = 18;
+            m_last.key = "P";
+            if (query(ERPLINK_OP_READER_ACTION, &m_last) == 1 && act(1, 3) == 1)
+                last += " " + std::string(static_cast<const char*>(m_last.record), 24) + "/" +
+                        std::to_string(m_last.lines);
         }
+        act(1, 2);
+        answers.push_back(last);
         desconecta();
         return answers;
+    }
+    // The records a reader hands out from `start` (5 first, 11 last) stepping with
+    // `step` (4 next, 10 previous): each record's first bytes and its line count.
+    std::string walk(std::int16_t entity, std::int16_t subkind, std::int16_t start,
+                     std::int16_t step) {
+        std::string answer = "walk " + std::to_string(entity) + " " + std::to_string(subkind) +
+                             " " + std::to_string(start);
+        if (act(entity, 1, subkind) == 1 && act(entity, start) == 1 && act(entity, 3) == 1) {
+            for (int n = 0; n < 40; ++n) {
+                answer += " " + std::string(static_cast<const char*>(m_last.record), 24) + "/" +
+                          std::to_string(m_last.lines);
+                if (act(entity, step) != 1 || act(entity, 3) != 1)
+                    break;
+            }
+        }
+        act(entity, 2);
+        return answer;
     }
     std::int32_t act(std::int16_t entity, std::int16_t action, std::int16_t subkind = 0) {
         m_last = PARAM_LECTURA{};
