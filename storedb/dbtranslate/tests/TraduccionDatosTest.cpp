@@ -763,7 +763,8 @@ TEST(MigracionDatos, ValidityChecksAndSecondaryIndexesSurviveTheMigration) {
         {"Productos", "TIEMPO_SURT", false, "", "", "1"},
     };
     for (const auto& c : campos) {
-        const sa::tabledb::FieldDef* f = tienda.tableDef(c.tabla).field(c.campo);
+        const sa::tabledb::TableDef tabla = tienda.tableDef(c.tabla);
+        const sa::tabledb::FieldDef* f = tabla.field(c.campo);
         ASSERT_NE(f, nullptr) << c.campo;
         EXPECT_EQ(f->required, c.requerido) << c.campo;
         EXPECT_EQ(f->minimum, c.minimo) << c.campo;
