@@ -8,7 +8,9 @@
 // the control record never counting more records than the file holds, exactly one
 // document (customer, movement), reached through each of its keys exactly once, no key
 // leading past the count or to a record that is not its own, the stock or the balance
-// moved exactly once, and the next posting numbered as if nothing had happened.
+// moved exactly once, and the next posting numbered as if nothing had happened. The
+// station that finishes a dead one's posting at its connection is itself killed at each
+// of its writes too.
 //
 // The same file holds what the numbering does with a key left behind by a station
 // that died between a key and its count (earlier writers wrote keys first), and what a
@@ -348,6 +350,85 @@ protected:
         EXPECT_EQ(next, "    7");
     }
 
+    // ---- Runs ---------------------------------------------------------------------
+
+    const char* dataName() const {
+        return kind() == Kind::Payment    ? "CUEN.D01"
+               : kind() == Kind::Customer ? "CLIE.D01"
+                                          : "FACT.D01";
+    }
+    std::size_t dataLength() const {
+        return kind() == Kind::Payment ? 89 : kind() == Kind::Customer ? 580 : 260;
+    }
+
+    // Keeps the company as it is (restore() puts it back), posts undisturbed, has the
+    // poster repeat (it adopts the posting) and go on, and keeps the files the posting
+    // moves as they must end up: the writes the posting made.
+    long undisturbed() {
+        m_snapshot = m_dir / "antes";
+        fs::copy(m_data, m_snapshot, fs::copy_options::recursive);
+        const fs::path count = m_dir / "writes";
+        sa::test::runInChildren(1, [&](int) {
+            connect();
+            post(0, count);
+            desconecta();
+        });
+        const long writes = std::stol(sa::test::readFile(count));
+        EXPECT_FALSE(repeat().empty());
+        for (const char* name : {"INVE.D01", "ACUM.D01", "CLIE.D01"})
+            m_moved[name] = slurp(file(name));
+        return writes;
+    }
+    void restore() {
+        fs::remove_all(m_data);
+        fs::copy(m_snapshot, m_data, fs::copy_options::recursive);
+    }
+    // The poster's repetition and the next posting in a station of their own: the next
+    // posting's key, empty when they failed.
+    std::string repeat() {
+        const fs::path keys = m_dir / "keys";
+        fs::remove(keys);
+        sa::test::runInChildren(1, [&](int) {
+            try {
+                repeatAndGoOn(keys);
+            } catch (const std::exception& e) {
+                sa::test::writeFile(keys, std::string("failed: ") + e.what());
+                throw;
+            }
+        });
+        if (!fs::exists(keys))
+            return std::string();
+        const std::string answers = sa::test::readFile(keys);
+        if (answers.rfind("failed: ", 0) == 0) {
+            ADD_FAILURE() << answers;
+            return std::string();
+        }
+        return answers.substr(answers.find('\n') + 1);
+    }
+    // After a death: the repetition, then the files show one whole posting.
+    void expectOneWholePostingOnceRepeated() {
+        const std::string next = repeat();
+        ASSERT_FALSE(next.empty()) << "the posting could not be repeated";
+        switch (kind()) {
+            case Kind::Payment:
+                expectOnePayment(next);
+                break;
+            case Kind::Customer:
+                expectOneCustomer(next);
+                break;
+            default:
+                expectOneWholeOrder(next);
+                EXPECT_EQ(slurp(file("ACUM.D01")), m_moved["ACUM.D01"]) << "sales accumulated once";
+                EXPECT_EQ(slurp(file("INVE.D01")), m_moved["INVE.D01"]) << "stock moved once";
+                break;
+        }
+        if (kind() == Kind::Payment) {
+            EXPECT_EQ(slurp(file("CLIE.D01")), m_moved["CLIE.D01"]) << "the balance moved once";
+        }
+        for (const char* name : {"FACT.D01", "CUEN.D01", "CLIE.D01"})
+            EXPECT_FALSE(holdsRedoRecord(file(name).string() + ".redo")) << "a redo record stays";
+    }
+
     void SetUp() override {
         FixtureErp::SetUp();
         m_day = today();
@@ -371,52 +452,16 @@ protected:
     std::string m_day;
     double m_balance = 0;
     PARAM_LECTURA m_reader{};
+    fs::path m_snapshot;
+    std::map<std::string, std::string> m_moved;
 };
 
 TEST_P(PostingCrash, AStationKilledAtAnyWriteLeavesOneWholePostingOnceItIsRepeated) {
-    const fs::path snapshot = m_dir / "antes";
-    fs::copy(m_data, snapshot, fs::copy_options::recursive);
-    auto restore = [&] {
-        fs::remove_all(m_data);
-        fs::copy(snapshot, m_data, fs::copy_options::recursive);
-    };
-    const fs::path keys = m_dir / "keys";
-    auto repeat = [&] {
-        fs::remove(keys);
-        sa::test::runInChildren(1, [&](int) {
-            try {
-                repeatAndGoOn(keys);
-            } catch (const std::exception& e) {
-                sa::test::writeFile(keys, std::string("failed: ") + e.what());
-                throw;
-            }
-        });
-        if (!fs::exists(keys))
-            return std::string();
-        const std::string answers = sa::test::readFile(keys);
-        if (answers.rfind("failed: ", 0) == 0) {
-            ADD_FAILURE() << answers;
-            return std::string();
-        }
-        return answers.substr(answers.find('\n') + 1);
-    };
-
     // Undisturbed: the posting with the writes it makes, then the poster's repetition
     // (which adopts it) and the next posting. The files the posting moves must end up
     // as these.
-    const fs::path count = m_dir / "writes";
-    sa::test::runInChildren(1, [&](int) {
-        connect();
-        post(0, count);
-        desconecta();
-    });
-    const long writes = std::stol(sa::test::readFile(count));
+    const long writes = undisturbed();
     ASSERT_GE(writes, 4);
-    ASSERT_FALSE(repeat().empty());
-    std::map<std::string, std::string> moved;
-    for (const char* name : {"INVE.D01", "ACUM.D01", "CLIE.D01"})
-        moved[name] = slurp(file(name));
-
     for (long n = 1; n <= writes; ++n) {
         SCOPED_TRACE("stopped after write " + std::to_string(n) + " of " + std::to_string(writes));
         restore();
@@ -425,26 +470,60 @@ TEST_P(PostingCrash, AStationKilledAtAnyWriteLeavesOneWholePostingOnceItIsRepeat
             post(n);
             throw std::runtime_error("the station did not stop");
         });
-        const std::string next = repeat();
-        ASSERT_FALSE(next.empty()) << "the posting could not be repeated";
-        switch (kind()) {
-            case Kind::Payment:
-                expectOnePayment(next);
-                break;
-            case Kind::Customer:
-                expectOneCustomer(next);
-                break;
-            default:
-                expectOneWholeOrder(next);
-                EXPECT_EQ(slurp(file("ACUM.D01")), moved["ACUM.D01"]) << "sales accumulated once";
-                EXPECT_EQ(slurp(file("INVE.D01")), moved["INVE.D01"]) << "stock moved once";
-                break;
-        }
-        if (kind() == Kind::Payment) {
-            EXPECT_EQ(slurp(file("CLIE.D01")), moved["CLIE.D01"]) << "the balance moved once";
-        }
-        for (const char* name : {"FACT.D01", "CUEN.D01", "CLIE.D01"})
-            EXPECT_FALSE(holdsRedoRecord(file(name).string() + ".redo")) << "a redo record stays";
+        expectOneWholePostingOnceRepeated();
+        if (HasFailure())
+            break;
+    }
+}
+
+// A station that finishes what a dead one left (at its connection) dies itself at any
+// of its writes: the next station finishes it the same way.
+TEST_P(PostingCrash, AStationKilledAtAnyWriteWhileFinishingADeadOnesPostingLeavesItWhole) {
+    const long writes = undisturbed();
+    // The first write after which the posting counts and its redo record stays: the
+    // control record, after which the keys and the changes are still to be made.
+    const std::int32_t counted = dataFile(m_snapshot / dataName(), dataLength()).count;
+    long committed = 0;
+    for (long n = 1; n <= writes && committed == 0; ++n) {
+        restore();
+        sa::test::runInChildren(1, [&](int) {
+            connect();
+            post(n);
+            throw std::runtime_error("the station did not stop");
+        });
+        if (holdsRedoRecord(file(dataName()).string() + ".redo") &&
+            dataFile(file(dataName()), dataLength()).count > counted)
+            committed = n;
+    }
+    ASSERT_NE(committed, 0) << "no write leaves the posting counted with its redo record";
+    ASSERT_LT(committed, writes) << "nothing left to finish";
+
+    // The writes the finishing connection makes.
+    const fs::path count = m_dir / "finishing";
+    sa::test::runInChildren(1, [&](int) {
+        const long before = erptest::writesMade();
+        connect();
+        sa::test::writeFile(count, std::to_string(erptest::writesMade() - before));
+        desconecta();
+    });
+    const long finishing = std::stol(sa::test::readFile(count));
+    ASSERT_GE(finishing, 2) << "a key or a change, and the redo record cleared";
+
+    for (long m = 1; m <= finishing; ++m) {
+        SCOPED_TRACE("the finisher stopped after write " + std::to_string(m) + " of " +
+                     std::to_string(finishing));
+        restore();
+        sa::test::runInChildren(1, [&](int) {
+            connect();
+            post(committed);
+            throw std::runtime_error("the station did not stop");
+        });
+        sa::test::runInChildren(1, [&](int) {
+            erptest::dieAfterWrites(m);
+            connect();
+            throw std::runtime_error("the finishing station did not stop");
+        });
+        expectOneWholePostingOnceRepeated();
         if (HasFailure())
             break;
     }
