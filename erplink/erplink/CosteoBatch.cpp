@@ -1,7 +1,6 @@
 #include "erplink/CosteoBatch.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubUtil.h"
@@ -71,16 +70,7 @@ bool CosteoBatch::EjecutaCosteo(unsigned productRecord, unsigned warehouseRecord
         double cantidad;
         ~Devuelve() { setField(movimiento, minv::kCantidad, cantidad); }
     } devuelve{m_movimiento, cantidad};
-    if (std::memcmp(m_movimiento + minv::kUnidad, m_producto + inve::kUnidad, 2) != 0) {
-        const double factor = field<double>(m_producto, inve::kFactor);
-        if (factor > 0 && std::isfinite(factor)) {
-            setField(m_movimiento, minv::kCantidad, cantidad * factor);
-            setField(m_movimiento, minv::kCosto,
-                     field<double>(m_movimiento, minv::kCosto) / factor);
-            setField(m_movimiento, minv::kPrecio,
-                     field<double>(m_movimiento, minv::kPrecio) / factor);
-        }
-    }
+    aUnidadDelProducto();
     const double q = esEntrada() ? field<double>(m_movimiento, minv::kCantidad)
                                  : -field<double>(m_movimiento, minv::kCantidad);
     if (!esEntrada() && existencia + q < 0) {

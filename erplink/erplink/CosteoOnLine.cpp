@@ -22,15 +22,6 @@ constexpr int kParmCostoEntero = 22;  // 'S': last costs rounded to whole units
 constexpr double kCentesimas = 0.00001;
 constexpr int kLargoExistencia = 149;
 
-// The factor that converts a movement's unit into its product's, when they differ and
-// the factor can convert (above zero); 0 when nothing is to be converted.
-double factorDe(const char* movement, const char* product) {
-    if (std::memcmp(movement + minv::kUnidad, product + inve::kUnidad, 2) == 0)
-        return 0;
-    const double factor = field<double>(product, inve::kFactor);
-    return factor > 0 && std::isfinite(factor) ? factor : 0;
-}
-
 }  // namespace
 
 CosteoOnLine::CosteoOnLine(LstZubFil* list)
@@ -133,12 +124,8 @@ bool CosteoOnLine::costea(bool transferSide, bool keep, int* errorOut) {
     }
     // A transfer side costs in the product's unit.
     const double guardada = cantidad;
-    double factor = 0;
-    if (transferSide && (factor = factorDe(m_movimiento, m_producto)) != 0) {
-        setField(m_movimiento, minv::kCantidad, cantidad * factor);
-        setField(m_movimiento, minv::kCosto, field<double>(m_movimiento, minv::kCosto) / factor);
-        setField(m_movimiento, minv::kPrecio, field<double>(m_movimiento, minv::kPrecio) / factor);
-    }
+    if (transferSide)
+        aUnidadDelProducto();
     struct Devuelve {
         char* movimiento;
         double cantidad;

@@ -48,6 +48,22 @@ double ZubCosteoW::PromedioTras(double existencia, double q, double costo, doubl
     return std::isfinite(nuevo) ? nuevo : promedio;
 }
 
+double ZubCosteoW::factorDe(const char* movement, const char* product) {
+    if (std::memcmp(movement + minv::kUnidad, product + inve::kUnidad, 2) == 0)
+        return 0;
+    const double factor = field<double>(product, inve::kFactor);
+    return factor > 0 && std::isfinite(factor) ? factor : 0;
+}
+
+void ZubCosteoW::aUnidadDelProducto() {
+    const double factor = factorDe(m_movimiento, m_producto);
+    if (factor == 0)
+        return;
+    setField(m_movimiento, minv::kCantidad, field<double>(m_movimiento, minv::kCantidad) * factor);
+    setField(m_movimiento, minv::kCosto, field<double>(m_movimiento, minv::kCosto) / factor);
+    setField(m_movimiento, minv::kPrecio, field<double>(m_movimiento, minv::kPrecio) / factor);
+}
+
 bool ZubCosteoW::esEntrada() const {
     return static_cast<unsigned char>(m_movimiento[minv::kTipo]) < '3';
 }

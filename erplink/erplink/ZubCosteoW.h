@@ -104,6 +104,12 @@ protected:
     // average to take and keeps the one it had.
     double PromedioTras(double existencia, double q, double costo, double promedio) const;
     bool esEntrada() const;
+    // The factor that converts the movement's unit into its product's, when they differ
+    // and the factor can convert (above zero); 0 when nothing is to be converted.
+    static double factorDe(const char* movement, const char* product);
+    // Puts the movement's quantity, unit cost and per-unit amount into its product's
+    // unit (a transfer side, a batch line); the caller puts the quantity back.
+    void aUnidadDelProducto();
     // The movement inserted into the movements file, without its key: its record, 0
     // when it could not be.
     unsigned insertaMovimiento();
