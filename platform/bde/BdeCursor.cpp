@@ -36,6 +36,40 @@ double roundTo(double value, int decimals) {
 
 namespace detail {
 
+Value valueOfType(FieldType type, const Value& value) {
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+        case FieldType::Binary:
+            if (std::holds_alternative<std::string>(value))
+                return value;
+            return std::string();
+        case FieldType::Int16:
+        case FieldType::Int32:
+            if (std::holds_alternative<std::int64_t>(value))
+                return value;
+            if (const auto* d = std::get_if<double>(&value)) {
+                // 2^63 either side; not a number fails both tests.
+                const double whole = std::trunc(*d);
+                if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)
+                    return static_cast<std::int64_t>(whole);
+            }
+            return std::int64_t{0};
+        case FieldType::Float:
+            if (std::holds_alternative<double>(value))
+                return value;
+            if (const auto* i = std::get_if<std::int64_t>(&value))
+                return static_cast<double>(*i);
+            return 0.0;
+        case FieldType::Date:
+        case FieldType::Timestamp:
+            if (std::holds_alternative<Timestamp>(value))
+                return value;
+            return std::monostate{};
+    }
+    return std::monostate{};
+}
+
 bool setByteLock(int fd, std::int64_t offset, short type, bool& conflict) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -629,32 +663,8 @@ short Cursor::getField(int column, Value& value) const {
 short Cursor::putField(int column, const Value& value) {
     if (column < 1 || column > static_cast<int>(m_fields.size()))
         return kFieldNotFound;
-    const FieldType type = m_fields[static_cast<size_t>(column - 1)].type;
-    Value& slot = m_record[static_cast<size_t>(column - 1)];
-    if (type == FieldType::Date || type == FieldType::Timestamp) {
-        if (const auto* stamp = std::get_if<Timestamp>(&value))
-            slot = *stamp;
-        else
-            slot = std::monostate{};
-    } else if (type == FieldType::Int16 || type == FieldType::Int32) {
-        if (const auto* d = std::get_if<double>(&value))
-            slot = std::isfinite(*d) ? static_cast<std::int64_t>(std::trunc(*d)) : std::int64_t{0};
-        else if (std::holds_alternative<std::int64_t>(value))
-            slot = value;
-        else
-            slot = std::int64_t{0};
-    } else if (type == FieldType::Float) {
-        if (const auto* i = std::get_if<std::int64_t>(&value))
-            slot = static_cast<double>(*i);
-        else if (std::holds_alternative<double>(value))
-            slot = value;
-        else
-            slot = 0.0;
-    } else if (std::holds_alternative<std::string>(value)) {
-        slot = value;
-    } else {
-        slot = std::string();
-    }
+    m_record[static_cast<size_t>(column - 1)] =
+        detail::valueOfType(m_fields[static_cast<size_t>(column - 1)].type, value);
     return 0;
 }
 

@@ -37,6 +37,12 @@ struct Dialect {
     bool reindexTable = false;
 };
 
+// The engine's value of a column type for a value given: a number of the other kind
+// converted (a fraction cut off; one an integer cannot hold, or not a number, 0), a value
+// of another kind the type's blank (an empty text, 0, no date). What a record buffer
+// holds, and the stored form but for a folder's dates.
+Value valueOfType(FieldType type, const Value& value);
+
 // One open database: every table operation and statement of the engine goes through
 // it.
 class Connection {

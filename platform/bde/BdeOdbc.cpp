@@ -121,22 +121,6 @@ SQLSMALLINT sqlTypeOf(FieldType type) {
     return SQL_WVARCHAR;
 }
 
-std::int64_t integerOf(const Value& value) {
-    if (const auto* i = std::get_if<std::int64_t>(&value))
-        return *i;
-    if (const auto* d = std::get_if<double>(&value))
-        return static_cast<std::int64_t>(*d);
-    return 0;
-}
-
-double realOf(const Value& value) {
-    if (const auto* d = std::get_if<double>(&value))
-        return *d;
-    if (const auto* i = std::get_if<std::int64_t>(&value))
-        return static_cast<double>(*i);
-    return 0;
-}
-
 // Binds the parameters; false when the driver refuses one.
 bool bindAll(SQLHSTMT stmt, const std::vector<Param>& params, std::vector<Bound>& buffers) {
     buffers.assign(params.size(), Bound{});
@@ -172,13 +156,13 @@ bool bindAll(SQLHSTMT stmt, const std::vector<Param>& params, std::vector<Bound>
             }
             case FieldType::Int16:
             case FieldType::Int32:
-                b.integer = integerOf(p.value);
+                b.integer = std::get<std::int64_t>(valueOfType(p.type, p.value));
                 b.indicator = blank ? SQL_NULL_DATA : 0;
                 rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0,
                                       0, &b.integer, 0, &b.indicator);
                 break;
             case FieldType::Float:
-                b.real = realOf(p.value);
+                b.real = std::get<double>(valueOfType(p.type, p.value));
                 b.indicator = blank ? SQL_NULL_DATA : 0;
                 rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
                                       &b.real, 0, &b.indicator);
@@ -372,26 +356,9 @@ public:
         return std::string();
     }
 
+    // A server binds dates as dates: the stored form is the engine's value.
     Value stored(FieldType type, const Value& value) const override {
-        switch (type) {
-            case FieldType::Text:
-            case FieldType::Memo:
-            case FieldType::Binary:
-                if (const auto* s = std::get_if<std::string>(&value))
-                    return *s;
-                return std::string();
-            case FieldType::Int16:
-            case FieldType::Int32:
-                return integerOf(value);
-            case FieldType::Float:
-                return realOf(value);
-            case FieldType::Date:
-            case FieldType::Timestamp:
-                if (std::holds_alternative<Timestamp>(value))
-                    return value;
-                return std::monostate{};
-        }
-        return std::monostate{};
+        return valueOfType(type, value);
     }
 
     short run(const std::string& sql, const std::vector<Param>& params,

@@ -19,39 +19,17 @@ namespace sa::bde::detail {
 namespace {
 
 // The stored form of a value for a column of that type: what is written and what
-// comparisons bind.
+// comparisons bind. Dates are kept as their ISO texts.
 Value storedValue(FieldType type, const Value& value) {
-    switch (type) {
-        case FieldType::Text:
-        case FieldType::Memo:
-        case FieldType::Binary:
-            if (const auto* s = std::get_if<std::string>(&value))
-                return *s;
-            return std::string();
-        case FieldType::Int16:
-        case FieldType::Int32:
-            if (const auto* i = std::get_if<std::int64_t>(&value))
-                return *i;
-            if (const auto* d = std::get_if<double>(&value))
-                return std::isfinite(*d) ? static_cast<std::int64_t>(std::trunc(*d))
-                                         : std::int64_t{0};
-            return std::int64_t{0};
-        case FieldType::Float:
-            if (const auto* d = std::get_if<double>(&value))
-                return *d;
-            if (const auto* i = std::get_if<std::int64_t>(&value))
-                return static_cast<double>(*i);
-            return 0.0;
-        case FieldType::Date:
-        case FieldType::Timestamp:
-            if (const auto* t = std::get_if<Timestamp>(&value))
-                return isoText(*t, type == FieldType::Timestamp);
-            // Already stored: its ISO text.
-            if (const auto* s = std::get_if<std::string>(&value))
-                return *s;
-            return std::string();
+    if (type == FieldType::Date || type == FieldType::Timestamp) {
+        if (const auto* t = std::get_if<Timestamp>(&value))
+            return isoText(*t, type == FieldType::Timestamp);
+        // Already stored: its ISO text.
+        if (const auto* s = std::get_if<std::string>(&value))
+            return *s;
+        return std::string();
     }
-    return std::monostate{};
+    return valueOfType(type, value);
 }
 
 // A prepared statement, finalized when it goes.

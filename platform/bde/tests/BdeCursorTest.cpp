@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +207,34 @@ TEST(BdeQuery, ConditionsAreBoundAndOrdered) {
                                 {{"NADA", Operator::Equal, std::int64_t{1}, false, {}}}, {}, q),
               kFieldNotFound);
     EXPECT_EQ(Cursor::openQuery(d.db, "CLIE01", {}, {"CLAVE\" DESC --"}, q), kFieldNotFound);
+}
+
+TEST(BdeCursor, AnIntegerColumnGivenANumberItCannotHoldIsWrittenAsZero) {
+    sa::test::TempDir dir("bde");
+    Db d(dir.path().string());
+    makeClients(d.db);
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    for (double number : {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, 1e300, -1e19}) {
+        // Through a statement's bound value and through a cursor's field.
+        ASSERT_EQ(executeStatement(d.db, "UPDATE CLIE01 SET NUM_REG = ? WHERE CLAVE = 'A    '",
+                                   {{number, FieldType::Int32}}),
+                  0)
+            << number;
+        c->setToBegin();
+        ASSERT_EQ(c->next(), 0);
+        Value v;
+        c->getField(1, v);
+        EXPECT_EQ(std::get<std::int64_t>(v), 0) << number;
+        ASSERT_EQ(c->putField(1, std::int64_t{3}), 0);
+        ASSERT_EQ(c->modify(), 0);
+        ASSERT_EQ(c->putField(1, number), 0);
+        ASSERT_EQ(c->modify(), 0);
+        ASSERT_EQ(c->reread(), 0);
+        c->getField(1, v);
+        EXPECT_EQ(std::get<std::int64_t>(v), 0) << number;
+    }
 }
 
 TEST(BdeTables, CreateRenameAddFieldsAndDelete) {

@@ -5,6 +5,8 @@
 // built with BDE_TEST_POSTGRES), which also checks the password.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +300,24 @@ TEST_F(Server, QueriesAndStatementsBindTheirValues) {
     EXPECT_EQ(executeStatement(db, "UPDATE CLIE01 SET SALDO = ? WHERE NUM_REG = ?",
                                {{0.5, FieldType::Float}, {std::int64_t{1}, FieldType::Int32}}),
               0);
+}
+
+TEST_F(Server, AnIntegerColumnGivenANumberItCannotHoldIsWrittenAsZero) {
+    makeClients();
+    const std::vector<Param> key = {{std::string("A    "), FieldType::Text}};
+    for (double number : {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, 1e300, -1e19}) {
+        std::vector<Param> params = {{number, FieldType::Int32}};
+        params.insert(params.end(), key.begin(), key.end());
+        ASSERT_EQ(executeStatement(db, "UPDATE CLIE01 SET NUM_REG = ? WHERE CLAVE = ?", params), 0)
+            << number;
+        std::unique_ptr<Cursor> s;
+        ASSERT_EQ(Cursor::openStatement(db, "SELECT NUM_REG FROM CLIE01 WHERE CLAVE = ?", key, s),
+                  0);
+        ASSERT_EQ(s->next(), 0);
+        Value v;
+        s->getField(1, v);
+        EXPECT_EQ(std::get<std::int64_t>(v), 0) << number;
+    }
 }
 
 #ifdef BDE_TEST_POSTGRES
