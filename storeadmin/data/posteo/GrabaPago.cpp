@@ -118,7 +118,10 @@ int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda
     m[79] = 'S';
     const double tasa = tipoCambio.toDouble();
     campo::Flotante(m.data(), 67, static_cast<float>(tasa));
-    campo::Doble(m.data(), 71, importe / tasa);
+    // An invoice without a rate (0) counts as one at 1, as the payments window shows
+    // it: the ERP takes this amount for the movement's, and an infinite one would
+    // become the customer's balance.
+    campo::Doble(m.data(), 71, tasa > 0.0 ? importe / tasa : importe);
 
     TInterfaz& erp = AseguraInterfaz(datos.empresa, datos.dirExeVaro, datos.dirBdVaro);
     TPosteosVaro marca(tienda, QString::fromLatin1(posteo::kPago), pedido);

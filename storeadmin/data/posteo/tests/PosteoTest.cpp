@@ -609,6 +609,33 @@ TEST_F(Pago, AChangedExchangeRateIsTakenFromTheErpAndThePaymentWrittenOnce) {
     EXPECT_EQ(tasa, 17.5f);
 }
 
+// An invoice that carries no exchange rate (0) counts as one at 1, as the payments
+// window shows it: the movement's amount in its currency is the amount itself, never
+// the infinity of a division by 0 (which the ERP would take for the amount and the
+// customer's balance).
+TEST_F(Pago, AnInvoiceWithoutAnExchangeRateGivesTheAmountInItsCurrency) {
+    const double antes = saldoCliente1();
+    ASSERT_EQ(GrabaPagoVaro(*registro, *tienda, kTienda, kPedido, 10.0, Currency::fromDouble(0.0),
+                            QStringLiteral("1")),
+              0);
+    int n = 0;
+    double extranjera = 0;
+    Interfaz->setArchivo(5);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    Interfaz->Primero();
+    do {
+        const char* r = Interfaz->LeeRegistro();
+        if (r[6] == 10 && std::string(r + 23, 9) == "        1" && campo::LeeDoble(r, 32) == 10.0) {
+            ++n;
+            extranjera = campo::LeeDoble(r, 71);
+        }
+    } while (Interfaz->Siguiente());
+    Interfaz->CierraArchivo();
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(extranjera, 10.0);
+    EXPECT_NEAR(saldoCliente1(), antes - 10.0, 1e-9);
+}
+
 TEST_F(Pago, APaymentStoppedAfterTheErpWriteAndRepeatedIsRecordedOnce) {
     {
         sa::test::ChildProcess estacion(SA_POSTEO_ESTACION, {dir.path().string(), "pago"});
