@@ -413,6 +413,9 @@ void SyncRunController::IniFinSincro(std::uint64_t modo) {
         try {
             CorreHilo(soloInventario ? 1 : modo);
         } catch (const std::exception& e) {
+            // No run started: the tray icon CorreHilo set animating shows still again.
+            if (m_controls.tray->Shown() && m_controls.tray->Animating())
+                m_controls.tray->StopAnimation(true);
             if (dynamic_cast<const sa::UserError*>(&e))
                 sa::ui::showError(QString::fromUtf8(e.what()));
             m_window.postToStoreAdmin(WM_SINCRONIZAR, kSincronizadorLibre, 0);

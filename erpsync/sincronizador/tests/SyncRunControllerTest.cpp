@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QIcon>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -126,6 +128,25 @@ TEST_F(Corridas, WithoutAnErpConnectionARunClosesTheStoreAndLeavesStoreAdminIdle
     EXPECT_EQ(boxes.last().text, QStringLiteral("No hay conexión con Varo"));
     EXPECT_FALSE(corridas->Sincronizando());
     EXPECT_EQ(syncButton->text(), QStringLiteral("&Sincronizar"));
+}
+
+// The tray icon animates from the start of a run: a start that fails leaves it still.
+TEST_F(Corridas, ARunThatCannotStartLeavesTheTrayIconStill) {
+    const auto color = [](Qt::GlobalColor c) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        return QIcon(p);
+    };
+    tray.SetIcon(color(Qt::black));
+    tray.SetAniIconsList(QList<QIcon>{color(Qt::red), color(Qt::green), color(Qt::blue)});
+    tray.CreateIcon();
+    ASSERT_TRUE(tray.Shown());
+
+    corridas->IniFinSincro(0);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("No hay conexión con Varo"));
+    EXPECT_FALSE(corridas->Sincronizando());
+    EXPECT_FALSE(tray.Animating());
 }
 
 TEST_F(Corridas, ARunWithNoSetMarkedEndsAtOnceAndHandsTheErpObjectBack) {
