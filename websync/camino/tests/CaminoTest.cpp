@@ -226,6 +226,50 @@ TEST_F(Camino, OrdersOfACustomerAVisitorAndAnOlderWebStoreEndPaidInTheStoreAndOn
     EXPECT_EQ(cajas.count(), 0u);
 }
 
+// ErpSync's worker stopped right before each of its writes into the store's files (its
+// database, which StoreAdmin and WebSync read, and Tienda.ini), then run whole in a
+// fresh process: the paid order comes back paid once, its change logged once for the
+// web, with nothing left half-written.
+TEST_F(Camino, ErpSyncsWorkerStoppedBeforeEachOfItsStoreWritesAndRunAgainBringsThePaymentOnce) {
+    ASSERT_EQ(paso("recibe"), "FIN 0");
+    ASSERT_EQ(paso("postea"), "FIN 0");
+    ASSERT_GT(camino::factura(inst, documento(), 45.0), 0);
+    const fs::path antes = dir.path() / "tienda-antes";
+    fs::copy(inst.tienda(), antes, fs::copy_options::recursive);
+    const auto restaura = [&] {
+        fs::remove_all(inst.tienda());
+        fs::copy(antes, inst.tienda(), fs::copy_options::recursive);
+    };
+    ::setenv("SA_CORTE_CARPETA", inst.tienda().c_str(), 1);
+
+    // The writes a whole run makes.
+    long total = 0;
+    {
+        sa::test::ChildProcess p(SA_CAMINO_PASO,
+                                 {inst.raiz.string(), "sincroniza", pedido.toStdString()});
+        while (const auto linea = p.readLine(kEspera))
+            if (linea->rfind("ESCRITURAS ", 0) == 0)
+                total = std::stol(linea->substr(11));
+        p.wait(kEspera);
+    }
+    ASSERT_GT(total, 0);
+    RecordProperty("writes", static_cast<int>(total));
+    for (long n = 1; n <= total; ++n) {
+        SCOPED_TRACE("stopped before write " + std::to_string(n) + " of " + std::to_string(total));
+        restaura();
+        ::setenv("SA_CORTE_ANTES", std::to_string(n).c_str(), 1);
+        EXPECT_EQ(paso("sincroniza"), "<no answer>");
+        ::unsetenv("SA_CORTE_ANTES");
+        ASSERT_EQ(paso("sincroniza"), "FIN 0");
+        EXPECT_EQ(estatus(), 5);
+        EXPECT_EQ(camino::campoPedido(inst, pedido, "COBRADO").toInt(), 1);
+        EXPECT_DOUBLE_EQ(camino::campoPedido(inst, pedido, "SALDO").toDouble(), 0.0);
+        EXPECT_EQ(enBitacora(), 1);
+        EXPECT_EQ(enTienda(), 1);
+    }
+    ::unsetenv("SA_CORTE_CARPETA");
+}
+
 // Where a step is killed.
 struct Corte {
     const char* paso;

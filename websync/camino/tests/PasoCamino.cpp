@@ -8,7 +8,11 @@
 // process ends), and every step at "antes" (before it writes anything). At the point
 // the program prints "PUNTO" and waits until its input ends (the test kills it first).
 // A step that ends prints "FIN <result>" (0 is success).
+// With SA_CORTE_CARPETA set (the store's folder), ErpSync's worker counts its writes
+// into the files below it and prints "ESCRITURAS <n>" before "FIN"; with
+// SA_CORTE_ANTES=n as well it stops right before the n-th of them (WriteCutter.h).
 #include "Camino.h"
+#include "WriteCutter.h"
 
 #include "websynclib/Transmision.h"
 #include "websynclib/WebSyncApi.h"
@@ -100,7 +104,16 @@ int main(int argc, char** argv) {
             r = camino::postea(
                 i, pedido, [] { detente("erp"); }, [] { detente("despues"); });
         } else if (paso == "sincroniza") {
+            const char* carpeta = std::getenv("SA_CORTE_CARPETA");
+            if (carpeta != nullptr) {
+                erptest::countOnlyBelow(carpeta);
+                if (const char* n = std::getenv("SA_CORTE_ANTES"))
+                    erptest::dieBeforeWrites(std::atol(n));
+            }
+            const long antes = erptest::writesMade();
             r = camino::sincroniza(i);
+            if (carpeta != nullptr)
+                std::cout << "ESCRITURAS " << erptest::writesMade() - antes << std::endl;
             detente("despues");
         }
         std::cout << "FIN " << r << std::endl;
