@@ -77,8 +77,6 @@ QString ProductosQueSeEliminan(const std::vector<std::pair<QString, QString>>& p
     return texto;
 }
 
-namespace {}  // namespace
-
 TfmeMostrador::TfmeMostrador(TdtmPrincipal& dtm, QWidget* parent) : QWidget(parent), m_dtm(dtm) {
     setObjectName(QStringLiteral("fmeMostrador"));
     creaAcciones();

@@ -11,7 +11,6 @@
 #include "tabledb/TableDb.h"
 #include "win/Cp1252.h"
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -85,28 +84,17 @@ ResultadoAltaProducto AgregaProductoVaro(sa::tabledb::Database& tienda, CursorVa
     double enAlmacen = 0;
     if (almacen != 0 && existencia && existencia(llave, almacen, enAlmacen))
         std::memcpy(registro.data() + p::kExistencia, &enAlmacen, sizeof enAlmacen);
-    std::int32_t numeroObservacion = 0;
-    std::memcpy(&numeroObservacion, registro.data() + p::kObservacion, sizeof numeroObservacion);
-    QString observacion;
-    if (observaciones && numeroObservacion != 0)
-        if (const char* texto = cursor.Observacion(numeroObservacion))
-            observacion = QString::fromStdString(sa::win::cp1252::toUtf8(texto)).left(255);
+    // Read while the ERP cursor is open; written only when the product is new.
+    const QString observacion =
+        observaciones ? ObservacionProducto(cursor, registro.data()) : QString();
     cursor.Cierra();
 
     sa::changelog::TdtmBitacora bitacora(tienda);
     bitacora.tblProducto().open();
     Transaction transaccion(tienda);
-    r.nuevo = sa::mapeo::AgregaProducto(productos, registro.data(), listaPrecio);
-    if (r.nuevo) {
-        const QString descripcion = productos.field(QStringLiteral("DESCRIP_CORT")).asString();
-        AgregaClavesFoneticas(descripcion, r.clave);
-        bitacora.RegistraProducto(r.clave, sa::changelog::Movimiento::Alta, true);
-        if (!observacion.isEmpty() && productos.findKey({r.clave})) {
-            productos.edit();
-            productos.setValue(QStringLiteral("DESCRIP_LAR1"), observacion);
-            productos.post();
-        }
-    } else if (!productos.findKey({r.clave})) {
+    r.nuevo = AgregaProductoDeVaro(productos, registro.data(), listaPrecio, bitacora,
+                                   [&] { return observacion; });
+    if (!r.nuevo && !productos.findKey({r.clave})) {
         // The mapper refused the record: nothing is placed.
         throw sa::UserError("No se encontró el producto.");
     }

@@ -10,6 +10,7 @@
 #include "win/Cp1252.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -311,24 +312,12 @@ void ImportaInventarioData::importa(std::string registro) {
     // The product's own level inside the batch: whatever fails takes back this
     // product alone.
     Transaction producto(m_tienda);
-    if (sa::mapeo::AgregaProducto(*m_productos, registro.data(), m_opciones.listaPrecio)) {
-        const QString descripcion = m_productos->field(QStringLiteral("DESCRIP_CORT")).asString();
-        addPhoneticKeysOfNewOwner(descripcion, clave);
-        m_bitacora->RegistraProducto(clave, sa::changelog::Movimiento::Alta, true);
-        std::int32_t numero = 0;
-        std::memcpy(&numero, registro.data() + p::kObservacion, sizeof numero);
-        if (m_opciones.asignarObservaciones && numero != 0) {
-            if (const char* texto = m_cursor.Observacion(numero)) {
-                const QString observacion =
-                    QString::fromStdString(sa::win::cp1252::toUtf8(texto)).left(255);
-                if (!observacion.isEmpty() && m_productos->findKey({clave})) {
-                    m_productos->edit();
-                    m_productos->setValue(QStringLiteral("DESCRIP_LAR1"), observacion);
-                    m_productos->post();
-                }
-            }
-        }
-    } else if (!m_productos->findKey({clave})) {
+    const bool nuevo = AgregaProductoDeVaro(
+        *m_productos, registro.data(), m_opciones.listaPrecio, *m_bitacora, [&] {
+            return m_opciones.asignarObservaciones ? ObservacionProducto(m_cursor, registro.data())
+                                                   : QString();
+        });
+    if (!nuevo && !m_productos->findKey({clave})) {
         // The mapper failed on this product: nothing of it is kept.
         producto.rollback();
         return;
@@ -339,6 +328,33 @@ void ImportaInventarioData::importa(std::string registro) {
     ++m_importados;
     if (++m_enLote >= kLote)
         confirmaLote();
+}
+
+bool AgregaProductoDeVaro(Table& productos, const char* registro, int listaPrecio,
+                          sa::changelog::TdtmBitacora& bitacora,
+                          const std::function<QString()>& observacion) {
+    if (!sa::mapeo::AgregaProducto(productos, registro, listaPrecio))
+        return false;
+    const QString clave = sa::mapeo::ClaveProducto(registro);
+    const QString descripcion = productos.field(QStringLiteral("DESCRIP_CORT")).asString();
+    addPhoneticKeysOfNewOwner(descripcion, clave);
+    bitacora.RegistraProducto(clave, sa::changelog::Movimiento::Alta, true);
+    const QString texto = observacion ? observacion() : QString();
+    if (!texto.isEmpty() && productos.findKey({clave})) {
+        productos.edit();
+        productos.setValue(QStringLiteral("DESCRIP_LAR1"), texto);
+        productos.post();
+    }
+    return true;
+}
+
+QString ObservacionProducto(CursorVaro& cursor, const char* registro) {
+    std::int32_t numero = 0;
+    std::memcpy(&numero, registro + p::kObservacion, sizeof numero);
+    if (numero == 0)
+        return {};
+    const char* texto = cursor.Observacion(numero);
+    return texto ? QString::fromStdString(sa::win::cp1252::toUtf8(texto)).left(255) : QString();
 }
 
 void ImportaInventarioData::confirmaLote() {

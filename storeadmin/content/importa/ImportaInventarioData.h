@@ -79,6 +79,19 @@ bool PasaFiltro(const char* registro, const OpcionesInventario& opciones);
 // Whether a line key (5 bytes) matches a mask ('?' any character, padded with '?').
 bool CoincideMascara(const QString& mascara, const QString& linea);
 
+// One ERP product record (361 bytes) mapped into the store's PRODUCTOS at the price list
+// `listaPrecio` (AgregaProducto). A product added comes with its description's
+// phonetic keys (in the key table the caller bound), its '+' entry in the change log
+// with the image flag and, when `observacion` gives a text, that text as DESCRIP_LAR1;
+// `observacion` is asked only for a product added. True when the product was added.
+// The import and the single-product "Alta..." both add products this way.
+bool AgregaProductoDeVaro(sa::tabledb::Table& productos, const char* registro, int listaPrecio,
+                          sa::changelog::TdtmBitacora& bitacora,
+                          const std::function<QString()>& observacion);
+// The ERP observation of a product record (its number at the record's observation
+// offset), cut to 255 characters; empty when it has none.
+QString ObservacionProducto(CursorVaro& cursor, const char* registro);
+
 // Stock of a product (16-byte key) in a warehouse; false when it has none there.
 using LectorExistencia =
     std::function<bool(const std::string& clave, short almacen, double& existencia)>;
