@@ -112,4 +112,13 @@ void Reintenta(const std::function<void()>& accion, int intentos, const char* me
     }
 }
 
+void GrabaConReintentos(sa::tabledb::Table& t) {
+    try {
+        Reintenta([&] { t.post(); }, accesoweb::kIntentosGrabar, accesoweb::kNoSePudoGrabar);
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
 }  // namespace sa::storeadmin

@@ -19,7 +19,8 @@
 
 namespace sa::tabledb {
 class Database;
-}
+class Table;
+}  // namespace sa::tabledb
 
 namespace sa::storeadmin {
 
@@ -95,5 +96,8 @@ bool ClaveAccesoEnUso(sa::tabledb::Database& tienda, const QString& clave, Perso
 // Runs `accion` up to `intentos` times while the engine reports an error; after the
 // last failure throws sa::UserError(mensaje), with the engine's text as its detail.
 void Reintenta(const std::function<void()>& accion, int intentos, const char* mensaje);
+// Posts the row in edit or insert, tried accesoweb::kIntentosGrabar times, with the
+// lock text when it gives up; the row is then not left in edit or insert.
+void GrabaConReintentos(sa::tabledb::Table& t);
 
 }  // namespace sa::storeadmin

@@ -1,5 +1,6 @@
 #include "catalogo/CatalogueData.h"
 
+#include "accesoweb/AccesoWeb.h"
 #include "error/Error.h"
 #include "principal/Consecutivos.h"
 #include "tabledb/TableDb.h"
@@ -42,29 +43,6 @@ void graba(Table& t) {
     } catch (...) {
         t.cancel();
         throw;
-    }
-}
-
-// A category's post, tried again while the engine refuses it (another station holding
-// the database); the row is not left in edit or insert when it gives up.
-constexpr int kIntentosGrabar = 99;
-constexpr const char* kNoSePudoGrabar =
-    "No se pudo grabar, el registro se encuentra bloqueado por otro usuario en la red.";
-
-void grabaConReintentos(Table& t) {
-    for (int intento = 1;; ++intento) {
-        try {
-            t.post();
-            return;
-        } catch (const sa::tabledb::Error& e) {
-            if (intento < kIntentosGrabar)
-                continue;
-            t.cancel();
-            throw sa::UserError(kNoSePudoGrabar, std::nullopt, e.what());
-        } catch (...) {
-            t.cancel();
-            throw;
-        }
     }
 }
 
@@ -273,7 +251,7 @@ int CatalogueData::AltaCategoria(int padre, const CategoryDetail& datos) {
     else
         escribeImagen(categorias, datos);
     escribeCategoria(categorias, datos);
-    grabaConReintentos(categorias);
+    GrabaConReintentos(categorias);
     // A new category has no image remembered, so its image goes unless omitted.
     m_bitacora.RegistraCategoria(clave, Mov::Alta, !datos.omitirImagen);
     transaccion.commit();
@@ -297,7 +275,7 @@ void CatalogueData::GrabaCategoria(int clave, const CategoryDetail& datos,
     escribeCategoria(categorias, datos);
     if (!datos.imagen.isEmpty())
         escribeImagen(categorias, datos);
-    grabaConReintentos(categorias);
+    GrabaConReintentos(categorias);
     if (datos.aplica) {
         // The freight product keeps its own mode: forcing a listing mode on it would
         // show it in the web store as a product.

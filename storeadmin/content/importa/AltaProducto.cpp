@@ -1,5 +1,6 @@
 #include "importa/AltaProducto.h"
 
+#include "accesoweb/AccesoWeb.h"
 #include "changelog/MBitacora.h"
 #include "consultaerp/CursorVaro.h"
 #include "erpversion/Varo25.h"
@@ -23,32 +24,11 @@ namespace p = sa::mapeo::producto;
 
 namespace {
 
-constexpr int kIntentosGrabar = 99;
-constexpr const char* kNoSePudoGrabar =
-    "No se pudo grabar, el registro se encuentra bloqueado por otro usuario en la red.";
-
 // The key as the ERP's index and the placements keep it: "%-16.16s" of its 1252 bytes.
 std::string claveVaro(const QString& clave) {
     std::string bytes = sa::win::cp1252::fromUtf8(clave.toStdString()).bytes.substr(0, 16);
     bytes.resize(16, ' ');
     return bytes;
-}
-
-void grabaConReintentos(Table& t) {
-    for (int intento = 1;; ++intento) {
-        try {
-            t.post();
-            return;
-        } catch (const sa::tabledb::Error& e) {
-            if (intento < kIntentosGrabar)
-                continue;
-            t.cancel();
-            throw sa::UserError(kNoSePudoGrabar, std::nullopt, e.what());
-        } catch (...) {
-            t.cancel();
-            throw;
-        }
-    }
 }
 
 }  // namespace
@@ -107,7 +87,7 @@ ResultadoAltaProducto AgregaProductoVaro(sa::tabledb::Database& tienda, CursorVa
     membresias.setValue(QStringLiteral("CVE_CATEGORIA"), categoria);
     membresias.setValue(QStringLiteral("CVE_PRODUCTO"), r.clave);
     membresias.setValue(QStringLiteral("ORDEN"), orden);
-    grabaConReintentos(membresias);
+    GrabaConReintentos(membresias);
     bitacora.RegistraProductoCategoria(categoria, r.clave, sa::changelog::Movimiento::Alta);
     transaccion.commit();
     r.colocado = true;
