@@ -673,16 +673,10 @@ void TfmePedidos::ajustaColumnas() {
 }
 
 void TfmePedidos::muestraListado() {
-    QHeaderView* cabecera = m_rejilla->horizontalHeader();
-    // The grid's own order first, so that columns a kept layout does not name go back
-    // to their places.
-    for (int c = 0; c < cabecera->count(); ++c)
-        if (cabecera->visualIndex(c) != c)
-            cabecera->moveSection(cabecera->visualIndex(c), c);
-    const std::optional<GridLayout> guardado = GridLayout::Read(kLlaveListado);
+    const std::optional<GridLayout> guardado =
+        GridLayout::Restore(*m_rejilla, kLlaveListado, CamposColumnas());
     m_agrupar.clear();
     if (guardado) {
-        guardado->ApplyTo(*m_rejilla, CamposColumnas());
         for (const QString& campo : guardado->grouped) {
             const int columna = static_cast<int>(CamposColumnas().indexOf(campo));
             if (columna >= 0 && !m_agrupar.contains(columna))

@@ -65,16 +65,7 @@ void GridFrame::keepLayout(const QString& key, const QStringList& fields) {
 void GridFrame::restoreLayout() {
     if (m_layoutKey.isEmpty())
         return;
-    QHeaderView* header = m_grid->horizontalHeader();
-    // The grid's own order first, so that columns a kept layout does not name go back
-    // to their places.
-    for (int c = 0; c < header->count(); ++c)
-        if (header->visualIndex(c) != c)
-            header->moveSection(header->visualIndex(c), c);
-    const std::optional<GridLayout> kept = GridLayout::Read(m_layoutKey);
-    if (kept)
-        kept->ApplyTo(*m_grid, m_fields);
-    m_sized = kept.has_value();
+    m_sized = GridLayout::Restore(*m_grid, m_layoutKey, m_fields).has_value();
     if (!m_sized && m_stretched >= 0)
         fitColumns(m_stretched);
 }

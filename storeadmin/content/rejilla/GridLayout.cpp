@@ -83,6 +83,18 @@ void GridLayout::ApplyTo(QTableView& grid, const QStringList& fields) const {
     }
 }
 
+std::optional<GridLayout> GridLayout::Restore(QTableView& grid, const QString& key,
+                                              const QStringList& fields) {
+    QHeaderView* header = grid.horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        if (header->visualIndex(c) != c)
+            header->moveSection(header->visualIndex(c), c);
+    std::optional<GridLayout> kept = Read(key);
+    if (kept)
+        kept->ApplyTo(grid, fields);
+    return kept;
+}
+
 namespace {
 
 // Whether a mouse button is down on the header: what the header does then is the

@@ -44,6 +44,11 @@ struct GridLayout {
     // The layout the grid shows now, and showing one.
     static GridLayout Of(const QTableView& grid, const QStringList& fields);
     void ApplyTo(QTableView& grid, const QStringList& fields) const;
+    // Puts the grid's columns back in their own order, then shows what is kept under
+    // `key` (so that columns the kept layout does not name go back to their places);
+    // what was kept, nothing when no layout is.
+    static std::optional<GridLayout> Restore(QTableView& grid, const QString& key,
+                                             const QStringList& fields);
 };
 
 // Lets the user drag the grid's columns into another order.
