@@ -136,6 +136,11 @@ void configure(DatabaseCore& core) {
                       QStringLiteral("cannot set up %1").arg(core.file), Wait::Read);
     }
     core.busy.sharedMemory = journalMode(core, "PRAGMA main.journal_mode") == QLatin1String("wal");
+    if (core.busy.sharedMemory && core.locking && !core.readOnly) {
+        if (!core.sidecar)
+            core.sidecar = &core.session->locks.sidecar(core.folder);
+        core.busy.turns = core.sidecar->fd.get();
+    }
     core.exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY;",
               QStringLiteral("cannot set up %1").arg(core.file), Wait::Read);
 }
@@ -205,6 +210,7 @@ DatabaseCore::~DatabaseCore() {
     if (db) {
         if (depth > 0)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        forgetBusyWait(db);
         sqlite3_close_v2(db);
     }
     if (networkStation)
@@ -352,10 +358,12 @@ std::string savepoint(const char* verb, int level) {
 }  // namespace
 
 int DatabaseCore::begin() {
-    if (depth == 0)
+    if (depth == 0) {
+        if (!readOnly)
+            giveWaitingWriterTheTurn(busy);
         runLevelStatement(*this, readOnly ? "BEGIN" : "BEGIN IMMEDIATE",
                           "cannot begin a transaction on");
-    else
+    } else
         runLevelStatement(*this, savepoint("SAVEPOINT", depth + 1),
                           "cannot begin a transaction on");
     return ++depth;

@@ -10,6 +10,8 @@
 //   2^40 .. 2^62                one byte per row (exclusive while the row is in edit)
 //   2^62                        network stations: shared while a station that reaches
 //                               the folder over the network has the database open
+//   2^62 + 1                    waiting writers: shared while a station waits for the
+//                               database file to write into it (Sqlite.h, BusyWait)
 // Offsets of tables and rows come from a 64-bit FNV-1a hash of the table name in
 // upper case and, for rows, of the key values.
 //
@@ -91,6 +93,7 @@ public:
 
     static std::int64_t markerOffset() { return 0; }
     static std::int64_t networkStationOffset() { return std::int64_t(1) << 62; }
+    static std::int64_t waitingWriterOffset() { return (std::int64_t(1) << 62) + 1; }
     static std::int64_t tableOffset(const QString& table);
     static std::int64_t rowOffset(const QString& table, const std::string& key);
 

@@ -2,16 +2,54 @@
 
 #include "tabledb/Errors.h"
 
+#include "tabledb/LockService.h"
+
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 namespace sa::tabledb::detail {
 
 namespace {
 
 thread_local int t_writing = 0;
+// The connection whose write on this thread holds the waiting-writers lock.
+thread_local BusyWait* t_waitingWriter = nullptr;
+
+// A station that finds the file taken waits at most this long for a waiting one
+// to take its turn: the waiting one tries once a millisecond.
+constexpr std::chrono::milliseconds kLongestTurn{50};
+
+// Connections by handle, for the writes that reach SQLite by a statement alone.
+std::mutex g_connectionsMutex;
+std::unordered_map<sqlite3*, BusyWait*> g_connections;
+
+void setWaitingWriterLock(BusyWait& wait, short type) noexcept {
+    try {
+        setLock(wait.turns, LockService::waitingWriterOffset(), type);
+    } catch (...) {  // the turn is a courtesy: a failing lock file only loses it
+    }
+}
+
+bool anotherWriterWaits(int turns) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(LockService::waitingWriterOffset());
+    fl.l_len = 1;
+    while (::fcntl(turns, F_OFD_GETLK, &fl) != 0)
+        if (errno != EINTR)
+            return false;
+    return fl.l_type != F_UNLCK;
+}
 
 // SQLite calls this while a lock it needs is held elsewhere, `count` being the calls
 // made before for the same lock; returning 0 gives up with SQLITE_BUSY.
@@ -29,6 +67,12 @@ int waitForLock(void* data, int count) {
     if (count == 0)
         wait.since = now;
     const std::chrono::steady_clock::duration budget = t_writing > 0 ? wait.write : wait.read;
+    if (t_writing > 0 && wait.sharedMemory && wait.turns >= 0 && !wait.waiting &&
+        !t_waitingWriter) {
+        setWaitingWriterLock(wait, F_RDLCK);
+        wait.waiting = true;
+        t_waitingWriter = &wait;
+    }
     const auto waited = now - wait.since;
     if (waited >= budget)
         return 0;
@@ -46,14 +90,51 @@ int waitForLock(void* data, int count) {
 
 void installBusyWait(sqlite3* db, BusyWait& wait) {
     sqlite3_busy_handler(db, &waitForLock, &wait);
+    const std::lock_guard<std::mutex> lock(g_connectionsMutex);
+    g_connections[db] = &wait;
 }
+
+void forgetBusyWait(sqlite3* db) {
+    const std::lock_guard<std::mutex> lock(g_connectionsMutex);
+    g_connections.erase(db);
+}
+
+void giveWaitingWriterTheTurn(BusyWait& wait) {
+    if (!wait.sharedMemory || wait.turns < 0 || wait.waiting || !anotherWriterWaits(wait.turns))
+        return;
+    const auto until = std::chrono::steady_clock::now() + kLongestTurn;
+    do
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (anotherWriterWaits(wait.turns) && std::chrono::steady_clock::now() < until);
+}
+
+namespace {
+// For a write statement run outside a transaction, which takes the file by itself.
+void giveWaitingWriterTheTurn(sqlite3* db) {
+    if (!sqlite3_get_autocommit(db))
+        return;
+    BusyWait* wait = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_connectionsMutex);
+        const auto it = g_connections.find(db);
+        if (it != g_connections.end())
+            wait = it->second;
+    }
+    if (wait)
+        giveWaitingWriterTheTurn(*wait);
+}
+}  // namespace
 
 WriteWait::WriteWait() {
     ++t_writing;
 }
 
 WriteWait::~WriteWait() {
-    --t_writing;
+    if (--t_writing == 0 && t_waitingWriter) {
+        setWaitingWriterLock(*t_waitingWriter, F_UNLCK);
+        t_waitingWriter->waiting = false;
+        t_waitingWriter = nullptr;
+    }
 }
 
 std::string quoteName(std::string_view name) {
@@ -100,8 +181,10 @@ void throwSqlite(sqlite3* db, int rc, const QString& context) {
 
 void execute(sqlite3* db, const std::string& sql, const QString& context, Wait wait) {
     std::optional<WriteWait> writing;
-    if (wait == Wait::Write)
+    if (wait == Wait::Write) {
+        giveWaitingWriterTheTurn(db);
         writing.emplace();
+    }
     char* error = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     sqlite3_free(error);
@@ -163,6 +246,7 @@ bool Use::step() {
     if (sqlite3_stmt_readonly(m_stmt)) {
         rc = sqlite3_step(m_stmt);
     } else {
+        giveWaitingWriterTheTurn(m_db);
         WriteWait writing;
         rc = sqlite3_step(m_stmt);
     }

@@ -24,14 +24,32 @@ void registerCollations(sqlite3* db);
 // holds. A write gives up after `write` (the session's lock retries); a read or an
 // open waits up to `read`, long enough that a station writing never makes it fail,
 // and bounded all the same. What is waiting is known by the WriteWait scopes.
+//
+// Turns: SQLite's lock on the file is no queue. A station that commits and begins
+// again at once takes the lock back in the moment between, and a station waiting
+// for it, trying once a millisecond, can miss every such moment of its whole wait
+// when each commit is slow (a busy disk), and fail although the file was free a
+// thousand times. So on a local folder (the write-ahead log) a station waiting to
+// write says so with a shared lock on the waiting-writers byte of the folder's lock
+// sidecar (LockService.h), held until its write statement ends; and a station about
+// to take the file for a write (a transaction, a write outside one) while another
+// waits first leaves the file free until the waiting one has it, for a short while
+// at most. A station that dies loses its lock with its descriptor.
 struct BusyWait {
     std::chrono::milliseconds write{1500};
     std::chrono::milliseconds read{15000};
     bool sharedMemory = false;  // the file is in WAL mode: its locks are in memory
     std::chrono::steady_clock::time_point since;  // when the present wait began
+    int turns = -1;        // the folder's lock sidecar, where turns are kept; -1: none
+    bool waiting = false;  // holds the waiting-writers lock
 };
-// Makes `wait` the connection's busy handler; it must outlive the connection.
+// Makes `wait` the connection's busy handler; it must outlive the connection, and
+// forgetBusyWait is called before the connection closes.
 void installBusyWait(sqlite3* db, BusyWait& wait);
+void forgetBusyWait(sqlite3* db);
+// Before a write takes the file: while another station waits to write, leaves it
+// the file first (see BusyWait). For a connection outside a transaction.
+void giveWaitingWriterTheTurn(BusyWait& wait);
 
 // While one lives, lock waits on this thread are a write's (a session and what it
 // opens are used by one thread at a time, so the thread names the connection).

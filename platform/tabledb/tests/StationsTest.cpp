@@ -15,6 +15,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 
 using namespace tabledb_test;
 
@@ -258,6 +259,40 @@ TEST(Stations, ReadsAndOpensWaitOutAWritingStationThatAWriteGivesUpOn) {
     EXPECT_TRUE(t.findKey({QStringLiteral("C")}));
     EXPECT_EQ(t.field(QStringLiteral("CVE_PRODUCTO")).asString(), QStringLiteral("C"));
     EXPECT_EQ(line(), "unlocked");
+}
+
+// A station commits again and again, each commit slow (as on a busy disk), for longer
+// than a write waits; another station's writes, alone and in a transaction, wait
+// behind it and each gets its turn instead of missing every moment the file was free.
+TEST(Stations, AWriteWaitingBehindAStationThatCommitsAgainAndAgainGetsItsTurn) {
+    StationShop s;
+    s.table.reset();
+    s.db.reset();
+    const std::filesystem::path started = std::filesystem::path(s.folder.toStdString()) / "started";
+    sa::test::runInChildren(2, [&](int who) {
+        Session session(QStringLiteral("Estacion%1").arg(who));
+        Database db(session, s.folder);
+        Table t(db, QStringLiteral("PRODUCTOS"));
+        t.open();
+        if (who == 0) {
+            sa::test::writeFile(started, "1");
+            for (int i = 0; i < 60; ++i) {  // 3 s, a write waiting 1.5 s
+                Transaction transaction(db);
+                addProduct(t, QStringLiteral("LENTA%1").arg(i), QStringLiteral("lenta"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                transaction.commit();
+            }
+            return;
+        }
+        while (!std::filesystem::exists(started))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        addProduct(t, QStringLiteral("SOLA"), QStringLiteral("sola"));
+        Transaction transaction(db);
+        addProduct(t, QStringLiteral("JUNTA"), QStringLiteral("junta"));
+        transaction.commit();
+    });
+    EXPECT_EQ(keysIn(s.folder).size(), 3 + 60 + 2);
 }
 
 // Six stations add rows, alone and in transactions, while three others read and two
