@@ -10,8 +10,9 @@
 //   2^40 .. 2^62                one byte per row (exclusive while the row is in edit)
 //   2^62                        network stations: shared while a station that reaches
 //                               the folder over the network has the database open
-//   2^62 + 1                    waiting writers: shared while a station waits for the
-//                               database file to write into it (Sqlite.h, BusyWait)
+//   2^62 + 1 .. 2^62 + 4        waiting writers: shared while a station waits for the
+//                               database file to write into it, the further bytes as
+//                               its wait grows (Sqlite.h, BusyWait)
 // Offsets of tables and rows come from a 64-bit FNV-1a hash of the table name in
 // upper case and, for rows, of the key values.
 //

@@ -31,24 +31,64 @@ constexpr std::chrono::milliseconds kLongestTurn{50};
 std::mutex g_connectionsMutex;
 std::unordered_map<sqlite3*, BusyWait*> g_connections;
 
-void setWaitingWriterLock(BusyWait& wait, short type) noexcept {
-    try {
-        setLock(wait.turns, LockService::waitingWriterOffset(), type);
-    } catch (...) {  // the turn is a courtesy: a failing lock file only loses it
+// Waiting writers (LockService.h): byte 0 of the range is held by every station
+// waiting to write, byte k (1..kLevels) by those that have waited k quarters of their
+// wait or more, so that the longest waiting go first.
+constexpr int kLevels = 3;
+
+void lockTurns(int turns, int first, int length, short type) noexcept {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(LockService::waitingWriterOffset() + first);
+    fl.l_len = length;
+    // The turn is a courtesy: a lock file that fails only loses it.
+    while (::fcntl(turns, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
     }
 }
 
-bool anotherWriterWaits(int turns) {
+// Whether another station holds a byte of the range (this one's own locks do not count).
+bool heldElsewhere(int turns, int first, int length) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(LockService::waitingWriterOffset());
-    fl.l_len = 1;
+    fl.l_start = static_cast<off_t>(LockService::waitingWriterOffset() + first);
+    fl.l_len = length;
     while (::fcntl(turns, F_OFD_GETLK, &fl) != 0)
         if (errno != EINTR)
             return false;
     return fl.l_type != F_UNLCK;
+}
+
+bool anotherWriterWaits(int turns) {
+    return heldElsewhere(turns, 0, 1);
+}
+
+// Says that this connection waits to write, at the level its wait has reached, and
+// waits while another station has waited longer (a higher level); false when the wait
+// runs out meanwhile.
+bool takeTurnInOrder(BusyWait& wait, std::chrono::steady_clock::duration budget) {
+    if (!wait.waiting) {
+        lockTurns(wait.turns, 0, 1, F_RDLCK);
+        wait.waiting = true;
+        wait.level = 0;
+        t_waitingWriter = &wait;
+    }
+    for (;;) {
+        const auto waited = std::chrono::steady_clock::now() - wait.since;
+        if (waited >= budget)
+            return false;
+        const int level = std::min<int>(kLevels, static_cast<int>(waited * (kLevels + 1) / budget));
+        if (level > wait.level) {
+            lockTurns(wait.turns, level, 1, F_RDLCK);
+            wait.level = level;
+        }
+        if (level == kLevels || !heldElsewhere(wait.turns, level + 1, kLevels - level))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // SQLite calls this while a lock it needs is held elsewhere, `count` being the calls
@@ -67,12 +107,9 @@ int waitForLock(void* data, int count) {
     if (count == 0)
         wait.since = now;
     const std::chrono::steady_clock::duration budget = t_writing > 0 ? wait.write : wait.read;
-    if (t_writing > 0 && wait.sharedMemory && wait.turns >= 0 && !wait.waiting &&
-        !t_waitingWriter) {
-        setWaitingWriterLock(wait, F_RDLCK);
-        wait.waiting = true;
-        t_waitingWriter = &wait;
-    }
+    if (t_writing > 0 && wait.sharedMemory && wait.turns >= 0 &&
+        (!t_waitingWriter || t_waitingWriter == &wait) && !takeTurnInOrder(wait, budget))
+        return 0;
     const auto waited = now - wait.since;
     if (waited >= budget)
         return 0;
@@ -131,8 +168,9 @@ WriteWait::WriteWait() {
 
 WriteWait::~WriteWait() {
     if (--t_writing == 0 && t_waitingWriter) {
-        setWaitingWriterLock(*t_waitingWriter, F_UNLCK);
+        lockTurns(t_waitingWriter->turns, 0, kLevels + 1, F_UNLCK);
         t_waitingWriter->waiting = false;
+        t_waitingWriter->level = 0;
         t_waitingWriter = nullptr;
     }
 }

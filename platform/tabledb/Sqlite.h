@@ -34,7 +34,8 @@ void registerCollations(sqlite3* db);
 // sidecar (LockService.h), held until its write statement ends; and a station about
 // to take the file for a write (a transaction, a write outside one) while another
 // waits first leaves the file free until the waiting one has it, for a short while
-// at most. A station that dies loses its lock with its descriptor.
+// at most. Among waiting stations, one that has waited longer goes first. A station
+// that dies loses its locks with its descriptor.
 struct BusyWait {
     std::chrono::milliseconds write{1500};
     std::chrono::milliseconds read{15000};
@@ -42,6 +43,7 @@ struct BusyWait {
     std::chrono::steady_clock::time_point since;  // when the present wait began
     int turns = -1;        // the folder's lock sidecar, where turns are kept; -1: none
     bool waiting = false;  // holds the waiting-writers lock
+    int level = 0;         // of the waiting-writers locks held (Sqlite.cpp)
 };
 // Makes `wait` the connection's busy handler; it must outlive the connection, and
 // forgetBusyWait is called before the connection closes.
