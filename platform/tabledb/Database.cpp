@@ -139,7 +139,7 @@ void configure(DatabaseCore& core) {
     if (core.busy.sharedMemory && core.locking && !core.readOnly) {
         if (!core.sidecar)
             core.sidecar = &core.session->locks.sidecar(core.folder);
-        core.busy.turns = core.sidecar->fd.get();
+        core.busy.turns = &core.sidecar->fd;
     }
     core.exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY;",
               QStringLiteral("cannot set up %1").arg(core.file), Wait::Read);

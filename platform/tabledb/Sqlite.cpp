@@ -66,12 +66,18 @@ bool anotherWriterWaits(int turns) {
     return heldElsewhere(turns, 0, 1);
 }
 
+// The sidecar's descriptor now: the session opens the sidecar again when the file was
+// made anew (a store restored in place), so its number is read at each use.
+int turnsOf(const BusyWait& wait) {
+    return wait.turns ? wait.turns->get() : -1;
+}
+
 // Says that this connection waits to write, at the level its wait has reached, and
 // waits while another station has waited longer (a higher level); false when the wait
 // runs out meanwhile.
 bool takeTurnInOrder(BusyWait& wait, std::chrono::steady_clock::duration budget) {
     if (!wait.waiting) {
-        lockTurns(wait.turns, 0, 1, F_RDLCK);
+        lockTurns(turnsOf(wait), 0, 1, F_RDLCK);
         wait.waiting = true;
         wait.level = 0;
         t_waitingWriter = &wait;
@@ -82,10 +88,12 @@ bool takeTurnInOrder(BusyWait& wait, std::chrono::steady_clock::duration budget)
             return false;
         const int level = std::min<int>(kLevels, static_cast<int>(waited * (kLevels + 1) / budget));
         if (level > wait.level) {
-            lockTurns(wait.turns, level, 1, F_RDLCK);
+            lockTurns(turnsOf(wait), level, 1, F_RDLCK);
             wait.level = level;
         }
-        if (level == kLevels || !heldElsewhere(wait.turns, level + 1, kLevels - level))
+        // From the level held: one held from an earlier wait of the same write counts.
+        if (wait.level == kLevels ||
+            !heldElsewhere(turnsOf(wait), wait.level + 1, kLevels - wait.level))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -107,7 +115,7 @@ int waitForLock(void* data, int count) {
     if (count == 0)
         wait.since = now;
     const std::chrono::steady_clock::duration budget = t_writing > 0 ? wait.write : wait.read;
-    if (t_writing > 0 && wait.sharedMemory && wait.turns >= 0 &&
+    if (t_writing > 0 && wait.sharedMemory && turnsOf(wait) >= 0 &&
         (!t_waitingWriter || t_waitingWriter == &wait) && !takeTurnInOrder(wait, budget))
         return 0;
     const auto waited = now - wait.since;
@@ -137,12 +145,13 @@ void forgetBusyWait(sqlite3* db) {
 }
 
 void giveWaitingWriterTheTurn(BusyWait& wait) {
-    if (!wait.sharedMemory || wait.turns < 0 || wait.waiting || !anotherWriterWaits(wait.turns))
+    if (!wait.sharedMemory || turnsOf(wait) < 0 || wait.waiting ||
+        !anotherWriterWaits(turnsOf(wait)))
         return;
     const auto until = std::chrono::steady_clock::now() + kLongestTurn;
     do
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    while (anotherWriterWaits(wait.turns) && std::chrono::steady_clock::now() < until);
+    while (anotherWriterWaits(turnsOf(wait)) && std::chrono::steady_clock::now() < until);
 }
 
 namespace {
@@ -168,7 +177,7 @@ WriteWait::WriteWait() {
 
 WriteWait::~WriteWait() {
     if (--t_writing == 0 && t_waitingWriter) {
-        lockTurns(t_waitingWriter->turns, 0, kLevels + 1, F_UNLCK);
+        lockTurns(turnsOf(*t_waitingWriter), 0, kLevels + 1, F_UNLCK);
         t_waitingWriter->waiting = false;
         t_waitingWriter->level = 0;
         t_waitingWriter = nullptr;

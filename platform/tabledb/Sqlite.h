@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace sa::win {
+class UniqueFd;
+}
+
 namespace sa::tabledb::detail {
 
 // Name of the case-insensitive collation registered on every connection.
@@ -41,9 +45,9 @@ struct BusyWait {
     std::chrono::milliseconds read{15000};
     bool sharedMemory = false;  // the file is in WAL mode: its locks are in memory
     std::chrono::steady_clock::time_point since;  // when the present wait began
-    int turns = -1;        // the folder's lock sidecar, where turns are kept; -1: none
-    bool waiting = false;  // holds the waiting-writers lock
-    int level = 0;         // of the waiting-writers locks held (Sqlite.cpp)
+    const win::UniqueFd* turns = nullptr;         // the folder's lock sidecar, where turns are kept
+    bool waiting = false;                         // holds the waiting-writers lock
+    int level = 0;                                // of the waiting-writers locks held (Sqlite.cpp)
 };
 // Makes `wait` the connection's busy handler; it must outlive the connection, and
 // forgetBusyWait is called before the connection closes.

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -293,6 +295,82 @@ TEST(Stations, AWriteWaitingBehindAStationThatCommitsAgainAndAgainGetsItsTurn) {
         transaction.commit();
     });
     EXPECT_EQ(keysIn(s.folder).size(), 3 + 60 + 2);
+}
+
+// Four stations wait to write while a fifth holds the file: the one that began waiting
+// long before the others goes first, whatever the moment each tries again.
+TEST(Stations, OfStationsWaitingToWriteTheOneWaitingLongestGoesFirst) {
+    StationShop s;
+    s.table.reset();
+    s.db.reset();
+    const std::filesystem::path dir(s.folder.toStdString());
+    const std::filesystem::path order = dir / "order";
+    sa::test::runInChildren(5, [&](int who) {
+        Session session(QStringLiteral("Estacion%1").arg(who));
+        Database db(session, s.folder);
+        Table t(db, QStringLiteral("PRODUCTOS"));
+        t.open();
+        if (who == 0) {  // holds the file 1 s
+            Transaction transaction(db);
+            addProduct(t, QStringLiteral("PRIMERA"), QStringLiteral("x"));
+            sa::test::writeFile(dir / "started", "1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            transaction.commit();
+            return;
+        }
+        while (!std::filesystem::exists(dir / "started"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Station 1 waits about 900 ms when the file comes free (more than half its
+        // wait of 1.5 s), the others about 150 ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(who == 1 ? 100 : 850));
+        Transaction transaction(db);
+        std::ofstream(order, std::ios::app) << who << std::flush;
+        addProduct(t, QStringLiteral("ESTACION%1").arg(who), QStringLiteral("x"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        transaction.commit();
+    });
+    const std::string turns = sa::test::readFile(order);
+    ASSERT_EQ(turns.size(), 4u) << turns;
+    EXPECT_EQ(turns.front(), '1') << turns;
+}
+
+// A store restored in place gets a new lock file, which the session opens again: a
+// station waiting to write says so on the new file.
+TEST(Stations, AStationWaitingToWriteIsSeenOnALockFileMadeAgain) {
+    StationShop s;
+    s.table.reset();  // no lock held: the next one opens the new file
+    std::filesystem::remove(std::filesystem::path(s.folder.toStdString()) /
+                            Database::kLockFileName);
+    s.session.setLockRetries(LockRetries{50, std::chrono::milliseconds(100)});  // writes: 5 s
+    s.db = std::make_unique<Database>(s.session, s.folder);
+    Table t(*s.db, QStringLiteral("PRODUCTOS"));
+    t.open();
+    sa::test::ChildProcess station(TABLEDB_LOCK_HELPER, {s.folder.toStdString(), "hold"});
+    ASSERT_EQ(station.readLine(std::chrono::seconds(10)).value_or("<timeout>"), "ready");
+    station.writeLine("lock 1500");
+    ASSERT_EQ(station.readLine(std::chrono::seconds(10)).value_or("<timeout>"), "locked");
+    std::thread writer([&] { addProduct(t, QStringLiteral("D"), QStringLiteral("x")); });
+
+    const sa::win::UniqueFd lockFile(
+        ::open((s.folder + QStringLiteral("/") + QLatin1String(Database::kLockFileName))
+                   .toLocal8Bit()
+                   .constData(),
+               O_RDWR));
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(detail::LockService::waitingWriterOffset());
+        fl.l_len = 1;
+        ASSERT_EQ(::fcntl(lockFile.get(), F_OFD_GETLK, &fl), 0);
+        seen = fl.l_type != F_UNLCK;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    writer.join();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(station.readLine(std::chrono::seconds(10)).value_or("<timeout>"), "unlocked");
+    EXPECT_EQ(keysIn(s.folder).size(), 4);
 }
 
 // Six stations add rows, alone and in transactions, while three others read and two
