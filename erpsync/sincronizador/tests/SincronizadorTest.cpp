@@ -56,12 +56,14 @@ QString q(const fs::path& p) {
     return QString::fromStdString(p.string());
 }
 
-// Runs the event loop until `hecho` answers true (at most 10 s).
+// Runs the event loop until `hecho` answers true (at most 60 s). The worker runs at
+// idle priority: on a machine busy with other tests it gets the processor only when
+// nothing else wants it, and a round of a fraction of a second can take half a minute.
 bool espera(const std::function<bool()>& hecho) {
     QElapsedTimer reloj;
     reloj.start();
     while (!hecho()) {
-        if (reloj.elapsed() > 10000)
+        if (reloj.elapsed() > 60000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(5ms);
