@@ -10,6 +10,7 @@
 
 #include "erpfiles/IndexPageCache.h"
 #include "erpfiles/LocalFileSystem.h"
+#include "erpfiles/WriteAll.h"
 
 using sa::erpfiles::IndexPageCache;
 
@@ -64,19 +65,6 @@ constexpr std::size_t kRedoPage = 16 + ZubIdx::kPage;
 // New pages and changed pages of a split through every level, plus a new root.
 constexpr std::size_t kRedoMaxPages = 2 * ZubIdx::kMaxLevels + 1;
 constexpr std::size_t kRedoMax = kRedoHead + kRedoMaxPages * kRedoPage + 8;
-
-bool pwriteAll(int fd, const char* bytes, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pwrite(fd, bytes + done, length - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::size_t preadAll(int fd, char* bytes, std::size_t length) {
     std::size_t done = 0;
@@ -713,7 +701,7 @@ int ZubIdx::redoFile(bool create, sa::win::UniqueFd& once) {
 }
 
 void ZubIdx::clearRedo(int fd) {
-    pwriteAll(fd, kRedoDone, sizeof kRedoDone);
+    sa::erpfiles::pwriteAll(fd, kRedoDone, sizeof kRedoDone);
 }
 
 bool ZubIdx::writeInsert(const std::vector<PageImage>& added, const std::vector<PageImage>& changed,
@@ -750,7 +738,7 @@ bool ZubIdx::writeInsert(const std::vector<PageImage>& added, const std::vector<
         sa::win::UniqueFd once;
         const int fd = redoFile(true, once);
         if (fd >= 0) {
-            recorded = pwriteAll(fd, bytes.data(), bytes.size());
+            recorded = sa::erpfiles::pwriteAll(fd, bytes.data(), bytes.size());
             // A descriptor opened for this use is closed before the index changes: that
             // hands the record over on a network file system.
             if (once && once.close() != 0)

@@ -27,8 +27,30 @@ inline void check(int rc, sqlite3* db, const char* what) {
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-// The rows a select gives on a store, as text, for comparing what two runs wrote.
-inline std::vector<std::string> rowsOf(const std::filesystem::path& folder, const char* sql) {
+// The local time of a write as the table database stores it, worked out once per
+// millisecond, as the change log's writers do.
+class StoredClock {
+public:
+    const std::string& now() {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        if (ms != m_timeMs) {
+            m_timeMs = ms;
+            m_time = QDateTime::fromMSecsSinceEpoch(ms)
+                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                         .toStdString();
+        }
+        return m_time;
+    }
+
+private:
+    qint64 m_timeMs = -1;
+    std::string m_time;
+};
+
+// The rows a select gives on a store, as text, for comparing what two runs wrote;
+// `without` names a column left out.
+inline std::vector<std::string> rowsOf(const std::filesystem::path& folder, const char* sql,
+                                       const char* without = nullptr) {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2((folder / "tablas.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
           db, "open");
@@ -39,6 +61,8 @@ inline std::vector<std::string> rowsOf(const std::filesystem::path& folder, cons
     while (sqlite3_step(s) == SQLITE_ROW) {
         std::string row;
         for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            if (without && std::string(sqlite3_column_name(s, c)) == without)
+                continue;
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
             row += t ? t : "<null>";
             row += '|';
@@ -107,17 +131,8 @@ public:
         return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i)))
                  : std::string();
     }
-    // The local time of a write as stored, worked out once per millisecond.
-    const std::string& now() {
-        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-        if (ms != m_timeMs) {
-            m_timeMs = ms;
-            m_time = QDateTime::fromMSecsSinceEpoch(ms)
-                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                         .toStdString();
-        }
-        return m_time;
-    }
+    // The local time of a write as stored.
+    const std::string& now() { return m_clock.now(); }
 
 private:
     sqlite3* m_db = nullptr;
@@ -125,8 +140,7 @@ private:
     sqlite3_stmt* m_begin = nullptr;
     sqlite3_stmt* m_commit = nullptr;
     bool m_open = false;
-    qint64 m_timeMs = -1;
-    std::string m_time;
+    StoredClock m_clock;
 };
 
 // The merge of a keyed log (BPEDIDOS): the pending entry looked up, then deleted,

@@ -22,6 +22,7 @@
 //     ratio rebuild-10x: X.XX (min X.XX, max X.XX)
 #include "benchcommon/BenchRatio.h"
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/PlainStore.h"
 #include "changelog/Consolidacion.h"
 #include "changelog/MBitacora.h"
 #include "changelog/tests/StoreFixture.h"
@@ -321,17 +322,8 @@ private:
             page = nextPage;
         }
     }
-    // The local time of a write as stored, worked out once per millisecond.
-    const std::string& now() {
-        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-        if (ms != m_timeMs) {
-            m_timeMs = ms;
-            m_time = QDateTime::fromMSecsSinceEpoch(ms)
-                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                         .toStdString();
-        }
-        return m_time;
-    }
+    // The local time of a write as stored.
+    const std::string& now() { return m_clock.now(); }
     void markWholeTable(const char* table) {
         sqlite3_stmt* update = prepare(updateAll(table).c_str());
         const std::string& time = now();
@@ -436,8 +428,7 @@ private:
     sqlite3_stmt* m_commit = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
     int m_rows = 0;
-    qint64 m_timeMs = -1;
-    std::string m_time;
+    sa::bench::StoredClock m_clock;
     sqlite3_stmt* m_clienteFind = prepare("SELECT MOVIMIENTO FROM BCLIENTES WHERE CVE_CLIENTE = ?");
     sqlite3_stmt* m_clienteDelete = prepare("DELETE FROM BCLIENTES WHERE CVE_CLIENTE = ?");
     sqlite3_stmt* m_clienteInsert =

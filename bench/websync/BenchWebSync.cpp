@@ -37,6 +37,7 @@
 //     ratio send: X.XX (min X.XX, max X.XX)
 //     ratio receive: X.XX (min X.XX, max X.XX)
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/PlainStore.h"
 #include "changelog/MBitacora.h"
 #include "dbcreate/BaseDatos.h"
 #include "mkinstall/DemoStep.h"
@@ -143,22 +144,8 @@ QString columnText(sqlite3_stmt* s, int i) {
 // the same rows under other keys have alike.
 std::vector<std::string> rowsWithout(const fs::path& folder, const char* table,
                                      const char* without) {
-    sqlite3* db = openPlain(folder);
-    sqlite3_stmt* s = prepare(db, std::string("SELECT * FROM ") + table);
-    std::vector<std::string> rows;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(s); ++c) {
-            if (std::string(sqlite3_column_name(s, c)) == without)
-                continue;
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-            row += t ? t : "<null>";
-            row += '|';
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    std::vector<std::string> rows =
+        sa::bench::rowsOf(folder, (std::string("SELECT * FROM ") + table).c_str(), without);
     std::sort(rows.begin(), rows.end());
     return rows;
 }

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -14,6 +14,7 @@
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
 #include "erpfiles/LocalFileSystem.h"
+#include "erpfiles/WriteAll.h"
 #include "erpfiles/ZubDat.h"
 #include "erpfiles/ZubFil.h"
 #include "erplibshared/LstZubFil.h"
@@ -305,19 +306,6 @@ private:
     sa::win::UniqueFd m_own;
 };
 
-bool writeAll(int fd, const char* bytes, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pwrite(fd, bytes + done, length - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The file's first bytes, up to `most` (fewer when the file is shorter).
 std::string readStart(int fd, std::size_t most) {
     std::string bytes(most, '\0');
@@ -358,7 +346,7 @@ std::optional<RedoRecord> readRecord(int fd) {
 }
 
 bool clear(int fd) {
-    return writeAll(fd, kCleared, sizeof kCleared);
+    return erpfiles::pwriteAll(fd, kCleared, sizeof kCleared);
 }
 
 }  // namespace
@@ -368,7 +356,7 @@ bool writeRedo(const RedoRecord& record) {
     if (redo.fd() < 0)
         return false;
     const std::string bytes = record.encode();
-    const bool written = writeAll(redo.fd(), bytes.data(), bytes.size());
+    const bool written = erpfiles::pwriteAll(redo.fd(), bytes.data(), bytes.size());
     return redo.close() && written;
 }
 

@@ -36,13 +36,19 @@ std::unordered_map<sqlite3*, BusyWait*> g_connections;
 // wait or more, so that the longest waiting go first.
 constexpr int kLevels = 3;
 
-void lockTurns(int turns, int first, int length, short type) noexcept {
+// Bytes [first, first + length) of the waiting-writers range, as a lock of `type`.
+struct flock turnRange(int first, int length, short type) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(LockService::waitingWriterOffset() + first);
     fl.l_len = length;
+    return fl;
+}
+
+void lockTurns(int turns, int first, int length, short type) noexcept {
+    struct flock fl = turnRange(first, length, type);
     // The turn is a courtesy: a lock file that fails only loses it.
     while (::fcntl(turns, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
     }
@@ -50,12 +56,7 @@ void lockTurns(int turns, int first, int length, short type) noexcept {
 
 // Whether another station holds a byte of the range (this one's own locks do not count).
 bool heldElsewhere(int turns, int first, int length) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(LockService::waitingWriterOffset() + first);
-    fl.l_len = length;
+    struct flock fl = turnRange(first, length, F_WRLCK);
     while (::fcntl(turns, F_OFD_GETLK, &fl) != 0)
         if (errno != EINTR)
             return false;
