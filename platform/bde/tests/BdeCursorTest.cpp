@@ -52,6 +52,13 @@ void makeClients(Database* db) {
     }
 }
 
+// The clients table made and open on a cursor in the order of its key.
+void openClientsByKey(Db& d, std::unique_ptr<Cursor>& c) {
+    makeClients(d.db);
+    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+}
+
 std::string key(const Cursor& c) {
     Value v;
     c.getField(2, v);
@@ -61,10 +68,8 @@ std::string key(const Cursor& c) {
 TEST(BdeCursor, WalksTheActiveIndexBothWaysAndReportsTheEnds) {
     sa::test::TempDir dir("bde");
     Db d(dir.path().string());
-    makeClients(d.db);
     std::unique_ptr<Cursor> c;
-    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
-    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    ASSERT_NO_FATAL_FAILURE(openClientsByKey(d, c));
     std::string forward, backward;
     while (c->next() == 0)
         forward += key(*c);
@@ -146,10 +151,8 @@ TEST(BdeCursor, KeepsValuesOfEveryTypeAndRefusesADuplicateUniqueKey) {
 TEST(BdeCursor, DeletingARowKeepsThePlaceBetweenItsNeighbours) {
     sa::test::TempDir dir("bde");
     Db d(dir.path().string());
-    makeClients(d.db);
     std::unique_ptr<Cursor> c;
-    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
-    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    ASSERT_NO_FATAL_FAILURE(openClientsByKey(d, c));
     c->next();
     c->next();
     ASSERT_EQ(key(*c), "B");
@@ -212,10 +215,8 @@ TEST(BdeQuery, ConditionsAreBoundAndOrdered) {
 TEST(BdeCursor, AnIntegerColumnGivenANumberItCannotHoldIsWrittenAsZero) {
     sa::test::TempDir dir("bde");
     Db d(dir.path().string());
-    makeClients(d.db);
     std::unique_ptr<Cursor> c;
-    ASSERT_EQ(Cursor::open(d.db, "CLIE01", false, c), 0);
-    ASSERT_EQ(c->switchToIndex("CLIE01_CLAVE", false), 0);
+    ASSERT_NO_FATAL_FAILURE(openClientsByKey(d, c));
     for (double number : {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, 1e300, -1e19}) {
         // Through a statement's bound value and through a cursor's field.
         ASSERT_EQ(executeStatement(d.db, "UPDATE CLIE01 SET NUM_REG = ? WHERE CLAVE = 'A    '",
