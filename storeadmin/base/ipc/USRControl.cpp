@@ -62,8 +62,9 @@ void TUSRControl::fire(const Event& event) {
 }
 
 bool TUSRControl::Lock() {
+    // A second lock by the same holder fails: what it guards is already running here.
     if (m_fd)
-        return true;
+        return false;
     const QByteArray path = QFile::encodeName(m_userFile);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (!exists(path)) {

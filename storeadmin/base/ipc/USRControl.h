@@ -45,7 +45,8 @@ public:
     // The descriptor of the held lock file; -1 when not held.
     int USRHandler() const { return m_fd.get(); }
 
-    // Takes the lock; false when another holder has it or the file cannot be made.
+    // Takes the lock; false when another holder has it, when this one holds it
+    // already, or when the file cannot be made.
     bool Lock();
     // Releases it and deletes the file; false when not held (OnNoFileLock) or the
     // file could not be deleted (OnNoFileUnlock).

@@ -146,7 +146,7 @@ bool ClientesData::TieneVisitante(const QString& cliente) {
                    {anterior});
 }
 
-void ClientesData::EliminaUno(const QString& cliente) {
+bool ClientesData::EliminaUno(const QString& cliente) {
     Table fonetica(m_tienda, QStringLiteral("CLIEFON"));
     fonetica.open();
     fonetica.setFilter(Condition::equal(QStringLiteral("CVE_CLIENTE"), cliente));
@@ -159,10 +159,11 @@ void ClientesData::EliminaUno(const QString& cliente) {
     while (fonetica.first())
         Reintenta([&] { fonetica.deleteRecord(); }, m_intentosBorrar, accesoweb::kNoSePudoBorrar);
     if (!tabla.findKey({cliente}))
-        return;  // gone meanwhile: nothing to delete, nothing to log
+        return false;  // gone meanwhile: nothing to delete, nothing to log
     Reintenta([&] { tabla.deleteRecord(); }, m_intentosBorrar, accesoweb::kNoSePudoBorrar);
     bitacora.RegistraCliente(cliente, changelog::Movimiento::Baja);
     transaccion.commit();
+    return true;
 }
 
 QStringList ClientesData::Elimina(const QList<QPair<QString, QString>>& lista) {
@@ -200,8 +201,10 @@ QStringList ClientesData::Elimina(const QList<QPair<QString, QString>>& lista) {
             break;
         }
         try {
-            EliminaUno(clave);
-            eliminados << clave;
+            // A customer another station deleted since the list was read is not
+            // counted as deleted here.
+            if (EliminaUno(clave))
+                eliminados << clave;
         } catch (const sa::UserError& e) {
             ui::showError(QString::fromUtf8(e.what()));
             break;

@@ -118,8 +118,9 @@ public:
     // A visitor row that the customer came from (its CVE_ANTERIOR).
     bool TieneVisitante(const QString& cliente);
     // Deletes one customer with its phonetic keys and its log entry, in one transaction.
-    // Throws when it cannot (nothing is then changed).
-    void EliminaUno(const QString& cliente);
+    // Throws when it cannot (nothing is then changed); false when the customer was no
+    // longer there (another station deleted it).
+    bool EliminaUno(const QString& cliente);
 
     // The store's address and the mail body text.
     QString CorreoTienda();

@@ -238,26 +238,49 @@ bool FletesData::Guarda(const AjustesFletes& ajustes, Table& tiendas,
     }
     const QString anterior =
         recortada(tiendas.field(QStringLiteral("CVE_FLETE")).asString()).trimmed();
-    {
-        Transaction transaccion(m_tienda);
-        if (!clave.isEmpty()) {
-            if (!ExisteProducto(clave))
-                importa(clave);
-            if (ExisteProducto(clave))
-                ocultaFlete(clave);
+    // The store's row is taken first: a row held by another station refuses the save
+    // before any product changes. It is written before the products' transaction
+    // commits, so that a failed write leaves the products as they were too.
+    const bool yaEnEdicion = tiendas.state() == TableState::Edit;
+    const AjustesFletes antes = Lee(tiendas);
+    if (!yaEnEdicion)
+        tiendas.edit();
+    struct SueltaFila {
+        Table& t;
+        bool suelta;
+        ~SueltaFila() {
+            if (suelta && t.state() == TableState::Edit)
+                t.cancel();
         }
-        if (!anterior.isEmpty() && anterior != clave && ExisteProducto(anterior))
-            muestraAnterior(anterior);
-        transaccion.commit();
+    } suelta{tiendas, !yaEnEdicion};
+    const auto escribe = [&](const AjustesFletes& a, const QString& k) {
+        tiendas.setValue(QStringLiteral("CVE_FLETE"), ClaveRellena(k));
+        tiendas.setValue(QStringLiteral("USAR_ZONAS"), a.usarZonas);
+        tiendas.setValue(QStringLiteral("TIPO_FLETE"), a.cobrar && !k.isEmpty() ? 1 : 0);
+        if (grabaTienda)
+            grabaTienda(tiendas);
+        else
+            tiendas.post();
+    };
+    Transaction transaccion(m_tienda);
+    if (!clave.isEmpty()) {
+        if (!ExisteProducto(clave))
+            importa(clave);
+        if (ExisteProducto(clave))
+            ocultaFlete(clave);
     }
-    tiendas.edit();
-    tiendas.setValue(QStringLiteral("CVE_FLETE"), ClaveRellena(clave));
-    tiendas.setValue(QStringLiteral("USAR_ZONAS"), ajustes.usarZonas);
-    tiendas.setValue(QStringLiteral("TIPO_FLETE"), ajustes.cobrar && !clave.isEmpty() ? 1 : 0);
-    if (grabaTienda)
-        grabaTienda(tiendas);
-    else
-        tiendas.post();
+    if (!anterior.isEmpty() && anterior != clave && ExisteProducto(anterior))
+        muestraAnterior(anterior);
+    escribe(ajustes, clave);
+    try {
+        transaccion.commit();
+    } catch (...) {
+        // The products stay as they were: so does the store's row.
+        if (tiendas.state() != TableState::Edit)
+            tiendas.edit();
+        escribe(antes, antes.clave.trimmed());
+        throw;
+    }
     return true;
 }
 

@@ -144,6 +144,25 @@ void EsquemasZonas::Define(int niveles, const QString (&nombres)[3],
     envios.open();
     def.open();
     zon.open();
+    // The store's row in the registry keeps the scheme's level count. Its lock is taken
+    // before anything changes, so that a row held by another station refuses the whole
+    // change; the count is written before the store's transaction commits, so that a
+    // failed write rolls the scheme back with it.
+    Table tiendas(m_registro, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    const bool conFila = tiendas.findKey({m_numTienda});
+    int nivelesAntes = 0;
+    if (conFila) {
+        nivelesAntes = tiendas.field(QStringLiteral("NUM_NIVELES")).asInteger();
+        tiendas.edit();
+    }
+    struct SueltaFila {
+        Table& t;
+        ~SueltaFila() {
+            if (t.state() == TableState::Edit)
+                t.cancel();
+        }
+    } suelta{tiendas};
     Transaction transaccion(m_tienda);
     std::vector<std::pair<QString, QString>> borrar;
     for (bool hay = envios.first(); hay; hay = envios.next()) {
@@ -210,13 +229,22 @@ void EsquemasZonas::Define(int niveles, const QString (&nombres)[3],
     };
     for (const NodoEsquema& nodo : zonas)
         agrega(agrega, nodo, raiz, 1);
-    transaccion.commit();
-    Table tiendas(m_registro, QStringLiteral("TIENDAS"));
-    tiendas.open();
-    if (tiendas.findKey({m_numTienda})) {
-        tiendas.edit();
-        tiendas.setValue(QStringLiteral("NUM_NIVELES"), std::clamp(niveles, 1, 3));
-        graba(tiendas);
+    if (!conFila) {
+        transaccion.commit();
+        return;
+    }
+    tiendas.setValue(QStringLiteral("NUM_NIVELES"), std::clamp(niveles, 1, 3));
+    graba(tiendas);
+    try {
+        transaccion.commit();
+    } catch (...) {
+        // The scheme stays as it was: so does the count.
+        if (tiendas.findKey({m_numTienda})) {
+            tiendas.edit();
+            tiendas.setValue(QStringLiteral("NUM_NIVELES"), nivelesAntes);
+            graba(tiendas);
+        }
+        throw;
     }
 }
 

@@ -73,6 +73,12 @@ ErrorApertura::ErrorApertura(const QString& tabla, const std::string& detalle)
     : sa::UserError((QStringLiteral("Error en apertura de la tabla ") + tabla + u'.').toStdString(),
                     std::nullopt, detalle) {}
 
+ErrorBaseDatos::ErrorBaseDatos(const QString& carpeta, const std::string& detalle)
+    : sa::UserError((QStringLiteral("La base de datos de ") + carpeta +
+                     QStringLiteral(" está dañada o no se puede leer."))
+                        .toStdString(),
+                    std::nullopt, detalle) {}
+
 namespace {
 
 // Runs `trabajo` on the registry's TIENDAS: a failure of the table is ErrorApertura.
@@ -249,16 +255,26 @@ ListaTablas TControlArchivos::Tablas(const QString& carpeta, const QString& alia
             tablas << t;
     std::stable_sort(tablas.begin(), tablas.end(),
                      [](const auto& a, const auto& b) { return a.number < b.number; });
+    // A folder without its database file has every table missing. A database that is
+    // there and cannot be read is named as damaged: offering to create its tables would
+    // take it for an empty one.
     std::optional<Database> db;
-    try {
-        db.emplace(*m_sesion, carpetaLimpia(carpeta));
-    } catch (const tabledb::Error&) {
-        // A folder without its database: every table is missing.
-    }
+    const QString limpia = carpetaLimpia(carpeta);
+    const auto existe = [&](const QString& nombre) {
+        try {
+            if (!db)
+                db.emplace(*m_sesion, limpia);
+            return db->tableExists(nombre);
+        } catch (const tabledb::Error& e) {
+            throw ErrorBaseDatos(limpia, e.what());
+        }
+    };
+    bool hayBase =
+        QFileInfo::exists(QDir(limpia).filePath(QString::fromLatin1(Database::kFileName)));
     bool todas = !preguntar;
     for (const auto& t : tablas) {
         const QString nombre = t.name.trimmed();
-        if (db && db->tableExists(nombre)) {
+        if (hayBase && existe(nombre)) {
             resultado.tablas << TablaListada{nombre, t.description.trimmed()};
             continue;
         }
@@ -277,8 +293,7 @@ ListaTablas TControlArchivos::Tablas(const QString& carpeta, const QString& alia
             continue;
         }
         CreaTablaDiccionario(carpeta, nombre, alias);
-        if (!db)
-            db.emplace(*m_sesion, carpetaLimpia(carpeta));
+        hayBase = true;
         resultado.tablas << TablaListada{nombre, t.description.trimmed()};
     }
     return resultado;

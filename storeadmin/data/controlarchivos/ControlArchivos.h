@@ -44,6 +44,13 @@ public:
     explicit ErrorApertura(const QString& tabla, const std::string& detalle = {});
 };
 
+// The database of a folder that file control lists exists and cannot be read: it is
+// named as damaged, never taken for a database without tables.
+class ErrorBaseDatos : public sa::UserError {
+public:
+    explicit ErrorBaseDatos(const QString& carpeta, const std::string& detalle = {});
+};
+
 struct TiendaRegistrada {
     int clave = 0;
     QString nombre;

@@ -192,9 +192,12 @@ std::vector<TCreacionTienda::Recuperada> TCreacionTienda::RecuperaInterrumpidas(
         } catch (const std::exception& e) {
             // Left for the next time: a folder that cannot be cleaned now is not in
             // anyone's way (the next reservation skips it, the list leaves it out and
-            // it cannot be opened).
+            // it cannot be opened); the user is told why the store is not listed.
             qWarning("Creación interrumpida en %s sin deshacer: %s", qUtf8Printable(carpeta),
                      e.what());
+            bool ok = false;
+            const int numero = nombre.mid(QStringLiteral("Tienda").size()).toInt(&ok);
+            recuperadas.push_back({ok ? numero : -1, false, false});
         }
     }
     return recuperadas;
@@ -202,6 +205,11 @@ std::vector<TCreacionTienda::Recuperada> TCreacionTienda::RecuperaInterrumpidas(
 
 QString TCreacionTienda::AvisoRecuperada(const Recuperada& r) {
     const QString tienda = r.numero >= 0 ? QStringLiteral(" %1").arg(r.numero) : QString();
+    if (!r.deshecha)
+        return QStringLiteral(
+                   "La creación de la tienda%1 se interrumpió antes de terminar y no se pudo "
+                   "deshacer; la tienda no puede abrirse. Se intentará de nuevo más tarde.")
+            .arg(tienda);
     if (r.traduccion)
         return QStringLiteral(
                    "La traducción de la tienda%1 se interrumpió antes de terminar; "

@@ -123,6 +123,7 @@ public:
     struct Recuperada {
         int numero = -1;          // -1: a folder whose name gives no store number
         bool traduccion = false;  // a translation: the store is back as in version 1.0
+        bool deshecha = true;     // false: it could not be undone now (tried again later)
     };
     static std::vector<Recuperada> RecuperaInterrumpidas(TdtmPrincipal& principal);
     // The box that tells the user of a store undone by RecuperaInterrumpidas.

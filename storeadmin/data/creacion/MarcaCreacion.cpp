@@ -61,7 +61,11 @@ bool MarcaCreacion::Interrumpida() {
     const auto texto = sa::win::readWholeFile(ruta(lista), error);
     if (!texto) {
         m_bloqueo.reset();
-        return false;
+        if (error == std::errc::no_such_file_or_directory)
+            return false;
+        // A mark that is there and cannot be read is no sign that nothing was left
+        // half done.
+        throw sa::Error("cannot read " + lista.toStdString(), std::nullopt, error.message());
     }
     m_previos = QString::fromStdString(*texto).split(u'\n', Qt::SkipEmptyParts);
     return true;

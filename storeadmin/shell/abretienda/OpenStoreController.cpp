@@ -65,14 +65,15 @@ QString carpetaTraduccion() {
     return carpeta;
 }
 
+// Whether the folder's database holds the table: false only when the folder has no
+// database or the database answers that it has no such table. A database that exists
+// and cannot be read is an error (it throws), never a missing table.
 bool tieneTabla(const QString& carpeta, const QString& tabla) {
-    try {
-        Session sesion(QStringLiteral("Traducir"));
-        Database db(sesion, carpeta);
-        return db.tableExists(tabla);
-    } catch (const tabledb::Error&) {
+    if (!QFileInfo::exists(QDir(carpeta).filePath(QString::fromLatin1(Database::kFileName))))
         return false;
-    }
+    Session sesion(QStringLiteral("Traducir"));
+    Database db(sesion, carpeta);
+    return db.tableExists(tabla);
 }
 
 QString preguntaTraducida(const QString& traducido, const QString& inicio) {
@@ -237,7 +238,16 @@ void OpenStoreController::ImportaTiendas10(const QString& carpeta) {
         return;
     const QString base = sa::win::withTrailingSlashQ(sa::win::normalizedPath(carpeta));
     const QString dirTiendas = base + QStringLiteral("Tiendas");
-    if (!tieneTabla(dirTiendas, kTablaTiendas10)) {
+    // A table that exists and cannot be read is asked about below, as one that cannot
+    // be opened: it is not reported missing.
+    bool legible = true;
+    bool existe = true;
+    try {
+        existe = tieneTabla(dirTiendas, kTablaTiendas10);
+    } catch (const tabledb::Error&) {
+        legible = false;
+    }
+    if (!existe) {
         ui::showMessage({ui::MessageKind::Error, ui::captions::Error,
                          QStringLiteral("La tabla Tiendas.dat de Mercalo Comercio Electrónico 1.0 "
                                         "no existe.\n\rImposible obtener la información de sus "
@@ -249,13 +259,19 @@ void OpenStoreController::ImportaTiendas10(const QString& carpeta) {
     const QString privada = carpetaTraduccion();
     {
         Session sesion(QStringLiteral("Traducir"), privada);
-        Database db(sesion, dirTiendas);
-        Table viejas(db, kTablaTiendas10);
-        bool abierta = true;
+        std::unique_ptr<Database> db;
+        std::unique_ptr<Table> tabla;
+        bool abierta = legible;
         try {
-            viejas.openExclusive();
+            if (abierta) {
+                db = std::make_unique<Database>(sesion, dirTiendas);
+                tabla = std::make_unique<Table>(*db, kTablaTiendas10);
+                tabla->openExclusive();
+            }
         } catch (const tabledb::Error&) {
             abierta = false;
+        }
+        if (!abierta) {
             const ui::Answer respuesta = ui::showMessage(
                 {ui::MessageKind::Error, ui::captions::Error,
                  QStringLiteral("No se pudo abrir la tabla Tiendas de la versión 1.0.\n\rPara "
@@ -269,6 +285,7 @@ void OpenStoreController::ImportaTiendas10(const QString& carpeta) {
             }
         }
         if (abierta) {
+            Table& viejas = *tabla;
             Table& t = tiendas();
             int ultima = -1;
             for (bool hay = viejas.first(); hay; hay = viejas.next()) {
@@ -450,12 +467,20 @@ bool OpenStoreController::Elimina(int indice) {
                                "un usuario y contraseña validos."));
             return false;
         }
-        if (numero == m_dtm.TiendaActual() || InUseMarker::isInUse(carpeta)) {
+        // The folder is held exclusively from the check to the end of its deletion, so
+        // that no station opens the store in between.
+        // A folder already gone has nobody in it and nothing to hold.
+        std::unique_ptr<ExclusiveUse> propia;
+        const bool existe = QFileInfo(carpeta).isDir();
+        if (numero != m_dtm.TiendaActual() && existe)
+            propia = ExclusiveUse::tryTake(m_dtm.SessionDeDirTiendas(), carpeta);
+        if (numero == m_dtm.TiendaActual() || (existe && !propia)) {
             ui::showError(abierta);
             return false;
         }
 
         m_dtm.BorraDirectorio(carpeta);
+        propia.reset();
         t.refresh();
         if (t.findKey({numero}))
             t.deleteRecord();

@@ -64,6 +64,9 @@ TEST(TUSRControl, ASecondControlOfTheSameFileIsRefusedUntilTheFirstUnlocks) {
     }
     ASSERT_TRUE(first.Lock());
     EXPECT_GE(first.USRHandler(), 0);
+    const int handler = first.USRHandler();
+    EXPECT_FALSE(first.Lock()) << "a second lock by the same holder fails";
+    EXPECT_EQ(first.USRHandler(), handler) << "and keeps the lock it has";
     EXPECT_FALSE(second.Lock());
     EXPECT_EQ(events.access, 1);
     EXPECT_EQ(second.USRHandler(), -1);

@@ -193,6 +193,17 @@ TEST_F(ClientesDataTest, RowHeldElsewhereIsNotDeletedAndNothingIsLogged) {
     EXPECT_TRUE(filas("SELECT * FROM BCLIENTES").empty());
 }
 
+TEST_F(ClientesDataTest, ACustomerDeletedElsewhereSinceTheListWasReadIsNotCountedAsDeleted) {
+    // Carla is in the list the user chose from, then another station deletes her.
+    Query(*m_tienda, QStringLiteral("DELETE FROM CLIENTES WHERE CVE_CLIENTE='    3'")).exec();
+    m_cajas.answer(Answer::YesToAll);
+    EXPECT_EQ(m_datos->Elimina({{QStringLiteral("    3"), QStringLiteral("Carla")},
+                                {QStringLiteral("    1"), QStringLiteral("Ana")}}),
+              QStringList{QStringLiteral("    1")});
+    EXPECT_EQ(filas("SELECT CVE_CLIENTE, MOVIMIENTO FROM BCLIENTES"),
+              std::set<std::string>{"    1|-"});
+}
+
 TEST_F(ClientesDataTest, MailDataOfTheStore) {
     EXPECT_EQ(m_datos->CorreoTienda(), QStringLiteral("tienda@ejemplo.mx"));
     EXPECT_EQ(m_datos->CuerpoCorreo(), QStringLiteral("Hola & adiós"));

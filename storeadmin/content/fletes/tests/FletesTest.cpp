@@ -13,6 +13,7 @@
 #include "fletes/FmeFletes.h"
 #include "mapeo/Varo25.h"
 #include "messages/testing/ScriptedMessages.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestSupport.h"
 
 #include <QCheckBox>
@@ -203,6 +204,26 @@ TEST_F(Fletes, AFailingErpLeavesStoreAndSettingsAsTheyWere) {
     EXPECT_EQ(listado("ENVIO"), "none");
     EXPECT_EQ(listado("FLETE"), "") << "the former freight product is untouched";
     EXPECT_EQ(tienda(), "[FLETE]|1|false");
+}
+
+TEST_F(Fletes, AStoreRowHeldByAnotherStationRefusesTheSaveBeforeAnyProductChanges) {
+    const S antes = log();
+    const std::string p1 = listado("P1");
+    sa::test::ChildProcess estacion(TABLEDB_LOCK_HELPER,
+                                    {(dir / "bin/Tiendas").string(), "edit", "TIENDAS", "0"});
+    ASSERT_EQ(estacion.readLine(), "ready");
+    FletesData d = datos();
+    EXPECT_ANY_THROW(d.Guarda({QStringLiteral("P1"), true, true}, *tiendas));
+    EXPECT_EQ(log(), antes);
+    EXPECT_EQ(listado("P1"), p1) << "the new freight product is not hidden";
+    EXPECT_EQ(listado("FLETE"), "") << "the former freight product is untouched";
+    EXPECT_EQ(tienda(), "[FLETE]|1|false");
+
+    estacion.closeInput();
+    ASSERT_EQ(estacion.wait(), 0);
+    ASSERT_TRUE(d.Guarda({QStringLiteral("P1"), true, true}, *tiendas));
+    EXPECT_EQ(listado("P1"), "3");
+    EXPECT_EQ(tienda(), "[P1]|1|true");
 }
 
 TEST_F(Fletes, AKeyTheErpLacksIsStoredWithoutAProduct) {

@@ -2,6 +2,7 @@
 // scheme defined from it and defined again, and the rename of the levels.
 #include "TiendaZonas.h"
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestSupport.h"
 #include "zonas/EsquemasZonas.h"
 #include "zonas/ZonasData.h"
@@ -142,6 +143,31 @@ TEST_F(Esquemas, RenamingChangesOnlyTheLevelNames) {
     EXPECT_EQ(filas(*db, "SELECT CVE_DEF, MOVIMIENTO FROM BZONADEF"), (S{"1|*"}));
     EXPECT_EQ(filas(*db, "SELECT COUNT(*) FROM ZONAS"), (S{"10"}));
     EXPECT_EQ(filas(*db, "SELECT COUNT(*) FROM ENVIOS"), (S{"4"}));
+}
+
+TEST_F(Esquemas, AStoreRowHeldByAnotherStationRefusesTheSchemeAndChangesNothing) {
+    const S zonasAntes = filas(*db, "SELECT CVE_ZONA, TEXTO FROM ZONAS");
+    const S definicionAntes = filas(*db, "SELECT * FROM ZONADEF");
+    ZonasData zonas(*db, *registro, 1);
+    const int nivelesAntes = zonas.NumNiveles();
+    sa::test::ChildProcess estacion(TABLEDB_LOCK_HELPER,
+                                    {(dir / "registro").string(), "edit", "TIENDAS", "1"});
+    ASSERT_EQ(estacion.readLine(), "ready");
+
+    const auto esquemas = LeeEsquemas(archivo);
+    EsquemasZonas esquema(*db, *registro, 1);
+    EXPECT_ANY_THROW(esquema.Define(esquemas[0].niveles, esquemas[0].nombres, esquemas[0].zonas));
+    EXPECT_EQ(filas(*db, "SELECT CVE_ZONA, TEXTO FROM ZONAS"), zonasAntes);
+    EXPECT_EQ(filas(*db, "SELECT * FROM ZONADEF"), definicionAntes);
+    EXPECT_TRUE(filas(*db, "SELECT * FROM BZONAS").empty());
+    EXPECT_EQ(zonas.NumNiveles(), nivelesAntes);
+
+    // Once the other station lets the row go, the same scheme is defined whole.
+    estacion.closeInput();
+    ASSERT_EQ(estacion.wait(), 0);
+    esquema.Define(2, esquemas[0].nombres, {});
+    EXPECT_EQ(filas(*db, "SELECT CVE_ZONA FROM ZONAS"), (S{"ZONAS"}));
+    EXPECT_EQ(zonas.NumNiveles(), 2);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <fstream>
+
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
 using sa::ui::Answer;
@@ -105,6 +107,19 @@ TEST_F(ControlArchivos, MissingTablesAreOfferedAndYesToAllCreatesEveryOne) {
         nombres << t.nombre.toUpper();
     EXPECT_TRUE(nombres.contains(QStringLiteral("LINEAS")));
     EXPECT_TRUE(nombres.contains(QStringLiteral("MONEDAS")));
+}
+
+TEST_F(ControlArchivos, ADatabaseThatCannotBeReadIsNamedAndNoTableIsOffered) {
+    // Another program's file, or a damaged one, where the store's database should be.
+    fs::remove(tienda / "tablas.sqlite");
+    fs::remove(tienda / "tablas.sqlite-wal");
+    fs::remove(tienda / "tablas.sqlite-shm");
+    std::ofstream(tienda / "tablas.sqlite") << std::string(8192, 'x');
+    TControlArchivos control(*sesion, *bdRegistro);
+    EXPECT_THROW(control.Tablas(q(tienda), QStringLiteral("Ventas15Tiendas")), ErrorBaseDatos);
+    EXPECT_EQ(cajas.count(), 0u) << "no table is offered for creation";
+    std::ifstream f(tienda / "tablas.sqlite");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), std::string(8192, 'x'));
 }
 
 TEST_F(ControlArchivos, CancelOnAMissingTableStopsTheListing) {

@@ -484,6 +484,20 @@ TEST_F(Creacion, AProcessKilledAtAnyStepLeavesNothingOnceInterruptedCreationsAre
     EXPECT_TRUE(fs::exists(carpeta(1) / "Tienda.ini"));
 }
 
+// A mark that is there and cannot be read is told to the user: the store stays out of
+// the list and cannot be opened, so it must not go unexplained.
+TEST_F(Creacion, AnUnreadableCreationMarkIsReportedNotTakenForAFinishedStore) {
+    reservaCarpeta(71);
+    fs::create_directories(carpeta(71) / ".creacion");  // reading it fails
+    const auto recuperadas = TCreacionTienda::RecuperaInterrumpidas(*principal);
+    ASSERT_EQ(recuperadas.size(), 1u);
+    EXPECT_EQ(recuperadas[0].numero, 71);
+    EXPECT_FALSE(recuperadas[0].deshecha);
+    EXPECT_TRUE(TCreacionTienda::AvisoRecuperada(recuperadas[0]).contains(
+        QStringLiteral("no se pudo deshacer")));
+    EXPECT_TRUE(fs::exists(carpeta(71))) << "nothing is removed on a guess";
+}
+
 // A creation still running (its process alive) is not taken for an interrupted one.
 TEST_F(Creacion, ACreationStillRunningIsLeftAlone) {
     reservaCarpeta(70);

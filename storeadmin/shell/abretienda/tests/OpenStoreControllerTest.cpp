@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QDir>
 
 #include <deque>
@@ -511,6 +513,21 @@ TEST_F(Dialogo, ARefusedImportOfVersion10StoresKeepsTheFirstRunPending) {
     EXPECT_EQ(cajas.last().helpContext, 200);
     EXPECT_EQ(InstallKey(inst.carpetaPrograma()).PrimeraVez(), QStringLiteral("1"));
     EXPECT_FALSE(inst.existeTienda(7));
+}
+
+TEST_F(Dialogo, AVersion10StoresTableThatCannotBeReadIsAskedAboutNotReportedMissing) {
+    sa::test::TempDir v10{"v10"};
+    std::filesystem::create_directories(v10 / "Tiendas");
+    // A database file that is not one: damaged, or another program's.
+    std::ofstream(v10 / "Tiendas" / "tablas.sqlite") << std::string(4096, 'x');
+    registraDesinstalacion(v10.path());
+    cajas.answer(Answer::Cancel,
+                 QStringLiteral("No se pudo abrir la tabla Tiendas de la versión 1.0."));
+    EXPECT_THROW(dialogo(), AbrirTiendaError);
+    EXPECT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().helpContext, 200);
+    // Cancelled: the import is offered again at the next start.
+    EXPECT_EQ(InstallKey(inst.carpetaPrograma()).PrimeraVez(), QStringLiteral("1"));
 }
 
 TEST_F(Dialogo, AVersion10InstallationWithoutItsStoresTableIsReported) {
