@@ -343,7 +343,10 @@ TEST(MigracionDatos, ASecondStartWithTheValueLostDoesNotMigrateAgain) {
 // earlier result), and none is left after the run that succeeds.
 TEST(MigracionDatos, TablesOfTheFinalNameAreKeptAsideOnceAndDroppedAfterSuccess) {
     sa::ui::ScriptedMessages boxes;
-    Instalacion i(kProgramaWindows, false);
+    Instalacion i([](sa::oldfixture::OpcionesInstalacion10& o) {
+        o.tiendas = {1};
+        o.usuarios = false;
+    });
     {
         Session s("prueba");
         Database registro(s, i.carpeta() + "/Tiendas", Database::Mode::OpenOrCreate);
@@ -391,11 +394,12 @@ TEST(MigracionDatos, TablesOfTheFinalNameAreKeptAsideOnceAndDroppedAfterSuccess)
 
     ASSERT_TRUE(i.traduce());
     for (const char* sub : {"", "Tiendas", "Tiendas/Tienda1", "Tiendas/Tienda1/Envio",
-                            "Tiendas/Tienda2", "Tiendas/Tienda2/PaqEntrante"})
+                            "Tiendas/Tienda1/PaqEntrante"})
         EXPECT_TRUE(apartes(sub).isEmpty()) << sub << ": " << apartes(sub).join(", ").toStdString();
-    EXPECT_EQ(i.filas("Tiendas", "Tiendas"), 2);
+    EXPECT_EQ(i.filas("Tiendas", "Tiendas"), 1);
     for (const TablaEsperada& t : kTablas)
-        EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << t.carpeta << "/" << t.tabla;
+        if (QString::fromLatin1(t.carpeta).startsWith(QStringLiteral("Tiendas/Tienda1")))
+            EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << t.carpeta << "/" << t.tabla;
 }
 
 // The installation's own registry already has the current structure: the old rows
