@@ -13,8 +13,9 @@
 // Merge and uninstall read the whole file, change the tree and write it back whole,
 // under the sidecar lock of the file (win/FileLock.h) and with an atomic save, so two
 // installations merging at once both count. A file that is there but cannot be read
-// stops them before anything is written; a query on it answers code 8, as without it. They match systems, versions, groups and
-// entry keys exactly: a system whose name merely contains another's is another system.
+// stops them before anything is written; a query on it answers code 8, as without it.
+// They match systems, versions, groups and entry keys exactly: a system whose name
+// merely contains another's is another system.
 // Queries read the file unlocked (a save replaces it whole) and keep the suite's
 // matching: the first name that contains the sought one, the first entry that contains
 // the sought key. "Compartido=" is read as a whole number; a value that is not a

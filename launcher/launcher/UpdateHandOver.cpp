@@ -2,8 +2,8 @@
 
 #include "components/InfoExeDll.h"
 #include "components/Lstdir.h"
-#include "launcher/LauncherStartUp.h"
 #include "error/Error.h"
+#include "launcher/LauncherStartUp.h"
 #include "messages/MessageService.h"
 #include "win/AtomicFile.h"
 #include "win/IniFile.h"

@@ -64,7 +64,8 @@ bool tieneCampo(const tabledb::TableDef& def, const QString& campo) {
 // of the runs of before.
 QStringList apartes(Database& base, const QString& tabla) {
     const QRegularExpression nombre(
-        QStringLiteral("^") + QRegularExpression::escape(tabla + QString::fromLatin1(kSufijoAparte)) +
+        QStringLiteral("^") +
+            QRegularExpression::escape(tabla + QString::fromLatin1(kSufijoAparte)) +
             QStringLiteral("[0-9]*$"),
         QRegularExpression::CaseInsensitiveOption);
     return base.tableNames().filter(nombre);
@@ -147,7 +148,8 @@ bool TraduccionDatos::HayTiendasPorTraducir(const QString& carpetaPrograma,
                                             const QStringList& claves) {
     const QString programa =
         sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(carpetaPrograma));
-    const QString registro = sa::win::resolvedNoCase(conSeparador(programa) + QStringLiteral("Tiendas"));
+    const QString registro =
+        sa::win::resolvedNoCase(conSeparador(programa) + QStringLiteral("Tiendas"));
     if (claves.isEmpty() ||
         !QFileInfo(QDir(registro).filePath(QString::fromLatin1(Database::kFileName))).isFile())
         return false;
@@ -161,8 +163,8 @@ bool TraduccionDatos::HayTiendasPorTraducir(const QString& carpetaPrograma,
         if (!claves.contains(tiendas.field(QStringLiteral("CVE_TIENDA")).asString()))
             continue;
         const QString registrada = tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed();
-        if (registrada.isEmpty() ||
-            sa::win::localFolderOf(sa::win::toStdString(registrada), sa::win::toStdString(programa)))
+        if (registrada.isEmpty() || sa::win::localFolderOf(sa::win::toStdString(registrada),
+                                                           sa::win::toStdString(programa)))
             return true;
     }
     return false;
@@ -210,7 +212,9 @@ bool TraduccionDatos::Inicia() {
         {
             Table tiendas(*base, QStringLiteral("Tiendas"));
             tiendas.open();
-            const auto clave = [&] { return tiendas.field(QStringLiteral("CVE_TIENDA")).asString(); };
+            const auto clave = [&] {
+                return tiendas.field(QStringLiteral("CVE_TIENDA")).asString();
+            };
             const auto candidata = [&] { return completa || porTraducir.contains(clave()); };
             // The folders of the stores that stay as they are: none of them is given to
             // another row.
@@ -750,7 +754,8 @@ void TraduccionDatos::ActualizaArchivosIni() {
     storeAdmin.SetServidor(QString::fromStdString(servidor));
     // The ERP program folder of the earlier installation, found as the stores' are.
     const QString erp =
-        storeAdmin.ini().readString(QStringLiteral("TOLVANE_VARO"), QStringLiteral("DIREXEVARO"))
+        storeAdmin.ini()
+            .readString(QStringLiteral("TOLVANE_VARO"), QStringLiteral("DIREXEVARO"))
             .trimmed();
     if (!erp.isEmpty()) {
         const std::optional<QString> local = carpetaErp(erp, 0);

@@ -173,8 +173,8 @@ private:
     std::function<void(const QString&)> m_antes;
     QStringList m_traducidos;  // old table files converted in this run
     std::vector<std::pair<QString, QString>> m_colocadas;  // folder, table put in place
-    QStringList m_pendientes;                               // stores left for later
-    QStringList m_erpNoEncontrados;                         // ERP folders not found
+    QStringList m_pendientes;                              // stores left for later
+    QStringList m_erpNoEncontrados;                        // ERP folders not found
     QString m_servidor;        // DbTranslate.ini's server for every store (empty: none)
     bool m_exito = false;
 };

@@ -236,8 +236,7 @@ void EscribeTienda10(const QString& carpetaTienda, int numero) {
         } else if (t.nombre == QLatin1String("Productos")) {
             EscribeValidaciones(carpetaTienda, t, {{6, false, 0.0, {}, {}}, {9, false, {}, {}, 1}});
         } else if (t.nombre == QLatin1String("Visitantes")) {
-            EscribeValidaciones(carpetaTienda, t,
-                                {{4, false, {}, {}, QString::fromLatin1(kHoy)}});
+            EscribeValidaciones(carpetaTienda, t, {{4, false, {}, {}, QString::fromLatin1(kHoy)}});
         }
     }
     escribeTiendaIni(carpetaTienda);

@@ -234,8 +234,8 @@ TEST_F(InfoFile, AnInformationFileThatCannotBeReadIsNeverWrittenBack) {
     EXPECT_THROW(desinstala(app), sa::Error);
     EXPECT_TRUE(fs::is_symlink(info));
     Registro r{};
-    EXPECT_FALSE(TServicios(q(info)).DevuelveServicio(consulta("MERCALO", "V2.0", "").data(),
-                                                      r.data()));
+    EXPECT_FALSE(
+        TServicios(q(info)).DevuelveServicio(consulta("MERCALO", "V2.0", "").data(), r.data()));
     EXPECT_EQ(codigo(r), 8);
 }
 

@@ -2,9 +2,9 @@
 // stamps, the pending decision, and the passes over the answer file.
 #include "LauncherFixture.h"
 
+#include "error/Error.h"
 #include "launcher/LauncherStartUp.h"
 #include "launcher/UpdateHandOver.h"
-#include "error/Error.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "win/Registry.h"
 

@@ -83,7 +83,8 @@ struct Instalacion {
               o.usuarios = usuarios;
           }) {}
     // Two stores, a new server; `ajusta` changes the rest.
-    explicit Instalacion(const std::function<void(sa::oldfixture::OpcionesInstalacion10&)>& ajusta) {
+    explicit Instalacion(
+        const std::function<void(sa::oldfixture::OpcionesInstalacion10&)>& ajusta) {
         sa::oldfixture::OpcionesInstalacion10 opciones;
         opciones.tiendas = {1, 2};
         opciones.servidorNuevo = "nuevo.example";
@@ -228,8 +229,8 @@ TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) 
     const struct {
         const char* paso;
         int tienda;  // the store the failure leaves for a later start; 0: the whole run fails
-    } casos[] = {{"crea Productos", 1}, {"lote Clientes", 1}, {"coloca Pedidos", 1},
-                 {"coloca Tiendas", 0}, {"servidor 2", 2},    {"pendientes", 0},
+    } casos[] = {{"crea Productos", 1},   {"lote Clientes", 1},     {"coloca Pedidos", 1},
+                 {"coloca Tiendas", 0},   {"servidor 2", 2},        {"pendientes", 0},
                  {"marca Tiendas.DB", 0}, {"marca Productos.DB", 0}};
     for (const auto& c : casos) {
         const std::string paso = c.paso;
@@ -254,7 +255,8 @@ TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) 
             // The other store and the registry went through; this store waits.
             EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{QString::number(c.tienda)});
             EXPECT_FALSE(i.archivoViejo("Tiendas/Tiendas.DB")) << paso;
-            EXPECT_TRUE(i.archivoViejo(QStringLiteral("Tiendas/Tienda%1/Productos.DB").arg(c.tienda)))
+            EXPECT_TRUE(
+                i.archivoViejo(QStringLiteral("Tiendas/Tienda%1/Productos.DB").arg(c.tienda)))
                 << paso;
             EXPECT_EQ(i.filas(QStringLiteral("Tiendas/Tienda%1").arg(c.tienda), "Productos"), -1)
                 << paso;
@@ -273,9 +275,9 @@ TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) 
 }
 
 TEST(MigracionDatos, AProcessKilledAtAnyWriteLeavesEveryTableWhole) {
-    for (const char* paso : {"crea Avisos", "lote Productos", "coloca Clientes", "ini envio.ini",
-                             "coloca Entrantes", "pendientes", "marca Tiendas.DB",
-                             "marca Visitantes.DB"}) {
+    for (const char* paso :
+         {"crea Avisos", "lote Productos", "coloca Clientes", "ini envio.ini", "coloca Entrantes",
+          "pendientes", "marca Tiendas.DB", "marca Visitantes.DB"}) {
         Instalacion i(kProgramaWindows, false);
         const pid_t hijo = ::fork();
         ASSERT_GE(hijo, 0);
@@ -393,8 +395,8 @@ TEST(MigracionDatos, TablesOfTheFinalNameAreKeptAsideOnceAndDroppedAfterSuccess)
     EXPECT_TRUE(i.avisos.lineas.filter("fue conservada como Tiendas_anterior").size() >= 1);
 
     ASSERT_TRUE(i.traduce());
-    for (const char* sub : {"", "Tiendas", "Tiendas/Tienda1", "Tiendas/Tienda1/Envio",
-                            "Tiendas/Tienda1/PaqEntrante"})
+    for (const char* sub :
+         {"", "Tiendas", "Tiendas/Tienda1", "Tiendas/Tienda1/Envio", "Tiendas/Tienda1/PaqEntrante"})
         EXPECT_TRUE(apartes(sub).isEmpty()) << sub << ": " << apartes(sub).join(", ").toStdString();
     EXPECT_EQ(i.filas("Tiendas", "Tiendas"), 1);
     for (const TablaEsperada& t : kTablas)
@@ -625,11 +627,11 @@ TEST(MigracionDatos, AStoreThatCannotMigrateIsNamedAndMigratesOnceMended) {
         EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{"2"}) << c.que;
         ASSERT_EQ(boxes.count(), 1u) << c.que;
         EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Warning);
-        const QString razon = QString::fromUtf8(c.linea).mid(QStringLiteral("    Tienda no traducida: ").size());
-        EXPECT_EQ(boxes.last().text, QString::fromUtf8(kTextoIncompleta) +
-                                         QStringLiteral("\r\n2.- Tienda vieja 2: ") + razon +
-                                         QStringLiteral("\r\n") +
-                                         QString::fromUtf8(kTextoPendientes))
+        const QString razon =
+            QString::fromUtf8(c.linea).mid(QStringLiteral("    Tienda no traducida: ").size());
+        EXPECT_EQ(boxes.last().text,
+                  QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n2.- Tienda vieja 2: ") +
+                      razon + QStringLiteral("\r\n") + QString::fromUtf8(kTextoPendientes))
             << c.que;
         EXPECT_TRUE(i.avisos.lineas.contains(QString::fromUtf8(c.linea)))
             << c.que << "\n"
@@ -727,7 +729,7 @@ TEST(MigracionDatos, DamageFoundWhileCopyingASubfolderLeavesTheWholeStoreAsItWas
         }
         ASSERT_EQ(boxes.count(), 1u) << c.que;
         EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(kTextoIncompleta) +
-                                                  QStringLiteral("\r\n1.- Tienda vieja 1: ")))
+                                                 QStringLiteral("\r\n1.- Tienda vieja 1: ")))
             << c.que << ": " << boxes.last().text.toStdString();
         EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << c.que;
         EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{"1"}) << c.que;
@@ -964,9 +966,9 @@ FilaTienda filaTienda(const Instalacion& i, int n) {
 
 QStringList tablasApartadas(const Instalacion& i) {
     QStringList r;
-    for (const char* sub : {"", "Tiendas", "Tiendas/Tienda1", "Tiendas/Tienda1/Envio",
-                            "Tiendas/Tienda1/PaqEntrante", "Tiendas/Tienda2",
-                            "Tiendas/Tienda2/Envio", "Tiendas/Tienda2/PaqEntrante"}) {
+    for (const char* sub :
+         {"", "Tiendas", "Tiendas/Tienda1", "Tiendas/Tienda1/Envio", "Tiendas/Tienda1/PaqEntrante",
+          "Tiendas/Tienda2", "Tiendas/Tienda2/Envio", "Tiendas/Tienda2/PaqEntrante"}) {
         const QString dir = QDir(i.carpeta()).filePath(QString::fromLatin1(sub));
         if (!QFileInfo(QDir(dir).filePath(Database::kFileName)).exists())
             continue;
@@ -1002,9 +1004,9 @@ TEST(MigracionDatos, AMissingStoreFolderNeverKeepsStoreAdminFromStarting) {
     EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{"2"});
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Warning);
-    EXPECT_TRUE(boxes.last().text.contains(
-        QStringLiteral("2.- Tienda vieja 2: No existe el directorio: ") + kProgramaWindows +
-        QStringLiteral("\\Tiendas\\Tienda2")))
+    EXPECT_TRUE(
+        boxes.last().text.contains(QStringLiteral("2.- Tienda vieja 2: No existe el directorio: ") +
+                                   kProgramaWindows + QStringLiteral("\\Tiendas\\Tienda2")))
         << boxes.last().text.toStdString();
     const FilaTienda t1 = filaTienda(i, 1);
     EXPECT_EQ(t1.dirLocal, i.carpeta() + "/Tiendas/Tienda1");

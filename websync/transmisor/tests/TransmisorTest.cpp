@@ -1260,7 +1260,7 @@ TEST_F(Ventana, AnExistingKeyIsToldAndTheNextRequestPassesWithoutADialog) {
     };
     cajas.clear();
     const QString held = form->Contrasena().contrasena.isEmpty() ? QStringLiteral("demo1234")
-                                                                  : form->Contrasena().contrasena;
+                                                                 : form->Contrasena().contrasena;
     responde(held);
     form->CambiarContrasena(2, 1);
     ASSERT_EQ(modos.size(), 1u);

@@ -1,8 +1,8 @@
 // The product import window under offscreen, over ERP records kept in memory, and its
 // entry from the catalogue frame on an installation whose example store points at a
 // fixture ERP company.
-#include "importa/FImpInventario.h"
 #include "importa/CajaFecha.h"
+#include "importa/FImpInventario.h"
 
 #include "changelog/MBitacora.h"
 #include "consultaerp/Consulta.h"
@@ -228,8 +228,8 @@ TEST_F(VentanaImpInventario, ABadDateIsRefusedAndADateRangeBackwardsWarned) {
 // box's date.
 TEST_F(VentanaImpInventario, F2OnADateBoxOpensItsCalendar) {
     auto v = abre();
-    for (QLineEdit* caja : {v->edtCompraInicial(), v->edtCompraFinal(), v->edtVentaInicial(),
-                            v->edtVentaFinal()}) {
+    for (QLineEdit* caja :
+         {v->edtCompraInicial(), v->edtCompraFinal(), v->edtVentaInicial(), v->edtVentaFinal()}) {
         SCOPED_TRACE(caja->objectName().toStdString());
         auto* fecha = dynamic_cast<CajaFecha*>(caja);
         ASSERT_NE(fecha, nullptr);

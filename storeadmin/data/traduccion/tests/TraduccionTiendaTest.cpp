@@ -498,8 +498,7 @@ TEST_F(TraduccionTienda10, AProductsTableNeverLetGoFailsTheCopyNamingIt) {
         traduccion.TraduceInventario({});
         ADD_FAILURE() << "the copy went on under the other station";
     } catch (const sa::UserError& e) {
-        EXPECT_NE(std::string(e.what()).find("La tabla PRODUCTOS"), std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find("La tabla PRODUCTOS"), std::string::npos) << e.what();
     }
     EXPECT_EQ(avisos, 3);
     EXPECT_EQ(filas("PRODUCTOS"), 0);
