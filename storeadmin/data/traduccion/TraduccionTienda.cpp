@@ -26,6 +26,7 @@ using tabledb::Table;
 using tabledb::Transaction;
 
 constexpr short kEntidadProductos = 4;
+constexpr int kIntentosExclusivos = 100;
 
 bool excluido(const QString& campo, const QStringList& fuera) {
     if (campo.compare(QStringLiteral("BUFFER1"), Qt::CaseInsensitive) == 0 ||
@@ -126,7 +127,7 @@ TraduccionTienda::TraduccionTienda(TMTraduccion& origen, Database& nueva,
     : m_origen(origen), m_nueva(nueva), m_bitacora(bitacora) {}
 
 void TraduccionTienda::pideTabla(const QString& tabla) {
-    for (int intento = 0; intento < m_intentos; ++intento) {
+    for (int intento = 0; intento < kIntentosExclusivos; ++intento) {
         try {
             Table t(m_nueva, tabla);
             t.openExclusive();
@@ -137,12 +138,6 @@ void TraduccionTienda::pideTabla(const QString& tabla) {
                 m_liberaTienda();
         }
     }
-    // Another program keeps the table after every request to let it go: the copy would
-    // replace rows under it.
-    throw sa::UserError((QStringLiteral("La tabla ") + tabla +
-                         QStringLiteral(" está siendo utilizada por otro programa. Cierre la "
-                                        "tienda en los demás programas e intente de nuevo."))
-                            .toStdString());
 }
 
 void TraduccionTienda::avance(const QString& estado, int porciento) {

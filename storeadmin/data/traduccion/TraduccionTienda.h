@@ -23,8 +23,7 @@
 // failure is thrown after rolling back. What the 1.0 store lacks is told through the
 // message service with the system's texts and answers false. Before replacing an
 // inventory table the copy asks for it exclusively (PonLiberaTienda), so that ErpSync
-// lets the store go first; a table still held after every request fails the copy
-// with sa::UserError naming it, before anything is replaced.
+// lets the store go first.
 
 #include <QString>
 
@@ -67,9 +66,6 @@ public:
     // inventory copies try up to 100 times to have a table to themselves, asking
     // after each failed try, and then go on with the table shared.
     void PonLiberaTienda(std::function<void()> libera) { m_liberaTienda = std::move(libera); }
-    // How many times a table is asked for before the copy fails (100; each refusal
-    // waits for the table database's busy time). Tests ask fewer times.
-    void PonIntentosExclusivos(int intentos) { m_intentos = intentos; }
 
     void CopiaDatosCreacion();
     // False when the 1.0 store has no products; `clasificada` tells whether the
@@ -86,8 +82,6 @@ private:
     void avance(const QString& estado, int porciento);
     void copiaConsecutivos(const QStringList& tablas, const std::function<void(int)>& tras = {});
     void copiaTiendaIni();
-    // The table exclusively for a moment, asking ErpSync to let the store go while
-    // another program holds it; throws sa::UserError when it never does.
     void pideTabla(const QString& tabla);
 
     TMTraduccion& m_origen;
@@ -95,7 +89,6 @@ private:
     changelog::TdtmBitacora& m_bitacora;
     AvanceTraduccion m_avance;
     std::function<void()> m_liberaTienda;
-    int m_intentos = 100;
 };
 
 }  // namespace sa::storeadmin

@@ -466,49 +466,6 @@ TEST_F(TraduccionTienda10, TheInventoryCopyAsksErpSyncToLetTheStoreGo) {
         ::close(fd);
 }
 
-TEST_F(TraduccionTienda10, AProductsTableNeverLetGoFailsTheCopyNamingIt) {
-    // Another station keeps the products open whatever it is asked.
-    int listo[2], fin[2];
-    ASSERT_EQ(::pipe(listo), 0);
-    ASSERT_EQ(::pipe(fin), 0);
-    const pid_t otra = ::fork();
-    ASSERT_GE(otra, 0);
-    if (otra == 0) {
-        Session s("Otra");
-        Database db(s, q(nueva));
-        Table productos(db, "PRODUCTOS");
-        productos.open();
-        char c = 1;
-        (void)!::write(listo[1], &c, 1);
-        (void)!::read(fin[0], &c, 1);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(listo[0], &c, 1), 1);
-
-    TMTraduccion origen(q(vieja));
-    ASSERT_TRUE(origen.ConectaTienda10());
-    sa::changelog::TdtmBitacora bitacora(*base);
-    bitacora.AbreBitacoras();
-    TraduccionTienda traduccion(origen, *base, bitacora);
-    int avisos = 0;
-    traduccion.PonLiberaTienda([&] { ++avisos; });
-    traduccion.PonIntentosExclusivos(3);
-    try {
-        traduccion.TraduceInventario({});
-        ADD_FAILURE() << "the copy went on under the other station";
-    } catch (const sa::UserError& e) {
-        EXPECT_NE(std::string(e.what()).find("La tabla PRODUCTOS"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(avisos, 3);
-    EXPECT_EQ(filas("PRODUCTOS"), 0);
-    (void)!::write(fin[1], &c, 1);
-    int estado = 0;
-    ::waitpid(otra, &estado, 0);
-    for (int fd : {listo[0], listo[1], fin[0], fin[1]})
-        ::close(fd);
-}
-
 TEST_F(TraduccionTienda10, AFailedPhoneticCopyLeavesNoKeyTableBoundToTheStore) {
     base->dropTable("CLIEFON");
     TMTraduccion origen(q(vieja));
