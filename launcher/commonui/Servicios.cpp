@@ -1,6 +1,7 @@
 #include "commonui/Servicios.h"
 
 #include "commonui/ComunDir.h"
+#include "error/Error.h"
 #include "win/AtomicFile.h"
 #include "win/Cp1252.h"
 #include "win/FileLock.h"
@@ -150,8 +151,14 @@ std::vector<QString> TServicios::CargaArchivo(const QString& archivo) {
     const std::optional<std::string> bytes =
         sa::win::readWholeFile(sa::win::toStdString(archivo.trimmed()), error);
     std::vector<QString> lineas;
-    if (!bytes)
-        return lineas;
+    if (!bytes) {
+        // Only a file that is not there has no lines: one that cannot be read would
+        // otherwise be written back from nothing.
+        if (error == std::errc::no_such_file_or_directory)
+            return lineas;
+        throw sa::Error(("cannot read " + archivo.trimmed()).toStdString(), std::nullopt,
+                        error.message());
+    }
     std::string_view resto(*bytes);
     while (!resto.empty()) {
         const std::size_t fin = resto.find('\n');
@@ -480,12 +487,18 @@ bool TServicios::DevuelveServicio(const unsigned char* consulta, unsigned char* 
         poneCodigo(respuesta, kSinArchivo);
         if (!conArchivo)
             return false;
-        if (palabra == QLatin1String("SERVICIOS"))
-            return ConsultaServicios(consulta, respuesta);
-        if (palabra.isEmpty())
-            return ConsultaPropiedad(consulta, respuesta);
-        if (palabra == QLatin1String(kAplicacion))
-            return ConsultaAplicacion(consulta, respuesta);
+        try {
+            if (palabra == QLatin1String("SERVICIOS"))
+                return ConsultaServicios(consulta, respuesta);
+            if (palabra.isEmpty())
+                return ConsultaPropiedad(consulta, respuesta);
+            if (palabra == QLatin1String(kAplicacion))
+                return ConsultaAplicacion(consulta, respuesta);
+        } catch (const sa::Error&) {
+            // A file that cannot be read answers as one that is not there.
+            std::memset(respuesta, 0, registro::kTamano);
+            poneCodigo(respuesta, kSinArchivo);
+        }
         return false;
     }
     if (conArchivo &&

@@ -12,8 +12,10 @@
 //
 // Merge and uninstall read the whole file, change the tree and write it back whole,
 // under the sidecar lock of the file (win/FileLock.h) and with an atomic save, so two
-// installations merging at once both count. They match systems, versions, groups and
-// entry keys exactly: a system whose name merely contains another's is another system.
+// installations merging at once both count. A file that is there but cannot be read
+// stops them before anything is written; a query on it answers code 8, as without it.
+// They match systems, versions, groups and entry keys exactly: a system whose name
+// merely contains another's is another system.
 // Queries read the file unlocked (a save replaces it whole) and keep the suite's
 // matching: the first name that contains the sought one, the first entry that contains
 // the sought key. "Compartido=" is read as a whole number; a value that is not a
@@ -83,6 +85,7 @@ public:
     using Arbol = std::vector<Sistema>;
 
     // The file's lines (Windows-1252 decoded, without line ends); none when missing.
+    // A file that is there and cannot be read throws sa::Error.
     static std::vector<QString> CargaArchivo(const QString& archivo);
     // The bytes GrabaArchivo writes for a tree.
     static QByteArray Texto(const Arbol& arbol);

@@ -2,8 +2,10 @@
 
 #include "components/InfoExeDll.h"
 #include "components/Lstdir.h"
+#include "error/Error.h"
 #include "launcher/LauncherStartUp.h"
 #include "messages/MessageService.h"
+#include "win/AtomicFile.h"
 #include "win/IniFile.h"
 #include "win/Registry.h"
 #include "winqt/QtPaths.h"
@@ -12,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <optional>
+#include <string_view>
 
 namespace sa::launcher {
 namespace {
@@ -158,30 +163,53 @@ bool UpdateHandOver::HayActualizacionPendiente() {
     const qsizetype dot = version.indexOf(u'.');
     if (dot >= 0)
         version[dot] = u'_';
+    // A version file that is there but cannot be read tells nothing: it never starts an
+    // update (the stamp it holds is unknown, not another one).
+    const auto sello = [](const QString& file) -> std::optional<QString> {
+        try {
+            return LeeLineaVersion(file);
+        } catch (const sa::Error& e) {
+            qWarning("Launcher: %s (%s)", e.what(), e.detail().c_str());
+            return std::nullopt;
+        }
+    };
     const QString suiteVersionFile = fileIn(
         m_values.DirVersiones, QStringLiteral("suitelauncher") + version + QStringLiteral(".ver"));
-    if (!suiteVersionFile.isEmpty() && LeeLineaVersion(suiteVersionFile) != m_values.SelloSuite &&
-        m_values.SelloSuite != QLatin1String(kNoStamp))
-        return true;
+    if (!suiteVersionFile.isEmpty() && m_values.SelloSuite != QLatin1String(kNoStamp)) {
+        const std::optional<QString> suite = sello(suiteVersionFile);
+        if (suite && *suite != m_values.SelloSuite)
+            return true;
+    }
     const QString productVersionFile = fileIn(m_values.DirVersiones, versionFileName());
-    if (!productVersionFile.isEmpty())
-        return LeeLineaVersion(productVersionFile) != m_values.SelloProducto;
+    if (!productVersionFile.isEmpty()) {
+        const std::optional<QString> producto = sello(productVersionFile);
+        return producto && *producto != m_values.SelloProducto;
+    }
     return false;
 }
 
 QString UpdateHandOver::LeeLineaVersion(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray line;
-    for (int n = 1; n <= 6; ++n) {
-        if (f.atEnd())
+    std::error_code error;
+    const std::optional<std::string> bytes =
+        sa::win::readWholeFile(sa::win::toStdString(file), error);
+    if (!bytes) {
+        if (error == std::errc::no_such_file_or_directory)
             return {};
-        line = f.readLine();
+        throw sa::Error(("cannot read the version file " + file).toStdString(), std::nullopt,
+                        error.message());
     }
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    const QString text = QString::fromLocal8Bit(line);
+    std::string_view rest(*bytes);
+    std::string_view line;
+    for (int n = 1; n <= 6; ++n) {
+        if (rest.empty())
+            return {};
+        const std::size_t end = rest.find('\n');
+        line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    const QString text = QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
     return text.size() > 5 ? text.mid(5) : text;
 }
 

@@ -66,7 +66,9 @@ public:
     void EjecutaActualizador();
 
     // Line 6 of a version file without its first five characters (the whole line
-    // when it has five or fewer); empty when the file has fewer lines or is unreadable.
+    // when it has five or fewer); empty when the file is missing or has fewer lines.
+    // A file that is there and cannot be read throws sa::Error; such a file never
+    // makes HayActualizacionPendiente answer true.
     static QString LeeLineaVersion(const QString& file);
     // 0 a older, 1 equal, 2 a newer, 3 not comparable.
     static int ComparaVersiones(const QString& a, const QString& b);

@@ -10,6 +10,7 @@
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
 #include "settings/StoreAdminIni.h"
+#include "settings/StoreAdminRegistry.h"
 #include "tabledb/TableDb.h"
 #include "win/IniFile.h"
 #include "win/NetworkPaths.h"
@@ -59,11 +60,21 @@ bool tieneCampo(const tabledb::TableDef& def, const QString& campo) {
     });
 }
 
-QString nombreAparte(Database& base, const QString& tabla) {
-    QString nombre = tabla + QString::fromLatin1(kSufijoAparte);
-    for (int n = 2; base.tableExists(nombre); ++n)
-        nombre = tabla + QString::fromLatin1(kSufijoAparte) + QString::number(n);
-    return nombre;
+// The tables a run kept aside for `tabla`: "<tabla>_anterior", and "_anterior2", ...
+// of the runs of before.
+QStringList apartes(Database& base, const QString& tabla) {
+    const QRegularExpression nombre(
+        QStringLiteral("^") +
+            QRegularExpression::escape(tabla + QString::fromLatin1(kSufijoAparte)) +
+            QStringLiteral("[0-9]*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return base.tableNames().filter(nombre);
+}
+
+// A folder as two rows are compared.
+QString carpetaComparable(const QString& carpeta) {
+    return QDir::cleanPath(sa::win::resolvedNoCase(
+        sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(carpeta.trimmed()))));
 }
 
 }  // namespace
@@ -126,17 +137,59 @@ struct TraduccionDatos::Obra {
     bool colocada = false;
 };
 
+bool TraduccionDatos::HayRegistroAnterior(const QString& carpetaPrograma) {
+    const QString tabla = sa::win::resolvedNoCase(
+        conSeparador(sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(carpetaPrograma))) +
+        QStringLiteral("Tiendas/Tiendas.db"));
+    return QFileInfo(tabla).isFile();
+}
+
+bool TraduccionDatos::HayTiendasPorTraducir(const QString& carpetaPrograma,
+                                            const QStringList& claves) {
+    const QString programa =
+        sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(carpetaPrograma));
+    const QString registro =
+        sa::win::resolvedNoCase(conSeparador(programa) + QStringLiteral("Tiendas"));
+    if (claves.isEmpty() ||
+        !QFileInfo(QDir(registro).filePath(QString::fromLatin1(Database::kFileName))).isFile())
+        return false;
+    Session sesion(QStringLiteral("TiendasPorTraducir"));
+    Database base(sesion, registro);
+    if (!base.tableExists(QStringLiteral("Tiendas")))
+        return false;
+    Table tiendas(base, QStringLiteral("Tiendas"));
+    tiendas.open();
+    for (tiendas.first(); !tiendas.eof(); tiendas.next()) {
+        if (!claves.contains(tiendas.field(QStringLiteral("CVE_TIENDA")).asString()))
+            continue;
+        const QString registrada = tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed();
+        if (registrada.isEmpty() || sa::win::localFolderOf(sa::win::toStdString(registrada),
+                                                           sa::win::toStdString(programa)))
+            return true;
+    }
+    return false;
+}
+
 bool TraduccionDatos::Inicia() {
     m_traducidos.clear();
+    m_colocadas.clear();
+    m_pendientes.clear();
+    m_erpNoEncontrados.clear();
     try {
         const QString programa = conSeparador(m_programa);
+        // The first run finds the old stores registry; a later one only brings the
+        // stores an earlier run could not migrate.
+        const bool completa = HayRegistroAnterior(m_programa);
+        sa::storeadmin::InstallKey llave(m_programa);
+        const QStringList porTraducir = completa ? QStringList() : llave.TiendasPorTraducir();
         m_avisos.Registra(QStringLiteral("Traduciendo el directorio: ") + programa);
         TraduceDirectorio(m_programa);
         m_avisos.Registra(QStringLiteral("Traduciendo el directorio: ") + programa +
                           QStringLiteral("Tiendas"));
         TraduceDirectorio(programa + QStringLiteral("Tiendas"));
         m_avisos.Registra(QString());
-        ActualizaArchivosIni();
+        if (completa)
+            ActualizaArchivosIni();
         m_avisos.Registra(QString());
         m_avisos.Registra(QString());
         m_avisos.Registra(QStringLiteral("----- Inicia traducción de tiendas -----"));
@@ -159,13 +212,26 @@ bool TraduccionDatos::Inicia() {
         {
             Table tiendas(*base, QStringLiteral("Tiendas"));
             tiendas.open();
+            const auto clave = [&] {
+                return tiendas.field(QStringLiteral("CVE_TIENDA")).asString();
+            };
+            const auto candidata = [&] { return completa || porTraducir.contains(clave()); };
+            // The folders of the stores that stay as they are: none of them is given to
+            // another row.
+            QStringList ocupadas;
+            for (tiendas.first(); !tiendas.eof(); tiendas.next())
+                if (!candidata())
+                    ocupadas << carpetaComparable(
+                        tiendas.field(QStringLiteral("DIR_LOCAL")).asString());
             for (tiendas.first(); !tiendas.eof(); tiendas.next()) {
+                if (!candidata())
+                    continue;
                 const QString nombre = tiendas.field(QStringLiteral("NOMBRE_TIENDA")).asString();
                 m_avisos.Registra(QStringLiteral("Traduciendo tienda: ") + nombre);
                 try {
-                    traduceTienda(tiendas);
+                    traduceTienda(tiendas, ocupadas);
                 } catch (const std::exception& e) {
-                    // The store stays as it was; the others go on.
+                    // The store stays as it was, for a later start; the others go on.
                     if (tiendas.state() != sa::tabledb::TableState::Browse)
                         tiendas.cancel();
                     qWarning("TraduceDatos: %s %s", e.what(),
@@ -174,26 +240,45 @@ bool TraduccionDatos::Inicia() {
                     m_avisos.Avance(0, false);
                     m_avisos.Registra(QStringLiteral("    Tienda no traducida: ") +
                                       sa::ui::boxText(e));
-                    noTraducidas << tiendas.field(QStringLiteral("CVE_TIENDA")).asString() +
-                                        QStringLiteral(".- ") + nombre;
+                    m_pendientes << clave();
+                    noTraducidas << clave() + QStringLiteral(".- ") + nombre +
+                                        QStringLiteral(": ") + sa::ui::boxText(e);
                 }
                 m_avisos.Registra(QString());
             }
             tiendas.close();
         }
-        if (!noTraducidas.isEmpty()) {
-            // Nothing is marked as migrated: the next start offers the migration again.
-            const QString texto = QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n") +
-                                  noTraducidas.join(QStringLiteral("\r\n"));
-            m_avisos.Registra(QString::fromUtf8(kTextoIncompleta) + u' ' +
-                              noTraducidas.join(QStringLiteral(", ")));
-            sa::ui::showError(texto);
-            return false;
-        }
+        base.reset();
+        // What is left for a later start is recorded before anything is marked as
+        // migrated: the marks end the first run for good.
+        antes(QStringLiteral("pendientes"));
+        llave.SetTiendasPorTraducir(m_pendientes);
+        // What was kept aside goes before the marks: a run stopped in between is run
+        // again whole, and none is left behind by the marks' end.
+        borraApartes();
         marcaMigrados();
         m_exito = true;
-        m_avisos.Registra(QString::fromUtf8(kTextoExito));
-        sa::ui::showInformation(QString::fromUtf8(kTextoExito));
+
+        QString texto = QString::fromUtf8(kTextoExito);
+        if (!noTraducidas.isEmpty()) {
+            m_avisos.Registra(QString::fromUtf8(kTextoIncompleta) + u' ' +
+                              noTraducidas.join(QStringLiteral(", ")));
+            texto = QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n") +
+                    noTraducidas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
+                    QString::fromUtf8(kTextoPendientes);
+        } else {
+            m_avisos.Registra(texto);
+        }
+        if (!m_erpNoEncontrados.isEmpty()) {
+            m_avisos.Registra(QString::fromUtf8(kTextoErpNoEncontrado) + u' ' +
+                              m_erpNoEncontrados.join(QStringLiteral(", ")));
+            texto += QStringLiteral("\r\n\r\n") + QString::fromUtf8(kTextoErpNoEncontrado) +
+                     QStringLiteral("\r\n") + m_erpNoEncontrados.join(QStringLiteral("\r\n"));
+        }
+        if (noTraducidas.isEmpty() && m_erpNoEncontrados.isEmpty())
+            sa::ui::showInformation(texto);
+        else
+            sa::ui::showWarning(texto);
         return true;
     } catch (const std::exception& e) {
         m_avisos.Estado(QString());
@@ -207,8 +292,25 @@ bool TraduccionDatos::Inicia() {
     }
 }
 
-void TraduccionDatos::traduceTienda(Table& tiendas) {
+// Where a recorded ERP folder is on this machine: its local path (with the trailing
+// separator the recorded one had), or nothing when it is not found or its path does not
+// fit `largo` characters.
+std::optional<QString> TraduccionDatos::carpetaErp(const QString& registrada, int largo) const {
+    const std::optional<std::filesystem::path> encontrada =
+        sa::win::localFolderOf(sa::win::toStdString(registrada), sa::win::toStdString(m_programa));
+    if (!encontrada)
+        return std::nullopt;
+    QString local = sa::win::withoutTrailingSlashQ(QString::fromStdString(encontrada->string()));
+    if (registrada.endsWith(u'\\') || registrada.endsWith(u'/'))
+        local += u'/';
+    if (largo > 0 && local.size() > largo)
+        return std::nullopt;
+    return local;
+}
+
+void TraduccionDatos::traduceTienda(Table& tiendas, QStringList& ocupadas) {
     const QString clave = tiendas.field(QStringLiteral("CVE_TIENDA")).asString();
+    const QString nombre = tiendas.field(QStringLiteral("NOMBRE_TIENDA")).asString();
     // The folder as the earlier installation recorded it, found on this machine.
     const QString registrada = tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed();
     if (registrada.isEmpty()) {
@@ -225,11 +327,43 @@ void TraduccionDatos::traduceTienda(Table& tiendas) {
             (QStringLiteral("No existe el directorio: ") + registrada).toStdString());
     const QString local =
         sa::win::withoutTrailingSlashQ(QString::fromStdString(encontrada->string()));
+    // Two rows never share a folder: the recorded folders of two earlier installations
+    // can end alike, and only the first row found there takes it.
+    if (ocupadas.contains(carpetaComparable(local)))
+        throw sa::UserError((QStringLiteral("No existe el directorio: ") + registrada +
+                             QStringLiteral(" (") + local +
+                             QStringLiteral(" ya es el directorio de otra tienda)"))
+                                .toStdString());
     const bool mover = local != sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(registrada));
     if (mover && local.size() > tiendas.field(QStringLiteral("DIR_LOCAL")).size())
         throw sa::UserError((QStringLiteral("La ruta ") + local +
                              QStringLiteral(" no cabe en el registro de la tienda."))
                                 .toStdString());
+
+    // The ERP folders of the store, found the same way; one not found keeps its value
+    // and is named at the end.
+    struct CampoErp {
+        const char* campo;
+        const char* nombre;
+    };
+    static constexpr CampoErp kCamposErp[] = {{"DIR_EXEVARO", "Directorio Varo"},
+                                              {"DIR_BDVARO", "Base de datos de la empresa"}};
+    std::vector<std::pair<QString, QString>> erp;  // field, local folder
+    QStringList erpNoEncontrados;
+    for (const CampoErp& c : kCamposErp) {
+        const QString campo = QString::fromLatin1(c.campo);
+        if (!tiendas.hasField(campo))
+            continue;
+        const QString valor = tiendas.field(campo).asString().trimmed();
+        if (valor.isEmpty())
+            continue;
+        const std::optional<QString> local = carpetaErp(valor, tiendas.field(campo).size());
+        if (!local)
+            erpNoEncontrados << clave + QStringLiteral(".- ") + nombre + QStringLiteral(": ") +
+                                    QString::fromUtf8(c.nombre) + u' ' + valor;
+        else if (*local != valor)
+            erp.emplace_back(campo, *local);
+    }
 
     // Every table of the store is read and checked before anything is written.
     std::vector<CarpetaPreparada> carpetas;
@@ -250,16 +384,24 @@ void TraduccionDatos::traduceTienda(Table& tiendas) {
     antes(QStringLiteral("servidor ") + clave);
     Transaction fila(tiendas.database());
     ActualizaServidores(tiendas, m_servidor);
-    if (mover) {
+    if (mover || !erp.empty()) {
         tiendas.edit();
-        tiendas.field(QStringLiteral("DIR_LOCAL")).setString(local);
+        if (mover)
+            tiendas.field(QStringLiteral("DIR_LOCAL")).setString(local);
+        for (const auto& [campo, carpeta] : erp)
+            tiendas.field(campo).setString(carpeta);
         tiendas.post();
     }
     colocaObra(obra);
     fila.commit();
+    ocupadas << carpetaComparable(local);
     if (mover)
         m_avisos.Registra(QStringLiteral("    El directorio ") + registrada +
                           QStringLiteral(" de la tienda se encontró en ") + local);
+    for (const auto& [campo, carpeta] : erp)
+        m_avisos.Registra(QStringLiteral("    El directorio del ERP (") + campo +
+                          QStringLiteral(") de la tienda se encontró en ") + carpeta);
+    m_erpNoEncontrados << erpNoEncontrados;
     terminaObra(obra);
 }
 
@@ -379,6 +521,7 @@ void TraduccionDatos::terminaObra(Obra& obra) {
         borraArchivosBloqueo(carpeta.preparada->carpeta);
         for (const TablaPreparada& t : carpeta.preparada->tablas) {
             m_traducidos << t.ruta;
+            m_colocadas.emplace_back(carpeta.preparada->carpeta, t.nombre);
             m_avisos.Registra(QStringLiteral("\tTraducción completa de la tabla ") + t.archivo +
                               QStringLiteral(", ") + QString::number(t.origen->registros()) +
                               QStringLiteral(" registros fueron copiados..."));
@@ -479,10 +622,16 @@ void TraduccionDatos::coloca(Database& base, const QString& carpeta, TablaPrepar
             vacia = anterior.isEmpty();
             anterior.close();
         }
-        if (vacia) {
+        if (!apartes(base, t.nombre).isEmpty()) {
+            // An earlier run kept the table it found aside: the table of the final name
+            // is that run's own result, which this run replaces.
+            base.dropTable(t.nombre);
+            m_avisos.Registra(QStringLiteral("\t    La tabla existente ") + conSeparador(carpeta) +
+                              t.nombre + QStringLiteral(".dat fue borrada..."));
+        } else if (vacia) {
             base.dropTable(t.nombre);
         } else {
-            const QString aparte = nombreAparte(base, t.nombre);
+            const QString aparte = t.nombre + QString::fromLatin1(kSufijoAparte);
             base.renameTable(t.nombre, aparte);
             m_avisos.Registra(QStringLiteral("\t    La tabla existente ") + conSeparador(carpeta) +
                               t.nombre + QStringLiteral(".dat fue conservada como ") + aparte +
@@ -555,6 +704,27 @@ void TraduccionDatos::marcaMigrados() {
     }
 }
 
+// The tables kept aside in the folders this run put in place are no longer needed:
+// none is left after a run that succeeded.
+void TraduccionDatos::borraApartes() {
+    Session sesion(QStringLiteral("BorraApartes"));
+    QString abierta;
+    std::optional<Database> base;
+    for (const auto& [carpeta, tabla] : m_colocadas) {
+        if (!base || abierta != carpeta) {
+            base.reset();
+            base.emplace(sesion, carpeta);
+            abierta = carpeta;
+        }
+        for (const QString& aparte : apartes(*base, tabla)) {
+            antes(QStringLiteral("aparte ") + aparte);
+            base->dropTable(aparte);
+            m_avisos.Registra(QStringLiteral("\t    La tabla ") + conSeparador(carpeta) + aparte +
+                              QStringLiteral(".dat fue borrada..."));
+        }
+    }
+}
+
 QString HashDeContrasenaAnterior(const QString& codificada) {
     try {
         return sa::storeadmin::HashContrasena(sa::storeadmin::CodificaContrasena(
@@ -580,7 +750,20 @@ void TraduccionDatos::ActualizaArchivosIni() {
         sa::win::resolvedNoCase(programa + QStringLiteral("DbTranslate.ini"))));
     const std::string servidor = dbTranslate.readString("configuracion", "SERVIDOR", "");
     antes(QStringLiteral("ini STOREADMIN.Ini"));
-    sa::storeadmin::StoreAdminIni(m_programa).SetServidor(QString::fromStdString(servidor));
+    sa::storeadmin::StoreAdminIni storeAdmin(m_programa);
+    storeAdmin.SetServidor(QString::fromStdString(servidor));
+    // The ERP program folder of the earlier installation, found as the stores' are.
+    const QString erp =
+        storeAdmin.ini()
+            .readString(QStringLiteral("TOLVANE_VARO"), QStringLiteral("DIREXEVARO"))
+            .trimmed();
+    if (!erp.isEmpty()) {
+        const std::optional<QString> local = carpetaErp(erp, 0);
+        if (!local)
+            m_erpNoEncontrados << QString::fromUtf8(kErpDelSistema) + u' ' + erp;
+        else if (*local != erp)
+            storeAdmin.SetDirExeVaro(*local);
+    }
 }
 
 void TraduccionDatos::ActualizaServidores(Table& tiendas, const QString& servidor) {

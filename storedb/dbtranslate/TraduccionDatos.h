@@ -27,12 +27,21 @@
 // any of these steps drops what was built and leaves the store's folders and its row
 // as they were. (One commit follows another: a crash between two of them leaves some
 // folders migrated, their tables whole, and the next run keeps those aside as below.)
-// A store whose folder is not found, or one of whose tables is damaged, encrypted or
-// cannot be converted, is logged with the reason, naming the table, and the migration
-// goes on with the next store; at the end the migration has not succeeded, the stores not migrated
-// are named in an error box, nothing is marked as migrated and the next start offers
-// the migration again. Tables of the program folder and of the registry are needed
-// by every store: a failure there ends the migration at once.
+// A store whose folder is not found, whose folder another row already took (the
+// recorded folders of two installations can end alike), or one of whose tables is
+// damaged, encrypted or cannot be converted, is logged with the reason, naming the
+// table, and the migration goes on with the next store. The run still succeeds, so
+// StoreAdmin starts: the other stores and the registry are migrated and marked, the
+// stores left out are named in the final box with the reason, their rows stay as they
+// were, and their keys are recorded under the install key (TiendasPorTraducir,
+// written before anything is marked as migrated). A later start whose left-out store
+// has its folder again runs the migration for those stores alone (without touching
+// the settings files again). Tables of the program folder and of the registry are
+// needed by every store: a failure there ends the migration at once, unsuccessful.
+//
+// ERP folders. Each store's DIR_EXEVARO and DIR_BDVARO and STOREADMIN.Ini's
+// [TOLVANE_VARO] DIREXEVARO are found on this machine as the store folders are (the
+// trailing separator kept); one not found keeps its value and is named in the final box.
 //
 // Safety of the data. The old files are only read until the whole migration has
 // succeeded. Each table is built under the name "<table>__traduccion" (a leftover of
@@ -40,8 +49,11 @@
 // tables of its folder (of a store: of its three folders) are complete are they put
 // in place, in one transaction per folder: an
 // empty table of the final name is replaced, a table with rows is kept aside as
-// "<table>_anterior" (or "_anterior2", ...) and never wiped. So at any moment, a
-// crash included, every table of the final name is whole. A table that already
+// "<table>_anterior" and never wiped, unless a table is kept aside already: the table
+// of the final name is then an earlier run's own result, which is replaced. So at
+// any moment, a crash included, every table of the final name is whole and at most
+// one set of tables is kept aside; the run that succeeds drops the tables kept aside
+// in the folders it put in place, just before it marks the old files. A table that already
 // existed also lends the new one, empty, the fields the old table lacks: the stores
 // registry that the current version installs keeps every column its programs read.
 // After success the old files are renamed with the suffix ".migrado" (the registry's
@@ -55,6 +67,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace sa::tabledb {
 class Database;
@@ -80,6 +95,12 @@ inline constexpr const char* kSufijoMigrado = ".migrado";
 inline constexpr const char* kTextoExito = "La traducción se realizó de manera exitosa.";
 inline constexpr const char* kTextoIncompleta =
     "La traducción no se completó. No se tradujeron las tiendas:";
+inline constexpr const char* kTextoPendientes =
+    "Se traducirán en un próximo inicio del sistema, cuando se encuentre su directorio y "
+    "puedan leerse sus tablas.";
+inline constexpr const char* kTextoErpNoEncontrado =
+    "No se encontraron estos directorios del ERP; corríjalos en la configuración:";
+inline constexpr const char* kErpDelSistema = "Directorio Varo del sistema:";
 // Usuarios.CONTRASENA holds a salted hash of this many characters at most.
 inline constexpr int kLargoContrasena = 128;
 
@@ -88,10 +109,22 @@ public:
     // `carpetaPrograma` with or without its trailing separator.
     TraduccionDatos(const QString& carpetaPrograma, AvisosTraduccion& avisos);
 
-    // "Iniciar": the whole migration. True when it succeeded; a failure has been
-    // shown (message service) and logged, and leaves the old files in place.
+    // "Iniciar": the whole migration. True when it succeeded, StoreAdmin may go on:
+    // every store migrated, or those that could not are named in the final box and
+    // recorded for a later start (TiendasPendientes). False when the program folder
+    // or the registry failed: shown (message service) and logged, the old files left
+    // in place.
     bool Inicia();
     bool Exito() const { return m_exito; }
+    // The stores (CVE_TIENDA) this run left for a later start.
+    const QStringList& TiendasPendientes() const { return m_pendientes; }
+
+    // Whether the earlier version's stores registry (Tiendas/Tiendas.db, any case) is
+    // still there unmigrated: the first run has not ended.
+    static bool HayRegistroAnterior(const QString& carpetaPrograma);
+    // Whether any of the stores `claves` left by an earlier run can now be tried: its
+    // folder is found.
+    static bool HayTiendasPorTraducir(const QString& carpetaPrograma, const QStringList& claves);
 
     // One folder (source and target are the same folder). Throws what stopped it.
     void TraduceDirectorio(const QString& carpeta);
@@ -123,7 +156,11 @@ private:
     void coloca(tabledb::Database& base, const QString& carpeta, TablaPreparada& tabla);
     // One store: its registry row is the current row of `tiendas`. Throws what kept
     // it from migrating.
-    void traduceTienda(tabledb::Table& tiendas);
+    // `ocupadas`: the folders other rows hold (carpetaComparable), with this one's
+    // added once it migrated.
+    void traduceTienda(tabledb::Table& tiendas, QStringList& ocupadas);
+    std::optional<QString> carpetaErp(const QString& registrada, int largo) const;
+    void borraApartes();
     void agregaCamposActuales(tabledb::Database& base, const QString& carpeta,
                               const QString& nombre, tabledb::TableDef& nueva);
     void borraArchivosBloqueo(const QString& carpeta);
@@ -135,6 +172,9 @@ private:
     AvisosTraduccion& m_avisos;
     std::function<void(const QString&)> m_antes;
     QStringList m_traducidos;  // old table files converted in this run
+    std::vector<std::pair<QString, QString>> m_colocadas;  // folder, table put in place
+    QStringList m_pendientes;                              // stores left for later
+    QStringList m_erpNoEncontrados;                        // ERP folders not found
     QString m_servidor;        // DbTranslate.ini's server for every store (empty: none)
     bool m_exito = false;
 };

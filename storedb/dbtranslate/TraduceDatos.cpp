@@ -1,23 +1,11 @@
 #include "dbtranslate/TraduceDatos.h"
 
+#include "dbtranslate/TraduccionDatos.h"
 #include "messages/MessageService.h"
 #include "settings/StoreAdminRegistry.h"
 #include "winqt/QtPaths.h"
 
-#include <QFileInfo>
-
 namespace sa::dbtranslate {
-namespace {
-
-// The earlier version's stores registry, whose presence means there is something
-// to migrate.
-bool hayTiendasAnteriores(const QString& programFolder) {
-    const QString tabla =
-        sa::win::resolvedNoCase(programFolder + QStringLiteral("/Tiendas/Tiendas.db"));
-    return QFileInfo(tabla).isFile();
-}
-
-}  // namespace
 
 bool TraduceDatos(const QString& programFolder, const VentanaTraduccion& ventana) {
     const QString carpeta = sa::win::withoutTrailingSlashQ(sa::win::normalizedPath(programFolder));
@@ -28,8 +16,13 @@ bool TraduceDatos(const QString& programFolder, const VentanaTraduccion& ventana
     }
     if (registro.CambiaFormatoBD() == QStringLiteral("0"))
         return true;
-    const bool resultado = hayTiendasAnteriores(carpeta) ? (ventana && ventana(carpeta)) : true;
-    registro.SetCambiaFormatoBD(resultado ? QStringLiteral("0") : QStringLiteral("1"));
+    bool resultado = true;
+    if (TraduccionDatos::HayRegistroAnterior(carpeta) ||
+        TraduccionDatos::HayTiendasPorTraducir(carpeta, registro.TiendasPorTraducir()))
+        resultado = ventana && ventana(carpeta);
+    // Stores left for a later start keep the migration pending.
+    const bool terminada = resultado && registro.TiendasPorTraducir().isEmpty();
+    registro.SetCambiaFormatoBD(terminada ? QStringLiteral("0") : QStringLiteral("1"));
     return resultado;
 }
 

@@ -10,8 +10,11 @@
 //   2. `CambiaFormatoBD` "0": result true at once;
 //   3. otherwise, when the earlier version's registry table Tiendas/Tiendas.db (any
 //      case) lies in the program folder there is something to migrate, and the result
-//      is the migration's; else the result is true;
-//   4. `CambiaFormatoBD` := "0" when the result is true, else "1".
+//      is the migration's; the same when an earlier run left stores for a later start
+//      (TiendasPorTraducir) and the folder of one of them is found again; else the
+//      result is true;
+//   4. `CambiaFormatoBD` := "0" when the result is true and no store is left for a
+//      later start, else "1".
 // The migration itself is the modal window "Traducción de datos" (TfrmTraduce.h over
 // TraduccionDatos.h), handed in by the caller so that this part needs no widgets: it
 // answers whether the migration succeeded. Once it has, the old files carry the

@@ -23,6 +23,9 @@ constexpr int kCabecera = 0x35;
 constexpr int kEntrada = 0x1D;
 constexpr int kBusqueda = 0x50;
 constexpr qint64 kMaximo = 16 << 20;  // far beyond the checks of 255 fields
+// The low word of a value's indicator: 1 a value, 2 "today" / "now" (its bytes are
+// then left blank), as the engine's "has value" flags.
+constexpr std::uint32_t kHoy = 2;
 
 [[noreturn]] void danadas(const QString& tabla, const char* que) {
     throw TablaIlegible((QStringLiteral("Las validaciones de la tabla ") + tabla +
@@ -38,6 +41,21 @@ QString textoHora(const QTime& t) {
     if (t.msec() != 0)
         texto += t.toString(QStringLiteral(".zzz"));
     return texto;
+}
+
+// "Today" (a date) or "now" (a time or a moment) as the table database's text; empty
+// for the other kinds of field.
+QString textoHoy(const CampoParadox& c) {
+    switch (c.tipo) {
+        case pxfDate:
+            return QStringLiteral("CURRENT_DATE");
+        case pxfTime:
+            return QStringLiteral("CURRENT_TIME");
+        case pxfTimestamp:
+            return QStringLiteral("CURRENT_TIMESTAMP");
+        default:
+            return QString();
+    }
 }
 
 // A value of a check as the table database's text; empty for no value and for the
@@ -158,11 +176,12 @@ QList<ValidacionCampo> LeeValidaciones(const QString& archivo, const QList<Campo
         QString* textos[] = {&v.minimo, &v.maximo, &v.defecto};
         const qint64 indicadores[] = {0x0C, 0x10, 0x14};
         for (int i = 0; i < 3; ++i) {
-            if (u32(en + indicadores[i]) == 0)
+            const std::uint32_t indicador = u32(en + indicadores[i]);
+            if (indicador == 0)
                 continue;
             if (valor + c.longitud > pie)
                 danadas(tabla, "a value runs into the footer");
-            *textos[i] = textoValor(c, b + valor);
+            *textos[i] = (indicador & 0xFFFF) == kHoy ? textoHoy(c) : textoValor(c, b + valor);
             valor += c.longitud;
         }
         if (u32(en + 0x18) != 0) {

@@ -10,11 +10,13 @@
 //     number of the footer's list), the picture's size at +0x01, four 32-bit
 //     indicators, non-zero when the entry holds that item: a lookup table at +0x04,
 //     the minimum at +0x0C, the maximum at +0x10, the default at +0x14, the picture
-//     at +0x18; the required flag at +0x1C (non-zero: a value is required); from
-//     +0x1D the items present, in the indicators' order: the lookup (0x50 bytes, the
-//     lookup table's name in its first 0x1A), the minimum, the maximum and the
-//     default (each as many bytes as the field takes in a record), the picture (a
-//     zero-ended text of the picture's size, the zero counted or not);
+//     at +0x18 (the low word of a minimum, maximum or default indicator is 2 when the
+//     value means "today" or "now"; its bytes are there all the same); the required
+//     flag at +0x1C (non-zero: a value is required); from +0x1D the items present, in
+//     the indicators' order: the lookup (0x50 bytes, the lookup table's name in its
+//     first 0x1A), the minimum, the maximum and the default (each as many bytes as the
+//     field takes in a record), the picture (a zero-ended text of the picture's size,
+//     the zero counted or not);
 //   footer: the number of fields (16 bits) and 4 bytes, the fields' numbers (16 bits
 //     each, in field order; a removed field leaves a gap), then the type and the size
 //     in bytes of each field (a byte each, as in the table's header), the table's
@@ -28,7 +30,8 @@
 // (tabledb/Definitions.h, checkValue): Alpha the text; Short, Long the decimal
 // number; Logical "True" or "False"; Number and BCD the number with "."; Date
 // "YYYY-MM-DD"; Time "HH:MM", with ":SS" when there are seconds or milliseconds and
-// ".zzz" when there are milliseconds; Timestamp the date, a blank and the time. The
+// ".zzz" when there are milliseconds; Timestamp the date, a blank and the time; "today"
+// and "now" CURRENT_DATE, CURRENT_TIME and CURRENT_TIMESTAMP by type. The
 // values of Currency, Bytes, blob and automatic fields are not carried over, nor
 // pictures and lookups (the table database has neither).
 

@@ -235,6 +235,8 @@ void EscribeTienda10(const QString& carpetaTienda, int numero) {
             EscribeIndiceSecundario(carpetaTienda, t, {QStringLiteral("PorZona"), {6, 2}}, 0);
         } else if (t.nombre == QLatin1String("Productos")) {
             EscribeValidaciones(carpetaTienda, t, {{6, false, 0.0, {}, {}}, {9, false, {}, {}, 1}});
+        } else if (t.nombre == QLatin1String("Visitantes")) {
+            EscribeValidaciones(carpetaTienda, t, {{4, false, {}, {}, QString::fromLatin1(kHoy)}});
         }
     }
     escribeTiendaIni(carpetaTienda);
@@ -293,7 +295,9 @@ void EscribeInstalacion10(const QString& carpetaPrograma, const OpcionesInstalac
                           {"CVE_VENDEDOR", T::Alpha, 5},
                           {"CVE_MONEDA", T::Alpha, 2},
                           {"CVE_PLANTILLA", T::Alpha, 5},
-                          {"BUSQXPROD", T::Logical}},
+                          {"BUSQXPROD", T::Logical},
+                          {"DIR_EXEVARO", T::Alpha, 255},
+                          {"DIR_BDVARO", T::Alpha, 255}},
                          1,
                          {}};
     for (int n : opciones.tiendas) {
@@ -302,12 +306,21 @@ void EscribeInstalacion10(const QString& carpetaPrograma, const OpcionesInstalac
         // Where the earlier installation recorded the store: on Windows, below its
         // own program folder.
         const QString registrada =
-            opciones.programaWindows.isEmpty()
+            opciones.registradas.contains(n) ? opciones.registradas.value(n)
+            : opciones.programaWindows.isEmpty()
                 ? carpeta
                 : opciones.programaWindows + QStringLiteral("\\Tiendas\\Tienda%1").arg(n);
-        tiendas.filas.push_back({n, QStringLiteral("Tienda vieja %1").arg(n), registrada,
-                                 opciones.servidorTienda, opciones.servCommTienda, 11004, "   9",
-                                 "1", "P01", true});
+        const bool erp = !opciones.erpWindows.isEmpty();
+        tiendas.filas.push_back(
+            {n, QStringLiteral("Tienda vieja %1").arg(n), registrada, opciones.servidorTienda,
+             opciones.servCommTienda, 11004, "   9", "1", "P01", true,
+             erp ? QVariant(opciones.erpWindows + u'\\') : QVariant(),
+             erp ? QVariant(opciones.erpWindows + QStringLiteral("\\Empresa%1\\").arg(n))
+                 : QVariant()});
+    }
+    if (!opciones.erpWindows.isEmpty()) {
+        sa::win::IniFile ini(programa.filePath("STOREADMIN.Ini").toStdString());
+        ini.writeString("TOLVANE_VARO", "DIREXEVARO", (opciones.erpWindows + u'\\').toStdString());
     }
     EscribeTablaParadox(registro, tiendas);
     if (!opciones.servidorNuevo.isEmpty()) {

@@ -15,11 +15,16 @@
 //                               default 1), Clientes.X02 (over NOMBRE) and
 //                               Clientes.XG0 ("PorZona": CVE_ZONA, NOMBRE),
 //                               Productos.VAL (EXISTENCIA at least 0, TIEMPO_SURT
-//                               default 1)
+//                               default 1), Visitantes.VAL (FECHA_REGISTRO default
+//                               today)
 //   Tiendas/Tienda<n>/Envio/Paquetes.DB, .../PaqEntrante/Entrantes.DB
 //   DbTranslate.ini             [configuracion] SERVIDOR, when a server is given
+//   STOREADMIN.Ini              [TOLVANE_VARO] DIREXEVARO, when an ERP is given
+// Each store row records its folder, its servers and its ERP folders (DIR_EXEVARO,
+// DIR_BDVARO).
 // The rows are fixed (Contenido10 below names the ones the tests check).
 
+#include <QMap>
 #include <QString>
 
 #include <vector>
@@ -36,6 +41,14 @@ struct OpcionesInstalacion10 {
     QString programaWindows = QStringLiteral("C:\\Archivos de programa\\Tolvane\\Mercalo");
     // Tiendas/Usuarios.DB (its passwords cost the migration a hash each).
     bool usuarios = true;
+    // The ERP as the earlier installation recorded it: each store's DIR_EXEVARO is this
+    // folder + "\", its DIR_BDVARO this folder + "\Empresa<n>\", and STOREADMIN.Ini's
+    // [TOLVANE_VARO] DIREXEVARO this folder + "\" (only that key of the file is
+    // written). Empty: the columns stay empty and the file is not touched.
+    QString erpWindows;
+    // Stores recorded at another folder than the rule above gives (store number, the
+    // folder as recorded).
+    QMap<int, QString> registradas;
 };
 
 // The fixed contents, for the checks.

@@ -76,6 +76,12 @@ void ponReal(std::string& out, double d) {
         out += static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
+bool esHoy(const CampoParadox& c, const QVariant& v) {
+    return (c.tipo == TipoParadox::Date || c.tipo == TipoParadox::Time ||
+            c.tipo == TipoParadox::Timestamp) &&
+           v.typeId() == QMetaType::QString && v.toString() == QLatin1String(kHoy);
+}
+
 std::string bytesValor(const CampoParadox& c, const QVariant& v) {
     const int largo = longitudEnRegistro(c);
     std::string out;
@@ -160,6 +166,12 @@ void EscribeValidaciones(const QString& carpeta, const TablaParadox& tabla,
         for (int i = 0; i < 3; ++i) {
             if (valores[i]->isNull())
                 continue;
+            if (esHoy(c, *valores[i])) {
+                // "Today" or "now": the indicator says so, the value stays blank.
+                pon32(entrada, indicadores[i], 0x6B000002u);
+                cola += bytesValor(c, QVariant());
+                continue;
+            }
             pon32(entrada, indicadores[i], 0x6B000001u);
             cola += bytesValor(c, *valores[i]);
         }

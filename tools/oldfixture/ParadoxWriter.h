@@ -55,7 +55,9 @@ void EscribeTablaParadox(const QString& carpeta, const TablaParadox& tabla);
 // layouts the migration reads (dbtranslate/ValidacionesParadox.h and IndicesParadox.h):
 
 // The validity checks of one field (numbered from 1): values of the field's type, a
-// null QVariant for none.
+// null QVariant for none; for a Date, Time or Timestamp field the text kHoy stands for
+// "today" (the date of the day, the time of the moment).
+inline constexpr const char* kHoy = "HOY";
 struct ValidacionParadox {
     int campo = 0;
     bool requerido = false;

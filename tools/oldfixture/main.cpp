@@ -9,8 +9,8 @@
 // registry has the product's install key, its "done" value is set to pending so the
 // next start of StoreAdmin shows the migration window. The migration then puts the
 // old stores registry in place of the installation's (which it keeps aside as
-// "Tiendas_anterior", lending the migrated table the columns the old one lacks), as
-// it does on a real upgrade: use a scratch installation.
+// "Tiendas_anterior" until it succeeds, then drops, lending the migrated table the
+// columns the old one lacks), as it does on a real upgrade: use a scratch installation.
 #include "oldfixture/Instalacion10.h"
 #include "settings/StoreAdminRegistry.h"
 

@@ -225,6 +225,20 @@ std::string campo(const Registro& r, registro::Campo c) {
     return std::string(p, strnlen(p, c.size));
 }
 
+// A file that is there but whose reading fails (even for root: its bytes are the
+// process's unmapped first page) is never taken for an empty one and written back.
+TEST_F(InfoFile, AnInformationFileThatCannotBeReadIsNeverWrittenBack) {
+    sa::test::writeFile(app, kMercalo);
+    fs::create_symlink("/proc/self/mem", info);
+    EXPECT_THROW(mezcla(app), sa::Error);
+    EXPECT_THROW(desinstala(app), sa::Error);
+    EXPECT_TRUE(fs::is_symlink(info));
+    Registro r{};
+    EXPECT_FALSE(
+        TServicios(q(info)).DevuelveServicio(consulta("MERCALO", "V2.0", "").data(), r.data()));
+    EXPECT_EQ(codigo(r), 8);
+}
+
 const std::string kConsultas = lineas({
     "1MERCALO",
     "2V2.0",

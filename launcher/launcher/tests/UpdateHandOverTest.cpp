@@ -2,6 +2,7 @@
 // stamps, the pending decision, and the passes over the answer file.
 #include "LauncherFixture.h"
 
+#include "error/Error.h"
 #include "launcher/LauncherStartUp.h"
 #include "launcher/UpdateHandOver.h"
 #include "messages/testing/ScriptedMessages.h"
@@ -161,6 +162,28 @@ TEST_F(HandOver, PendingDecisions) {
         auto p = parts();
         ASSERT_TRUE(p->handOver.VerificaActualizacion());
         EXPECT_EQ(p->handOver.HayActualizacionPendiente(), c.pending);
+    }
+}
+
+// A version file whose reading fails (even for root: its bytes are the process's
+// unmapped first page) holds no stamp to compare: it starts no update.
+TEST_F(HandOver, AVersionFileThatCannotBeReadIsNoPendingUpdate) {
+    EXPECT_THROW(UpdateHandOver::LeeLineaVersion(QStringLiteral("/proc/self/mem")), sa::Error);
+    for (const bool deLaSuite : {false, true}) {
+        SCOPED_TRACE(deLaSuite ? "the suite launcher's" : "the product's");
+        sa::win::deleteRegistryKey(RootKey::LocalMachine, UpdateHandOver::kSuiteKey);
+        sa::win::setRegistryValue(RootKey::LocalMachine, UpdateHandOver::kSuiteKey, "VersionDir",
+                                  sa::win::RegistryValue::string(suite.versions.string()));
+        fs::remove_all(suite.versions);
+        fs::create_directories(suite.versions);
+        suite.setSuiteStamp("11111111");
+        suite.updatedThroughSuite("URED", std::string("22222222"));
+        fs::create_symlink("/proc/self/mem",
+                           suite.versions / (deLaSuite ? suite.suiteVersionFileName()
+                                                       : std::string("merc1_50.ver")));
+        auto p = parts();
+        ASSERT_TRUE(p->handOver.VerificaActualizacion());
+        EXPECT_FALSE(p->handOver.HayActualizacionPendiente());
     }
 }
 

@@ -93,6 +93,14 @@ bool InstallKey::SetCambiaFormatoBD(const QString& valor) {
     return graba("CambiaFormatoBD", valor);
 }
 
+QStringList InstallKey::TiendasPorTraducir() const {
+    return lee("TiendasPorTraducir").value_or(QString()).split(u',', Qt::SkipEmptyParts);
+}
+
+bool InstallKey::SetTiendasPorTraducir(const QStringList& claves) {
+    return graba("TiendasPorTraducir", claves.join(u','));
+}
+
 // ---------------------------------------------------------------------------
 // The current user's key
 

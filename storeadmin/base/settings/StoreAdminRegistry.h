@@ -2,9 +2,9 @@
 // The registry values that StoreAdmin keeps (registry in RegistryKey.h of the win
 // library):
 // - under the product's install key, whose root and path SuiteConfig.Ini names:
-//   TiendaActiva, PrimeraVez, RutaSistema, CambiaFormatoBD, all strings. The key is
-//   opened without creating it: when it does not exist, reads answer nothing and
-//   writes are skipped (they answer false).
+//   TiendaActiva, PrimeraVez, RutaSistema, CambiaFormatoBD, TiendasPorTraducir, all
+//   strings. The key is opened without creating it: when it does not exist, reads
+//   answer nothing and writes are skipped (they answer false).
 // - under the current user's Software\Tolvane\StoreAdmin: the companions' tray-icon
 //   flags (LeeGrabaBandera), the form and toolbar layouts that windows keep there,
 //   with the defaults of their values.
@@ -40,6 +40,10 @@ public:
     bool SetRutaSistema(const QString& folder);
     std::optional<QString> CambiaFormatoBD() const;  // "0" once the stores are migrated
     bool SetCambiaFormatoBD(const QString& valor);
+    // The stores (CVE_TIENDA) the migration of the old format has left for a later start,
+    // "," between them; none when the value is missing or empty.
+    QStringList TiendasPorTraducir() const;
+    bool SetTiendasPorTraducir(const QStringList& claves);
 
 private:
     std::optional<QString> lee(const QString& nombre) const;

@@ -122,9 +122,10 @@ TfrmAcercaDe::TfrmAcercaDe(QString carpetaPrograma, QWidget* parent)
     auto* producto = new QLabel(QStringLiteral("<b>Mercalo Comercio Electrónico 2.0</b>"));
     m_version = new QLabel;
     m_version->setObjectName(QStringLiteral("lblVersion"));
-    const QString version = QCoreApplication::applicationVersion();
-    if (!version.isEmpty())
-        m_version->setText(QStringLiteral("Versión: ") + version);
+    // The running program's own version block, read as the files' are.
+    if (const std::optional<QString> version =
+            versionArchivo(QCoreApplication::applicationFilePath()))
+        m_version->setText(QStringLiteral("Versión: ") + *version);
     auto* avisos = new QLabel(QStringLiteral(
         "Administración de la tienda virtual.\n"
         "Este programa está protegido por las leyes de derechos de autor. Su reproducción "

@@ -1,7 +1,8 @@
 #pragma once
-// TfrmAcercaDe: the about box "Acerca de...": the program's version, the product's
-// name and notices, and on the tab "Archivos del sistema" the system's files with
-// their version and date.
+// TfrmAcercaDe: the about box "Acerca de...": the program's version (the FileVersion
+// of the running program's own version block; no text when it has none), the
+// product's name and notices, and on the tab "Archivos del sistema" the system's files
+// with their version and date.
 //
 // The picture "JPG_ACERCADE" comes from the picture library when it is there.
 // The files are this installation's own: the programs and libraries of the program
@@ -35,7 +36,7 @@ inline constexpr std::array<ArchivoSistema, 5> kArchivos{{
     {"StoreAdmin.rcc", "Archivo secundario del sistema"},
     {"ErpSync", "Archivo para sicronización con TOLVANE- VARO"},
     {"WebSync", "Archivo para transmisión hacia Tradevo"},
-    {"libWebSync.so", "Biblioteca de WebSync.exe"},
+    {"libWebSync.so", "Biblioteca de WebSync"},
 }};
 }  // namespace acercade
 

@@ -1,6 +1,8 @@
 // The product import window and the additional lines dialog (see FImpInventario.h).
 #include "importa/FImpInventario.h"
 
+#include "importa/CajaFecha.h"
+
 #include "consultaerp/Consulta.h"
 #include "consultaerp/CursorVaro.h"
 #include "consultaerp/FAyudaXDemanda.h"
@@ -42,7 +44,7 @@ namespace sa::storeadmin {
 
 namespace {
 
-const char* const kFormatoFecha = "dd/MM/yyyy";
+const char* const kFormatoFecha = CajaFecha::kFormato;
 const char* const kRangoClaves = "El producto final no debe ser menor al inicial.";
 const char* const kRangoFechas = "El rango de fechas es incorrecto.\r\nFavor de verificarlo.";
 const char* const kFechaInvalida = "Fecha inválida. Favor de verificarlo.";
@@ -93,12 +95,8 @@ TConsulta* cajaConsulta(const char* nombre, CursorVaro& cursor, QWidget* padre) 
 }
 
 QLineEdit* cajaFecha(const char* nombre, QWidget* padre) {
-    auto* caja = new QLineEdit(padre);
+    auto* caja = new CajaFecha(padre);
     caja->setObjectName(QString::fromLatin1(nombre));
-    // Digits, '/' and backspace only.
-    caja->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/]{0,10}")), caja));
-    caja->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
     return caja;
 }
 

@@ -67,8 +67,10 @@ TEST(TfrmTraduce, SalirBeforeTheMigrationAsksFirst) {
 TEST(TfrmTraduce, AFailedMigrationKeepsIniciarEnabled) {
     sa::ui::ScriptedMessages boxes;
     Ventana v;
+    // The program folder's tables are needed by every store: their failure fails the
+    // run (a store's own failure only leaves that store for a later start).
     v.ventana->traduccion().PonAntesDeEscribir([](const QString& paso) {
-        if (paso == "coloca Productos")
+        if (paso == "coloca Avisos")
             throw sa::Error("disco lleno");
     });
     v.ventana->btnIniciar()->click();

@@ -77,12 +77,18 @@ const QString kProgramaWindows = QStringLiteral("C:\\Archivos de programa\\Tolva
 // An old installation with its install key, migration pending.
 struct Instalacion {
     // `usuarios`: the old registry has its users (each password costs a hash).
-    explicit Instalacion(const QString& programaWindows = kProgramaWindows, bool usuarios = true) {
+    explicit Instalacion(const QString& programaWindows = kProgramaWindows, bool usuarios = true)
+        : Instalacion([&](sa::oldfixture::OpcionesInstalacion10& o) {
+              o.programaWindows = programaWindows;
+              o.usuarios = usuarios;
+          }) {}
+    // Two stores, a new server; `ajusta` changes the rest.
+    explicit Instalacion(
+        const std::function<void(sa::oldfixture::OpcionesInstalacion10&)>& ajusta) {
         sa::oldfixture::OpcionesInstalacion10 opciones;
         opciones.tiendas = {1, 2};
         opciones.servidorNuevo = "nuevo.example";
-        opciones.programaWindows = programaWindows;
-        opciones.usuarios = usuarios;
+        ajusta(opciones);
         sa::oldfixture::EscribeInstalacion10(carpeta(), opciones);
         SuiteConfigIni(carpeta()).GrabaInstalacion("HKEY_LOCAL_MACHINE", kLlave);
         RegistryKey::create(sa::win::RootKey::LocalMachine, kLlave);
@@ -220,35 +226,58 @@ TEST(MigracionDatos, MigratesAnOldInstallationTableByTable) {
 }
 
 TEST(MigracionDatos, AFailureHalfWayLeavesEveryTableWholeAndTheOldFilesInPlace) {
-    for (const char* paso : {"crea Productos", "lote Clientes", "coloca Pedidos", "coloca Tiendas",
-                             "servidor 2", "marca Tiendas.DB", "marca Productos.DB"}) {
+    const struct {
+        const char* paso;
+        int tienda;  // the store the failure leaves for a later start; 0: the whole run fails
+    } casos[] = {{"crea Productos", 1},   {"lote Clientes", 1},     {"coloca Pedidos", 1},
+                 {"coloca Tiendas", 0},   {"servidor 2", 2},        {"pendientes", 0},
+                 {"marca Tiendas.DB", 0}, {"marca Productos.DB", 0}};
+    for (const auto& c : casos) {
+        const std::string paso = c.paso;
         sa::ui::ScriptedMessages boxes;
         Instalacion i(kProgramaWindows, false);
         int vistos = 0;
-        EXPECT_FALSE(i.traduce([&](const QString& p) {
-            if (p == QString::fromLatin1(paso) && ++vistos == 1)
+        EXPECT_EQ(i.traduce([&](const QString& p) {
+            if (p == QString::fromLatin1(c.paso) && ++vistos == 1)
                 throw sa::Error("disco lleno");
-        })) << paso;
+        }),
+                  c.tienda != 0)
+            << paso;
         // A step of a store fails once: the other store goes through it too.
         EXPECT_GE(vistos, 1) << paso;
         EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << paso;
         ASSERT_EQ(boxes.count(), 1u) << paso;
-        EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Error);
+        EXPECT_EQ(boxes.last().kind,
+                  c.tienda ? sa::ui::MessageKind::Warning : sa::ui::MessageKind::Error)
+            << paso;
         tablasEnteras(i, paso);
-        if (std::string(paso).rfind("marca", 0) != 0)
+        if (c.tienda) {
+            // The other store and the registry went through; this store waits.
+            EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{QString::number(c.tienda)});
+            EXPECT_FALSE(i.archivoViejo("Tiendas/Tiendas.DB")) << paso;
+            EXPECT_TRUE(
+                i.archivoViejo(QStringLiteral("Tiendas/Tienda%1/Productos.DB").arg(c.tienda)))
+                << paso;
+            EXPECT_EQ(i.filas(QStringLiteral("Tiendas/Tienda%1").arg(c.tienda), "Productos"), -1)
+                << paso;
+        } else if (paso.rfind("marca", 0) != 0) {
             archivosViejosEnSuLugar(i, paso);
+        }
 
-        // The next start finishes the work; tables of the first attempt are kept aside.
+        // The next start finishes the work.
         boxes.clear();
         ASSERT_TRUE(i.traduce()) << paso;
+        EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0")) << paso;
+        EXPECT_TRUE(i.llave().TiendasPorTraducir().isEmpty()) << paso;
         for (const TablaEsperada& t : kTablas)
             EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << paso << ": " << t.tabla;
     }
 }
 
 TEST(MigracionDatos, AProcessKilledAtAnyWriteLeavesEveryTableWhole) {
-    for (const char* paso : {"crea Avisos", "lote Productos", "coloca Clientes", "ini envio.ini",
-                             "coloca Entrantes", "marca Tiendas.DB", "marca Visitantes.DB"}) {
+    for (const char* paso :
+         {"crea Avisos", "lote Productos", "coloca Clientes", "ini envio.ini", "coloca Entrantes",
+          "pendientes", "marca Tiendas.DB", "marca Visitantes.DB"}) {
         Instalacion i(kProgramaWindows, false);
         const pid_t hijo = ::fork();
         ASSERT_GE(hijo, 0);
@@ -311,30 +340,68 @@ TEST(MigracionDatos, ASecondStartWithTheValueLostDoesNotMigrateAgain) {
     EXPECT_FALSE(tienda.tableExists("Productos_anterior"));
 }
 
-TEST(MigracionDatos, ANonEmptyTableOfTheSameNameIsKeptAside) {
+// A table with rows of the final name is kept aside while the migration is not done,
+// never more than once whatever the number of failed runs (a rerun replaces its own
+// earlier result), and none is left after the run that succeeds.
+TEST(MigracionDatos, TablesOfTheFinalNameAreKeptAsideOnceAndDroppedAfterSuccess) {
     sa::ui::ScriptedMessages boxes;
-    Instalacion i;
+    Instalacion i([](sa::oldfixture::OpcionesInstalacion10& o) {
+        o.tiendas = {1};
+        o.usuarios = false;
+    });
     {
         Session s("prueba");
         Database registro(s, i.carpeta() + "/Tiendas", Database::Mode::OpenOrCreate);
         registro.createTable({"Tiendas", {{"CVE_TIENDA", sa::tabledb::FieldType::Integer, 0}}, {}});
-        registro.createTable({"Vacia", {{"X", sa::tabledb::FieldType::Integer, 0}}, {}});
         Table t(registro, "Tiendas");
         t.open();
         t.append();
         t.field("CVE_TIENDA").setInteger(99);
         t.post();
     }
+    const auto apartes = [&](const char* sub) {
+        Session s("prueba");
+        Database db(s, QDir(i.carpeta()).filePath(sub));
+        return db.tableNames().filter(QString::fromLatin1(kSufijoAparte));
+    };
+    // Runs that fail after every table was put in place: from the second on, the
+    // store's tables of the run before are kept aside, one copy each.
+    qsizetype tienda1 = 0;
+    for (int vez = 0; vez < 3; ++vez) {
+        EXPECT_FALSE(i.traduce([](const QString& p) {
+            if (p == QStringLiteral("pendientes"))
+                throw sa::Error("disco lleno");
+        })) << vez;
+        EXPECT_EQ(apartes("Tiendas"), QStringList{"Tiendas_anterior"}) << vez;
+        const QStringList aparte = apartes("Tiendas/Tienda1");
+        for (const QString& tabla : aparte)
+            EXPECT_TRUE(tabla.endsWith(QString::fromLatin1(kSufijoAparte))) << tabla.toStdString();
+        if (vez == 0)
+            EXPECT_TRUE(aparte.isEmpty());
+        else if (vez == 1)
+            tienda1 = aparte.size();
+        else
+            EXPECT_EQ(aparte.size(), tienda1) << vez;
+    }
+    EXPECT_GT(tienda1, 10);
+    {
+        Session s("prueba");
+        Database registro(s, i.carpeta() + "/Tiendas");
+        Table aparte(registro, "Tiendas_anterior");
+        aparte.open();
+        ASSERT_TRUE(aparte.first());
+        EXPECT_EQ(aparte.field("CVE_TIENDA").asInteger(), 99);
+    }
+    EXPECT_TRUE(i.avisos.lineas.filter("fue conservada como Tiendas_anterior").size() >= 1);
+
     ASSERT_TRUE(i.traduce());
-    Session s("prueba");
-    Database registro(s, i.carpeta() + "/Tiendas");
-    ASSERT_TRUE(registro.tableExists("Tiendas_anterior"));
-    Table aparte(registro, "Tiendas_anterior");
-    aparte.open();
-    ASSERT_TRUE(aparte.first());
-    EXPECT_EQ(aparte.field("CVE_TIENDA").asInteger(), 99);
-    EXPECT_EQ(i.filas("Tiendas", "Tiendas"), 2);
-    EXPECT_TRUE(i.avisos.lineas.filter("fue conservada como Tiendas_anterior").size() == 1);
+    for (const char* sub :
+         {"", "Tiendas", "Tiendas/Tienda1", "Tiendas/Tienda1/Envio", "Tiendas/Tienda1/PaqEntrante"})
+        EXPECT_TRUE(apartes(sub).isEmpty()) << sub << ": " << apartes(sub).join(", ").toStdString();
+    EXPECT_EQ(i.filas("Tiendas", "Tiendas"), 1);
+    for (const TablaEsperada& t : kTablas)
+        if (QString::fromLatin1(t.carpeta).startsWith(QStringLiteral("Tiendas/Tienda1")))
+            EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << t.carpeta << "/" << t.tabla;
 }
 
 // The installation's own registry already has the current structure: the old rows
@@ -366,7 +433,8 @@ TEST(MigracionDatos, TheCurrentRegistryLendsTheMigratedOneTheColumnsTheOldLacks)
         ASSERT_TRUE(i.traduce()) << conFilas;
         Session s("prueba");
         Database registro(s, i.carpeta() + "/Tiendas");
-        EXPECT_EQ(registro.tableExists("Tiendas_anterior"), conFilas);
+        // What was kept aside is gone once the run succeeded.
+        EXPECT_FALSE(registro.tableExists("Tiendas_anterior"));
         Table tiendas(registro, "Tiendas");
         tiendas.open();
         EXPECT_EQ(tiendas.recordCount(), 2);
@@ -501,9 +569,10 @@ TEST(MigracionDatos, StoresRecordedAsWindowsFoldersAreFoundAndRecordedWhereTheyA
 
 // A store migrates whole or not at all. One that cannot (a table damaged or encrypted,
 // its checks or an index damaged, a row its checks refuse, its folder not found) is
-// logged with the reason and named in the end; the other stores migrate, but nothing is
-// marked as migrated and the migration is offered again. Once mended, it goes through.
-TEST(MigracionDatos, AStoreThatCannotMigrateIsNamedAndTheRegistryIsNotMarked) {
+// logged with the reason and named in the end; the other stores and the registry
+// migrate and StoreAdmin starts, and the store is recorded for a later start. Once
+// mended, the next start migrates it.
+TEST(MigracionDatos, AStoreThatCannotMigrateIsNamedAndMigratesOnceMended) {
     const struct {
         const char* que;
         std::function<void(const fs::path& tienda2)> dana;
@@ -553,34 +622,53 @@ TEST(MigracionDatos, AStoreThatCannotMigrateIsNamedAndTheRegistryIsNotMarked) {
         Instalacion i(kProgramaWindows, false);
         const fs::path tienda2 = i.bin / "Tiendas" / "Tienda2";
         c.dana(tienda2);
-        EXPECT_FALSE(i.traduce()) << c.que;
+        EXPECT_TRUE(i.traduce()) << c.que;
         EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << c.que;
+        EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{"2"}) << c.que;
         ASSERT_EQ(boxes.count(), 1u) << c.que;
-        EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Error);
+        EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Warning);
+        const QString razon =
+            QString::fromUtf8(c.linea).mid(QStringLiteral("    Tienda no traducida: ").size());
         EXPECT_EQ(boxes.last().text,
-                  QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n2.- Tienda vieja 2"))
+                  QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n2.- Tienda vieja 2: ") +
+                      razon + QStringLiteral("\r\n") + QString::fromUtf8(kTextoPendientes))
             << c.que;
         EXPECT_TRUE(i.avisos.lineas.contains(QString::fromUtf8(c.linea)))
             << c.que << "\n"
             << i.avisos.lineas.join("\n").toStdString();
-        EXPECT_TRUE(i.archivoViejo("Tiendas/Tiendas.DB")) << c.que;
-        EXPECT_TRUE(i.archivoViejo("Tiendas/Tienda1/Productos.DB")) << c.que;
+        // The registry and the other store are migrated and marked.
+        EXPECT_FALSE(i.archivoViejo("Tiendas/Tiendas.DB")) << c.que;
+        EXPECT_FALSE(i.archivoViejo("Tiendas/Tienda1/Productos.DB")) << c.que;
         EXPECT_EQ(i.filas("Tiendas/Tienda1", "Productos"), 3) << c.que;
         for (const char* tabla : {"Productos", "Clientes", "Pedidos"})
             EXPECT_EQ(i.filas("Tiendas/Tienda2", tabla), -1) << c.que << " " << tabla;
+        {
+            // The store's row is as it was.
+            Session s("prueba");
+            Database registro(s, i.carpeta() + "/Tiendas");
+            Table tiendas(registro, "Tiendas");
+            tiendas.open();
+            ASSERT_TRUE(tiendas.findKey({2})) << c.que;
+            EXPECT_EQ(tiendas.field("DIR_LOCAL").asString(),
+                      kProgramaWindows + QStringLiteral("\\Tiendas\\Tienda2"));
+            EXPECT_EQ(tiendas.field("SERVCOMM").asString(),
+                      sa::oldfixture::OpcionesInstalacion10().servCommTienda);
+        }
 
-        if (&c != &casos[0])
-            continue;
-        // Mended, the next start migrates every store.
+        // Mended, the next start migrates the store left out.
         fs::remove_all(tienda2);
         fs::remove_all(tienda2.parent_path() / "Perdida");
         sa::oldfixture::EscribeTienda10(QString::fromStdString(tienda2.string()), 2);
         boxes.clear();
         ASSERT_TRUE(i.traduce()) << c.que;
+        EXPECT_EQ(i.ventanas, 2) << c.que;
         EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0"));
+        EXPECT_TRUE(i.llave().TiendasPorTraducir().isEmpty()) << c.que;
+        ASSERT_EQ(boxes.count(), 1u) << c.que;
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8(kTextoExito)) << c.que;
         for (const TablaEsperada& t : kTablas)
             EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << c.que << ": " << t.tabla;
-        EXPECT_FALSE(i.archivoViejo("Tiendas/Tiendas.DB")) << c.que;
+        EXPECT_FALSE(i.archivoViejo("Tiendas/Tienda2/Productos.DB")) << c.que;
     }
 }
 
@@ -630,7 +718,7 @@ TEST(MigracionDatos, DamageFoundWhileCopyingASubfolderLeavesTheWholeStoreAsItWas
         if (c.dana)
             c.dana(danada);
         int vistos = 0;
-        EXPECT_FALSE(i.traduce([&](const QString& p) {
+        EXPECT_TRUE(i.traduce([&](const QString& p) {
             if (c.paso && p == QString::fromLatin1(c.paso) && ++vistos == 1)
                 throw sa::Error("disco lleno");
         })) << c.que;
@@ -640,10 +728,11 @@ TEST(MigracionDatos, DamageFoundWhileCopyingASubfolderLeavesTheWholeStoreAsItWas
                 << i.avisos.lineas.join("\n").toStdString();
         }
         ASSERT_EQ(boxes.count(), 1u) << c.que;
-        EXPECT_EQ(boxes.last().text,
-                  QString::fromUtf8(kTextoIncompleta) + QStringLiteral("\r\n1.- Tienda vieja 1"))
-            << c.que;
+        EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(kTextoIncompleta) +
+                                                 QStringLiteral("\r\n1.- Tienda vieja 1: ")))
+            << c.que << ": " << boxes.last().text.toStdString();
         EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1")) << c.que;
+        EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{"1"}) << c.que;
 
         // No table of the store's folders was placed, kept aside or left half-built.
         for (const char* sub :
@@ -761,6 +850,7 @@ TEST(MigracionDatos, ValidityChecksAndSecondaryIndexesSurviveTheMigration) {
         {"Clientes", "EMAIL", false, "", "", ""},
         {"Productos", "EXISTENCIA", false, "0", "", ""},
         {"Productos", "TIEMPO_SURT", false, "", "", "1"},
+        {"Visitantes", "FECHA_REGISTRO", false, "", "", "CURRENT_DATE"},
     };
     for (const auto& c : campos) {
         const sa::tabledb::TableDef tabla = tienda.tableDef(c.tabla);
@@ -797,6 +887,15 @@ TEST(MigracionDatos, ValidityChecksAndSecondaryIndexesSurviveTheMigration) {
     EXPECT_THROW(t.post(), sa::tabledb::Error);
     t.field("CVE_ZONA").setInteger(99);
     EXPECT_NO_THROW(t.post());
+
+    // "Today" of the old table is the day of each new row.
+    Table visitantes(tienda, "Visitantes");
+    visitantes.open();
+    visitantes.append();
+    visitantes.field("CVE_VISITANTE").setString("V0009");
+    visitantes.post();
+    ASSERT_TRUE(visitantes.findKey({"V0009"}));
+    EXPECT_EQ(visitantes.field("FECHA_REGISTRO").asDate(), QDate::currentDate());
 }
 
 // An installation ships DbTranslate.ini: the migration of an earlier installation
@@ -828,4 +927,210 @@ TEST(MigracionDatos, AnInstallationsOwnServerSurvivesTheMigration) {
     ASSERT_TRUE(tiendas.findKey({7}));
     EXPECT_EQ(tiendas.field("SERVCOMM").asString(), web);
     EXPECT_EQ(tiendas.field("DIR_LOCAL").asString(), bin + "/Tiendas/Tienda7");
+}
+
+namespace {
+
+const QString kErpWindows = QStringLiteral("\\\\SERVIDOR\\Varo");
+
+// The ERP of the earlier installation on a network share, mounted on this machine.
+struct ErpCompartido {
+    sa::test::TempDir dir{"erp"};
+    ErpCompartido() {
+        fs::create_directories(dir / "Empresa1");
+        fs::create_directories(dir / "Empresa2");
+        sa::win::setRegistryValue(sa::win::RootKey::LocalMachine, sa::win::kSharesKey,
+                                  kErpWindows.toStdString(),
+                                  sa::win::RegistryValue::string(dir.path().string()));
+    }
+    ~ErpCompartido() {
+        sa::win::deleteRegistryValue(sa::win::RootKey::LocalMachine, sa::win::kSharesKey,
+                                     kErpWindows.toStdString());
+    }
+    QString carpeta() const { return QString::fromStdString(dir.path().string()); }
+};
+
+struct FilaTienda {
+    QString dirLocal, dirExe, dirBd, servComm;
+};
+
+FilaTienda filaTienda(const Instalacion& i, int n) {
+    Session s("prueba");
+    Database registro(s, i.carpeta() + "/Tiendas");
+    Table tiendas(registro, "Tiendas");
+    tiendas.open();
+    EXPECT_TRUE(tiendas.findKey({n})) << n;
+    return {tiendas.field("DIR_LOCAL").asString(), tiendas.field("DIR_EXEVARO").asString(),
+            tiendas.field("DIR_BDVARO").asString(), tiendas.field("SERVCOMM").asString()};
+}
+
+QStringList tablasApartadas(const Instalacion& i) {
+    QStringList r;
+    for (const char* sub :
+         {"", "Tiendas", "Tiendas/Tienda1", "Tiendas/Tienda1/Envio", "Tiendas/Tienda1/PaqEntrante",
+          "Tiendas/Tienda2", "Tiendas/Tienda2/Envio", "Tiendas/Tienda2/PaqEntrante"}) {
+        const QString dir = QDir(i.carpeta()).filePath(QString::fromLatin1(sub));
+        if (!QFileInfo(QDir(dir).filePath(Database::kFileName)).exists())
+            continue;
+        Session s("prueba");
+        Database db(s, dir);
+        for (const QString& t : db.tableNames())
+            if (t.contains(QString::fromLatin1(kSufijoAparte)) ||
+                t.contains(QString::fromLatin1(kSufijoTemporal)))
+                r << QString::fromLatin1(sub) + u'/' + t;
+    }
+    return r;
+}
+
+}  // namespace
+
+// An old installation with one store folder missing: the other store migrates and
+// reaches its ERP, StoreAdmin starts and the missing store is named; later starts
+// without the folder ask nothing; the start after the folder is back migrates it, and
+// nothing is kept aside.
+TEST(MigracionDatos, AMissingStoreFolderNeverKeepsStoreAdminFromStarting) {
+    sa::ui::ScriptedMessages boxes;
+    ErpCompartido erp;
+    Instalacion i([](sa::oldfixture::OpcionesInstalacion10& o) {
+        o.usuarios = false;
+        o.erpWindows = kErpWindows;
+    });
+    const fs::path tienda2 = i.bin / "Tiendas" / "Tienda2";
+    const fs::path aparte = i.bin / "Respaldo";
+    fs::rename(tienda2, aparte);
+
+    EXPECT_TRUE(i.traduce());
+    EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1"));
+    EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{"2"});
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Warning);
+    EXPECT_TRUE(
+        boxes.last().text.contains(QStringLiteral("2.- Tienda vieja 2: No existe el directorio: ") +
+                                   kProgramaWindows + QStringLiteral("\\Tiendas\\Tienda2")))
+        << boxes.last().text.toStdString();
+    const FilaTienda t1 = filaTienda(i, 1);
+    EXPECT_EQ(t1.dirLocal, i.carpeta() + "/Tiendas/Tienda1");
+    EXPECT_EQ(t1.dirExe, erp.carpeta() + "/");
+    EXPECT_EQ(t1.dirBd, erp.carpeta() + "/Empresa1/");
+    EXPECT_TRUE(QFileInfo(t1.dirBd).isDir());
+    EXPECT_EQ(StoreAdminIni(i.carpeta()).DirExeVaro(), erp.carpeta() + "/");
+    const FilaTienda t2 = filaTienda(i, 2);
+    EXPECT_EQ(t2.dirLocal, kProgramaWindows + QStringLiteral("\\Tiendas\\Tienda2"));
+    EXPECT_EQ(t2.dirExe, kErpWindows + u'\\');
+    EXPECT_EQ(t2.servComm, sa::oldfixture::OpcionesInstalacion10().servCommTienda);
+
+    // Without its folder, the next starts go on at once.
+    boxes.clear();
+    EXPECT_TRUE(i.traduce());
+    EXPECT_EQ(i.ventanas, 1);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("1"));
+
+    // The folder is back: the next start migrates the store.
+    fs::rename(aparte, tienda2);
+    EXPECT_TRUE(i.traduce());
+    EXPECT_EQ(i.ventanas, 2);
+    EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0"));
+    EXPECT_TRUE(i.llave().TiendasPorTraducir().isEmpty());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QString::fromUtf8(kTextoExito));
+    const FilaTienda t2b = filaTienda(i, 2);
+    EXPECT_EQ(t2b.dirLocal, i.carpeta() + "/Tiendas/Tienda2");
+    EXPECT_EQ(t2b.dirExe, erp.carpeta() + "/");
+    EXPECT_EQ(t2b.dirBd, erp.carpeta() + "/Empresa2/");
+    EXPECT_EQ(t2b.servComm, "nuevo.example");
+    for (const TablaEsperada& t : kTablas)
+        EXPECT_EQ(i.filas(t.carpeta, t.tabla), t.filas) << t.carpeta << "/" << t.tabla;
+    EXPECT_TRUE(tablasApartadas(i).isEmpty()) << tablasApartadas(i).join(", ").toStdString();
+    // The server of the settings file was set by the first run and left alone since.
+    EXPECT_EQ(StoreAdminIni(i.carpeta()).Servidor(), "nuevo.example");
+}
+
+// ERP folders that are not found on this machine keep their values and are named to
+// the user once the migration is done.
+TEST(MigracionDatos, ErpFoldersNotFoundAreNamedAfterTheMigration) {
+    sa::ui::ScriptedMessages boxes;
+    Instalacion i([](sa::oldfixture::OpcionesInstalacion10& o) {
+        o.usuarios = false;
+        o.erpWindows = QStringLiteral("C:\\Varo");
+    });
+    ASSERT_TRUE(i.traduce());
+    EXPECT_EQ(i.llave().CambiaFormatoBD(), QStringLiteral("0"));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().kind, sa::ui::MessageKind::Warning);
+    EXPECT_EQ(boxes.last().text,
+              QString::fromUtf8(kTextoExito) + QStringLiteral("\r\n\r\n") +
+                  QString::fromUtf8(kTextoErpNoEncontrado) + QStringLiteral("\r\n") +
+                  QString::fromUtf8(kErpDelSistema) + QStringLiteral(" C:\\Varo\\\r\n") +
+                  QStringLiteral("1.- Tienda vieja 1: Directorio Varo C:\\Varo\\\r\n") +
+                  QStringLiteral("1.- Tienda vieja 1: Base de datos de la empresa "
+                                 "C:\\Varo\\Empresa1\\\r\n") +
+                  QStringLiteral("2.- Tienda vieja 2: Directorio Varo C:\\Varo\\\r\n") +
+                  QStringLiteral("2.- Tienda vieja 2: Base de datos de la empresa "
+                                 "C:\\Varo\\Empresa2\\"));
+    EXPECT_EQ(filaTienda(i, 1).dirExe, QStringLiteral("C:\\Varo\\"));
+    EXPECT_EQ(filaTienda(i, 2).dirBd, QStringLiteral("C:\\Varo\\Empresa2\\"));
+}
+
+// Two rows whose recorded folders end alike are never given one folder: the second is
+// named as not found and waits.
+TEST(MigracionDatos, AFolderTakenByOneRowIsNotGivenToAnother) {
+    sa::ui::ScriptedMessages boxes;
+    Instalacion i([](sa::oldfixture::OpcionesInstalacion10& o) {
+        o.usuarios = false;
+        o.registradas.insert(2, QStringLiteral("D:\\Respaldo\\Mercalo\\Tiendas\\Tienda1"));
+    });
+    EXPECT_TRUE(i.traduce());
+    EXPECT_EQ(filaTienda(i, 1).dirLocal, i.carpeta() + "/Tiendas/Tienda1");
+    EXPECT_EQ(filaTienda(i, 2).dirLocal, QStringLiteral("D:\\Respaldo\\Mercalo\\Tiendas\\Tienda1"));
+    EXPECT_EQ(i.llave().TiendasPorTraducir(), QStringList{"2"});
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.last().text.contains(
+        QStringLiteral("2.- Tienda vieja 2: No existe el directorio: "
+                       "D:\\Respaldo\\Mercalo\\Tiendas\\Tienda1 (") +
+        i.carpeta() + QStringLiteral("/Tiendas/Tienda1 ya es el directorio de otra tienda)")))
+        << boxes.last().text.toStdString();
+    // Its tables are the first row's, once.
+    EXPECT_EQ(i.filas("Tiendas/Tienda1", "Productos"), 3);
+    EXPECT_TRUE(tablasApartadas(i).isEmpty()) << tablasApartadas(i).join(", ").toStdString();
+}
+
+// The engine's lock files of a migrated folder go ("*.LCK" but "dbisam.lck", "*.NET"),
+// unless a station holds the folder in use.
+TEST(MigracionDatos, LockFilesOfAMigratedFolderAreDeletedUnlessItIsInUse) {
+    sa::ui::ScriptedMessages boxes;
+    Instalacion i(kProgramaWindows, false);
+    const char* const archivos[] = {"PDOXUSRS.LCK", "Paradox.lck", "dbisam.lck", "PDOXUSRS.NET",
+                                    "Notas.txt"};
+    for (const char* sub : {"Tiendas/Tienda1", "Tiendas/Tienda2"})
+        for (const char* a : archivos)
+            sa::test::writeFile(i.bin / sub / a, "x");
+    Session otra("otra");
+    const sa::tabledb::InUseMarker enUso(otra, i.carpeta() + "/Tiendas/Tienda2");
+    ASSERT_TRUE(i.traduce());
+    for (const char* a : archivos) {
+        const std::string n = a;
+        const bool bloqueo = n != "dbisam.lck" && n != "Notas.txt";
+        EXPECT_EQ(fs::exists(i.bin / "Tiendas/Tienda1" / a), !bloqueo) << a;
+        EXPECT_TRUE(fs::exists(i.bin / "Tiendas/Tienda2" / a)) << a;
+    }
+    EXPECT_EQ(boxes.count(), 1u);
+}
+
+// Without the stores registry after the folders were translated, the migration stops
+// with the log line and marks nothing.
+TEST(MigracionDatos, WithoutTheRegistryTableTheMigrationIsAborted) {
+    sa::ui::ScriptedMessages boxes;
+    sa::test::TempDir dir("programa");
+    const QString programa = QString::fromStdString(dir.path().string());
+    sa::oldfixture::EscribeTablaParadox(
+        programa, {"Avisos", {{"CLAVE", sa::oldfixture::TipoParadox::Alpha, 4}}, 1, {{"A"}}});
+    SinVentana avisos;
+    TraduccionDatos t(programa, avisos);
+    EXPECT_FALSE(t.Inicia());
+    EXPECT_FALSE(t.Exito());
+    EXPECT_TRUE(avisos.lineas.contains(
+        QStringLiteral("Traducción abortada: No existe la tabla Tiendas.dat")));
+    EXPECT_TRUE(QFileInfo(programa + "/Avisos.DB").isFile());
+    EXPECT_EQ(boxes.count(), 0u);
 }

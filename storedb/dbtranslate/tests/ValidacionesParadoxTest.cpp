@@ -178,6 +178,46 @@ TEST(ValidacionesParadox, ReadsEachKindOfCheckAsTheTableDatabaseTakesIt) {
     }
 }
 
+// "Today" and "now": the low word of the value's indicator is 2 and the value's bytes
+// are blank; the new table takes the moment texts, which mean the day or the moment
+// of each new row.
+TEST(ValidacionesParadox, TodayAndNowBecomeTheCurrentMomentTexts) {
+    TablaVal t;
+    std::string cuerpo;
+    // DIA (7): default today.
+    cuerpo += Bytes(0x1D).at(0x00, {7, 0}).u32(0x14, 0x6B000002u).b + std::string(4, '\0');
+    // HORA (8): minimum now, maximum 18:30 (66600000 ms = 0x03F83C40, sign flipped).
+    cuerpo += Bytes(0x1D).at(0x00, {8, 0}).u32(0x0C, 0x6B000002u).u32(0x10, 0x6B000001u).b +
+              std::string(4, '\0') + Bytes().add({0x83, 0xF8, 0x3C, 0x40}).b;
+    // MOMENTO (9): default now.
+    cuerpo += Bytes(0x1D).at(0x00, {9, 0}).u32(0x14, 0x6B000002u).b + std::string(8, '\0');
+    Bytes cabecera(0x35);
+    cabecera.at(0x00, {1, 0x09, 3});
+    cabecera.u32(0x09, static_cast<std::uint32_t>(0x35 + cuerpo.size()));
+    Bytes pie(6);
+    pie.u16(0, 9);
+    for (int numero : {1, 2, 3, 5, 6, 7, 8, 9, 10})
+        pie.add({numero, 0});
+    pie.add({0x01, 4, 0x03, 2, 0x04, 4, 0x06, 8, 0x09, 1, 0x02, 4, 0x14, 4, 0x15, 8, 0x05, 8});
+    Bytes nombre(79);
+    nombre.at(0, {'V', 'a', 'l', '.', 'D', 'B'});
+    pie.b += nombre.b;
+    for (const char* campo :
+         {"CLAVE", "CORTO", "LARGO", "REAL", "SI", "DIA", "HORA", "MOMENTO", "MONTO"})
+        pie.text(campo);
+    sa::test::writeFile(t.dir / "Val.VAL", cabecera.b + cuerpo + pie.b);
+
+    const QList<ValidacionCampo> v = LeeValidaciones(q(t.dir / "Val.VAL"), t.campos, "Val.DB");
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_EQ(v[0].campo, "DIA");
+    EXPECT_EQ(v[0].defecto, "CURRENT_DATE");
+    EXPECT_EQ(v[1].campo, "HORA");
+    EXPECT_EQ(v[1].minimo, "CURRENT_TIME");
+    EXPECT_EQ(v[1].maximo, "18:30");
+    EXPECT_EQ(v[2].campo, "MOMENTO");
+    EXPECT_EQ(v[2].defecto, "CURRENT_TIMESTAMP");
+}
+
 TEST(ValidacionesParadox, ADamagedFileIsRefusedNamingTheTable) {
     const std::string bueno = valCompleto();
     std::size_t pie = 0;  // where the footer begins, as the header says

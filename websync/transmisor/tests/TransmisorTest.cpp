@@ -1134,3 +1134,157 @@ TEST_F(Ventana, SettingsAcceptedDuringARunAreAppliedWhenItEnds) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The affiliate key and password dialog's rules.
+
+namespace {
+
+struct DialogoSolo {
+    sa::ui::ScriptedMessages cajas;
+    EstadoContrasena estado;
+    std::vector<std::pair<QString, QVariantMap>> sentencias;
+    TfrmContrasena dialogo{estado, [this](const QString& sql, const QVariantMap& valores) {
+                               sentencias.emplace_back(sql, valores);
+                           }};
+    // Types and accepts; true when the dialog closed accepted.
+    bool acepta(TfrmContrasena::Modo modo, const QString& contrasena, const QString& confirmacion,
+                const QString& clave = QStringLiteral("mitienda")) {
+        dialogo.Prepara(modo, QString());
+        if (dialogo.edtClaveAsociado()->isEnabled())
+            dialogo.edtClaveAsociado()->setText(clave);
+        dialogo.edtContrasena()->setText(contrasena);
+        dialogo.edtConfirmContrasena()->setText(confirmacion);
+        return dialogo.btnAceptarClick();
+    }
+};
+
+const QString kNoCoinciden = QStringLiteral("Las contraseñas no coinciden o sin longitud mínima.");
+
+}  // namespace
+
+TEST(DialogoContrasena, TheConfirmationIgnoresCaseAndFewerThanFourCharactersAreRefused) {
+    using Modo = TfrmContrasena::Modo;
+    const struct {
+        const char* que;
+        Modo modo;
+        const char *contrasena, *confirmacion;
+        bool aceptada;
+    } casos[] = {
+        {"equal but for case", Modo::Alta, "abcd", "ABCD", true},
+        {"three characters each", Modo::Alta, "abc", "abc", false},
+        {"different", Modo::Alta, "abcd", "abce", false},
+        {"no confirmation", Modo::Alta, "abcd", "", false},
+        {"forced change, three characters", Modo::CambioForzado, "xyz", "XYZ", false},
+        {"enter mode, blank", Modo::Entrada, "   ", "", false},
+    };
+    for (const auto& c : casos) {
+        DialogoSolo d;
+        EXPECT_EQ(d.acepta(c.modo, QString::fromLatin1(c.contrasena),
+                           QString::fromLatin1(c.confirmacion)),
+                  c.aceptada)
+            << c.que;
+        if (c.aceptada) {
+            EXPECT_EQ(d.cajas.count(), 0u) << c.que;
+            EXPECT_FALSE(d.estado.pendiente) << c.que;
+        } else {
+            ASSERT_EQ(d.cajas.count(), 1u) << c.que;
+            EXPECT_EQ(d.cajas.last().text, kNoCoinciden) << c.que;
+            EXPECT_EQ(d.cajas.last().kind, sa::ui::MessageKind::Error) << c.que;
+            EXPECT_TRUE(d.sentencias.empty()) << c.que;
+        }
+    }
+}
+
+// The forced change writes the new password, scrambled, as the pending one and marks
+// the row; until the server confirms it, the enter mode takes only that one.
+TEST(DialogoContrasena, AForcedChangeWritesThePendingPasswordAndMarksTheRow) {
+    DialogoSolo d;
+    d.estado.clave = QStringLiteral("mitienda");
+    d.estado.contrasena = QStringLiteral("vieja1");
+    ASSERT_TRUE(d.acepta(TfrmContrasena::Modo::CambioForzado, QStringLiteral("nueva12"),
+                         QStringLiteral("NUEVA12")));
+    ASSERT_EQ(d.sentencias.size(), 2u);
+    EXPECT_EQ(d.sentencias[0].first,
+              QStringLiteral("update tiendas set contrasena_nueva = :valor, mov = '*' "
+                             "where cve_tienda = :tienda"));
+    EXPECT_EQ(d.sentencias[0].second.value(QStringLiteral("valor")).toString(),
+              CodificaContrasena(QStringLiteral("nueva12"), ModoContrasena::Codifica));
+    EXPECT_EQ(d.sentencias[1].second.value(QStringLiteral("valor")).toString(),
+              QStringLiteral("mitienda"));
+    EXPECT_EQ(d.estado.contrasenaNueva, QStringLiteral("nueva12"));
+    EXPECT_EQ(d.estado.contrasena, QStringLiteral("vieja1"));
+
+    for (const char* mala : {"vieja1", "NUEVA12"}) {
+        d.cajas.clear();
+        EXPECT_FALSE(d.acepta(TfrmContrasena::Modo::Entrada, QString::fromLatin1(mala), QString()))
+            << mala;
+        ASSERT_EQ(d.cajas.count(), 1u);
+        EXPECT_EQ(d.cajas.last().text, QStringLiteral("La contraseña es incorrecta"));
+    }
+    EXPECT_TRUE(d.acepta(TfrmContrasena::Modo::Entrada, QStringLiteral("nueva12"), QString()));
+}
+
+// The key goes to the statement as a bound value, a quote in it untouched.
+TEST(DialogoContrasena, AKeyWithAQuoteIsABoundValue) {
+    DialogoSolo d;
+    ASSERT_TRUE(d.acepta(TfrmContrasena::Modo::Alta, QStringLiteral("abcd1"),
+                         QStringLiteral("abcd1"), QStringLiteral("la'tienda")));
+    ASSERT_EQ(d.sentencias.size(), 2u);
+    EXPECT_FALSE(d.sentencias[0].first.contains(QStringLiteral("la'tienda")));
+    EXPECT_EQ(d.sentencias[0].second.value(QStringLiteral("valor")).toString(),
+              QStringLiteral("la'tienda"));
+    EXPECT_EQ(d.estado.clave, QStringLiteral("la'tienda"));
+    EXPECT_EQ(d.estado.contrasena, QStringLiteral("abcd1"));
+}
+
+// A request telling that the key already exists shows that message with the set-up
+// dialog, and lets the next ordinary request pass without a dialog; the key typed then,
+// a quote in it, is stored as typed.
+TEST_F(Ventana, AnExistingKeyIsToldAndTheNextRequestPassesWithoutADialog) {
+    sinRecordarContrasena();
+    crea();
+    std::vector<TfrmContrasena::Modo> modos;
+    const auto responde = [&](const QString& contrasena) {
+        QTimer::singleShot(0, [&, contrasena] {
+            TfrmContrasena& d = form->DialogoContrasena();
+            if (!d.isVisible())
+                return;
+            modos.push_back(d.modo());
+            if (d.edtClaveAsociado()->isEnabled())
+                d.edtClaveAsociado()->setText(QStringLiteral("o'tienda"));
+            d.edtContrasena()->setText(contrasena);
+            d.edtConfirmContrasena()->setText(contrasena);
+            d.btnAceptarClick();
+        });
+    };
+    cajas.clear();
+    const QString held = form->Contrasena().contrasena.isEmpty() ? QStringLiteral("demo1234")
+                                                                 : form->Contrasena().contrasena;
+    responde(held);
+    form->CambiarContrasena(2, 1);
+    ASSERT_EQ(modos.size(), 1u);
+    EXPECT_EQ(modos[0], TfrmContrasena::Modo::Alta);
+    EXPECT_TRUE(textos().contains(kClaveYaExiste));
+    EXPECT_FALSE(form->Contrasena().pendiente);
+
+    // The next ordinary request: no dialog.
+    form->CambiarContrasena(0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(modos.size(), 1u);
+    EXPECT_FALSE(form->Contrasena().pendiente);
+    EXPECT_FALSE(form->Contrasena().saltaSiguiente);
+
+    // The one after: the password is asked again.
+    responde(held);
+    form->CambiarContrasena(0, 0);
+    ASSERT_EQ(modos.size(), 2u);
+    EXPECT_EQ(modos[1], TfrmContrasena::Modo::Entrada);
+
+    sa::tabledb::Session s(QStringLiteral("prueba"));
+    sa::tabledb::Database registro(s, q(tiendas));
+    sa::tabledb::Table t(registro, QStringLiteral("TIENDAS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({1}));
+    EXPECT_EQ(t.field(QStringLiteral("CVE_ASOCIADO")).asString(), QStringLiteral("o'tienda"));
+}

@@ -247,7 +247,14 @@ TEST(AboutBox, TheSystemFilesAreTheInstallationsOwnProgramsAndLibraries) {
                   QString::fromUtf8("¡Error!: No se encontró el archivo."));
         EXPECT_FALSE(lista->topLevelItem(i)->text(3).isEmpty());
     }
-    EXPECT_EQ(lista->topLevelItem(0)->text(2), QStringLiteral("2.0.0.0"));
+    // Every program and library carries its version block.
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        if (lista->topLevelItem(i)->text(0) != QStringLiteral("StoreAdmin.rcc"))
+            EXPECT_EQ(lista->topLevelItem(i)->text(2), QStringLiteral("2.0.0.0"))
+                << lista->topLevelItem(i)->text(0).toStdString();
+    EXPECT_EQ(lista->topLevelItem(4)->text(1), QStringLiteral("Biblioteca de WebSync"));
+    // The box's own version is the running program's (this test program's).
+    EXPECT_EQ(caja.Version()->text(), QStringLiteral("Versión: 2.0.3.9"));
     TfrmAcercaDe::OlvidaArchivos();
 }
 

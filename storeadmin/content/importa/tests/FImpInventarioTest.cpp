@@ -1,6 +1,7 @@
 // The product import window under offscreen, over ERP records kept in memory, and its
 // entry from the catalogue frame on an installation whose example store points at a
 // fixture ERP company.
+#include "importa/CajaFecha.h"
 #include "importa/FImpInventario.h"
 
 #include "changelog/MBitacora.h"
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -219,6 +222,33 @@ TEST_F(VentanaImpInventario, ABadDateIsRefusedAndADateRangeBackwardsWarned) {
     EXPECT_EQ(v->Opciones().filtros.tipoRangoUltimaVenta, 2);
     v->edtVentaFinal()->clear();
     EXPECT_EQ(v->Opciones().filtros.tipoRangoUltimaVenta, 0);
+}
+
+// F2 on a date box opens its calendar on the box's date; a day chosen there is the
+// box's date.
+TEST_F(VentanaImpInventario, F2OnADateBoxOpensItsCalendar) {
+    auto v = abre();
+    for (QLineEdit* caja :
+         {v->edtCompraInicial(), v->edtCompraFinal(), v->edtVentaInicial(), v->edtVentaFinal()}) {
+        SCOPED_TRACE(caja->objectName().toStdString());
+        auto* fecha = dynamic_cast<CajaFecha*>(caja);
+        ASSERT_NE(fecha, nullptr);
+        caja->setText(QStringLiteral("15/03/2024"));
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(caja, &f2);
+        ASSERT_TRUE(fecha->Calendario()->isVisible());
+        EXPECT_EQ(fecha->Calendario()->selectedDate(), QDate(2024, 3, 15));
+        emit fecha->Calendario()->clicked(QDate(2024, 5, 6));
+        EXPECT_FALSE(fecha->Calendario()->isVisible());
+        EXPECT_EQ(caja->text(), QStringLiteral("06/05/2024"));
+        // An empty box opens on today.
+        caja->clear();
+        QApplication::sendEvent(caja, &f2);
+        EXPECT_EQ(fecha->Calendario()->selectedDate(), QDate::currentDate());
+        fecha->Calendario()->hide();
+    }
+    EXPECT_EQ(v->Opciones().filtros.tipoRangoUltimaCompra, 3);
+    EXPECT_EQ(cajas.count(), 0u);
 }
 
 TEST_F(VentanaImpInventario, EndKeyBeforeStartKeyIsWarned) {
