@@ -191,6 +191,9 @@ protected:
     short reportCause(short cause);
     bool isFlatKind() const;
     void mapOn(const sa::bde::Cursor& cursor, bool warn);
+    // Whether field i's bytes as the record keeps them would be read from its column as
+    // the column reads now (column: field i as read from the row).
+    bool rawAgrees(const char* bytes, const char* column, short i, std::vector<char>& scratch);
     short tableNumRegColumn() const;
     sa::erpfiles::BdeReglas rules() const;
     bool condicionDe(const DAT_FILTRO& entry, sa::bde::Condition& condition);

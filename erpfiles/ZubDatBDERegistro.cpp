@@ -97,29 +97,61 @@ unsigned char ZubDatBDE::EscCampo(char* buffer, short i) {
 }
 
 unsigned char ZubDatBDE::Read() {
-    if (m_record.empty())
+    if (m_record.empty() || m_active == nullptr)
         return 1;
     std::memset(m_record.data(), ' ', static_cast<std::size_t>(LongReg()));
+    // The record's own bytes, where the table keeps them: a field whose column still
+    // holds what those bytes were written as reads back as written (a NUL inside a
+    // text, more decimals than a column keeps, another record shape under the same
+    // layout); a column that another program changed since is read as it is now.
+    std::string raw;
+    sa::bde::Value kept;
+    if (m_rawColumn > 0 && m_active->getField(m_rawColumn, kept) == 0)
+        if (auto* bytes = std::get_if<std::string>(&kept))
+            raw = std::move(*bytes);
     bool any = false;
+    std::vector<char> field, written;
     for (short i = 0; i < m_numCampos; ++i) {
-        std::vector<char> field(static_cast<std::size_t>(m_campos[i].longitud) + 1, 0);
-        if (LeeCampo(field.data(), i) == 0) {
-            std::memcpy(m_record.data() + m_offsets[static_cast<size_t>(i)], field.data(),
-                        static_cast<std::size_t>(m_campos[i].longitud));
+        const auto length = static_cast<std::size_t>(m_campos[i].longitud);
+        const auto offset = static_cast<std::size_t>(m_offsets[static_cast<size_t>(i)]);
+        field.assign(length + 1, 0);
+        const bool read = LeeCampo(field.data(), i) == 0;
+        const bool rawHolds = raw.size() >= offset + length;
+        if (rawHolds && (!read || std::memcmp(raw.data() + offset, field.data(), length) == 0 ||
+                         rawAgrees(raw.data() + offset, field.data(), i, written))) {
+            std::memcpy(m_record.data() + offset, raw.data() + offset, length);
+            any = true;
+        } else if (read) {
+            std::memcpy(m_record.data() + offset, field.data(), length);
             any = true;
         }
     }
-    // The record's own bytes, where the table keeps them, are the record: fields that
-    // their columns cannot carry (a NUL inside a text, another record shape under the
-    // same layout) read back as written.
-    sa::bde::Value raw;
-    if (m_rawColumn > 0 && m_active->getField(m_rawColumn, raw) == 0)
-        if (const auto* bytes = std::get_if<std::string>(&raw); bytes && !bytes->empty()) {
-            std::memcpy(m_record.data(), bytes->data(),
-                        std::min(bytes->size(), static_cast<std::size_t>(LongReg())));
-            any = true;
-        }
     return any ? 0 : 1;
+}
+
+bool ZubDatBDE::rawAgrees(const char* bytes, const char* column, short i,
+                          std::vector<char>& scratch) {
+    // The field's bytes are put into the column in the record buffer alone (the table
+    // is not touched), read back the way a read would, and the column's value is put
+    // back.
+    const short number = GetColumna(i);
+    sa::bde::Value now;
+    if (number < 1 || m_active->getField(number, now) != 0)
+        return false;
+    const auto length = static_cast<std::size_t>(m_campos[i].longitud);
+    scratch.assign(length + 1, 0);
+    std::memcpy(scratch.data(), bytes, length);
+    m_active->putField(number, sa::bde::Value{});
+    bool agrees = sa::erpfiles::bdeEscCampo(*m_active, number, m_campos[i].tipo,
+                                            m_campos[i].longitud, rules(), scratch.data()) == 0;
+    if (agrees) {
+        scratch.assign(length + 1, 0);
+        agrees = sa::erpfiles::bdeLeeCampo(*m_active, number, m_campos[i].tipo,
+                                           m_campos[i].longitud, rules(), scratch.data()) &&
+                 std::memcmp(scratch.data(), column, length) == 0;
+    }
+    m_active->putField(number, now);
+    return agrees;
 }
 
 unsigned char ZubDatBDE::Write(unsigned record) {

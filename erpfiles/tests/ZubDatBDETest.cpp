@@ -3,6 +3,7 @@
 #include "erpfiles/ZubDatBDE.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 
@@ -1062,6 +1063,75 @@ TEST_F(EngineTables, ADbaseKeyIndexIsATagOverItsKeyExpression) {
 }
 
 // ---- The query mode -----------------------------------------------------------------------
+
+// Runs SQL on a folder's engine file through a connection of its own, as another
+// program working on the same tables would.
+void otherProgram(const std::string& folder, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2((folder + "/bde.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+TEST_F(EngineTables, AColumnAnotherProgramChangedReadsAsItIsAndSurvivesAChangeOfAnotherField) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool ownBytes;
+    };
+    for (const Case& c : {Case{"a table made here", "CLIE01", true},
+                          Case{"a table another program made", "CLIE02", false}}) {
+        SCOPED_TRACE(c.what);
+        auto t = table(c.name);
+        ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+        if (!c.ownBytes) {
+            // The same table with the fields' columns only.
+            std::vector<sa::bde::FieldDesc> fields = {{"NUM_REG", sa::bde::FieldType::Int32, 0}};
+            for (const auto& f : layout().fields) {
+                sa::bde::FieldDesc column;
+                ASSERT_TRUE(
+                    sa::erpfiles::bdeColumna(f.name.c_str(), f.type, f.length, true, column));
+                fields.push_back(column);
+            }
+            ASSERT_EQ(
+                sa::bde::createTable(t->GetDBHandle(), c.name, fields, {{"", {1}, true, true}}), 0);
+        }
+        ASSERT_EQ(t->Abre(), 0);
+        Record written("1", std::string("AB\0CD", 5), {5, 3, 124}, 1.0, 2, 3, 'A');
+        ASSERT_EQ(t->Esc(1, written.bytes.data(), 1, 1), 0);
+        char buffer[kLength];
+        ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0);
+
+        otherProgram(data, std::string("UPDATE ") + c.name + " SET SALDO = 99 WHERE NUM_REG = 1");
+        ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
+        double saldo = 0;
+        std::memcpy(&saldo, buffer + 18, 8);
+        EXPECT_EQ(saldo, 99.0) << "what the other program wrote is what a read returns";
+
+        // A change of another field through the record update keeps it.
+        std::string changed(buffer, kLength);
+        changed[32] = 'Z';
+        char key[] = "1    ";
+        ASSERT_EQ(
+            g_actualiza(t.get(), nullptr, 1, changed.data(), key, 5, ZUB_ACT_MODIFICA, 0, buffer),
+            1u);
+        t->Cierra(0);
+        Record expected("1", c.ownBytes ? std::string("AB\0CD", 5) : "AB", {5, 3, 124}, 99.0, 2, 3,
+                        'Z');
+        auto fresh = table(c.name);
+        char back[kLength];
+        ASSERT_EQ(fresh->Lee(1, back, 1, 0), 0);
+        EXPECT_EQ(std::string(back, kLength), expected.bytes)
+            << "the other program's balance, the change, and bytes no column carries";
+        fresh->Cierra(0);
+    }
+}
 
 struct QueryMode : EngineTables {
     std::unique_ptr<ZubDatBDE> t;
