@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "bde/BdeEngine.h"
@@ -19,6 +22,25 @@ namespace {
 constexpr int kCreateBits = 0x0300;
 // The table level of the dBASE tables made here.
 constexpr int kDbaseLevel = 5;
+
+// How long a station waits for the reservation while another station holds it: the
+// engine configuration's entry "RESERVATION WAIT" of "\SYSTEM\INIT", in seconds (a
+// fraction allowed), 30 when the configuration gives none. A station that stopped
+// while it held a server's reservation keeps it until VerificaArchivo clears it, so a
+// waiting station gives up after this.
+std::chrono::milliseconds reservationWait() {
+    constexpr double kDefaultSeconds = 30;
+    double seconds = kDefaultSeconds;
+    if (auto init = sa::bde::configList("\\SYSTEM\\INIT"))
+        for (const auto& entry : *init)
+            if (::strcasecmp(entry.name.c_str(), "RESERVATION WAIT") == 0) {
+                char* end = nullptr;
+                const double given = std::strtod(entry.value.c_str(), &end);
+                if (end != entry.value.c_str() && given > 0 && given < 86400)
+                    seconds = given;
+            }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
 
 int normalMode(int mode) {
     return mode == ZUB_MODE_SHARED_RW || mode == ZUB_MODE_CREATE || mode == ZUB_MODE_SHARED_RO ||
@@ -314,6 +336,7 @@ bool ArchControl::Reserva(short on, unsigned char flag) {
         m_reserved = false;
         return true;
     }
+    std::optional<std::chrono::steady_clock::time_point> giveUp;
     while (!m_reserved) {
         if (!Restaura())
             return false;
@@ -331,7 +354,16 @@ bool ArchControl::Reserva(short on, unsigned char flag) {
             }
         }
         if (result >= 0x2800 && result <= 0x28FF) {
-            // Another station holds the reservation: it is waited out.
+            // Another station holds the reservation: it is waited out, for so long.
+            const auto now = std::chrono::steady_clock::now();
+            if (!giveUp)
+                giveUp = now + reservationWait();
+            if (now >= *giveUp) {
+                std::string text = "El archivo " + m_tableName +
+                                   " est\xE1 reservado por otra estaci\xF3n, intente de nuevo";
+                ZubMessageBox(text.c_str(), "RESERVA", 0, 0);
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }

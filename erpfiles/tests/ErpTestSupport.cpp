@@ -142,6 +142,17 @@ bool Station::step(int timeoutMs) {
     return finished(timeoutMs);
 }
 
+void Station::kill() {
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    ::close(m_toChild);
+    ::close(m_fromChild);
+    m_pid = -1;
+}
+
 bool Station::join() {
     if (m_pid <= 0)
         return true;

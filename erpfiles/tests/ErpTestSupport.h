@@ -79,6 +79,8 @@ public:
     bool finished(int timeoutMs = 5000);
     // Ends the child and answers whether every step went well.
     bool join();
+    // Kills the child at once (SIGKILL), as a station that stops dead.
+    void kill();
 
 private:
     pid_t m_pid = -1;

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ErpTestSupport.h"
 #include "bde/BdeEngine.h"
+#include "bde/tests/BdeTestSupport.h"
 #include "erpfiles/ArchBDE.h"
 #include "erpfiles/ArchControl.h"
 #include "erpfiles/BaseLib.h"
@@ -571,6 +573,50 @@ TEST_F(EngineTables, ASecondStationWaitsForTheReservationAndCannotWriteTheContro
     ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
     std::memcpy(&count, control, 4);
     EXPECT_EQ(count, 42);
+}
+
+TEST_F(EngineTables, AStationGivesUpAReservationAnotherHoldsPastTheBoundAndWritesNothing) {
+    auto t = created();
+    t->Cierra(0);
+    // The bound of the wait, from the engine's configuration.
+    sa::bde::test::configureAliases(dir.path(), {});
+    {
+        std::ofstream out(dir / "engine.cfg", std::ios::app);
+        out << "[SYSTEM\\INIT]\nRESERVATION WAIT=0.5\n";
+    }
+    const std::string theirPath = data + "/./CLIE01";
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    Station other({
+        [=] {
+            BoxRecorder quiet;
+            *theirs = std::make_unique<ZubDatBDE>(theirPath.c_str(), "", ZUB_DRV_PARADOX, kLength,
+                                                  kLayout, 0);
+            return (*theirs)->Abre() == 0 && (*theirs)->Reserva(0, 1, 0);
+        },
+        [=] { return (*theirs)->Reserva(0, 0, 0); },
+    });
+    ASSERT_TRUE(other.step());
+    BoxRecorder boxes;
+    ASSERT_EQ(t->Abre(), 0);
+    Record r("1", "Uno", {1, 1, 124}, 1, 0, 0, 'A');
+    char key[] = "1    ";
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.bytes.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr),
+              0u);
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(
+        boxes.boxes()[0].text,
+        "El archivo CLIE01D est\xC3\xA1 reservado por otra estaci\xC3\xB3n, intente de nuevo");
+    EXPECT_EQ(boxes.boxes()[0].caption, "RESERVA");
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(other.join());
+    char control[kLength] = {};
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    EXPECT_EQ(std::string(control, 8), std::string(8, '\0')) << "nothing written";
+    char row[kLength];
+    EXPECT_EQ(t->Lee(1, row, 1, 0), 1);
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.bytes.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr),
+              1u)
+        << "once released";
 }
 
 TEST_F(EngineTables, AKeyLongerThanTheCurrentEntryIsRefusedWhereItIsDeclared) {
