@@ -190,6 +190,11 @@ bool ArchControl::Restaura() {
     return m_open || Abre() != 1;
 }
 
+void ArchControl::OlvidaBase() {
+    Cierra(0);
+    m_db = nullptr;
+}
+
 short ArchControl::ExisteTabla() {
     if (sa::bde::tableExists(m_db, m_tableName) != 0)
         return sa::bde::kTableNotFound;

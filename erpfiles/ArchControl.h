@@ -61,6 +61,8 @@ public:
     virtual bool CreaIdxPrimario();
     virtual short Reestructura();
     bool RestEstruc();
+    // Closes the table and forgets the database (its data table let go of it).
+    void OlvidaBase();
 
     bool IsOpen() const { return m_open; }
     // "PARADOX", "DBASE" or the server's driver type.

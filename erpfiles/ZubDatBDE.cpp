@@ -8,9 +8,11 @@
 #include "erpfiles/ZubDatBDE.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "erpfiles/ZubDatBDEInternal.h"
 #include "erpfiles/ZubErr.h"
 #include "erpfiles/ZubUtil.h"
+#include "win/Cp1252.h"
 
 using namespace sa::erpfiles::bdetabla;
 
@@ -35,6 +38,9 @@ namespace {
 struct OpenDatabase {
     std::unique_ptr<ZubInfDataBase> info;
     std::string user;
+    // The objects that took its handle and have not let go of it (CloseDataBase, or
+    // their end).
+    int users = 0;
 };
 std::vector<OpenDatabase>& databases() {
     static std::vector<OpenDatabase> list;
@@ -62,7 +68,37 @@ ZubDatBDE::ZubDatBDE(const char* path, const char* controlName, short driverKind
     m_constructed = true;
 }
 
-ZubDatBDE::~ZubDatBDE() = default;
+ZubDatBDE::~ZubDatBDE() {
+    letGoOfDatabase();
+}
+
+void ZubDatBDE::letGoOfDatabase() {
+    for (auto& open : databases())
+        if (m_db != nullptr && open.info->hDb == m_db && open.users > 0) {
+            --open.users;
+            break;
+        }
+}
+
+void ZubDatBDE::CloseDataBase() {
+    if (m_db == nullptr)
+        return;
+    if (m_open)
+        Cierra(0);
+    if (m_control)
+        m_control->OlvidaBase();
+    letGoOfDatabase();
+    // The database closes when no other object uses it; the others keep it open.
+    auto& list = databases();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->info->hDb == m_db) {
+            if (it->users == 0)
+                list.erase(it);
+            break;
+        }
+    m_db = nullptr;
+    m_dbResult = sa::bde::kTableNotFound;
+}
 
 void ZubDatBDE::IniVars(const char* path, const char* controlName, short driverKind,
                         short controlDescriptionId) {
@@ -117,6 +153,7 @@ void ZubDatBDE::OpenDataBase() {
             (entry.tipo == nullptr || open.user == user)) {
             m_db = entry.hDb;
             m_serverType = entry.tipo ? entry.tipo : "";
+            ++const_cast<OpenDatabase&>(open).users;
             return;
         }
     }
@@ -127,7 +164,7 @@ void ZubDatBDE::OpenDataBase() {
         if (!type.empty())
             entry->tipo = ZubStrDup(type.c_str());
         databases().push_back(
-            {std::move(entry), BaseLib::nameUsr ? bufferText(BaseLib::nameUsr) : std::string()});
+            {std::move(entry), BaseLib::nameUsr ? bufferText(BaseLib::nameUsr) : std::string(), 1});
         m_db = db;
     };
     auto type = sa::bde::aliasDriverType(m_dbName);
@@ -135,7 +172,10 @@ void ZubDatBDE::OpenDataBase() {
         if (m_tipoDrv == ZUB_DRV_PARADOX || m_tipoDrv == ZUB_DRV_DBASE) {
             sa::bde::Database* db = nullptr;
             std::string folder = m_dbName.empty() ? sa::bde::engineWorkDir() : m_dbName;
-            if (sa::bde::openDatabase(folder, &db) == 0)
+            // A damaged engine file is told at the table's open, never taken for a
+            // missing table.
+            m_dbResult = sa::bde::openDatabase(folder, &db);
+            if (m_dbResult == 0)
                 addEntry(db, std::string());
         } else {
             // A server kind needs an alias.
@@ -243,18 +283,60 @@ const char* ZubDatBDE::GetTableType() const {
 
 short ZubDatBDE::Error(short choices) {
     const short cause = m_mgr->GetCause();
+    // The flat interface's kinds raise what the others show; the object is left as a
+    // shown error leaves it.
+    const bool raise = isFlatKind();
     if (cause == ZUB_ERR_LOCK_FILES || cause == ZUB_ERR_ENGINE_START || cause == ZUB_ERR_DRIVER) {
+        m_mgr->SetCause(ZUB_ERR_NONE);
+        m_status = 1;
         ZubMsgBoxError(ZUB_ERROR_TABLE, cause, cause == ZUB_ERR_DRIVER ? m_dbName.c_str() : nullptr,
-                       0);
-    } else if (cause == ZUB_ERR_FIELD) {
+                       raise);
+        return 2;
+    }
+    if (cause == ZUB_ERR_FIELD) {
+        m_mgr->SetCause(ZUB_ERR_NONE);
+        m_status = 1;
+        if (raise)
+            throw EDatabaseError(
+                sa::win::cp1252::toUtf8("Error al escribir, faltan campos en el archivo " +
+                                        m_tableName),
+                static_cast<unsigned short>(cause));
         std::string text = "Faltan campos en el archivo " + m_tableName;
         ZubMessageBox(text.c_str(), "Error al escribir", 0, 0);
-    } else {
-        return ZubFil::Error(choices);
+        return 2;
     }
-    m_mgr->SetCause(ZUB_ERR_NONE);
+    return ZubFil::Error(choices);
+}
+
+short ZubDatBDE::reportDamaged() {
     m_status = 1;
+    m_mgr->SetReported(sa::bde::kTableCorrupt);
+    // The path is UTF-8; the box's texts are Windows-1252.
+    const std::string text = "El archivo " + sa::win::cp1252::fromUtf8(m_name ? m_name : "").bytes +
+                             " est\xE1 da\xF1"
+                             "ado, utilice el proceso de recuperaci\xF3n para "
+                             "restaurarlo.";
+    if (isFlatKind())
+        throw EDatabaseError(sa::win::cp1252::toUtf8(text),
+                             static_cast<unsigned short>(sa::bde::kTableCorrupt));
+    ZubMessageBox(text.c_str(), "Error", 0, 0);
     return 2;
+}
+
+unsigned char ZubDatBDE::EliminaArchsPdx(const char* directory) {
+    // A file that another program holds open cannot go; one that is not there is no
+    // failure.
+    for (const char* name : {"Paradox.lck", "Pdoxusrs.lck"}) {
+        std::string path = std::string(directory ? directory : "");
+        if (!path.empty() && path.back() != '/' && path.back() != '\\')
+            path += '/';
+        path += name;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            reportCause(ZUB_ERR_LOCK_FILES);
+            return 0;
+        }
+    }
+    return 1;
 }
 
 short ZubDatBDE::Abre() {
@@ -315,17 +397,25 @@ unsigned char ZubDatBDE::AbreArchivo(int mode) {
         mode &= ~kCreateBits;
     }
     m_mode = mode;
-    short exists = ExisteTabla();
-    if (exists != 0) {
-        reportCause(exists);
+    if (!PuedoUsarArch())
         return 0;
-    }
     const bool readOnly = (mode & 0x0003) == 0 && (mode & 0x8040) == 0x8040;
     const bool exclusive = (mode & ZUB_MODE_EXCLUSIVE) == ZUB_MODE_EXCLUSIVE;
     short result;
     {
         sa::erpfiles::BdePreguntaIndice question(mode);
-        result = sa::bde::Cursor::open(m_db, m_tableName, readOnly, m_table, exclusive);
+        // Another program's Paradox control files in the way are deleted and the open
+        // tried again, a few times at most.
+        for (int attempt = 0;; ++attempt) {
+            result = sa::bde::Cursor::open(m_db, m_tableName, readOnly, m_table, exclusive);
+            if (result != ZUB_ERR_LOCK_STATE || attempt == kLockFileAttempts ||
+                !EliminaArchsPdx(sa::bde::databaseFolder(m_db).c_str()))
+                break;
+        }
+    }
+    if (result == sa::bde::kTableCorrupt) {
+        reportDamaged();
+        return 0;
     }
     if (result != 0) {
         reportCause(result == sa::bde::kTableInUse ? ZUB_ERR_OPEN_BUSY : result);
@@ -333,6 +423,26 @@ unsigned char ZubDatBDE::AbreArchivo(int mode) {
     }
     m_active = m_table.get();
     m_open = true;
+    return 1;
+}
+
+unsigned char ZubDatBDE::PuedoUsarArch() {
+    short exists = ExisteTabla();
+    if (exists == sa::bde::kTableCorrupt) {
+        reportDamaged();
+        return 0;
+    }
+    if (exists == ZUB_ERR_LOCK_STATE) {
+        // Another program's Paradox control files: they go, and the table is looked for
+        // again.
+        reportCause(exists);
+        if (EliminaArchsPdx(sa::bde::databaseFolder(m_db).c_str()))
+            exists = ExisteTabla();
+    }
+    if (exists != 0) {
+        reportCause(exists);
+        return 0;
+    }
     return 1;
 }
 
@@ -455,7 +565,7 @@ unsigned ZubDatBDE::RetReg() {
 
 short ZubDatBDE::ExisteTabla() {
     if (m_db == nullptr)
-        return sa::bde::kTableNotFound;
+        return m_dbResult == sa::bde::kTableCorrupt ? m_dbResult : sa::bde::kTableNotFound;
     if (sa::bde::tableExists(m_db, m_tableName) != 0)
         return sa::bde::kTableNotFound;
     // A folder holds Paradox (".DB") and dBASE (".DBF") tables: the kind must match.
@@ -484,7 +594,7 @@ bool ZubDatBDE::ExisteArchivo() {
 }
 
 short ZubDatBDE::VerificaArchivo() {
-    return m_control ? m_control->VerificaArchivo() : 0;
+    return m_control && m_db ? m_control->VerificaArchivo() : 0;
 }
 
 long ZubDatBDE::DameSize() {

@@ -147,6 +147,12 @@ public:
     unsigned char Read();
     unsigned char Write(unsigned record);
     short CreaTabla();
+    // Closes the table and lets go of its database, which closes when no other object
+    // uses it; the object opens nothing after.
+    void CloseDataBase();
+    // Deletes Paradox's control files "Paradox.lck" and "Pdoxusrs.lck" of a folder; 0
+    // (reported as 0x0901) when one is there and cannot go.
+    unsigned char EliminaArchsPdx(const char* directory);
     bool IsOpen() const { return m_open; }
     sa::bde::Database* GetDBHandle() const { return m_db; }
     sa::bde::Cursor* GetHandle() const { return m_active; }
@@ -189,6 +195,11 @@ protected:
     unsigned char AbreArchivo(int mode);
     bool IniValCmpos();
     short reportCause(short cause);
+    // "El archivo %s está dañado, ..." (the path), raised for the flat interface's kinds.
+    short reportDamaged();
+    // The table exists and may be opened (reported when not).
+    unsigned char PuedoUsarArch();
+    void letGoOfDatabase();
     bool isFlatKind() const;
     void mapOn(const sa::bde::Cursor& cursor, bool warn);
     // Whether field i's bytes as the record keeps them would be read from its column as
@@ -205,6 +216,8 @@ protected:
     std::string m_tableName;
     std::string m_dbName;
     sa::bde::Database* m_db = nullptr;
+    // Why the folder's database could not be opened (kTableCorrupt: a damaged file).
+    short m_dbResult = 0;
     std::string m_serverType;
     std::unique_ptr<sa::bde::Cursor> m_table;
     // The result of EjecutaSQL; while it stands in the table's place the table's

@@ -57,6 +57,10 @@ short ZubDatBDE::CreaTabla() {
         fields = sa::bde::physicalFields(GetTableType(), kDbaseLevel, fields);
     short result = sa::bde::createTable(m_db, withoutOwner(m_tableName), fields, {primaryIndex()},
                                         {dbase ? "DBASE" : "PARADOX", dbase ? kDbaseLevel : 0});
+    if (result == sa::bde::kTableCorrupt) {
+        reportDamaged();
+        return 1;
+    }
     if (result != 0) {
         reportCause(isFlatKind() ? result : causeOf(result));
         return 1;
@@ -67,6 +71,11 @@ short ZubDatBDE::CreaTabla() {
 short ZubDatBDE::Crea(int mode) {
     if (!m_descLoaded) {
         reportCause(ZUB_ERR_DESCRIPTION);
+        return 1;
+    }
+    // A damaged engine file is never made anew over.
+    if (m_db == nullptr && m_dbResult == sa::bde::kTableCorrupt) {
+        reportDamaged();
         return 1;
     }
     if (m_open)

@@ -20,6 +20,8 @@ inline constexpr short kRestauraFailed = 9990;
 inline constexpr const char* kRawColumn = "REG_ERP";
 // The table level of the dBASE tables made here.
 inline constexpr int kDbaseLevel = 5;
+// How often an open deletes another program's Paradox control files and tries again.
+inline constexpr int kLockFileAttempts = 3;
 
 inline int normalMode(int mode) {
     return mode == ZUB_MODE_SHARED_RW || mode == ZUB_MODE_CREATE || mode == ZUB_MODE_SHARED_RO ||

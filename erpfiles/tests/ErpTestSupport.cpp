@@ -88,6 +88,21 @@ bool readByte(int fd, char& byte, int timeoutMs) {
 
 }  // namespace
 
+std::string controlLayout(const std::vector<ControlField>& fields) {
+    std::string out;
+    auto put16 = [&](short v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    put16(static_cast<short>(fields.size()));
+    for (const ControlField& f : fields) {
+        out += f.name;
+        out += std::string(3, '\0');
+        put16(f.type);
+        put16(0);
+        put16(f.length);
+        out += std::string(6, '\0');
+    }
+    return out;
+}
+
 Station::Station(std::vector<std::function<bool()>> steps) {
     int down[2], up[2];
     if (::pipe(down) != 0 || ::pipe(up) != 0)

@@ -69,11 +69,13 @@ std::string record(const std::string& key, const std::string& name, fech date, d
     return bytes;
 }
 
+#ifdef ERPFILES_TEST_POSTGRES
 // The server database of the running test.
 std::string& currentDatabase() {
     static std::string name;
     return name;
 }
+#endif
 
 // A new, empty server database for one test.
 std::string serverSource(const std::filesystem::path& dir) {
