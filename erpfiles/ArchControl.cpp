@@ -541,6 +541,20 @@ short ArchControl::Reestructura() {
     if (missing.empty())
         return 0;
     Cierra(0);
+    if (server()) {
+        // A server adds columns only after the last: the table, of one row, is made
+        // anew with the whole description (BLOQUEO last) and its row written back.
+        const bool warn = m_warnOnce;
+        m_warnOnce = false;
+        m_offsets.clear();
+        const bool rebuilt = Abre(m_mode) != 1 && RestEstruc();
+        Cierra(0);
+        m_warnOnce = warn;
+        if (rebuilt)
+            return 0;
+        Error(ZUB_ERR_OPEN_MODE);
+        return 1;
+    }
     // The new columns go before the table's last one: BLOQUEO stays last.
     short result = sa::bde::addFields(m_db, m_tableName, missing, static_cast<int>(columns.size()));
     if (result == 0) {

@@ -17,10 +17,16 @@
 // a blank column), memos up to the field length. Those conversions lose bytes (a NUL
 // inside a text, more than 8 decimals, a record of another shape under the same
 // layout, such as a document's lines under its header's layout), so a table made here
-// also keeps each record's own bytes in a last column, REG_ERP, and a record reads back
-// as it was written; the fields' columns carry the values that indexes, filters and
-// sort orders work on. A table without that column reads its records from the fields'
-// columns alone.
+// also keeps each record's own bytes in a last column, REG_ERP. The fields' columns are
+// the record: other programs (the ERP itself, SQL run by others) change them, and a
+// read takes each field from its column; a field's own bytes are taken instead only
+// while its column still holds what those bytes are written as, so a record this
+// system wrote reads back as written and a column changed since reads as it is now. A
+// table without that column reads its records from the fields' columns alone.
+//
+// A damaged or foreign engine file in a folder is told as "El archivo %s está dañado,
+// utilice el proceso de recuperación para restaurarlo." (the table's path) at the
+// table's open and at a create, which never makes it anew.
 //
 // The path splits at its last '/' (or '\') into the database name and the table name.
 // The database is the folder of a Paradox or dBASE table, or an alias of the engine's

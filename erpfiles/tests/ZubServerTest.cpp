@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -39,6 +40,7 @@ using erptest::Station;
 
 constexpr short kLayout = 100;
 constexpr short kLength = 34;
+constexpr short kControl = 200;
 constexpr const char* kUser = "ADMIN";
 constexpr const char* kPassword = "secreto";
 
@@ -136,6 +138,12 @@ struct ServerTables : testing::Test {
         BaseLib::num_emp = 1;
         sa::pewriter::PeWriter writer;
         writer.add(sa::pe::ResourceType::RcData, kLayout, fixture::encodeFieldLayout(layout()));
+        // Control layouts: the two counters, and the same with a rate and a date more.
+        writer.add(sa::pe::ResourceType::RcData, kControl,
+                   erptest::controlLayout({{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}}));
+        writer.add(sa::pe::ResourceType::RcData, kControl + 1,
+                   erptest::controlLayout(
+                       {{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}, {"TASA", 9, 8}, {"ALTA", 3, 3}}));
         writer.write(dir / "prog" / "ErpWin.exe");
         source = serverSource(dir.path());
         std::vector<std::pair<std::string, std::string>> many;
@@ -498,6 +506,44 @@ TEST_F(ServerTables, ADocumentWithItsLinesReadsBackUnchangedOnAFolderAndOnTheSer
         t.Cierra(0);
         BaseLib::UnLoadFileDescription();
     }
+}
+
+TEST_F(ServerTables, AControlTableGainsColumnsBeforeBloqueoAndKeepsItsCounters) {
+    BoxRecorder boxes;
+    ZubDatBDE t("ERP/CTL01", "CTL01H", ZUB_DRV_MSSQL, kLength, kLayout, kControl);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    char control[kLength] = {};
+    std::int32_t count = 25, last = 7;
+    std::memcpy(control, &count, 4);
+    std::memcpy(control + 4, &last, 4);
+    ASSERT_EQ(t.Esc(0, control, 1, 0), 0);
+    t.Cierra(0);
+
+    ArchControl newer(t.GetDBHandle(), ZUB_DRV_MSSQL, "CTL01H", 20, kControl + 1);
+    ASSERT_EQ(newer.Reestructura(), 0);
+    std::vector<sa::bde::FieldDesc> columns;
+    ASSERT_EQ(sa::bde::tableFields(t.GetDBHandle(), "CTL01H", columns), 0);
+    std::string names;
+    for (const auto& c : columns)
+        for (char ch : c.name + " ")
+            names += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(names, "CLAVE NUM_REGS ULT_CLV TASA ALTA BLOQUEO ") << "BLOQUEO stays last";
+    EXPECT_EQ(newer.Reestructura(), 0) << "nothing more to add";
+    ASSERT_EQ(newer.Abre(ZUB_MODE_SHARED_RW), 0);
+    for (const auto& box : boxes.boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    char back[20];
+    std::memset(back, 'x', sizeof back);
+    ASSERT_EQ(newer.Lee(back), 0);
+    std::memcpy(&count, back, 4);
+    std::memcpy(&last, back + 4, 4);
+    EXPECT_EQ(count, 25);
+    EXPECT_EQ(last, 7);
+    EXPECT_EQ(std::string(back + 8, 12), std::string(12, '\0')) << "the new columns hold 0";
+    ASSERT_TRUE(newer.Reserva(1, 0));
+    EXPECT_EQ(bloqueo(t.GetDBHandle(), "CTL01H"), 1) << "the reservation is still BLOQUEO";
+    ASSERT_TRUE(newer.Reserva(0, 0));
+    newer.Cierra(0);
 }
 
 #ifdef ERPFILES_TEST_POSTGRES
