@@ -42,6 +42,11 @@ sa::bde::IndexDesc ZubDatBDE::primaryIndex() const {
 }
 
 short ZubDatBDE::CreaTabla() {
+    // A damaged engine file is never made anew over.
+    if (m_db == nullptr && m_dbResult == sa::bde::kTableCorrupt) {
+        reportDamaged();
+        return 1;
+    }
     std::vector<sa::bde::FieldDesc> fields = {{"NUM_REG", sa::bde::FieldType::Int32, 0}};
     for (short i = 0; i < m_numCampos; ++i) {
         sa::bde::FieldDesc column;
@@ -71,11 +76,6 @@ short ZubDatBDE::CreaTabla() {
 short ZubDatBDE::Crea(int mode) {
     if (!m_descLoaded) {
         reportCause(ZUB_ERR_DESCRIPTION);
-        return 1;
-    }
-    // A damaged engine file is never made anew over.
-    if (m_db == nullptr && m_dbResult == sa::bde::kTableCorrupt) {
-        reportDamaged();
         return 1;
     }
     if (m_open)
