@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "bde/BdeEngine.h"
@@ -19,6 +22,25 @@ namespace {
 constexpr int kCreateBits = 0x0300;
 // The table level of the dBASE tables made here.
 constexpr int kDbaseLevel = 5;
+
+// How long a station waits for the reservation while another station holds it: the
+// engine configuration's entry "RESERVATION WAIT" of "\SYSTEM\INIT", in seconds (a
+// fraction allowed), 30 when the configuration gives none. A station that stopped
+// while it held a server's reservation keeps it until VerificaArchivo clears it, so a
+// waiting station gives up after this.
+std::chrono::milliseconds reservationWait() {
+    constexpr double kDefaultSeconds = 30;
+    double seconds = kDefaultSeconds;
+    if (auto init = sa::bde::configList("\\SYSTEM\\INIT"))
+        for (const auto& entry : *init)
+            if (::strcasecmp(entry.name.c_str(), "RESERVATION WAIT") == 0) {
+                char* end = nullptr;
+                const double given = std::strtod(entry.value.c_str(), &end);
+                if (end != entry.value.c_str() && given > 0 && given < 86400)
+                    seconds = given;
+            }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
 
 int normalMode(int mode) {
     return mode == ZUB_MODE_SHARED_RW || mode == ZUB_MODE_CREATE || mode == ZUB_MODE_SHARED_RO ||
@@ -168,6 +190,11 @@ bool ArchControl::Restaura() {
     return m_open || Abre() != 1;
 }
 
+void ArchControl::OlvidaBase() {
+    Cierra(0);
+    m_db = nullptr;
+}
+
 short ArchControl::ExisteTabla() {
     if (sa::bde::tableExists(m_db, m_tableName) != 0)
         return sa::bde::kTableNotFound;
@@ -314,6 +341,7 @@ bool ArchControl::Reserva(short on, unsigned char flag) {
         m_reserved = false;
         return true;
     }
+    std::optional<std::chrono::steady_clock::time_point> giveUp;
     while (!m_reserved) {
         if (!Restaura())
             return false;
@@ -331,7 +359,16 @@ bool ArchControl::Reserva(short on, unsigned char flag) {
             }
         }
         if (result >= 0x2800 && result <= 0x28FF) {
-            // Another station holds the reservation: it is waited out.
+            // Another station holds the reservation: it is waited out, for so long.
+            const auto now = std::chrono::steady_clock::now();
+            if (!giveUp)
+                giveUp = now + reservationWait();
+            if (now >= *giveUp) {
+                std::string text = "El archivo " + m_tableName +
+                                   " est\xE1 reservado por otra estaci\xF3n, intente de nuevo";
+                ZubMessageBox(text.c_str(), "RESERVA", 0, 0);
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
@@ -504,6 +541,20 @@ short ArchControl::Reestructura() {
     if (missing.empty())
         return 0;
     Cierra(0);
+    if (server()) {
+        // A server adds columns only after the last: the table, of one row, is made
+        // anew with the whole description (BLOQUEO last) and its row written back.
+        const bool warn = m_warnOnce;
+        m_warnOnce = false;
+        m_offsets.clear();
+        const bool rebuilt = Abre(m_mode) != 1 && RestEstruc();
+        Cierra(0);
+        m_warnOnce = warn;
+        if (rebuilt)
+            return 0;
+        Error(ZUB_ERR_OPEN_MODE);
+        return 1;
+    }
     // The new columns go before the table's last one: BLOQUEO stays last.
     short result = sa::bde::addFields(m_db, m_tableName, missing, static_cast<int>(columns.size()));
     if (result == 0) {

@@ -11,11 +11,14 @@
 // released or until the table closes (a cursor shared by several objects keeps it
 // while any of them holds the reservation); on a server it is BLOQUEO changed from 0
 // to 1 by one conditional change that fails when another station got there first,
-// and back to 0 on release, so that it outlives the server's short row locks. A
-// station that finds the reservation held waits in steps of 100 ms, as long as it
-// takes; a server's BLOQUEO left at 1 by a station that stopped is cleared by
-// VerificaArchivo. Objects on one control table, kind and mode share one engine cursor
-// in the process.
+// and back to 0 on release, so that it outlives the server's short row locks (a NULL
+// BLOQUEO, as another program may leave it, is 0). A station that finds the
+// reservation held waits in steps of 100 ms up to a bound (the engine configuration's
+// "RESERVATION WAIT" of "\SYSTEM\INIT", in seconds; 30 by default), then its
+// reservation fails with "El archivo %s está reservado por otra estación, intente de
+// nuevo" and nothing is written; a server's BLOQUEO left at 1 by a station that stopped
+// is cleared by VerificaArchivo. Objects on one control table, kind and mode share one
+// engine cursor in the process.
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +61,8 @@ public:
     virtual bool CreaIdxPrimario();
     virtual short Reestructura();
     bool RestEstruc();
+    // Closes the table and forgets the database (its data table let go of it).
+    void OlvidaBase();
 
     bool IsOpen() const { return m_open; }
     // "PARADOX", "DBASE" or the server's driver type.

@@ -17,10 +17,16 @@
 // a blank column), memos up to the field length. Those conversions lose bytes (a NUL
 // inside a text, more than 8 decimals, a record of another shape under the same
 // layout, such as a document's lines under its header's layout), so a table made here
-// also keeps each record's own bytes in a last column, REG_ERP, and a record reads back
-// as it was written; the fields' columns carry the values that indexes, filters and
-// sort orders work on. A table without that column reads its records from the fields'
-// columns alone.
+// also keeps each record's own bytes in a last column, REG_ERP. The fields' columns are
+// the record: other programs (the ERP itself, SQL run by others) change them, and a
+// read takes each field from its column; a field's own bytes are taken instead only
+// while its column still holds what those bytes are written as, so a record this
+// system wrote reads back as written and a column changed since reads as it is now. A
+// table without that column reads its records from the fields' columns alone.
+//
+// A damaged or foreign engine file in a folder is told as "El archivo %s está dañado,
+// utilice el proceso de recuperación para restaurarlo." (the table's path) at the
+// table's open and at a create, which never makes it anew.
 //
 // The path splits at its last '/' (or '\') into the database name and the table name.
 // The database is the folder of a Paradox or dBASE table, or an alias of the engine's
@@ -147,6 +153,12 @@ public:
     unsigned char Read();
     unsigned char Write(unsigned record);
     short CreaTabla();
+    // Closes the table and lets go of its database, which closes when no other object
+    // uses it; the object opens nothing after.
+    void CloseDataBase();
+    // Deletes Paradox's control files "Paradox.lck" and "Pdoxusrs.lck" of a folder; 0
+    // (reported as 0x0901) when one is there and cannot go.
+    unsigned char EliminaArchsPdx(const char* directory);
     bool IsOpen() const { return m_open; }
     sa::bde::Database* GetDBHandle() const { return m_db; }
     sa::bde::Cursor* GetHandle() const { return m_active; }
@@ -189,8 +201,16 @@ protected:
     unsigned char AbreArchivo(int mode);
     bool IniValCmpos();
     short reportCause(short cause);
+    // "El archivo %s está dañado, ..." (the path), raised for the flat interface's kinds.
+    short reportDamaged();
+    // The table exists and may be opened (reported when not).
+    unsigned char PuedoUsarArch();
+    void letGoOfDatabase();
     bool isFlatKind() const;
     void mapOn(const sa::bde::Cursor& cursor, bool warn);
+    // Whether field i's bytes as the record keeps them would be read from its column as
+    // the column reads now (column: field i as read from the row).
+    bool rawAgrees(const char* bytes, const char* column, short i, std::vector<char>& scratch);
     short tableNumRegColumn() const;
     sa::erpfiles::BdeReglas rules() const;
     bool condicionDe(const DAT_FILTRO& entry, sa::bde::Condition& condition);
@@ -202,6 +222,8 @@ protected:
     std::string m_tableName;
     std::string m_dbName;
     sa::bde::Database* m_db = nullptr;
+    // Why the folder's database could not be opened (kTableCorrupt: a damaged file).
+    short m_dbResult = 0;
     std::string m_serverType;
     std::unique_ptr<sa::bde::Cursor> m_table;
     // The result of EjecutaSQL; while it stands in the table's place the table's

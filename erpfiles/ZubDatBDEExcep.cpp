@@ -10,9 +10,10 @@ short ZubDatBDEExcep::TipoFile() {
     return ZUB_KIND_DAT_BDE_EXCEP;
 }
 
-// Every error raises, those the engine's classes would show as boxes too; the mark
-// comes first so that a raised error leaves the object as a shown one would.
+// Every error raises, those the engine's classes would show as boxes too (a field
+// without column as "Error al escribir, faltan campos en el archivo %s"); the mark comes
+// first so that a raised error leaves the object as a shown one would.
 short ZubDatBDEExcep::Error(short choices) {
     m_status = ZUB_ST_ERROR;
-    return ZubFil::Error(choices);
+    return ZubDatBDE::Error(choices);
 }

@@ -88,6 +88,21 @@ bool readByte(int fd, char& byte, int timeoutMs) {
 
 }  // namespace
 
+std::string controlLayout(const std::vector<ControlField>& fields) {
+    std::string out;
+    auto put16 = [&](short v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    put16(static_cast<short>(fields.size()));
+    for (const ControlField& f : fields) {
+        out += f.name;
+        out += std::string(3, '\0');
+        put16(f.type);
+        put16(0);
+        put16(f.length);
+        out += std::string(6, '\0');
+    }
+    return out;
+}
+
 Station::Station(std::vector<std::function<bool()>> steps) {
     int down[2], up[2];
     if (::pipe(down) != 0 || ::pipe(up) != 0)
@@ -140,6 +155,17 @@ bool Station::finished(int timeoutMs) {
 bool Station::step(int timeoutMs) {
     start();
     return finished(timeoutMs);
+}
+
+void Station::kill() {
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    ::close(m_toChild);
+    ::close(m_fromChild);
+    m_pid = -1;
 }
 
 bool Station::join() {

@@ -57,6 +57,16 @@ private:
     short m_kind;
 };
 
+// A field of a control table's description resource.
+struct ControlField {
+    const char* name;
+    short type;
+    short length;
+};
+// A control table's description resource: int16 count, then per field three texts,
+// int16 type, int16 second value, int16 length and 6 bytes (the last one 0: loaded).
+std::string controlLayout(const std::vector<ControlField>& fields);
+
 // A file of `records` records of `length` bytes, record n filled with the byte 'A' + n.
 void writeRecords(const std::filesystem::path& file, int records, int length);
 
@@ -79,6 +89,8 @@ public:
     bool finished(int timeoutMs = 5000);
     // Ends the child and answers whether every step went well.
     bool join();
+    // Kills the child at once (SIGKILL), as a station that stops dead.
+    void kill();
 
 private:
     pid_t m_pid = -1;

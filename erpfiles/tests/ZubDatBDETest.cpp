@@ -3,6 +3,7 @@
 #include "erpfiles/ZubDatBDE.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 
@@ -10,12 +11,15 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ErpTestSupport.h"
 #include "bde/BdeEngine.h"
+#include "bde/tests/BdeTestSupport.h"
 #include "erpfiles/ArchBDE.h"
 #include "erpfiles/ArchControl.h"
 #include "erpfiles/BaseLib.h"
@@ -34,35 +38,13 @@ namespace {
 
 namespace fixture = sa::erpfixture;
 using erptest::BoxRecorder;
+using erptest::controlLayout;
 using erptest::Station;
 namespace fs = std::filesystem;
 
 constexpr short kLayout = 100;
 constexpr short kLength = 34;
 constexpr short kControl = 200;
-
-struct ControlField {
-    const char* name;
-    short type;
-    short length;
-};
-
-// A control table's description resource: int16 count, then per field three texts,
-// int16 type, int16 second value, int16 length and 6 bytes (the last one 0: loaded).
-std::string controlLayout(const std::vector<ControlField>& fields) {
-    std::string out;
-    auto put16 = [&](short v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-    put16(static_cast<short>(fields.size()));
-    for (const ControlField& f : fields) {
-        out += f.name;
-        out += std::string(3, '\0');
-        put16(f.type);
-        put16(0);
-        put16(f.length);
-        out += std::string(6, '\0');
-    }
-    return out;
-}
 
 // CLAVE text 5, NOMBRE text 10, FECHA date, SALDO double, CANT int16, NUM int32,
 // LETRA char: 5 + 10 + 3 + 8 + 2 + 4 + 1 = 33 bytes, and one spare for a field kept
@@ -113,6 +95,10 @@ struct EngineTables : testing::Test {
         newer.fields.push_back({"EXTRA", 11, 0, 8, false});
         newer.fields.push_back({"NOTA", 2, 0, 4, false});
         writer.add(sa::pe::ResourceType::RcData, kLayout + 1, fixture::encodeFieldLayout(newer));
+        // A layout with a field of a type no column can hold (38).
+        writer.add(sa::pe::ResourceType::RcData, kLayout + 2,
+                   fixture::encodeFieldLayout(
+                       {"RARO", {{"CLAVE", 2, 0, 5, false}, {"VALOR", 38, 0, 4, false}}}));
         // Control layouts: the two counters, and the same with a rate and a date more.
         writer.add(sa::pe::ResourceType::RcData, kControl,
                    controlLayout({{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}}));
@@ -570,6 +556,50 @@ TEST_F(EngineTables, ASecondStationWaitsForTheReservationAndCannotWriteTheContro
     ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
     std::memcpy(&count, control, 4);
     EXPECT_EQ(count, 42);
+}
+
+TEST_F(EngineTables, AStationGivesUpAReservationAnotherHoldsPastTheBoundAndWritesNothing) {
+    auto t = created();
+    t->Cierra(0);
+    // The bound of the wait, from the engine's configuration.
+    sa::bde::test::configureAliases(dir.path(), {});
+    {
+        std::ofstream out(dir / "engine.cfg", std::ios::app);
+        out << "[SYSTEM\\INIT]\nRESERVATION WAIT=0.5\n";
+    }
+    const std::string theirPath = data + "/./CLIE01";
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    Station other({
+        [=] {
+            BoxRecorder quiet;
+            *theirs = std::make_unique<ZubDatBDE>(theirPath.c_str(), "", ZUB_DRV_PARADOX, kLength,
+                                                  kLayout, 0);
+            return (*theirs)->Abre() == 0 && (*theirs)->Reserva(0, 1, 0);
+        },
+        [=] { return (*theirs)->Reserva(0, 0, 0); },
+    });
+    ASSERT_TRUE(other.step());
+    BoxRecorder boxes;
+    ASSERT_EQ(t->Abre(), 0);
+    Record r("1", "Uno", {1, 1, 124}, 1, 0, 0, 'A');
+    char key[] = "1    ";
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.bytes.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr),
+              0u);
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(
+        boxes.boxes()[0].text,
+        "El archivo CLIE01D est\xC3\xA1 reservado por otra estaci\xC3\xB3n, intente de nuevo");
+    EXPECT_EQ(boxes.boxes()[0].caption, "RESERVA");
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(other.join());
+    char control[kLength] = {};
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    EXPECT_EQ(std::string(control, 8), std::string(8, '\0')) << "nothing written";
+    char row[kLength];
+    EXPECT_EQ(t->Lee(1, row, 1, 0), 1);
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.bytes.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr),
+              1u)
+        << "once released";
 }
 
 TEST_F(EngineTables, AKeyLongerThanTheCurrentEntryIsRefusedWhereItIsDeclared) {
@@ -1062,6 +1092,305 @@ TEST_F(EngineTables, ADbaseKeyIndexIsATagOverItsKeyExpression) {
 }
 
 // ---- The query mode -----------------------------------------------------------------------
+
+// Runs SQL on a folder's engine file through a connection of its own, as another
+// program working on the same tables would.
+void otherProgram(const std::string& folder, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2((folder + "/bde.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+TEST_F(EngineTables, AColumnAnotherProgramChangedReadsAsItIsAndSurvivesAChangeOfAnotherField) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool ownBytes;
+    };
+    for (const Case& c : {Case{"a table made here", "CLIE01", true},
+                          Case{"a table another program made", "CLIE02", false}}) {
+        SCOPED_TRACE(c.what);
+        auto t = table(c.name);
+        ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+        if (!c.ownBytes) {
+            // The same table with the fields' columns only.
+            std::vector<sa::bde::FieldDesc> fields = {{"NUM_REG", sa::bde::FieldType::Int32, 0}};
+            for (const auto& f : layout().fields) {
+                sa::bde::FieldDesc column;
+                ASSERT_TRUE(
+                    sa::erpfiles::bdeColumna(f.name.c_str(), f.type, f.length, true, column));
+                fields.push_back(column);
+            }
+            ASSERT_EQ(
+                sa::bde::createTable(t->GetDBHandle(), c.name, fields, {{"", {1}, true, true}}), 0);
+        }
+        ASSERT_EQ(t->Abre(), 0);
+        Record written("1", std::string("AB\0CD", 5), {5, 3, 124}, 1.0, 2, 3, 'A');
+        ASSERT_EQ(t->Esc(1, written.bytes.data(), 1, 1), 0);
+        char buffer[kLength];
+        ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0);
+
+        otherProgram(data, std::string("UPDATE ") + c.name + " SET SALDO = 99 WHERE NUM_REG = 1");
+        ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
+        double saldo = 0;
+        std::memcpy(&saldo, buffer + 18, 8);
+        EXPECT_EQ(saldo, 99.0) << "what the other program wrote is what a read returns";
+
+        // A change of another field through the record update keeps it.
+        std::string changed(buffer, kLength);
+        changed[32] = 'Z';
+        char key[] = "1    ";
+        ASSERT_EQ(
+            g_actualiza(t.get(), nullptr, 1, changed.data(), key, 5, ZUB_ACT_MODIFICA, 0, buffer),
+            1u);
+        t->Cierra(0);
+        Record expected("1", c.ownBytes ? std::string("AB\0CD", 5) : "AB", {5, 3, 124}, 99.0, 2, 3,
+                        'Z');
+        auto fresh = table(c.name);
+        char back[kLength];
+        ASSERT_EQ(fresh->Lee(1, back, 1, 0), 0);
+        EXPECT_EQ(std::string(back, kLength), expected.bytes)
+            << "the other program's balance, the change, and bytes no column carries";
+        fresh->Cierra(0);
+    }
+}
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(EngineTables, LookingAtAFolderMakesNoEngineFileThereOnlyMakingATableDoes) {
+    // An ERP folder with the ERP's own files only.
+    const fs::path erp = dir / "erp";
+    fs::create_directories(erp);
+    { std::ofstream(erp / "CLIE.D01") << "datos del ERP"; }
+    BoxRecorder boxes;
+    const std::string table = (erp / "CLIE01").string();
+    ZubDatBDE t(table.c_str(), "", ZUB_DRV_PARADOX, kLength, kLayout, 0);
+    ZubDatBDENoRegCtl notes((erp / "NOTA01").string().c_str(), ZUB_DRV_PARADOX, kLength, kLayout);
+    ASSERT_NE(t.GetDBHandle(), nullptr);
+    EXPECT_FALSE(t.ExisteArchivo());
+    EXPECT_EQ(notes.ExisteTabla(), sa::bde::kTableNotFound);
+    EXPECT_EQ(t.Abre(), 1);
+    EXPECT_EQ(sa::bde::tableExists(t.GetDBHandle(), "CLIE01D"), sa::bde::kTableNotFound);
+    EXPECT_EQ(filesIn(erp), std::vector<std::string>{"CLIE.D01"}) << "nothing made by a look";
+
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    EXPECT_TRUE(fs::exists(erp / "bde.sqlite")) << "made with the first table";
+    EXPECT_TRUE(t.ExisteArchivo());
+    EXPECT_EQ(notes.ExisteTabla(), sa::bde::kTableNotFound);
+    ASSERT_EQ(notes.Crea(ZUB_MODE_SHARED_RW), 0);
+    EXPECT_EQ(notes.ExisteTabla(), 0) << "another object on the folder sees the file made";
+}
+
+TEST_F(EngineTables, ADamagedOrForeignEngineFileIsNamedAsDamagedAndNeverMadeAnew) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"not a database",
+         [](const fs::path& file) { std::ofstream(file) << std::string(2048, 'x'); }},
+        {"another program's database",
+         [](const fs::path& file) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(
+                 sqlite3_exec(db, "CREATE TABLE clientes (clave TEXT)", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+             sqlite3_close(db);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir / ("caso" + std::to_string(++n));
+        fs::create_directories(folder);
+        c.make(folder / "bde.sqlite");
+        const std::string before = slurp(folder / "bde.sqlite");
+        const std::string table = (folder / "CLIE01").string();
+        const std::string damaged = "El archivo " + table +
+                                    " est\xC3\xA1 da\xC3\xB1"
+                                    "ado, utilice el proceso de recuperaci\xC3\xB3n para "
+                                    "restaurarlo.";
+        BoxRecorder boxes;
+        ZubDatBDE t(table.c_str(), "", ZUB_DRV_PARADOX, kLength, kLayout, 0);
+        EXPECT_FALSE(t.ExisteArchivo());
+        EXPECT_EQ(t.Abre(), 1);
+        EXPECT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 1);
+        ASSERT_EQ(boxes.boxes().size(), 2u);
+        for (const auto& box : boxes.boxes()) {
+            EXPECT_EQ(box.text, damaged);
+            EXPECT_EQ(box.caption, "Error");
+        }
+        EXPECT_EQ(slurp(folder / "bde.sqlite"), before) << "never made anew";
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"bde.sqlite"});
+
+        // The flat interface's kind raises it.
+        ZubDatBDEExcep flat(table.c_str(), "", ZUB_DRV_PARADOX, kLength, kLayout, 0);
+        try {
+            flat.Abre();
+            ADD_FAILURE() << "no exception";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), damaged);
+        }
+    }
+}
+
+TEST_F(EngineTables, AFieldWithoutColumnIsToldAtTheOpenAndRefusesEveryWrite) {
+    ASSERT_EQ(created()->Cierra(0), 0);
+    // The newer layout's EXTRA and NOTA have no column in the table.
+    for (short kind : {ZUB_KIND_DAT_BDE, ZUB_KIND_DAT_BDE_EXCEP}) {
+        SCOPED_TRACE(kind);
+        constexpr short kNewer = kLength + 12;
+        BoxRecorder boxes;
+        std::unique_ptr<ZubDatBDE> t =
+            kind == ZUB_KIND_DAT_BDE
+                ? std::make_unique<ZubDatBDE>(path("CLIE01").c_str(), "", ZUB_DRV_PARADOX, kNewer,
+                                              kLayout + 1, 0)
+                : std::make_unique<ZubDatBDEExcep>(path("CLIE01").c_str(), "", ZUB_DRV_PARADOX,
+                                                   kNewer, kLayout + 1, 0);
+        ASSERT_EQ(t->Abre(), 0);
+        ASSERT_EQ(boxes.boxes().size(), 2u);
+        EXPECT_EQ(boxes.boxes()[0].text, "El campo EXTRA no existe");
+        EXPECT_EQ(boxes.boxes()[1].text, "El campo NOTA no existe");
+        EXPECT_EQ(boxes.boxes()[0].caption, "Error en la descripci\xC3\xB3n del Archivo");
+        boxes.clear();
+        std::string r(kNewer, ' ');
+        if (kind == ZUB_KIND_DAT_BDE) {
+            EXPECT_EQ(t->Esc(1, r.data(), 1, 1), 1);
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, "Faltan campos en el archivo CLIE01");
+            EXPECT_EQ(boxes.boxes()[0].caption, "Error al escribir");
+        } else {
+            try {
+                t->Esc(1, r.data(), 1, 1);
+                ADD_FAILURE() << "no exception";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Error al escribir, faltan campos en el archivo CLIE01");
+            }
+            EXPECT_TRUE(boxes.boxes().empty());
+        }
+        char back[kNewer];
+        t->Cierra(0);
+        EXPECT_EQ(t->Lee(1, back, 1, 0), 1) << "no row written";
+        t->Cierra(0);
+    }
+}
+
+TEST_F(EngineTables, DeletingATableDeletesItsControlTableAndATypeWithoutColumnMakesNone) {
+    auto t = created();
+    ASSERT_EQ(t->Borra(), 0);
+    EXPECT_FALSE(t->ExisteArchivo());
+    EXPECT_EQ(sa::bde::tableExists(t->GetDBHandle(), "CLIE01"), sa::bde::kTableNotFound);
+    EXPECT_EQ(sa::bde::tableExists(t->GetDBHandle(), "CLIE01D"), sa::bde::kTableNotFound);
+    EXPECT_EQ(t->Borra(), 1) << "nothing left to delete";
+
+    BoxRecorder boxes;
+    ZubDatBDE odd(path("RARO01").c_str(), "", ZUB_DRV_PARADOX, 9, kLayout + 2, 0);
+    EXPECT_EQ(odd.Crea(ZUB_MODE_SHARED_RW), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Tipo inv\xC3\xA1lido: Error al crear  " + path("RARO01"));
+    EXPECT_EQ(ZubMngFil::Instance().GetReported(), ZUB_ERR_CREATE_TYPE);
+    EXPECT_EQ(sa::bde::tableExists(odd.GetDBHandle(), "RARO01"), sa::bde::kTableNotFound);
+    EXPECT_EQ(sa::bde::tableExists(odd.GetDBHandle(), "RARO01D"), sa::bde::kTableNotFound);
+}
+
+TEST_F(EngineTables, AControlTableMissingAColumnIsToldOnceAndRebuiltKeepingItsCounters) {
+    {
+        ZubDatBDE old(path("CTL02").c_str(), "CTL02D", ZUB_DRV_PARADOX, kLength, kLayout, kControl);
+        ASSERT_EQ(old.Crea(ZUB_MODE_SHARED_RW), 0);
+        char control[kLength] = {};
+        std::int32_t count = 25, last = 7;
+        std::memcpy(control, &count, 4);
+        std::memcpy(control + 4, &last, 4);
+        ASSERT_EQ(old.Esc(0, control, 1, 0), 0);
+        old.Cierra(0);
+    }
+    BoxRecorder boxes;
+    ZubDatBDE t(path("CTL02").c_str(), "CTL02D", ZUB_DRV_PARADOX, kLength, kLayout, kControl + 1);
+    ASSERT_EQ(t.Abre(), 2) << "a column of the description is missing";
+    t.Cierra(0);
+    ASSERT_EQ(t.Abre(), 2);
+    ASSERT_EQ(boxes.boxes().size(), 1u) << "told once";
+    EXPECT_EQ(boxes.boxes()[0].text, "Falta alg\xC3\xBAn campo en el archivo: CTL02D");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error en la estructura");
+    EXPECT_TRUE(t.RestEstruc());
+    std::vector<sa::bde::FieldDesc> columns;
+    ASSERT_EQ(sa::bde::tableFields(t.GetDBHandle(), "CTL02D", columns), 0);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(columns.back().name, "BLOQUEO");
+    t.Cierra(0);
+    ASSERT_EQ(t.Abre(), 0);
+    char back[kLength];
+    std::memset(back, 'x', sizeof back);
+    ASSERT_EQ(t.Lee(0, back, 1, 0), 0);
+    std::int32_t count = 0, last = 0;
+    std::memcpy(&count, back, 4);
+    std::memcpy(&last, back + 4, 4);
+    EXPECT_EQ(count, 25);
+    EXPECT_EQ(last, 7);
+    EXPECT_EQ(std::string(back + 8, 11), std::string(11, '\0')) << "the new columns hold 0";
+    t.Cierra(0);
+}
+
+TEST_F(EngineTables, ParadoxControlFilesGoUnlessOneCannot) {
+    const fs::path folder = dir / "pdx";
+    fs::create_directories(folder);
+    auto t = created();
+    BoxRecorder boxes;
+    EXPECT_EQ(t->EliminaArchsPdx(folder.c_str()), 1) << "none there is no failure";
+    { std::ofstream(folder / "Paradox.lck") << "x"; }
+    { std::ofstream(folder / "Pdoxusrs.lck") << "x"; }
+    EXPECT_EQ(t->EliminaArchsPdx(folder.c_str()), 1);
+    EXPECT_FALSE(fs::exists(folder / "Paradox.lck"));
+    EXPECT_FALSE(fs::exists(folder / "Pdoxusrs.lck"));
+    EXPECT_TRUE(boxes.boxes().empty());
+    // One that cannot go (here a folder of that name).
+    fs::create_directories(folder / "Pdoxusrs.lck" / "x");
+    EXPECT_EQ(t->EliminaArchsPdx(folder.c_str()), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "No fue posible corregir el problema; por favor elimine los archivos *.lck de su "
+              "directorio de datos");
+    t->Cierra(0);
+}
+
+TEST_F(EngineTables, ClosingTheDatabaseOfOneObjectKeepsItForTheOthers) {
+    auto t = created();
+    auto other = table("CLIE02");
+    ASSERT_EQ(other->GetDBHandle(), t->GetDBHandle());
+    t->CloseDataBase();
+    EXPECT_EQ(t->GetDBHandle(), nullptr);
+    EXPECT_FALSE(t->IsOpen());
+    BoxRecorder boxes;
+    EXPECT_EQ(t->Abre(), 1) << "nothing opens after";
+    EXPECT_EQ(other->Crea(ZUB_MODE_SHARED_RW), 0) << "the other object keeps the database";
+    ASSERT_EQ(other->Abre(), 0);
+    other->CloseDataBase();
+    EXPECT_EQ(other->GetDBHandle(), nullptr);
+    // The last user closed it: a new object opens the folder anew.
+    auto again = table("CLIE02");
+    ASSERT_NE(again->GetDBHandle(), nullptr);
+    EXPECT_TRUE(again->ExisteArchivo());
+}
 
 struct QueryMode : EngineTables {
     std::unique_ptr<ZubDatBDE> t;

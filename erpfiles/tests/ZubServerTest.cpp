@@ -6,9 +6,12 @@
 // ERPFILES_TEST_POSTGRES), which also checks the login and two stations reserving one
 // control row.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +40,7 @@ using erptest::Station;
 
 constexpr short kLayout = 100;
 constexpr short kLength = 34;
+constexpr short kControl = 200;
 constexpr const char* kUser = "ADMIN";
 constexpr const char* kPassword = "secreto";
 
@@ -67,6 +71,14 @@ std::string record(const std::string& key, const std::string& name, fech date, d
     return bytes;
 }
 
+#ifdef ERPFILES_TEST_POSTGRES
+// The server database of the running test.
+std::string& currentDatabase() {
+    static std::string name;
+    return name;
+}
+#endif
+
 // A new, empty server database for one test.
 std::string serverSource(const std::filesystem::path& dir) {
 #ifdef ERPFILES_TEST_POSTGRES
@@ -77,9 +89,30 @@ std::string serverSource(const std::filesystem::path& dir) {
         pg.addUser(kUser, kPassword);
     const std::string name = "erp" + std::to_string(++databases);
     pg.addDatabase(name, kUser);
+    currentDatabase() = name;
     return pg.source(name);
 #else
     return bt::sqliteSource(dir / "erp.db");
+#endif
+}
+
+// Runs SQL on the test's server database through a connection of its own, as another
+// program would: psql on the PostgreSQL server, a second SQLite connection on the
+// file SQLite's ODBC driver serves.
+void otherProgram(const std::filesystem::path& dir, const std::string& sql) {
+#ifdef ERPFILES_TEST_POSTGRES
+    (void)dir;
+    bt::pgServer().sql(sql, currentDatabase());
+#else
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "erp.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
 #endif
 }
 
@@ -105,6 +138,12 @@ struct ServerTables : testing::Test {
         BaseLib::num_emp = 1;
         sa::pewriter::PeWriter writer;
         writer.add(sa::pe::ResourceType::RcData, kLayout, fixture::encodeFieldLayout(layout()));
+        // Control layouts: the two counters, and the same with a rate and a date more.
+        writer.add(sa::pe::ResourceType::RcData, kControl,
+                   erptest::controlLayout({{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}}));
+        writer.add(sa::pe::ResourceType::RcData, kControl + 1,
+                   erptest::controlLayout(
+                       {{"NUM_REGS", 35, 4}, {"ULT_CLV", 35, 4}, {"TASA", 9, 8}, {"ALTA", 3, 3}}));
         writer.write(dir / "prog" / "ErpWin.exe");
         source = serverSource(dir.path());
         std::vector<std::pair<std::string, std::string>> many;
@@ -123,6 +162,11 @@ struct ServerTables : testing::Test {
         setUser("", "");
     }
 
+    // The bound of a wait on another station's reservation, in seconds.
+    void waitBound(const char* seconds) {
+        std::ofstream out(dir / "engine.cfg", std::ios::app);
+        out << "[SYSTEM\\INIT]\nRESERVATION WAIT=" << seconds << "\n";
+    }
     std::unique_ptr<ZubDatBDE> table(const char* alias, short kind, const char* name = "CLIE01") {
         return std::make_unique<ZubDatBDE>((std::string(alias) + "/" + name).c_str(), "", kind,
                                            kLength, kLayout, 0);
@@ -377,6 +421,131 @@ TEST_F(ServerTables, TheFlatInterfaceMakesAServersTableAndItsIndexes) {
     DelZubFil(&file);
 }
 
+TEST_F(ServerTables, AColumnAnotherProgramChangedReadsAsItIsAndSurvivesAChangeOfAnotherField) {
+    BoxRecorder boxes;
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t->Abre(), 0);
+    std::string written = record("1", std::string("D\0s", 3), {5, 3, 124}, 1.0, 2, 3, 'A');
+    ASSERT_EQ(t->Esc(1, written.data(), 1, 1), 0);
+    char buffer[kLength];
+    ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0);
+
+    otherProgram(dir.path(), "UPDATE CLIE01 SET SALDO = 99 WHERE NUM_REG = 1");
+    ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
+    double saldo = 0;
+    std::memcpy(&saldo, buffer + 18, 8);
+    EXPECT_EQ(saldo, 99.0) << "what the other program wrote is what a read returns";
+
+    std::string changed(buffer, kLength);
+    changed[32] = 'Z';
+    char key[] = "1    ";
+    ASSERT_EQ(g_actualiza(t.get(), nullptr, 1, changed.data(), key, 5, ZUB_ACT_MODIFICA, 0, buffer),
+              1u);
+    t->Cierra(0);
+    auto fresh = table("ERP", ZUB_DRV_MSSQL);
+    char back[kLength];
+    ASSERT_EQ(fresh->Lee(1, back, 1, 0), 0);
+    EXPECT_EQ(std::string(back, kLength),
+              record("1", std::string("D\0s", 3), {5, 3, 124}, 99.0, 2, 3, 'Z'))
+        << "the other program's balance, the change, and bytes no column carries";
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ServerTables, ANullReservationFlagCountsAsFree) {
+    BoxRecorder boxes;
+    waitBound("1");
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t->Abre(), 0);
+    otherProgram(dir.path(), "UPDATE CLIE01H SET BLOQUEO = NULL");
+    std::string r = record("1", "Uno", {1, 1, 124}, 0, 0, 0, 'A');
+    char key[] = "1    ";
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 1u);
+    EXPECT_TRUE(boxes.boxes().empty()) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 0);
+}
+
+// A company's documents (headers and their lines in one file, the lines under the
+// headers' layout) kept on the engine read back as the ERP's own file holds them.
+TEST_F(ServerTables, ADocumentWithItsLinesReadsBackUnchangedOnAFolderAndOnTheServer) {
+    const auto program = dir / "erp";
+    fixture::writeProgram(program);
+    const auto own = dir / "erp" / "propios";
+    fixture::writeCompany({program, own, 1});
+    std::ifstream in(own / "FACT.D01", std::ios::binary);
+    const std::string documents{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+    struct Case {
+        fixture::EngineStore store;
+        std::string table;
+    };
+    const auto data = dir / "erp" / "datos01";
+    const std::vector<Case> cases = {
+        {{ZUB_DRV_PARADOX, "", "", ""}, (data / "FACT01").string()},
+        {{ZUB_DRV_MSSQL, "ERP", kUser, kPassword}, "ERP/FACT01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        fixture::writeCompany({program, data, 1}, {fixture::kVentas}, c.store);
+        std::snprintf(BaseLib::SubdirExe, sizeof BaseLib::SubdirExe, "%s/",
+                      program.string().c_str());
+        ASSERT_TRUE(BaseLib::LoadFileDescription(ZUB_DICCIONARIO));
+        const DescArch& entry = BaseLib::arch_sys[fixture::kVentas];
+        const auto length = static_cast<std::size_t>(entry.longitud);
+        setUser(kUser, kPassword);
+        ZubDatBDE t(c.table.c_str(), "", c.store.kind, entry.longitud, entry.recursos[0],
+                    entry.recursos[1]);
+        const std::size_t count = documents.size() / length - 1;
+        ASSERT_GT(count, 4u) << "headers and lines";
+        for (unsigned n = 1; n <= count; ++n) {
+            std::string back(length, '\0');
+            ASSERT_EQ(t.Lee(n, back.data(), 1, 0), 0) << n;
+            EXPECT_EQ(back, documents.substr(n * length, length)) << n;
+        }
+        t.Cierra(0);
+        BaseLib::UnLoadFileDescription();
+    }
+}
+
+TEST_F(ServerTables, AControlTableGainsColumnsBeforeBloqueoAndKeepsItsCounters) {
+    BoxRecorder boxes;
+    ZubDatBDE t("ERP/CTL01", "CTL01H", ZUB_DRV_MSSQL, kLength, kLayout, kControl);
+    ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+    char control[kLength] = {};
+    std::int32_t count = 25, last = 7;
+    std::memcpy(control, &count, 4);
+    std::memcpy(control + 4, &last, 4);
+    ASSERT_EQ(t.Esc(0, control, 1, 0), 0);
+    t.Cierra(0);
+
+    ArchControl newer(t.GetDBHandle(), ZUB_DRV_MSSQL, "CTL01H", 20, kControl + 1);
+    ASSERT_EQ(newer.Reestructura(), 0);
+    std::vector<sa::bde::FieldDesc> columns;
+    ASSERT_EQ(sa::bde::tableFields(t.GetDBHandle(), "CTL01H", columns), 0);
+    std::string names;
+    for (const auto& c : columns)
+        for (char ch : c.name + " ")
+            names += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(names, "CLAVE NUM_REGS ULT_CLV TASA ALTA BLOQUEO ") << "BLOQUEO stays last";
+    EXPECT_EQ(newer.Reestructura(), 0) << "nothing more to add";
+    ASSERT_EQ(newer.Abre(ZUB_MODE_SHARED_RW), 0);
+    for (const auto& box : boxes.boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    char back[20];
+    std::memset(back, 'x', sizeof back);
+    ASSERT_EQ(newer.Lee(back), 0);
+    std::memcpy(&count, back, 4);
+    std::memcpy(&last, back + 4, 4);
+    EXPECT_EQ(count, 25);
+    EXPECT_EQ(last, 7);
+    EXPECT_EQ(std::string(back + 8, 12), std::string(12, '\0')) << "the new columns hold 0";
+    ASSERT_TRUE(newer.Reserva(1, 0));
+    EXPECT_EQ(bloqueo(t.GetDBHandle(), "CTL01H"), 1) << "the reservation is still BLOQUEO";
+    ASSERT_TRUE(newer.Reserva(0, 0));
+    newer.Cierra(0);
+}
+
 #ifdef ERPFILES_TEST_POSTGRES
 TEST_F(ServerTables, AWrongPasswordIsAskedAgainWithANewTemporaryAliasAndACancelEndsIt) {
     BoxRecorder boxes;
@@ -415,6 +584,45 @@ TEST_F(ServerTables, AWrongPasswordIsAskedAgainWithANewTemporaryAliasAndACancelE
     auto asked = table("ERP", ZUB_DRV_MSSQL, "CLIE03");
     EXPECT_NE(asked->GetDBHandle(), nullptr);
     EXPECT_EQ(boxes.loginsAsked.size(), 1u);
+}
+
+TEST_F(ServerTables, AStationKilledWhileItHeldTheReservationIsWaitedForABoundThenRepaired) {
+    BoxRecorder boxes;
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t->Abre(), 0);
+    bt::configureAliases(
+        dir.path(), {{"ERP", "MSSQL", source, kUser, {}}, {"ERP2", "MSSQL", source, kUser, {}}});
+    waitBound("1");
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    Station other({
+        [=] {
+            BoxRecorder quiet;
+            *theirs =
+                std::make_unique<ZubDatBDE>("ERP2/CLIE01", "", ZUB_DRV_MSSQL, kLength, kLayout, 0);
+            return (*theirs)->Abre() == 0 && (*theirs)->Reserva(0, 1, 0);
+        },
+    });
+    ASSERT_TRUE(other.step());
+    other.kill();
+    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 1) << "left reserved";
+
+    std::string r = record("1", "Uno", {1, 1, 124}, 0, 0, 0, 'A');
+    char key[] = "1    ";
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 0u);
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(
+        boxes.boxes()[0].text,
+        "El archivo CLIE01H est\xC3\xA1 reservado por otra estaci\xC3\xB3n, intente de nuevo");
+    char control[kLength] = {};
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    EXPECT_EQ(std::string(control, 8), std::string(8, '\0')) << "nothing written";
+    char row[kLength];
+    EXPECT_EQ(t->Lee(1, row, 1, 0), 1);
+
+    // The repair clears the reservation; the next update goes through.
+    EXPECT_EQ(t->VerificaArchivo(), 1);
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 1u);
 }
 
 TEST_F(ServerTables, TwoStationsReserveOneControlRowInTurn) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 #include "bde/BdeInternal.h"
 
@@ -663,8 +665,19 @@ short Cursor::getField(int column, Value& value) const {
 short Cursor::putField(int column, const Value& value) {
     if (column < 1 || column > static_cast<int>(m_fields.size()))
         return kFieldNotFound;
-    m_record[static_cast<size_t>(column - 1)] =
-        detail::valueOfType(m_fields[static_cast<size_t>(column - 1)].type, value);
+    // The buffer holds what the column will keep, so that reading the buffer back gives
+    // what a read of the row will: a float rounded to its decimals, a date without its
+    // time of day.
+    const FieldDesc& field = m_fields[static_cast<size_t>(column - 1)];
+    Value kept = detail::valueOfType(field.type, value);
+    if (auto* d = std::get_if<double>(&kept); d && field.decimals >= 0)
+        *d = roundTo(*d, field.decimals);
+    if (auto* stamp = std::get_if<Timestamp>(&kept); stamp && field.type == FieldType::Date) {
+        std::int32_t day = 0, milliseconds = 0;
+        if (decodeTimestamp(stamp->value, day, milliseconds))
+            stamp->value = encodeTimestamp(day, 0);
+    }
+    m_record[static_cast<size_t>(column - 1)] = kept;
     return 0;
 }
 
@@ -728,12 +741,19 @@ short Cursor::modify() {
     short result = testLock(m_rowid);
     if (result != 0)
         return result;
+    // Only the columns the buffer changed since the row was read are written: what
+    // another program wrote meanwhile into the others stays. With none changed the
+    // statement still tells whether the row is there.
     std::string sets;
     std::vector<Param> params;
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        sets += (i ? ", " : "") + columnName(static_cast<int>(i + 1)) + " = ?";
+        if (i < m_current.size() && m_record[i] == m_current[i])
+            continue;
+        sets += (sets.empty() ? "" : ", ") + columnName(static_cast<int>(i + 1)) + " = ?";
         params.push_back({stored(static_cast<int>(i + 1), m_record[i]), m_fields[i].type});
     }
+    if (sets.empty())
+        sets = columnName(1) + " = " + columnName(1);
     std::string where = identityTest(params);
     std::int64_t changes = 0;
     result =
@@ -782,7 +802,22 @@ short Cursor::setFieldIf(int column, const Value& value, const Value& expected) 
     std::string where = identityTest(params);
     const Value was = stored(column, expected);
     const std::string name = columnName(column);
-    if (isBlank(was))
+    // A blank number is 0: a row whose column is NULL holds 0 as much as one holding 0.
+    const bool number =
+        type == FieldType::Int16 || type == FieldType::Int32 || type == FieldType::Float;
+    const bool zero = std::visit(
+        [](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>)
+                return v == 0;
+            else
+                return std::is_same_v<T, std::monostate>;
+        },
+        was);
+    if (number && zero) {
+        where += " AND (" + name + " IS NULL OR " + name + " = ?)";
+        params.push_back({stored(column, std::int64_t{0}), type});
+    } else if (isBlank(was))
         where += " AND " + name + " IS NULL";
     else {
         where += " AND " + name + " = ?";

@@ -5,26 +5,30 @@
 // alias of the engine's configuration (the SQL-server kinds).
 //
 // Folders. Every table of one folder lives in one SQLite file of that folder,
-// "bde.sqlite" (made on the first open of the folder, as a Paradox folder needs no
-// making). One SQLite table per engine table, named like it, whose columns carry no
-// type (no affinity: a value keeps the storage class it was written with); the table
-// `bde_fields` (table, position, name, type, size, decimals) keeps each column's
-// declared engine type and size in the engine's column order, `bde_indexes` (table,
-// name, fields, unique, primary, tag, expression) each engine index, which is also an
-// SQLite index "<table>$<name>", and `bde_tables` (table, type, level) whether a
-// table is a Paradox or a dBASE one and its table level. Values never are NULL: texts
-// and memos are text values of their bytes as written (Windows-1252, blanks kept,
-// which SQLite keeps and compares byte for byte, so that a statement a caller writes
-// compares them with its literals), binary columns BLOBs, numbers INTEGER or REAL (a
-// float column with decimals is rounded to them, as a dBASE number column is), dates
-// and timestamps ISO text ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS.zzz'); a blank text, memo
-// or date is an empty value, a blank number 0. A folder made by an older engine, which
-// kept texts as blobs, has them turned into text values (bytes unchanged) the first
-// time this one opens it (PRAGMA user_version 2 marks the format). So index order is the order of the bytes, and a row can be found again
-// from its key values and rowid (keyset navigation). A dBASE table with indexes keeps
-// its production index file "<TABLE>.MDX" in the folder (a marker of ours: the
-// indexes themselves are SQLite's); when that file is gone, the open asks the input
-// handler what to do (see setInputHandler).
+// "bde.sqlite", made when the first table of the folder is made (or a statement that
+// changes something runs): a folder opens without it, as a Paradox folder needs no
+// making, and a look leaves no file behind. A file of that name that is no engine file
+// (damaged, or another program's) is never written: the folder's open answers
+// kTableCorrupt, as does any statement that finds the file damaged. One SQLite table
+// per engine table, named like it, whose columns carry no type (no affinity: a value
+// keeps the storage class it was written with); the table `bde_fields` (table,
+// position, name, type, size, decimals) keeps each column's declared engine type and
+// size in the engine's column order, `bde_indexes` (table, name, fields, unique,
+// primary, tag, expression) each engine index, which is also an SQLite index
+// "<table>$<name>", and `bde_tables` (table, type, level) whether a table is a Paradox
+// or a dBASE one and its table level. Values never are NULL: texts and memos are text
+// values of their bytes as written (Windows-1252, blanks kept, which SQLite keeps and
+// compares byte for byte, so that a statement a caller writes compares them with its
+// literals), binary columns BLOBs, numbers INTEGER or REAL (a float column with
+// decimals is rounded to them, as a dBASE number column is), dates and timestamps ISO
+// text ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS.zzz'); a blank text, memo or date is an
+// empty value, a blank number 0. A folder made by an older engine, which kept texts as
+// blobs, has them turned into text values (bytes unchanged) the first time this one
+// opens it (PRAGMA user_version 2 marks the format). So index order is the order of the
+// bytes, and a row can be found again from its key values and rowid (keyset
+// navigation). A dBASE table with indexes keeps its production index file "<TABLE>.MDX"
+// in the folder (a marker of ours: the indexes themselves are SQLite's); when that file
+// is gone, the open asks the input handler what to do (see setInputHandler).
 //
 // Servers. The engine's configuration file is named by the registry value
 // "CONFIGFILE01" of HKEY_LOCAL_MACHINE "Software\Borland\Database Engine" (our
@@ -70,14 +74,19 @@
 // which a reservation between stations can rest.
 //
 // Filters and sort orders: a query cursor over one table, from conditions (column,
-// operator, value) and order columns, each value bound; identifiers are the table's
-// own column names, checked; LIKE compares a text without the blanks that pad it. Statements that a caller writes itself run as they are
-// written, with their parameters bound; their result is read whole into a cursor that
-// walks it by position. No value is ever put into SQL text here.
+// operator, value) and order columns, each value bound; identifiers are the table's own
+// column names, checked; LIKE compares a text without the blanks that pad it.
+// Statements that a caller writes itself run as they are written, with their parameters
+// bound; their result is read whole into a cursor that walks it by position. No value
+// is ever put into SQL text here.
 //
 // Names, statements, texts, user names and passwords cross this interface in
 // Windows-1252, as the ERP's records hold them; the configuration file is read as
 // UTF-8.
+//
+// A modify writes only the columns the record buffer changed since the row was read,
+// and a conditional change that expects a number 0 finds a NULL there too, so that
+// what another program wrote into the other columns stays.
 //
 // Result codes are the engine's: 0 done, kEndOfTable, kBeginOfTable, kRecordNotFound,
 // kLockConflict, kTableNotFound, kIndexExists, kKeyViolation, kEngineFailure, ...
@@ -112,6 +121,8 @@ inline constexpr short kInvalidPassword = 0x2734;
 inline constexpr short kLockConflict = 0x2801;
 inline constexpr short kTableInUse = 0x2803;
 inline constexpr short kEngineFailure = 0x2B04;
+// A folder's engine file is damaged, or is another program's file.
+inline constexpr short kTableCorrupt = 0x2F02;
 inline constexpr short kConfigMissing = 0x2104;
 inline constexpr short kSqlError = 0x3000;       // a statement refused
 inline constexpr short kServerFailure = 0x3001;  // the server refused a connection or a statement

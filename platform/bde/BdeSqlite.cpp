@@ -93,6 +93,9 @@ short resultOf(int code) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return kLockConflict;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return kTableCorrupt;
         default:
             return kEngineFailure;
     }
@@ -283,6 +286,7 @@ public:
         m_dialect.limit = Dialect::Limit::Suffix;
     }
     ~SqliteConnection() override { sqlite3_close_v2(m_db); }
+    sqlite3* handle() const { return m_db; }
 
     const Dialect& dialect() const override { return m_dialect; }
     std::string name(const std::string& identifier) const override {
@@ -896,23 +900,11 @@ void keepTextsAsText(sqlite3* db) {
 
 }  // namespace
 
-std::unique_ptr<Connection> openFolder(const std::string& folder, short& result) {
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2((folder + "bde.sqlite").c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(db);
-        result = kEngineFailure;
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 1500);
-    sqlite3_extended_result_codes(db, 0);
-    detail::run(db, onNetwork(folder) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
-    detail::run(db, "PRAGMA synchronous=FULL");
-    detail::run(db, "PRAGMA case_sensitive_like=ON");
-    // The engine's own tables; the columns added since a folder was first made are
-    // added to it when missing.
+namespace {
+
+// The engine's own tables; the columns added since a folder was first made are added
+// to it when missing. False when the file refuses them.
+bool keepSchema(sqlite3* db) {
     const char* schema[] = {
         "CREATE TABLE IF NOT EXISTS bde_fields (tabla TEXT NOT NULL, posicion INTEGER NOT "
         "NULL, nombre TEXT NOT NULL, tipo TEXT NOT NULL, tamano INTEGER NOT NULL)",
@@ -922,11 +914,8 @@ std::unique_ptr<Connection> openFolder(const std::string& folder, short& result)
         "INTEGER NOT NULL)",
     };
     for (const char* sql : schema)
-        if (detail::run(db, sql) != 0) {
-            sqlite3_close(db);
-            result = kEngineFailure;
-            return nullptr;
-        }
+        if (detail::run(db, sql) != 0)
+            return false;
     struct Added {
         const char* table;
         const char* column;
@@ -943,9 +932,193 @@ std::unique_ptr<Connection> openFolder(const std::string& folder, short& result)
         if (!probe.ok())
             detail::run(db, a.sql);
     }
+    return true;
+}
+
+// Whether a file holding tables is an engine file: one without tables is an engine
+// file not yet written. kTableCorrupt for a file that is no SQLite file, a damaged
+// one, or another program's (tables, but not the engine's own).
+short engineFileState(sqlite3* db) {
+    Statement s(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+    if (!s.ok())
+        return resultOf(sqlite3_errcode(db)) == kTableCorrupt ? kTableCorrupt : kEngineFailure;
+    bool tables = false, ours = false;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        tables = true;
+        ours = ours || textColumn(s.get(), 0) == "bde_fields";
+    }
+    if (rc != SQLITE_DONE)
+        return resultOf(rc) == kTableCorrupt ? kTableCorrupt : kEngineFailure;
+    return tables && !ours ? kTableCorrupt : 0;
+}
+
+// Opens a folder's engine file, made first when make is set; null and the result when
+// it cannot be had. A file there that is not an engine file is left as it is.
+std::unique_ptr<SqliteConnection> openEngineFile(const std::string& folder, bool make,
+                                                 short& result) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (make ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2((folder + "bde.sqlite").c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        result = kEngineFailure;
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 1500);
+    sqlite3_extended_result_codes(db, 0);
+    // Nothing is written into the file before it is known to be the engine's.
+    if ((result = engineFileState(db)) != 0) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    detail::run(db, onNetwork(folder) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    detail::run(db, "PRAGMA synchronous=FULL");
+    detail::run(db, "PRAGMA case_sensitive_like=ON");
+    if (!keepSchema(db)) {
+        result = engineFileState(db) == kTableCorrupt ? kTableCorrupt : kEngineFailure;
+        sqlite3_close(db);
+        return nullptr;
+    }
     keepTextsAsText(db);
     result = 0;
     return std::make_unique<SqliteConnection>(folder, db);
+}
+
+bool engineFileThere(const std::string& folder) {
+    struct stat st {};
+    return ::lstat((folder + "bde.sqlite").c_str(), &st) == 0;
+}
+
+// A folder's database. Its engine file is made only when a table is made in it (or a
+// statement that changes something runs): until then the folder answers as one
+// without tables, from an empty database in memory, and leaves no file behind a look;
+// once another station has made the file, it is opened.
+class FolderConnection : public Connection {
+public:
+    FolderConnection(std::string folder, std::unique_ptr<SqliteConnection> file)
+        : m_folder(std::move(folder)), m_file(std::move(file)) {
+        if (!m_file) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+            keepSchema(db);
+            m_empty = std::make_unique<SqliteConnection>(m_folder, db);
+        }
+    }
+
+    const Dialect& dialect() const override {
+        return m_file ? m_file->dialect() : m_empty->dialect();
+    }
+    std::string name(const std::string& identifier) const override {
+        return detail::quoted(identifier);
+    }
+    std::string storedName(const std::string& table) override { return use().storedName(table); }
+    Value stored(FieldType type, const Value& value) const override {
+        return storedValue(type, value);
+    }
+    short run(const std::string& sql, const std::vector<Param>& params,
+              const std::vector<FieldType>* types, std::vector<Row>* rows, std::size_t maxRows,
+              std::int64_t* changes) override {
+        Connection* c = forStatement(sql);
+        return c ? c->run(sql, params, types, rows, maxRows, changes) : m_result;
+    }
+    short runDescribed(const std::string& sql, const std::vector<Param>& params,
+                       std::vector<FieldDesc>& columns, std::vector<Row>& rows) override {
+        Connection* c = forStatement(sql);
+        return c ? c->runDescribed(sql, params, columns, rows) : m_result;
+    }
+    short validate(const std::string& sql) override { return use().validate(sql); }
+    short tableFields(const std::string& table, std::vector<FieldDesc>& fields) override {
+        return use().tableFields(table, fields);
+    }
+    short tableIndexes(const std::string& table, std::vector<IndexDesc>& indexes) override {
+        return use().tableIndexes(table, indexes);
+    }
+    short tableInfo(const std::string& table, TableInfo& info) override {
+        return use().tableInfo(table, info);
+    }
+    short createTable(const std::string& table, const std::vector<FieldDesc>& fields,
+                      const std::vector<IndexDesc>& indexes, const TableOptions& options) override {
+        Connection* c = made();
+        return c ? c->createTable(table, fields, indexes, options) : m_result;
+    }
+    short deleteTable(const std::string& table) override { return use().deleteTable(table); }
+    short renameTable(const std::string& table, const std::string& newName) override {
+        return use().renameTable(table, newName);
+    }
+    short emptyTable(const std::string& table) override { return use().emptyTable(table); }
+    short addIndex(const std::string& table, const IndexDesc& index) override {
+        return use().addIndex(table, index);
+    }
+    short deleteIndex(const std::string& table, const std::string& index) override {
+        return use().deleteIndex(table, index);
+    }
+    short rebuildIndexes(const std::string& table) override { return use().rebuildIndexes(table); }
+    short addFields(const std::string& table, const std::vector<FieldDesc>& fields,
+                    int position) override {
+        return use().addFields(table, fields, position);
+    }
+    short tableType(const std::string& table, std::string& type, int& level) override {
+        return use().tableType(table, type, level);
+    }
+    short holdTable(const std::string& table, bool exclusive, sa::win::UniqueFd& fd) override {
+        return use().holdTable(table, exclusive, fd);
+    }
+    std::string lockFile(const std::string& table) const override {
+        return lockFilePath(m_folder, table);
+    }
+    bool productionIndexMissing(const std::string& table) override {
+        return use().productionIndexMissing(table);
+    }
+    short detachIndexes(const std::string& table) override { return use().detachIndexes(table); }
+
+private:
+    // The engine file, when it is there (made meanwhile by another station, too), else
+    // the empty database.
+    Connection& use() {
+        if (!m_file && engineFileThere(m_folder))
+            open(false);
+        return m_file ? static_cast<Connection&>(*m_file) : *m_empty;
+    }
+    Connection* made() {
+        if (!m_file)
+            open(true);
+        return m_file.get();
+    }
+    void open(bool make) {
+        m_file = openEngineFile(m_folder, make, m_result);
+        if (m_file)
+            m_empty.reset();
+    }
+    // A statement that changes nothing runs where the folder's tables are; one that
+    // changes something makes the engine file first.
+    Connection* forStatement(const std::string& sql) {
+        Connection& c = use();
+        if (m_file)
+            return m_file.get();
+        Statement s(m_empty->handle(), sql);
+        if (s.ok() && !sqlite3_stmt_readonly(s.get()))
+            return made();
+        return &c;
+    }
+
+    std::string m_folder;
+    std::unique_ptr<SqliteConnection> m_file;
+    std::unique_ptr<SqliteConnection> m_empty;
+    short m_result = kEngineFailure;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> openFolder(const std::string& folder, short& result) {
+    std::unique_ptr<SqliteConnection> file;
+    if (engineFileThere(folder)) {
+        file = openEngineFile(folder, false, result);
+        if (!file)
+            return nullptr;
+    }
+    result = 0;
+    return std::make_unique<FolderConnection>(folder, std::move(file));
 }
 
 }  // namespace sa::bde::detail

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -447,6 +449,33 @@ TEST(BdeDbase, ATableKeepsItsKindItsLevelAndItsNumberColumns) {
     EXPECT_TRUE(c->indexes().empty());
     EXPECT_EQ(c->next(), 0) << "with its rows";
     setInputHandler(nullptr);
+}
+
+TEST(BdeTables, AFolderGetsItsEngineFileWithItsFirstTableAndADamagedOneIsNeverOpened) {
+    sa::test::TempDir dir("bde");
+    const std::string folder = dir.path().string();
+    const std::string file = folder + "/bde.sqlite";
+    {
+        Db a(folder), b(folder);
+        ASSERT_NE(a.db, nullptr);
+        EXPECT_EQ(tableExists(a.db, "CLIE01"), kTableNotFound);
+        std::vector<FieldDesc> fields;
+        EXPECT_EQ(tableFields(a.db, "CLIE01", fields), kTableNotFound);
+        EXPECT_EQ(validateStatement(a.db, "SELECT 1"), 0);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a look makes no file";
+        ASSERT_NO_FATAL_FAILURE(makeClients(b.db));
+        EXPECT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(tableExists(a.db, "CLIE01"), 0) << "the file another made is opened";
+    }
+    // A file there that is not the engine's: the folder does not open, the file stays.
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << std::string(4096, 'x');
+    }
+    Database* db = nullptr;
+    EXPECT_EQ(openDatabase(folder, &db), kTableCorrupt);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(std::filesystem::file_size(file), 4096u);
 }
 
 TEST(BdeTables, AFolderOfTheOlderFormatHasItsTextsTurnedIntoTextValuesOnce) {

@@ -265,6 +265,40 @@ TEST_F(Server, WritesAreBoundAndKnowTheirRowByItsUniqueIndex) {
     EXPECT_EQ(keyOf(*c), "B");
 }
 
+TEST_F(Server, AModifyWritesOnlyWhatItChangedAndANullNumberCountsAsZero) {
+    makeClients();
+    // Another program on a connection of its own.
+    Database* other = nullptr;
+    ASSERT_EQ(openAlias("ERP", kPassword, &other), 0);
+    std::unique_ptr<Cursor> c;
+    ASSERT_EQ(Cursor::open(db, "CLIE01", false, c), 0);
+    ASSERT_EQ(c->switchToIndex("CLIE01_PRIMARIO", false), 0);
+    c->clearRecord();
+    c->putField(1, std::int64_t{1});
+    ASSERT_EQ(c->findKey(1), 0);
+    ASSERT_EQ(executeStatement(other, "UPDATE CLIE01 SET SALDO = 99 WHERE NUM_REG = 1"), 0);
+    c->putField(3, std::string("Cambiado"));
+    ASSERT_EQ(c->modify(), 0);
+    std::unique_ptr<Cursor> theirs;
+    ASSERT_EQ(Cursor::open(other, "CLIE01", true, theirs), 0);
+    ASSERT_EQ(theirs->locate(1, std::int64_t{1}), 0);
+    Value v;
+    theirs->getField(4, v);
+    EXPECT_EQ(std::get<double>(v), 99.0) << "the other program's change stays";
+    theirs->getField(3, v);
+    EXPECT_EQ(std::get<std::string>(v).substr(0, 8), "Cambiado");
+
+    // A NULL in a number column holds 0 for a change that expects 0.
+    ASSERT_EQ(executeStatement(other, "UPDATE CLIE01 SET SALDO = NULL WHERE NUM_REG = 2"), 0);
+    c->clearRecord();
+    c->putField(1, std::int64_t{2});
+    ASSERT_EQ(c->findKey(1), 0);
+    EXPECT_EQ(c->setFieldIf(4, 1.0, std::int64_t{0}), 0);
+    EXPECT_EQ(c->setFieldIf(4, 2.0, std::int64_t{0}), kLockConflict) << "it holds 1 now";
+    theirs.reset();
+    closeDatabase(other);
+}
+
 TEST_F(Server, QueriesAndStatementsBindTheirValues) {
     makeClients();
     std::unique_ptr<Cursor> q;
