@@ -37,7 +37,10 @@
 // pending leaves for its key an entry with a later time than the pending one's (now,
 // or a millisecond past it), also when the movement stays as it was ("*" on "*"): a
 // change merged between packaging and publishing survives the send and goes in the
-// next package. The same holds for the single row of a whole-table log. The rebuild
+// next package. The same holds for the single row of a whole-table log. Packaging turns
+// each '+' entry it packages into '*' under the same time: the web store replaces the
+// row for either, and a deletion merged afterwards then leaves a '-' to send rather
+// than dropping an addition the package is about to publish. The rebuild
 // (ReconstruyeBitacoras) logs rows that did not change and leaves an entry it finds
 // pending as it was, time included.
 //

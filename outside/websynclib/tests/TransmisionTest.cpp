@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <dlfcn.h>
 
@@ -175,6 +176,99 @@ TEST_F(TransmisionTest, ADeletedProductLeavesThePublishedCatalogue) {
     EXPECT_FALSE(
         web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1")));
     EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+// A row added, packaged, then deleted in the store before that package is sent: the
+// package still publishes it, and the deletion must reach the web store with the next
+// send, for every kind of log, whether the package carries the changes or everything.
+TEST_F(TransmisionTest, ARowDeletedBetweenPackagingAndSendingLeavesTheWebStoreWithTheNextSend) {
+    using Registra = std::function<void(sa::changelog::TdtmBitacora&, char)>;
+    struct Case {
+        const char* tabla;
+        const char* bitacora;
+        std::vector<std::pair<const char*, QVariant>> fila;
+        const char* claveWeb;
+        Registra registra;
+    };
+    using sa::changelog::TdtmBitacora;
+    const std::vector<Case> cases = {
+        {"PRODUCTOS", "BPRODUCTOS", {{"CVE_PRODUCTO", "P1"}, {"DESCRIP_CORT", "Taza"}}, "P1",
+         [](TdtmBitacora& l, char m) { l.RegistraProducto(QStringLiteral("P1"), m, false); }},
+        {"CATRIAPROD", "BPRODUCTOS", {{"CVE_CATEGORIA", 1}, {"CVE_PRODUCTO", "P1"}}, "1;P1",
+         [](TdtmBitacora& l, char m) { l.RegistraProductoCategoria(1, QStringLiteral("P1"), m); }},
+        {"CLIENTES", "BCLIENTES", {{"CVE_CLIENTE", "C1"}, {"NOMBRE", "Lucía"}}, "C1",
+         [](TdtmBitacora& l, char m) { l.RegistraCliente(QStringLiteral("C1"), m); }},
+        {"CATEGORIAS", "BCATEGORIAS", {{"CVE_CATEGORIA", 5}, {"NOMBRE", "Cinco"}}, "5",
+         [](TdtmBitacora& l, char m) { l.RegistraCategoria(5, m, false); }},
+        {"ENVIOS", "BENVIOS", {{"CVE_ZONA", "ZN"}, {"CVE_TFLETE", "TF1"}}, "ZN;TF1",
+         [](TdtmBitacora& l, char m) {
+             l.RegistraEnvio(QStringLiteral("ZN"), QStringLiteral("TF1"), m);
+         }},
+        {"CCRUZADAS",
+         "BCCRUZADAS",
+         {{"CVE_PRODUCTO", "P1"}, {"CVE_SUBCATEGORIA", 1}, {"CVE_CATEGORIA", 2}},
+         "P1;1;2",
+         [](TdtmBitacora& l, char m) { l.RegistraCCruzada(QStringLiteral("P1"), 1, m, 2); }},
+        {"PCRUZADOS",
+         "BPCRUZADOS",
+         {{"CVE_PRODUCTO", "P1"},
+          {"CVE_SUBCATEGORIA", 1},
+          {"CVE_PCATEGORIA", 2},
+          {"CVE_PCRUZADO", "P2"}},
+         "P1;1;2;P2",
+         [](TdtmBitacora& l, char m) {
+             l.RegistraPCruzado(QStringLiteral("P1"), 1, m, QStringLiteral("P2"), 2);
+         }},
+    };
+    for (const bool todo : {false, true}) {
+        SCOPED_TRACE(todo ? "sending everything" : "sending the changes");
+        TdtmBitacora log(*db);
+        log.AbreBitacoras();
+        for (const Case& c : cases) {
+            sa::tabledb::Table t(*db, QLatin1String(c.tabla));
+            t.open();
+            t.append();
+            for (const auto& [campo, valor] : c.fila)
+                t.setValue(QLatin1String(campo), valor);
+            t.post();
+            t.close();
+            c.registra(log, '+');
+        }
+        std::string reply;
+        ASSERT_EQ(arma(reply, todo ? "EnviarTodo=1\r\n" : ""), WS_OK) << reply;
+        for (const Case& c : cases) {
+            sa::tabledb::Query(*db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(c.tabla)))
+                .exec();
+            c.registra(log, '-');
+        }
+        ASSERT_GE(transmite(reply, std::string(), todo ? "IniciaTienda=1\r\n" : ""), 1) << reply;
+        // What the package carried is on the web store now.
+        for (const Case& c : cases)
+            ASSERT_TRUE(web->catalogo(QLatin1String(kClave), QLatin1String(c.tabla),
+                                      QLatin1String(c.claveWeb)))
+                << c.tabla;
+        ASSERT_EQ(arma(reply), WS_OK) << reply;
+        ASSERT_GE(transmite(reply), 0) << reply;
+        for (const Case& c : cases) {
+            EXPECT_FALSE(web->catalogo(QLatin1String(kClave), QLatin1String(c.tabla),
+                                       QLatin1String(c.claveWeb)))
+                << c.tabla;
+            EXPECT_EQ(count(c.bitacora), 0) << c.tabla;
+        }
+    }
+}
+
+// A row added and deleted before any package still leaves nothing to send.
+TEST_F(TransmisionTest, ARowAddedAndDeletedBeforePackagingSendsNothing) {
+    addProduct("P1", "Taza azul");
+    sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS")).exec();
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    log.RegistraProducto(QStringLiteral("P1"), '-', false);
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    EXPECT_EQ(transmite(reply), 0) << reply;
 }
 
 // A short change log is packaged row by row, a long one from one read of each table:
