@@ -107,6 +107,14 @@ inline constexpr int kBitacoras = 20;
 // The log's table name ("BPRODUCTOS").
 QString nombreBitacora(Bitacora bitacora);
 
+// The folder of store `numeroTienda` (decimal): the folder its row of the stores
+// registry in `carpetaRegistro` names (TIENDAS.DIR_LOCAL), whatever the case of its
+// names on disk; <carpetaPrograma>tiendas/Tienda<n> when no registry is there or its
+// row names no folder. Throws when the registry cannot be read or the folder does not
+// exist.
+QString CarpetaTienda(const QString& carpetaRegistro, const QString& numeroTienda,
+                      const QString& carpetaPrograma);
+
 // How the rebuild commits: a batch ends after `batchTime` (or `batchRows` rows, 0 for
 // no limit), and the next one starts after `pause`, which gives another station's
 // waiting writer the database between two batches.
@@ -212,10 +220,10 @@ public:
                        const QDateTime& ultimaAct = QDateTime());
 
     // Logs every row of every mirrored table of store `numeroTienda` as an addition,
-    // through the merges, in a private session over
-    // <carpetaPrograma>tiendas/Tienda<numeroTienda> (StoreAdmin's program folder,
-    // offset 2308 of the open-store record; "\" separators and any case of the
-    // folder names are accepted). `carpetaRegistro` is not used. Commits in batches;
+    // through the merges, in a private session over the store's folder as
+    // CarpetaTienda finds it from the stores registry `carpetaRegistro` and StoreAdmin's
+    // program folder `carpetaPrograma` (offset 2308 of the open-store record; "\"
+    // separators and any case of the folder names are accepted). Commits in batches;
     // true when every table was walked, false on any failure (lastRebuildError()
     // says what failed). The caller's binding and tables are left as they were.
     bool ReconstruyeBitacoras(const QString& carpetaRegistro, const QString& numeroTienda,
