@@ -714,10 +714,19 @@ void archivosIni(const QString& carpetaBase, const QString& tienda, EscritorPaqu
             nombreArchivo.contains(u'\\'))
             continue;
         QFile f(subcarpeta(tienda, nombreArchivo));
-        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        if (!f.exists())
             continue;
+        // A file that is there and cannot be read fails the package: sent as it could be
+        // read, it would replace the web store's copy with nothing.
+        QByteArray contenido;
+        if (f.open(QIODevice::ReadOnly))
+            contenido = f.readAll();
+        if (!f.isOpen() || f.error() != QFileDevice::NoError)
+            throw sa::UserError(QStringLiteral("No se pudo leer el archivo %1: %2")
+                                    .arg(f.fileName(), f.errorString())
+                                    .toStdString());
         QString datos;
-        Bloque::appendEncoded(datos, u"contenido", QString::fromUtf8(f.readAll()));
+        Bloque::appendEncoded(datos, u"contenido", QString::fromUtf8(contenido));
         paquete.agrega(RenglonPaquete{QStringLiteral("INI"), nombreArchivo.toUpper(),
                                       QStringLiteral("*"), std::move(datos), QString()});
     }
