@@ -698,6 +698,16 @@ RenglonPaquete renglonDeEntrada(Lector& lector, const Bitacora& b, const Entrada
     return r;
 }
 
+// The prices of a product a prices-only package sends. Only a price change ('$') is
+// sent whole by them: an addition or a change of other fields keeps its entry (no
+// marks), so that the next package sends the whole row.
+RenglonPaquete renglonDePrecios(Lector& lector, const Bitacora& b, const Entrada& e) {
+    RenglonPaquete r = renglonDeEntrada(lector, b, e, true);
+    if (e.movimiento != u"$")
+        r.marcas.clear();
+    return r;
+}
+
 // The INI files named in section "Inis" of the base folder's storeadmin.ini that the
 // store folder holds, each as one row.
 void archivosIni(const QString& carpetaBase, const QString& tienda, EscritorPaquete& paquete) {
@@ -799,8 +809,10 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
         for (const Entrada& e : entradas) {
             if (b.completa)
                 tablaCompleta(db, QLatin1String(b.tabla), paquete, marcasDe(b, e));
-            else if (!precios || (e.precio && e.valores.value(1) == u"0"))
-                paquete.agrega(renglonDeEntrada(lector, b, e, precios));
+            else if (!precios)
+                paquete.agrega(renglonDeEntrada(lector, b, e, false));
+            else if (e.precio && e.valores.value(1) == u"0")
+                paquete.agrega(renglonDePrecios(lector, b, e));
         }
     }
     if (!precios)

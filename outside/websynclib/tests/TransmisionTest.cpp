@@ -666,6 +666,30 @@ TEST_F(TransmisionTest, PricesOnlyKeepTheRestOfAPublishedProduct) {
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 
+// A change of a product's other fields is not lost to a prices-only send: its new
+// prices go at once, and its entry stays for the next package, which sends the row.
+TEST_F(TransmisionTest, APricesOnlySendKeepsAChangeOfOtherFieldsForTheNextPackage) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    addProduct("P1", "Taza roja", '*');
+    sa::tabledb::Query(*db, QStringLiteral("UPDATE PRODUCTOS SET PRECIO = 990000")).exec();
+    ASSERT_EQ(arma(reply, "EnviarPrecios=1\r\n"), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    const auto publicado = [&](const char* campo) {
+        return web
+            ->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"))
+            ->value(QLatin1String(campo));
+    };
+    EXPECT_EQ(publicado("PRECIO"), QStringLiteral("99.0000"));
+    EXPECT_EQ(count("BPRODUCTOS"), 1);
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    EXPECT_EQ(publicado("DESCRIP_CORT"), QStringLiteral("Taza roja"));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
 TEST_F(TransmisionTest, SendingEverythingRepublishesTheStoreAndClearsTheLog) {
     addProduct("P1", "Taza azul");
     addProduct("P2", "Plato");
