@@ -37,7 +37,10 @@
 // pending leaves for its key an entry with a later time than the pending one's (now,
 // or a millisecond past it), also when the movement stays as it was ("*" on "*"): a
 // change merged between packaging and publishing survives the send and goes in the
-// next package. The same holds for the single row of a whole-table log. The rebuild
+// next package. The same holds for the single row of a whole-table log. Packaging turns
+// each '+' entry it packages into '*' under the same time: the web store replaces the
+// row for either, and a deletion merged afterwards then leaves a '-' to send rather
+// than dropping an addition the package is about to publish. The rebuild
 // (ReconstruyeBitacoras) logs rows that did not change and leaves an entry it finds
 // pending as it was, time included.
 //
@@ -103,6 +106,14 @@ enum class Bitacora {
 inline constexpr int kBitacoras = 20;
 // The log's table name ("BPRODUCTOS").
 QString nombreBitacora(Bitacora bitacora);
+
+// The folder of store `numeroTienda` (decimal): the folder its row of the stores
+// registry in `carpetaRegistro` names (TIENDAS.DIR_LOCAL), whatever the case of its
+// names on disk; <carpetaPrograma>tiendas/Tienda<n> when no registry is there or its
+// row names no folder. Throws when the registry cannot be read or the folder does not
+// exist.
+QString CarpetaTienda(const QString& carpetaRegistro, const QString& numeroTienda,
+                      const QString& carpetaPrograma);
 
 // How the rebuild commits: a batch ends after `batchTime` (or `batchRows` rows, 0 for
 // no limit), and the next one starts after `pause`, which gives another station's
@@ -209,10 +220,10 @@ public:
                        const QDateTime& ultimaAct = QDateTime());
 
     // Logs every row of every mirrored table of store `numeroTienda` as an addition,
-    // through the merges, in a private session over
-    // <carpetaPrograma>tiendas/Tienda<numeroTienda> (StoreAdmin's program folder,
-    // offset 2308 of the open-store record; "\" separators and any case of the
-    // folder names are accepted). `carpetaRegistro` is not used. Commits in batches;
+    // through the merges, in a private session over the store's folder as
+    // CarpetaTienda finds it from the stores registry `carpetaRegistro` and StoreAdmin's
+    // program folder `carpetaPrograma` (offset 2308 of the open-store record; "\"
+    // separators and any case of the folder names are accepted). Commits in batches;
     // true when every table was walked, false on any failure (lastRebuildError()
     // says what failed). The caller's binding and tables are left as they were.
     bool ReconstruyeBitacoras(const QString& carpetaRegistro, const QString& numeroTienda,

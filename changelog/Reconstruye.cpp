@@ -20,6 +20,7 @@
 #include "winqt/QtPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -70,8 +71,8 @@ private:
     QString m_path;
 };
 
-// <program folder>tiendas/Tienda<number>, whatever the case of its names on disk.
-QString storeFolder(const QString& carpetaPrograma, const QString& numeroTienda) {
+// The store number as decimal digits.
+QString storeNumber(const QString& numeroTienda) {
     const QString numero = numeroTienda.trimmed();
     bool digits = !numero.isEmpty();
     for (QChar c : numero)
@@ -79,6 +80,11 @@ QString storeFolder(const QString& carpetaPrograma, const QString& numeroTienda)
     if (!digits)
         throw BitacoraError(
             QStringLiteral("the store number \"%1\" is not a decimal number").arg(numeroTienda));
+    return numero;
+}
+
+// <program folder>tiendas/Tienda<number>, whatever the case of its names on disk.
+QString storeFolder(const QString& carpetaPrograma, const QString& numero) {
     const QString path = win::withTrailingSlashQ(win::normalizedPath(carpetaPrograma)) +
                          QStringLiteral("tiendas/Tienda") + numero;
     std::optional<std::filesystem::path> found = win::findNoCase(win::toStdString(path));
@@ -87,6 +93,44 @@ QString storeFolder(const QString& carpetaPrograma, const QString& numeroTienda)
         throw BitacoraError(QStringLiteral("the store folder %1 does not exist").arg(path));
     return win::toQString(found->string());
 }
+
+}  // namespace
+
+QString CarpetaTienda(const QString& carpetaRegistro, const QString& numeroTienda,
+                      const QString& carpetaPrograma) {
+    const QString numero = storeNumber(numeroTienda);
+    QString registro = win::normalizedPath(carpetaRegistro.trimmed());
+    while (registro.size() > 1 && registro.endsWith(u'/'))
+        registro.chop(1);
+    if (!registro.isEmpty()) {
+        registro = win::resolvedNoCase(registro);
+        // No registry there is no store row; a registry that is there and cannot be read
+        // is a failure, never a store without a folder of its own.
+        if (QFileInfo::exists(
+                QDir(registro).filePath(QLatin1String(tabledb::Database::kFileName)))) {
+            tabledb::Session session(QStringLiteral("CarpetaTienda"));
+            tabledb::Database database(session, registro);
+            Query q(database,
+                    QStringLiteral("SELECT DIR_LOCAL FROM TIENDAS WHERE CVE_TIENDA = :n"));
+            q.bind(QStringLiteral("n"), numero.toLongLong());
+            q.open();
+            QString carpeta =
+                q.isEmpty() ? QString() : win::normalizedPath(q.field(0).asString().trimmed());
+            while (carpeta.size() > 1 && carpeta.endsWith(u'/'))
+                carpeta.chop(1);
+            if (!carpeta.isEmpty()) {
+                carpeta = win::resolvedNoCase(carpeta);
+                if (!QFileInfo(carpeta).isDir())
+                    throw BitacoraError(
+                        QStringLiteral("the store folder %1 does not exist").arg(carpeta));
+                return carpeta;
+            }
+        }
+    }
+    return storeFolder(carpetaPrograma, numero);
+}
+
+namespace {
 
 // The batch transactions of the walk.
 class Batches {
@@ -436,9 +480,9 @@ void walkTable(TdtmBitacora& module, tabledb::Database& database, Batches& batch
 }  // namespace
 
 struct TdtmBitacora::Rebuild {
-    static void run(TdtmBitacora& module, const QString& numeroTienda,
-                    const QString& carpetaPrograma) {
-        const QString store = storeFolder(carpetaPrograma, numeroTienda);
+    static void run(TdtmBitacora& module, const QString& carpetaRegistro,
+                    const QString& numeroTienda, const QString& carpetaPrograma) {
+        const QString store = CarpetaTienda(carpetaRegistro, numeroTienda, carpetaPrograma);
         PrivateFolder folder;
         tabledb::Session session(folder.name(), folder.path());
         tabledb::Database database(session, store);
@@ -470,10 +514,9 @@ struct TdtmBitacora::Rebuild {
 
 bool TdtmBitacora::ReconstruyeBitacoras(const QString& carpetaRegistro, const QString& numeroTienda,
                                         const QString& carpetaPrograma) {
-    Q_UNUSED(carpetaRegistro);
     m_rebuildError.clear();
     try {
-        Rebuild::run(*this, numeroTienda, carpetaPrograma);
+        Rebuild::run(*this, carpetaRegistro, numeroTienda, carpetaPrograma);
         return true;
     } catch (const BitacoraError& e) {
         m_rebuildError = e.detail().empty()

@@ -313,6 +313,38 @@ TEST_F(ChangeLogRebuildTest, CallersBindingAndOpenLogsAreLeftAsTheyWere) {
     EXPECT_EQ(count("BCLIENTES"), 2);
 }
 
+// A store the stores registry keeps outside the program folder (DIR_LOCAL of its row,
+// written as the Windows-era rows have it) is rebuilt in that folder; a registry that is
+// there and cannot be read fails the rebuild and touches nothing.
+TEST_F(ChangeLogRebuildTest, AStoreKeptElsewhereIsRebuiltInTheFolderTheRegistryNames) {
+    fillStore();
+    const std::filesystem::path registro = programFolder / "Tiendas";
+    {
+        Session s(QStringLiteral("Registro"));
+        Database r(s, qpath(registro), Database::Mode::OpenOrCreate);
+        Query(r, QStringLiteral("CREATE TABLE TIENDAS (CVE_TIENDA INTEGER PRIMARY KEY, "
+                                "DIR_LOCAL VARCHAR(255))"))
+            .exec();
+        Query alta(r, QStringLiteral("INSERT INTO TIENDAS VALUES (7, :d)"));
+        alta.bind(QStringLiteral("d"), qpath(folder).replace(u'/', u'\\') + u'\\');
+        alta.exec();
+    }
+    // No Tiendas/Tienda7: the store's folder is the one its row names.
+    TdtmBitacora module;
+    ASSERT_TRUE(rebuild(module, QStringLiteral("7"))) << module.lastRebuildError().toStdString();
+    EXPECT_EQ(sorted(dump()), sorted(expectedLog()));
+    EXPECT_EQ(sa::changelog::CarpetaTienda(qpath(registro), QStringLiteral("7"), carpetaPrograma()),
+              qpath(folder));
+
+    Query(*db, QStringLiteral("DELETE FROM BCLIENTES")).exec();
+    std::filesystem::resize_file(registro / "tablas.sqlite", 100);
+    TdtmBitacora otro;
+    EXPECT_FALSE(rebuild(otro, QStringLiteral("7")));
+    EXPECT_FALSE(otro.lastRebuildError().isEmpty());
+    EXPECT_EQ(count("BCLIENTES"), 0);
+    EXPECT_EQ(privateFolders(), Rows{});
+}
+
 TEST_F(ChangeLogRebuildTest, MissingStoreFailsClearlyAndTouchesNothing) {
     TdtmBitacora module;
     EXPECT_FALSE(rebuild(module, QStringLiteral("9")));

@@ -499,17 +499,28 @@ std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave) {
     return p;
 }
 
-void WebStore::confirmaEntrega(const QString& clave, int numero) {
+void WebStore::confirmaEntrega(const QString& clave, int numero, const QStringList& devueltos) {
+    Transaction t(*m_db);
+    Query devuelve(*m_db, QStringLiteral("UPDATE ENTRANTES SET PAQUETE = NULL WHERE AFILIADO = :a "
+                                         "AND PAQUETE = :n AND PEDIDO = :p"));
+    for (const QString& pedido : devueltos) {
+        devuelve.bind(QStringLiteral("a"), clave);
+        devuelve.bind(QStringLiteral("n"), numero);
+        devuelve.bind(QStringLiteral("p"), pedido);
+        devuelve.exec();
+    }
     Query q(*m_db, QStringLiteral("UPDATE PAQUETES SET ENTREGADO = 1 WHERE AFILIADO = :a AND "
                                   "NUMERO = :n AND SENTIDO = 'R'"));
     q.bind(QStringLiteral("a"), clave);
     q.bind(QStringLiteral("n"), numero);
     q.exec();
+    t.commit();
 }
 
-std::optional<PaqueteEntrante> WebStore::confirmaYSigue(const QString& clave, int numero) {
+std::optional<PaqueteEntrante> WebStore::confirmaYSigue(const QString& clave, int numero,
+                                                        const QStringList& devueltos) {
     Transaction t(*m_db);
-    confirmaEntrega(clave, numero);
+    confirmaEntrega(clave, numero, devueltos);
     std::optional<PaqueteEntrante> siguiente = paqueteEntrante(clave);
     t.commit();
     return siguiente;

@@ -44,6 +44,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -144,10 +145,13 @@ public:
     // made from the rows of the oldest waiting orders (at most kPedidosPorPaquete
     // orders, each whole); nothing when nothing waits.
     std::optional<PaqueteEntrante> paqueteEntrante(const QString& clave);
-    void confirmaEntrega(const QString& clave, int numero);
+    // Confirms package `numero`. The rows of the orders `devueltos` (web order keys),
+    // which the store could not take, leave the package and wait again for a later one.
+    void confirmaEntrega(const QString& clave, int numero, const QStringList& devueltos = {});
     // Confirms package `numero` and hands out the next one (as paqueteEntrante) in one
     // transaction: a store receiving several packages writes the web store once each.
-    std::optional<PaqueteEntrante> confirmaYSigue(const QString& clave, int numero);
+    std::optional<PaqueteEntrante> confirmaYSigue(const QString& clave, int numero,
+                                                  const QStringList& devueltos = {});
 
     // Publishes a package of the store: writes its file and records it, in one
     // transaction; `reinicia` empties the affiliate's catalogue first. The package's rows

@@ -18,6 +18,9 @@
 //     lines ended by an empty line: "#bitacora" (the log), "#k1", "#k2", ... (the
 //     entry's key) and "#ultimaact" (the entry's time as the log holds it). An entry
 //     whose row is not sent (sending everything lists every entry) has only its marks.
+// Packaging turns each '+' entry it packages into '*' (same time): a row it publishes
+// and the store deletes before sending must leave a '-' for the next package, which the
+// merges do for a pending '*' and not for a pending '+'.
 // Sending passes the rows on as they stand. After publishing, a log entry is deleted
 // only when its movement and time are still those packaged: a station that logged the
 // key again meanwhile keeps its entry for the next package.
@@ -564,6 +567,50 @@ void tablaCompleta(Database& db, const QString& tabla, EscritorPaquete& paquete,
     }
 }
 
+// A '+' entry once packaged becomes '*', keeping its time. For the web store both
+// replace the row; but the merges drop a pending '+' that a deletion meets (the row
+// never reached the web store, so nothing is sent), which is wrong once this package
+// publishes the row: the row would stay on the web store for good. A pending '*' that a
+// deletion meets leaves a '-' for the next package instead. The time stays, so that
+// sending this package still clears the entry. With `entradas`, the '+' entries read
+// for this package; without, every '+' entry of the log (a package that sends whole
+// tables publishes every row they hold).
+void marcaAltasEmpaquetadas(Database& db, const Bitacora& b, const QList<Entrada>* entradas) {
+    if (b.completa || !db.tableExists(QLatin1String(b.log)))
+        return;
+    if (!entradas) {
+        Transaction t(db);
+        Query(db, QStringLiteral("UPDATE %1 SET MOVIMIENTO = '*' WHERE MOVIMIENTO = '+'")
+                      .arg(QLatin1String(b.log)))
+            .exec();
+        t.commit();
+        return;
+    }
+    const bool hayAltas = std::any_of(entradas->begin(), entradas->end(),
+                                      [](const Entrada& e) { return e.movimiento == u"+"; });
+    if (!hayAltas)
+        return;
+    const tabledb::TableDef def = db.tableDef(QLatin1String(b.log));
+    const QStringList campos = camposClave(def);
+    QList<tabledb::FieldType> tipos;
+    QString sql = QStringLiteral("UPDATE %1 SET MOVIMIENTO = '*' WHERE ").arg(QLatin1String(b.log));
+    for (const QString& c : campos) {
+        sql += c + QStringLiteral(" = ? AND ");
+        tipos << def.field(c)->type;
+    }
+    sql += QStringLiteral("MOVIMIENTO = '+'");
+    Transaction t(db);
+    Query marca(db, sql);
+    for (const Entrada& e : *entradas) {
+        if (e.movimiento != u"+" || e.valores.size() != campos.size())
+            continue;
+        for (qsizetype i = 0; i < campos.size(); ++i)
+            marca.bind(static_cast<int>(i) + 1, valorDeClave(tipos[i], e.valores[i]));
+        marca.exec();
+    }
+    t.commit();
+}
+
 // The table, key fields and key values of the row a keyed log entry stands for.
 struct Destino {
     QString tabla;
@@ -651,6 +698,16 @@ RenglonPaquete renglonDeEntrada(Lector& lector, const Bitacora& b, const Entrada
     return r;
 }
 
+// The prices of a product a prices-only package sends. Only a price change ('$') is
+// sent whole by them: an addition or a change of other fields keeps its entry (no
+// marks), so that the next package sends the whole row.
+RenglonPaquete renglonDePrecios(Lector& lector, const Bitacora& b, const Entrada& e) {
+    RenglonPaquete r = renglonDeEntrada(lector, b, e, true);
+    if (e.movimiento != u"$")
+        r.marcas.clear();
+    return r;
+}
+
 // The INI files named in section "Inis" of the base folder's storeadmin.ini that the
 // store folder holds, each as one row.
 void archivosIni(const QString& carpetaBase, const QString& tienda, EscritorPaquete& paquete) {
@@ -667,10 +724,19 @@ void archivosIni(const QString& carpetaBase, const QString& tienda, EscritorPaqu
             nombreArchivo.contains(u'\\'))
             continue;
         QFile f(subcarpeta(tienda, nombreArchivo));
-        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        if (!f.exists())
             continue;
+        // A file that is there and cannot be read fails the package: sent as it could be
+        // read, it would replace the web store's copy with nothing.
+        QByteArray contenido;
+        if (f.open(QIODevice::ReadOnly))
+            contenido = f.readAll();
+        if (!f.isOpen() || f.error() != QFileDevice::NoError)
+            throw sa::UserError(QStringLiteral("No se pudo leer el archivo %1: %2")
+                                    .arg(f.fileName(), f.errorString())
+                                    .toStdString());
         QString datos;
-        Bloque::appendEncoded(datos, u"contenido", QString::fromUtf8(f.readAll()));
+        Bloque::appendEncoded(datos, u"contenido", QString::fromUtf8(contenido));
         paquete.agrega(RenglonPaquete{QStringLiteral("INI"), nombreArchivo.toUpper(),
                                       QStringLiteral("*"), std::move(datos), QString()});
     }
@@ -731,15 +797,22 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
             tablaCompleta(db, QLatin1String(b.tabla), paquete, marcaCompleta);
             if (QLatin1String(b.log) == u"BPRODUCTOS")
                 tablaCompleta(db, QStringLiteral("CATRIAPROD"), paquete, QString());
+            marcaAltasEmpaquetadas(db, b, nullptr);
             continue;
         }
+        // Before the rows are read: a row deleted from here on leaves a '-' entry, and a
+        // row deleted before its read goes in this package as a '-'.
+        if (!precios)
+            marcaAltasEmpaquetadas(db, b, &entradas);
         if (!b.completa)
             preparaEntradas(lector, b, precios ? soloDePrecios(entradas) : entradas);
         for (const Entrada& e : entradas) {
             if (b.completa)
                 tablaCompleta(db, QLatin1String(b.tabla), paquete, marcasDe(b, e));
-            else if (!precios || (e.precio && e.valores.value(1) == u"0"))
-                paquete.agrega(renglonDeEntrada(lector, b, e, precios));
+            else if (!precios)
+                paquete.agrega(renglonDeEntrada(lector, b, e, false));
+            else if (e.precio && e.valores.value(1) == u"0")
+                paquete.agrega(renglonDePrecios(lector, b, e));
         }
     }
     if (!precios)

@@ -1,4 +1,23 @@
 // Step 3: the web store's waiting rows into the store database.
+//
+// A package from the web store carries whole web orders (the header, its lines, its
+// payments and the visitor who registered with it) and customers; each package is
+// written in one transaction. An order is the web store's: nothing of it is dropped.
+//   - An order whose number the store does not hold is written with its lines and
+//     payments.
+//   - An order whose number the store holds is the same order delivered again (a
+//     station died before confirming its package) when the store's order has its date,
+//     amounts and lines: it is skipped. Otherwise the store holds another order under
+//     that number (orders of an older version keep their numbers while a new
+//     affiliate's start from 1): the web order is written nowhere and handed back to
+//     the web store, where it keeps waiting, and the reply says why. So is a new order
+//     whose number already has lines or payments in the store.
+//   - The store keeps one line per order and product. Lines of one product that differ
+//     only in quantity and notes become one line with the sum of the quantities and
+//     both notes; lines of one product at another price, tax or discount cannot be one
+//     line without changing the order's amounts, so that order is handed back as well.
+// The reply is "conpaquete" when packages arrived, followed by a line
+// "pedidos_rechazados=" with the reasons when orders were handed back.
 
 #include "websynclib/Comun.h"
 
@@ -10,6 +29,7 @@ namespace sa::websynclib {
 namespace {
 
 using tabledb::Database;
+using tabledb::Query;
 using tabledb::Table;
 
 // The tables a package from the web store may write, and nothing else.
@@ -31,72 +51,271 @@ void ponCampos(Table& tabla, const Bloque& datos, const QStringList& omitir) {
     }
 }
 
+// Whether two texts of a field of `tipo` hold the same value (as the field would store
+// them): amounts and numbers by value, dates by their day, texts without trailing
+// blanks; an empty text is an empty field.
+bool mismoValor(tabledb::FieldType tipo, const QString& a, const QString& b) {
+    using tabledb::FieldType;
+    const QString x = a.trimmed();
+    const QString y = b.trimmed();
+    if (x.isEmpty() || y.isEmpty())
+        return x.isEmpty() && y.isEmpty();
+    switch (tipo) {
+        case FieldType::Currency:
+        case FieldType::BCD: {
+            const std::optional<tabledb::Currency> cx = tabledb::Currency::parse(x);
+            const std::optional<tabledb::Currency> cy = tabledb::Currency::parse(y);
+            return cx && cy ? *cx == *cy : x == y;
+        }
+        case FieldType::Float: {
+            bool okx = false, oky = false;
+            const double dx = x.toDouble(&okx), dy = y.toDouble(&oky);
+            return okx && oky ? dx == dy : x == y;
+        }
+        case FieldType::Date:
+            return x.left(10) == y.left(10);
+        default:
+            if (tabledb::isIntegerType(tipo) || tipo == FieldType::AutoInc)
+                return x.toLongLong() == y.toLongLong();
+            return x == y;
+    }
+}
+
+// A web order as one package carries it.
+struct PedidoEntrante {
+    const Bloque* encabezado = nullptr;
+    QList<Bloque> partidas;  // one per product, in the order they came
+    QList<const Bloque*> pagos;
+    QString rechazo;  // why the store cannot take it; empty when it can
+};
+
+QString textoRechazo(const QString& pedido, const QString& porque) {
+    return QStringLiteral(
+               "El pedido %1 de la tienda virtual no se recibió: %2. Sigue esperando "
+               "en la tienda virtual.")
+        .arg(pedido, porque);
+}
+
+// Adds a web line to its order's lines. A second line of a product merges into the
+// first when the two differ only in quantity and notes (quantities summed, notes
+// joined); false when they differ in anything else, or the notes do not fit.
+bool anadePartida(QList<Bloque>& partidas, const Bloque& linea, const tabledb::TableDef& def) {
+    const QString producto = linea.value(QStringLiteral("CVE_PRODUCTO"));
+    const tabledb::FieldDef* cveProducto = def.field(QStringLiteral("CVE_PRODUCTO"));
+    Bloque* igual = nullptr;
+    for (Bloque& p : partidas)
+        if (mismoValor(cveProducto ? cveProducto->type : tabledb::FieldType::String,
+                       p.value(QStringLiteral("CVE_PRODUCTO")), producto))
+            igual = &p;
+    if (!igual) {
+        partidas << linea;
+        return true;
+    }
+    for (const tabledb::FieldDef& f : def.fields) {
+        if (f.name.compare(u"CVE_PEDIDO", Qt::CaseInsensitive) == 0 ||
+            f.name.compare(u"CVE_PRODUCTO", Qt::CaseInsensitive) == 0 ||
+            f.name.compare(u"CANTIDAD", Qt::CaseInsensitive) == 0 ||
+            f.name.compare(u"OBSERVACIONES", Qt::CaseInsensitive) == 0)
+            continue;
+        if (!mismoValor(f.type, igual->value(f.name), linea.value(f.name)))
+            return false;
+    }
+    bool okA = true, okB = true;
+    const QString a = igual->value(QStringLiteral("CANTIDAD")).trimmed();
+    const QString b = linea.value(QStringLiteral("CANTIDAD")).trimmed();
+    const double suma =
+        (a.isEmpty() ? 0.0 : a.toDouble(&okA)) + (b.isEmpty() ? 0.0 : b.toDouble(&okB));
+    if (!okA || !okB)
+        return false;
+    const QString notaA = igual->value(QStringLiteral("OBSERVACIONES")).trimmed();
+    const QString notaB = linea.value(QStringLiteral("OBSERVACIONES")).trimmed();
+    QString notas = notaA;
+    if (notas.isEmpty())
+        notas = notaB;
+    else if (!notaB.isEmpty() && notaB != notaA)
+        notas += QStringLiteral(" / ") + notaB;
+    const tabledb::FieldDef* obs = def.field(QStringLiteral("OBSERVACIONES"));
+    if (obs && obs->size > 0 && notas.size() > obs->size)
+        return false;
+    igual->set(QStringLiteral("CANTIDAD"), QString::number(suma, 'g', 17));
+    igual->set(QStringLiteral("OBSERVACIONES"), notas);
+    return true;
+}
+
+// Whether the store's order (the row `pedidos` stands on) is `web`: the date, amounts
+// and lines the web store gave, which the store never changes afterwards.
+bool mismoPedido(Database& db, Table& pedidos, const PedidoEntrante& web, const QString& pedido,
+                 const tabledb::TableDef& defPartidas) {
+    for (const char* nombre : {"FECHA_ELAB", "SUBTOTAL", "TOTAL"}) {
+        const QString campo = QLatin1String(nombre);
+        if (!pedidos.hasField(campo))
+            continue;
+        const tabledb::Field f = pedidos.field(campo);
+        if (!mismoValor(f.type(), textoDeCampo(f), web.encabezado->value(campo)))
+            return false;
+    }
+    Query q(db,
+            QStringLiteral("SELECT CVE_PRODUCTO, CANTIDAD FROM PARTIDAS WHERE CVE_PEDIDO = :p"));
+    q.bind(QStringLiteral("p"), pedido);
+    q.open();
+    const tabledb::FieldDef* cantidad = defPartidas.field(QStringLiteral("CANTIDAD"));
+    const tabledb::FieldType tipoCantidad = cantidad ? cantidad->type : tabledb::FieldType::Float;
+    qsizetype guardadas = 0;
+    for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
+        ++guardadas;
+        const QString producto = q.field(0).asString();
+        bool hallada = false;
+        for (const Bloque& p : web.partidas)
+            if (mismoValor(tabledb::FieldType::String, p.value(QStringLiteral("CVE_PRODUCTO")),
+                           producto)) {
+                if (!mismoValor(tipoCantidad, p.value(QStringLiteral("CANTIDAD")),
+                                textoDeCampo(q.field(1))))
+                    return false;
+                hallada = true;
+            }
+        if (!hallada)
+            return false;
+    }
+    return guardadas == web.partidas.size();
+}
+
+// Whether the store holds rows of `tabla` under order `pedido`.
+bool hayRenglones(Database& db, const char* tabla, const QString& pedido) {
+    Query q(db, QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE CVE_PEDIDO = :p")
+                    .arg(QLatin1String(tabla)));
+    q.bind(QStringLiteral("p"), pedido);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
 struct Resumen {
     int pedidos = 0;
     int repetidos = 0;
     int visitantes = 0;
     int clientes = 0;
+    // The orders handed back to the web store, each with why.
+    QList<std::pair<QString, QString>> rechazados;
 };
 
 // The store's tables a receive writes, each opened once for all its packages (a
 // cursor holds nothing between calls, so it outlives each package's transaction).
 using Tablas = std::map<QString, std::unique_ptr<Table>>;
 
+Table& tablaDe(Database& db, Tablas& tablas, const QString& nombre) {
+    std::unique_ptr<Table>& tabla = tablas[nombre];
+    if (!tabla) {
+        tabla = std::make_unique<Table>(db, nombre);
+        tabla->open();
+    }
+    return *tabla;
+}
+
+// The primary key of `datos` in `tabla`, as the table looks it up.
+QVariantList claveDe(Table& tabla, const Bloque& datos) {
+    const tabledb::IndexDef* primario = tabla.definition().primaryIndex();
+    if (!primario)
+        throw sa::Error("the table " + tabla.name().toStdString() + " has no primary index");
+    QVariantList clave;
+    for (const QString& campo : primario->fields) {
+        const tabledb::FieldDef* def = tabla.definition().field(campo);
+        clave << valorDeClave(def->type, datos.value(campo));
+    }
+    return clave;
+}
+
 // One package, one transaction: all of it is in the store, or none of it.
 Resumen aplica(Database& db, Tablas& tablas, const webstore::PaqueteEntrante& paquete,
                Progreso& progreso) {
     Resumen r;
-    QSet<QString> presentes;  // orders the store has already: their rows are not written again
     tabledb::Transaction t(db);
+    const tabledb::TableDef& defPartidas =
+        tablaDe(db, tablas, QStringLiteral("PARTIDAS")).definition();
+
+    // The package's orders, whole, before any of them is written.
+    std::map<QString, PedidoEntrante> pedidos;
+    for (const webstore::Renglon& renglon : paquete.renglones) {
+        const QString nombre = renglon.tabla.toUpper();
+        if (nombre != u"PEDIDOS" && nombre != u"PARTIDAS" && nombre != u"PAGOS")
+            continue;
+        PedidoEntrante& p = pedidos[renglon.datos.value(QStringLiteral("CVE_PEDIDO"))];
+        if (nombre == u"PEDIDOS")
+            p.encabezado = &renglon.datos;
+        else if (nombre == u"PAGOS")
+            p.pagos << &renglon.datos;
+        else if (p.rechazo.isEmpty() && !anadePartida(p.partidas, renglon.datos, defPartidas))
+            p.rechazo = QStringLiteral(
+                            "trae dos partidas del producto %1 con distinto precio, impuestos o "
+                            "descuentos")
+                            .arg(renglon.datos.value(QStringLiteral("CVE_PRODUCTO")));
+    }
+
     for (const webstore::Renglon& renglon : paquete.renglones) {
         const QString nombre = renglon.tabla.toUpper();
         if (!tablaRecibible(nombre)) {
             progreso.memo(QStringLiteral("Se omitió un renglón de la tabla %1").arg(renglon.tabla));
             continue;
         }
-        std::unique_ptr<Table>& tabla = tablas[nombre];
-        if (!tabla) {
-            tabla = std::make_unique<Table>(db, nombre);
-            tabla->open();
-        }
-        const tabledb::IndexDef* primario = tabla->definition().primaryIndex();
-        if (!primario)
-            throw sa::Error("the table " + nombre.toStdString() + " has no primary index");
-        QVariantList clave;
-        for (const QString& campo : primario->fields) {
-            const tabledb::FieldDef* def = tabla->definition().field(campo);
-            clave << valorDeClave(def->type, renglon.datos.value(campo));
-        }
+        Table& tabla = tablaDe(db, tablas, nombre);
         const QString pedido = renglon.datos.value(QStringLiteral("CVE_PEDIDO"));
-        const bool existe = tabla->findKey(clave);
         if (nombre == u"PEDIDOS") {
-            if (existe) {
-                presentes.insert(pedido);
-                ++r.repetidos;
+            PedidoEntrante& p = pedidos[pedido];
+            if (p.rechazo.isEmpty()) {
+                if (tabla.findKey(claveDe(tabla, renglon.datos))) {
+                    if (mismoPedido(db, tabla, p, pedido, defPartidas)) {
+                        ++r.repetidos;
+                        continue;
+                    }
+                    p.rechazo = QStringLiteral("la tienda ya tiene otro pedido con ese número");
+                } else if (hayRenglones(db, "PARTIDAS", pedido) ||
+                           hayRenglones(db, "PAGOS", pedido)) {
+                    p.rechazo =
+                        QStringLiteral("la tienda ya tiene partidas o pagos con ese número");
+                }
+            }
+            if (!p.rechazo.isEmpty()) {
+                r.rechazados << std::pair{pedido, textoRechazo(pedido, p.rechazo)};
                 continue;
             }
-            tabla->append();
-            ponCampos(*tabla, renglon.datos, {});
+            tabla.append();
+            ponCampos(tabla, renglon.datos, {});
             // A web order always arrives pending, whatever the web store wrote.
-            tabla->field(QStringLiteral("CVE_ESTATUS")).setInteger(1);
-            tabla->post();
+            tabla.field(QStringLiteral("CVE_ESTATUS")).setInteger(1);
+            tabla.post();
+            Table& partidas = tablaDe(db, tablas, QStringLiteral("PARTIDAS"));
+            for (const Bloque& l : p.partidas) {
+                partidas.append();
+                ponCampos(partidas, l, {});
+                partidas.post();
+            }
+            Table& pagos = tablaDe(db, tablas, QStringLiteral("PAGOS"));
+            for (const Bloque* pago : p.pagos) {
+                pagos.append();
+                ponCampos(pagos, *pago, {});
+                pagos.post();
+            }
             ++r.pedidos;
         } else if (nombre == u"PARTIDAS" || nombre == u"PAGOS") {
-            if (existe || presentes.contains(pedido))
+            // Written with their order's header; lines of an order whose header is not
+            // in the package are written when the store has none with their key.
+            const auto p = pedidos.find(pedido);
+            if (p != pedidos.end() && p->second.encabezado)
                 continue;
-            tabla->append();
-            ponCampos(*tabla, renglon.datos, {});
-            tabla->post();
+            if (tabla.findKey(claveDe(tabla, renglon.datos)))
+                continue;
+            tabla.append();
+            ponCampos(tabla, renglon.datos, {});
+            tabla.post();
         } else {
             // Customers and visitors: the web store's data is the newer.
-            if (existe) {
-                tabla->edit();
-                ponCampos(*tabla, renglon.datos, primario->fields);
+            const tabledb::IndexDef* primario = tabla.definition().primaryIndex();
+            if (tabla.findKey(claveDe(tabla, renglon.datos))) {
+                tabla.edit();
+                ponCampos(tabla, renglon.datos, primario->fields);
             } else {
-                tabla->append();
-                ponCampos(*tabla, renglon.datos, {});
+                tabla.append();
+                ponCampos(tabla, renglon.datos, {});
             }
-            tabla->post();
+            tabla.post();
             ++(nombre == u"CLIENTES" ? r.clientes : r.visitantes);
         }
     }
@@ -116,6 +335,9 @@ QString recibePaquete(const Credenciales& c, const QString& carpetaTienda,
     Database db(session, tienda);
     Tablas tablas;
     int paquetes = 0;
+    // The orders handed back during this call, and why.
+    QSet<QString> devueltos;
+    QStringList avisos;
     // Each package is confirmed together with handing out the next one.
     std::optional<webstore::PaqueteEntrante> p = web->paqueteEntrante(c.clave);
     while (p) {
@@ -124,9 +346,27 @@ QString recibePaquete(const Credenciales& c, const QString& carpetaTienda,
         progreso.avance(10, QStringLiteral("Recibiendo el paquete %1").arg(numero));
         const Resumen r = aplica(db, tablas, *p, progreso);
         puntoDeEscritura("recepcion:tienda");
-        p = web->confirmaYSigue(c.clave, numero);
-        puntoDeEscritura("recepcion:web");
+        QStringList rechazados;
+        bool todosVistos = true;
+        for (const auto& [pedido, aviso] : r.rechazados) {
+            rechazados << pedido;
+            if (!devueltos.contains(pedido)) {
+                todosVistos = false;
+                devueltos.insert(pedido);
+                avisos << aviso;
+                progreso.memo(aviso);
+            }
+        }
         ++paquetes;
+        // The orders handed back wait for a later package, which holds them again: a
+        // package of nothing but orders handed back already in this call ends it.
+        if (!rechazados.isEmpty() && todosVistos && r.pedidos == 0 && r.repetidos == 0) {
+            web->confirmaEntrega(c.clave, numero, rechazados);
+            puntoDeEscritura("recepcion:web");
+            break;
+        }
+        p = web->confirmaYSigue(c.clave, numero, rechazados);
+        puntoDeEscritura("recepcion:web");
         progreso.memo(QStringLiteral("Paquete %1 recibido: %2 pedidos nuevos, %3 ya recibidos, "
                                      "%4 visitantes, %5 clientes")
                           .arg(numero)
@@ -136,7 +376,14 @@ QString recibePaquete(const Credenciales& c, const QString& carpetaTienda,
                           .arg(r.clientes));
     }
     progreso.avance(100, QString());
-    return paquetes > 0 ? QStringLiteral("conpaquete") : QString();
+    QString respuesta = paquetes > 0 ? QStringLiteral("conpaquete") : QString();
+    if (!avisos.isEmpty()) {
+        if (!respuesta.isEmpty())
+            respuesta += QStringLiteral("\r\n");
+        respuesta +=
+            QStringLiteral("pedidos_rechazados=") + avisos.join(u' ') + QStringLiteral("\r\n");
+    }
+    return respuesta;
 }
 
 }  // namespace sa::websynclib

@@ -121,11 +121,15 @@ TFrmWebSync::TFrmWebSync(const QString& carpetaPrograma,
     configurar.monitoreando = [this] { return m_monitoreando; };
     configurar.aplica = [this](const AjustesWebSync& a) { AplicaAjustes(a); };
     configurar.escribeLog = [this](const QString& t) { EscribeLog(t); };
-    configurar.recordarContrasena = [this] {
-        return webstore::Bloque::parse(
-                   ConsultaBD(carpetaTienda(),
-                              QStringLiteral("select recordarcontrasena from configuracion")))
-            .value(QStringLiteral("recordarcontrasena"));
+    configurar.recordarContrasena = [this]() -> std::optional<QString> {
+        try {
+            return webstore::Bloque::parse(
+                       ConsultaBD(carpetaTienda(),
+                                  QStringLiteral("select recordarcontrasena from configuracion")))
+                .value(QStringLiteral("recordarcontrasena"));
+        } catch (const std::exception&) {
+            return std::nullopt;  // logged; the setting stays as it is stored
+        }
     };
     configurar.grabaRecordarContrasena = [this](bool recordar) {
         EjecutaSentencia(carpetaTienda(),
@@ -716,8 +720,10 @@ QString TFrmWebSync::ConsultaBD(const QString& carpeta, const QString& consulta)
             r += columna + u'=' + textoCampo(q.field(columna)) + QStringLiteral("\r\n");
         return r;
     } catch (const std::exception& e) {
+        // Logged, and still a failure: an answer read from nothing would pass for "no
+        // such row".
         EscribeLog(QStringLiteral("Error al ejecutar consulta. ") + QString::fromUtf8(e.what()));
-        return QString();
+        throw;
     }
 }
 

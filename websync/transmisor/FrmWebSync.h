@@ -101,7 +101,7 @@ public:
     void EscribeLog(const QString& texto);
     QString RutaLog() const;
     // The first row of `consulta` on the database of `carpeta` as "name=value" CR LF
-    // lines; empty after logging when it fails.
+    // lines, empty when there is none; a failure is logged and thrown.
     QString ConsultaBD(const QString& carpeta, const QString& consulta);
     // One statement with bound values; false after logging when it fails.
     bool EjecutaSentencia(const QString& carpeta, const QString& sentencia,
@@ -255,6 +255,9 @@ private:
     bool m_derechoConsulta = false;
     int m_resultado = 0;
     QString m_mov;
+    // Why web orders stayed on the web store (step 3): the run still sends the store's
+    // changes and then ends as failed with this text.
+    QString m_pedidosRechazados;
     QString m_dirTraduccion;
     std::int64_t m_ventanaCancelacion = 0;
     QString m_sufijoDia;

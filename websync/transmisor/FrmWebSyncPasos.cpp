@@ -274,7 +274,16 @@ void TFrmWebSync::RecibePaquete() {
         QString::fromStdString(m_registro->programFolder), bloque);
     if (r == WS_FALLA)
         falla(QStringLiteral("Error: al recibir la información de la tienda virtual. ") + bloque);
-    // 4.
+    // 4. Web orders the store could not take stay waiting on the web store; the library
+    // says why after its answer, in a line of its own.
+    const QString kRechazados = QStringLiteral("pedidos_rechazados=");
+    const qsizetype rechazados =
+        bloque.startsWith(kRechazados) ? 0 : bloque.indexOf(QStringLiteral("\r\n") + kRechazados);
+    if (rechazados >= 0) {
+        const QString resto = bloque.mid(rechazados);
+        m_pedidosRechazados = Bloque::parse(resto).value(kRechazados.chopped(1));
+        bloque.truncate(rechazados);
+    }
     LeeMemoriaCompartida();
     if (!m_ventanaStoreAdmin)
         bloque = QStringLiteral("Varo Comercio Electrónico no esta abierto");

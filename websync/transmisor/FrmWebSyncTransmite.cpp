@@ -27,6 +27,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 namespace sa::websync {
 
 using namespace sa::storeadmin;
@@ -128,9 +130,13 @@ bool TFrmWebSync::reconstruyeBitacoras() {
     };
     std::unique_ptr<TiendaIni> ini;
     try {
+        // The store's own Tienda.ini, where StoreAdmin asks: in the folder the stores
+        // registry names for it, which need not be under the program folder.
+        QString programa = QString::fromStdString(m_registro->programFolder);
+        if (programa.isEmpty())
+            programa = m_carpetaPrograma;
         ini = std::make_unique<TiendaIni>(
-            sa::win::resolvedNoCase(sa::win::withTrailingSlashQ(m_carpetaPrograma) +
-                                    QStringLiteral("Tiendas/Tienda") + numero));
+            sa::changelog::CarpetaTienda(carpetaTiendas(), numero, programa));
         // Only a missing Tienda.ini means that nothing was asked. One that cannot be
         // read may hold the request: sending from the change log as it stands could
         // leave changes behind, so the run stops and the request is read next time.
@@ -262,6 +268,7 @@ void TFrmWebSync::ejecutaRun() {
             m_progreso->InicioTransmision();
             m_progreso->lblProgreso()->clear();
             // 14.
+            m_pedidosRechazados.clear();
             IntentaConexion();
             // 15. Steps 2 to 5.
             const auto paso = [&](const QString& texto, int codigo, const char* numero) {
@@ -290,6 +297,9 @@ void TFrmWebSync::ejecutaRun() {
             paso(QStringLiteral("5/7 - Transmitiendo información..."), 5, "5");
             TransmitePaquete();
             pasoTraduceBool(QStringLiteral("SECUENCIA"), QStringLiteral("TRANS"), true);
+            // Web orders left waiting on the web store: the run is not complete.
+            if (!m_pedidosRechazados.isEmpty())
+                throw sa::UserError(std::exchange(m_pedidosRechazados, QString()).toStdString());
             if (m_progreso->CerrarAlTerminar())
                 m_progreso->hide();
             m_resultado = 1;
@@ -407,11 +417,17 @@ void TFrmWebSync::CambiarContrasena(std::uint64_t solicitud, std::int64_t claveE
     if (solicitud == 1) {
         modo = TfrmContrasena::Modo::CambioForzado;
     } else if (!m_contrasena.contrasena.isEmpty() && solicitud != 2) {
-        const QString recordar =
-            Bloque::parse(
-                ConsultaBD(carpetaTienda(),
-                           QStringLiteral("select recordarcontrasena from configuracion ")))
-                .value(QStringLiteral("recordarcontrasena"));
+        // A setting that cannot be read does not count as "remember": the password is
+        // asked for.
+        QString recordar = QStringLiteral("F");
+        try {
+            recordar =
+                Bloque::parse(
+                    ConsultaBD(carpetaTienda(),
+                               QStringLiteral("select recordarcontrasena from configuracion ")))
+                    .value(QStringLiteral("recordarcontrasena"));
+        } catch (const std::exception&) {
+        }
         if (!recordar.startsWith(u'F') || m_contrasena.saltaSiguiente) {
             m_contrasena.pendiente = false;
             m_contrasena.saltaSiguiente = false;

@@ -202,6 +202,7 @@ void TfrmConfigurar::FormActivate() {
     using namespace ConfiguracionWebSync;
     // 1.
     m_cmbTipo->setCurrentIndex(0);
+    m_recordarLeido = true;
     try {
         if (ExisteLlave()) {
             // 2.
@@ -219,9 +220,13 @@ void TfrmConfigurar::FormActivate() {
                 m_cmbTipo->setCurrentIndex(*tipo);
             if (avance)
                 m_chkAvance->setChecked(*avance);
-            const QString recordar =
-                m_dueno.recordarContrasena ? m_dueno.recordarContrasena() : QString();
-            m_chkRecordarContrasena->setChecked(!recordar.isEmpty() && !recordar.startsWith(u'F'));
+            const std::optional<QString> recordar = m_dueno.recordarContrasena
+                                                        ? m_dueno.recordarContrasena()
+                                                        : std::optional<QString>(QString());
+            m_recordarLeido = recordar.has_value();
+            if (recordar)
+                m_chkRecordarContrasena->setChecked(!recordar->isEmpty() &&
+                                                    !recordar->startsWith(u'F'));
             // A value missing or of another type: the key takes the controls' states.
             if (!monitorea || !transmitir || !tipo || !avance)
                 GrabaAjustes(Ajustes());
@@ -281,7 +286,7 @@ void TfrmConfigurar::cmdAceptarClick() {
     } catch (const std::exception& e) {
         escribeLog(kTextoLlaveRegistro + QString::fromUtf8(e.what()));
     }
-    if (m_dueno.grabaRecordarContrasena)
+    if (m_dueno.grabaRecordarContrasena && m_recordarLeido)
         m_dueno.grabaRecordarContrasena(m_chkRecordarContrasena->isChecked());
     // 4. Closed before the settings take effect: switching the monitor on polls at
     // once, and that poll may start a transmission.

@@ -19,6 +19,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -39,8 +40,9 @@ public:
         // Appends to WebSync's log.
         std::function<void(const QString&)> escribeLog;
         // RecordarContrasena of the open store's CONFIGURACION row as text ("True",
-        // "False"); empty when there is none or it cannot be read.
-        std::function<QString()> recordarContrasena;
+        // "False"), empty when there is none; nothing when it cannot be read (the box
+        // then writes nothing back).
+        std::function<std::optional<QString>()> recordarContrasena;
         std::function<void(bool)> grabaRecordarContrasena;
         // Deletes the open store's transmision*.log files; false when some is left.
         std::function<bool()> borraRegistros;
@@ -95,6 +97,7 @@ private:
     QSpinBox* m_txtUnidades = nullptr;
     QComboBox* m_cmbTipo = nullptr;
     QCheckBox* m_chkRecordarContrasena = nullptr;
+    bool m_recordarLeido = false;  // the box shows the stored setting
     QPushButton* m_speedButton1 = nullptr;
     QPushButton* m_speedButton2 = nullptr;
     QPushButton* m_cmdAceptar = nullptr;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <tuple>
 
 #include <dlfcn.h>
 
@@ -74,6 +76,106 @@ TEST_F(TransmisionTest, AnOrderReceivedTwiceArrivesOnce) {
     EXPECT_EQ(count("PEDIDOS"), 1);
     EXPECT_EQ(count("PARTIDAS"), 2);
     EXPECT_EQ(count("PAGOS"), 1);
+}
+
+// A web order with the given lines (product, quantity, unit price), no visitor.
+static QString placeOrderWithLines(
+    sa::webstore::WebStore& web,
+    const std::vector<std::tuple<const char*, const char*, const char*>>& lines,
+    const char* fecha = "2026-12-01") {
+    sa::webstore::PedidoWeb p;
+    p.encabezado.set(QStringLiteral("CVE_VISITANTE"), QStringLiteral("V0001"));
+    p.encabezado.set(QStringLiteral("FECHA_ELAB"), QLatin1String(fecha));
+    p.encabezado.set(QStringLiteral("TOTAL"), QStringLiteral("300.00"));
+    for (const auto& [producto, cantidad, costo] : lines) {
+        Bloque l;
+        l.set(QStringLiteral("CVE_PRODUCTO"), QLatin1String(producto));
+        l.set(QStringLiteral("CANTIDAD"), QLatin1String(cantidad));
+        l.set(QStringLiteral("COSTO"), QLatin1String(costo));
+        p.partidas << l;
+    }
+    return web.colocaPedido(QLatin1String(kClave), p);
+}
+
+// An order the store holds already under the number a new web order takes (an order
+// translated from an older version keeps its number, a new affiliate's start from 1):
+// the web order is never written over it nor confirmed, stays waiting on the web store
+// and the reply names it; the other orders arrive; once the store's order is gone, the
+// web order arrives whole.
+TEST_F(TransmisionTest, AWebOrderWhoseNumberTheStoreHoldsForAnotherOrderStaysWaitingAndIsNamed) {
+    {
+        sa::tabledb::Table pedidos(*db, QStringLiteral("PEDIDOS"));
+        pedidos.open();
+        pedidos.append();
+        pedidos.setValue(QStringLiteral("CVE_PEDIDO"), QStringLiteral("1"));
+        pedidos.setValue(QStringLiteral("FECHA_ELAB"), QDate(2019, 3, 4));
+        pedidos.setValue(QStringLiteral("CVE_ESTATUS"), 3);
+        pedidos.post();
+        sa::tabledb::Table partidas(*db, QStringLiteral("PARTIDAS"));
+        partidas.open();
+        partidas.append();
+        partidas.setValue(QStringLiteral("CVE_PEDIDO"), QStringLiteral("1"));
+        partidas.setValue(QStringLiteral("CVE_PRODUCTO"), QStringLiteral("VIEJO"));
+        partidas.setValue(QStringLiteral("CANTIDAD"), 7);
+        partidas.post();
+    }
+    ASSERT_EQ(placeOrder("V0001"), QStringLiteral("1"));
+    ASSERT_EQ(placeOrder("V0002"), QStringLiteral("2"));
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        std::string reply;
+        ASSERT_EQ(recibe(reply), WS_OK) << reply;
+        const QStringList lineas = QString::fromStdString(reply).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lineas.value(0), QStringLiteral("conpaquete"));
+        EXPECT_EQ(parse(reply).value(QStringLiteral("pedidos_rechazados")),
+                  QStringLiteral("El pedido 1 de la tienda virtual no se recibió: la tienda ya "
+                                 "tiene otro pedido con ese número. Sigue esperando en la tienda "
+                                 "virtual."));
+        EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", "1", "CVE_ESTATUS"), "3");
+        EXPECT_EQ(value("PARTIDAS", "CVE_PEDIDO", "1", "CVE_PRODUCTO"), "VIEJO");
+        EXPECT_EQ(count("PEDIDOS"), 2);
+        EXPECT_EQ(count("PARTIDAS"), 3);  // the store's one and the two of order 2
+        EXPECT_EQ(web->espera(QLatin1String(kClave)).pedidos, 1);
+    }
+    for (const char* t : {"PEDIDOS", "PARTIDAS"})
+        sa::tabledb::Query(
+            *db, QStringLiteral("DELETE FROM %1 WHERE CVE_PEDIDO = '1'").arg(QLatin1String(t)))
+            .exec();
+    std::string reply;
+    ASSERT_EQ(recibe(reply), WS_OK) << reply;
+    EXPECT_EQ(reply, "conpaquete");
+    EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", "1", "FECHA_ELAB"), "2026-12-01");
+    EXPECT_EQ(count("PARTIDAS"), 4);
+    EXPECT_EQ(count("PAGOS"), 2);
+    EXPECT_EQ(web->espera(QLatin1String(kClave)).pedidos, 0);
+}
+
+// Two lines of one product in a web order: differing only in quantity they arrive as
+// one line with both quantities; at different prices the order cannot be one line per
+// product without changing its amounts, so it stays waiting and the reply says why.
+TEST_F(TransmisionTest, TwoLinesOfOneProductArriveAsOneLineOrTheOrderStaysWaiting) {
+    placeOrderWithLines(*web, {{"P1", "1", "100.00"}, {"P2", "1", "50.00"}, {"P1", "2", "100.00"}});
+    std::string reply;
+    ASSERT_EQ(recibe(reply), WS_OK) << reply;
+    EXPECT_EQ(reply, "conpaquete");
+    EXPECT_EQ(count("PARTIDAS"), 2);
+    sa::tabledb::Query q(*db,
+                         QStringLiteral("SELECT CANTIDAD FROM PARTIDAS WHERE CVE_PRODUCTO = 'P1'"));
+    q.open();
+    EXPECT_EQ(q.field(0).asFloat(), 3.0);
+    q.close();
+
+    const QString otro =
+        placeOrderWithLines(*web, {{"P1", "1", "100.00"}, {"P1", "2", "90.00"}}, "2026-12-02");
+    ASSERT_EQ(recibe(reply), WS_OK) << reply;
+    EXPECT_EQ(parse(reply).value(QStringLiteral("pedidos_rechazados")),
+              QStringLiteral("El pedido %1 de la tienda virtual no se recibió: trae dos partidas "
+                             "del producto P1 con distinto precio, impuestos o descuentos. Sigue "
+                             "esperando en la tienda virtual.")
+                  .arg(otro));
+    EXPECT_EQ(count("PEDIDOS"), 1);
+    EXPECT_EQ(count("PARTIDAS"), 2);
+    EXPECT_EQ(web->espera(QLatin1String(kClave)).pedidos, 1);
 }
 
 // A station that dies at either write of a reception (the store's commit, the web
@@ -177,6 +279,99 @@ TEST_F(TransmisionTest, ADeletedProductLeavesThePublishedCatalogue) {
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 
+// A row added, packaged, then deleted in the store before that package is sent: the
+// package still publishes it, and the deletion must reach the web store with the next
+// send, for every kind of log, whether the package carries the changes or everything.
+TEST_F(TransmisionTest, ARowDeletedBetweenPackagingAndSendingLeavesTheWebStoreWithTheNextSend) {
+    using Registra = std::function<void(sa::changelog::TdtmBitacora&, char)>;
+    struct Case {
+        const char* tabla;
+        const char* bitacora;
+        std::vector<std::pair<const char*, QVariant>> fila;
+        const char* claveWeb;
+        Registra registra;
+    };
+    using sa::changelog::TdtmBitacora;
+    const std::vector<Case> cases = {
+        {"PRODUCTOS", "BPRODUCTOS", {{"CVE_PRODUCTO", "P1"}, {"DESCRIP_CORT", "Taza"}}, "P1",
+         [](TdtmBitacora& l, char m) { l.RegistraProducto(QStringLiteral("P1"), m, false); }},
+        {"CATRIAPROD", "BPRODUCTOS", {{"CVE_CATEGORIA", 1}, {"CVE_PRODUCTO", "P1"}}, "1;P1",
+         [](TdtmBitacora& l, char m) { l.RegistraProductoCategoria(1, QStringLiteral("P1"), m); }},
+        {"CLIENTES", "BCLIENTES", {{"CVE_CLIENTE", "C1"}, {"NOMBRE", "Lucía"}}, "C1",
+         [](TdtmBitacora& l, char m) { l.RegistraCliente(QStringLiteral("C1"), m); }},
+        {"CATEGORIAS", "BCATEGORIAS", {{"CVE_CATEGORIA", 5}, {"NOMBRE", "Cinco"}}, "5",
+         [](TdtmBitacora& l, char m) { l.RegistraCategoria(5, m, false); }},
+        {"ENVIOS", "BENVIOS", {{"CVE_ZONA", "ZN"}, {"CVE_TFLETE", "TF1"}}, "ZN;TF1",
+         [](TdtmBitacora& l, char m) {
+             l.RegistraEnvio(QStringLiteral("ZN"), QStringLiteral("TF1"), m);
+         }},
+        {"CCRUZADAS",
+         "BCCRUZADAS",
+         {{"CVE_PRODUCTO", "P1"}, {"CVE_SUBCATEGORIA", 1}, {"CVE_CATEGORIA", 2}},
+         "P1;1;2",
+         [](TdtmBitacora& l, char m) { l.RegistraCCruzada(QStringLiteral("P1"), 1, m, 2); }},
+        {"PCRUZADOS",
+         "BPCRUZADOS",
+         {{"CVE_PRODUCTO", "P1"},
+          {"CVE_SUBCATEGORIA", 1},
+          {"CVE_PCATEGORIA", 2},
+          {"CVE_PCRUZADO", "P2"}},
+         "P1;1;2;P2",
+         [](TdtmBitacora& l, char m) {
+             l.RegistraPCruzado(QStringLiteral("P1"), 1, m, QStringLiteral("P2"), 2);
+         }},
+    };
+    for (const bool todo : {false, true}) {
+        SCOPED_TRACE(todo ? "sending everything" : "sending the changes");
+        TdtmBitacora log(*db);
+        log.AbreBitacoras();
+        for (const Case& c : cases) {
+            sa::tabledb::Table t(*db, QLatin1String(c.tabla));
+            t.open();
+            t.append();
+            for (const auto& [campo, valor] : c.fila)
+                t.setValue(QLatin1String(campo), valor);
+            t.post();
+            t.close();
+            c.registra(log, '+');
+        }
+        std::string reply;
+        ASSERT_EQ(arma(reply, todo ? "EnviarTodo=1\r\n" : ""), WS_OK) << reply;
+        for (const Case& c : cases) {
+            sa::tabledb::Query(*db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(c.tabla)))
+                .exec();
+            c.registra(log, '-');
+        }
+        ASSERT_GE(transmite(reply, std::string(), todo ? "IniciaTienda=1\r\n" : ""), 1) << reply;
+        // What the package carried is on the web store now.
+        for (const Case& c : cases)
+            ASSERT_TRUE(web->catalogo(QLatin1String(kClave), QLatin1String(c.tabla),
+                                      QLatin1String(c.claveWeb)))
+                << c.tabla;
+        ASSERT_EQ(arma(reply), WS_OK) << reply;
+        ASSERT_GE(transmite(reply), 0) << reply;
+        for (const Case& c : cases) {
+            EXPECT_FALSE(web->catalogo(QLatin1String(kClave), QLatin1String(c.tabla),
+                                       QLatin1String(c.claveWeb)))
+                << c.tabla;
+            EXPECT_EQ(count(c.bitacora), 0) << c.tabla;
+        }
+    }
+}
+
+// A row added and deleted before any package still leaves nothing to send.
+TEST_F(TransmisionTest, ARowAddedAndDeletedBeforePackagingSendsNothing) {
+    addProduct("P1", "Taza azul");
+    sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS")).exec();
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    log.RegistraProducto(QStringLiteral("P1"), '-', false);
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    EXPECT_EQ(transmite(reply), 0) << reply;
+}
+
 // A short change log is packaged row by row, a long one from one read of each table:
 // both must carry the same rows.
 class LongChangeLog : public TransmisionTest, public testing::WithParamInterface<int> {};
@@ -265,6 +460,20 @@ TEST_F(TransmisionTest, ThePackageIsKeptInTheTransmissionTablesUntilSent) {
         web->catalogo(QLatin1String(kClave), QStringLiteral("INI"), QStringLiteral("ENVIO.INI"))
             ->value(QStringLiteral("contenido")),
         QStringLiteral("[Envio]\nImagenes=1\n"));
+}
+
+// An INI file of the store that is there and cannot be read (a folder in its place:
+// file permissions do not stop the superuser the tests may run as) fails the package
+// instead of sending it as empty; nothing is built.
+TEST_F(TransmisionTest, AnIniFileThatCannotBeReadFailsThePackage) {
+    addProduct("P1", "Taza azul");
+    sa::test::writeFile(base / "storeadmin.ini", "[Inis]\n3=ENVIO.INI\n");
+    std::filesystem::create_directories(tienda / "ENVIO.INI");
+    std::string reply;
+    EXPECT_EQ(arma(reply), WS_FALLA);
+    EXPECT_NE(reply.find("No se pudo leer el archivo"), std::string::npos) << reply;
+    EXPECT_EQ(transmite(reply), 0) << reply;
+    EXPECT_EQ(count("BPRODUCTOS"), 1);
 }
 
 TEST_F(TransmisionTest, AFailedSendKeepsTheChangeLog) {
@@ -454,6 +663,30 @@ TEST_F(TransmisionTest, PricesOnlyKeepTheRestOfAPublishedProduct) {
     EXPECT_EQ(p->value(QStringLiteral("PRECIO")), QStringLiteral("99.0000"));
     EXPECT_EQ(p->value(QStringLiteral("DESCRIP_CORT")), QStringLiteral("Taza azul"));
     EXPECT_EQ(p->value(QStringLiteral("CVE_PRODUCTO")), QStringLiteral("P1"));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+// A change of a product's other fields is not lost to a prices-only send: its new
+// prices go at once, and its entry stays for the next package, which sends the row.
+TEST_F(TransmisionTest, APricesOnlySendKeepsAChangeOfOtherFieldsForTheNextPackage) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    addProduct("P1", "Taza roja", '*');
+    sa::tabledb::Query(*db, QStringLiteral("UPDATE PRODUCTOS SET PRECIO = 990000")).exec();
+    ASSERT_EQ(arma(reply, "EnviarPrecios=1\r\n"), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    const auto publicado = [&](const char* campo) {
+        return web
+            ->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"), QStringLiteral("P1"))
+            ->value(QLatin1String(campo));
+    };
+    EXPECT_EQ(publicado("PRECIO"), QStringLiteral("99.0000"));
+    EXPECT_EQ(count("BPRODUCTOS"), 1);
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    EXPECT_EQ(publicado("DESCRIP_CORT"), QStringLiteral("Taza roja"));
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 

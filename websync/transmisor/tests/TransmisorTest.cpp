@@ -120,9 +120,10 @@ std::string contenido(const fs::path& f) {
 
 TEST(BloqueoEstacion, TakingAndReleasingWritesTheLinesOfTheFile) {
     sa::test::TempDir dir("blq");
-    BloqueaEstacion(q(dir.path()), QStringLiteral("caja1"));
-    EXPECT_EQ(contenido(dir / kArchivoBloqueo), "EnTransmision=1\r\nmq=caja1\r\n");
-    DesbloqueaEstacion(q(dir.path()), QStringLiteral("caja1"));
+    BloqueaEstacion(q(dir.path()), QStringLiteral("caja1"), QStringLiteral("b/12/345"));
+    EXPECT_EQ(contenido(dir / kArchivoBloqueo),
+              "EnTransmision=1\r\nmq=caja1\r\nsesion=b/12/345\r\n");
+    DesbloqueaEstacion(q(dir.path()), QStringLiteral("caja1"), QStringLiteral("b/12/345"));
     EXPECT_EQ(contenido(dir / kArchivoBloqueo), "EnTransmision=0\r\nmq=\r\n");
 }
 
@@ -137,7 +138,57 @@ TEST(BloqueoEstacion, AnotherStationsLockRefusesAndIsLeftAlone) {
                      "Bloqueo de transmisión :La estación [caja1] se encuentra transmitiendo.");
     }
     DesbloqueaEstacion(q(dir.path()), QStringLiteral("caja2"));
-    EXPECT_EQ(contenido(dir / kArchivoBloqueo), "EnTransmision=1\r\nmq=caja1\r\n");
+    EXPECT_EQ(contenido(dir / kArchivoBloqueo),
+              ("EnTransmision=1\r\nmq=caja1\r\nsesion=" + SesionEstacion() + "\r\n").toStdString());
+}
+
+// Two WebSyncs of one machine (two desktops), each its own process: the second is
+// refused, and the ending of its refused run leaves the first's lock alone; the first
+// releases it. A lock of a session that runs no more refuses the next run once and that
+// run's ending frees it.
+TEST(BloqueoEstacion, ARefusedSecondSessionOfTheSameHostLeavesTheFirstSessionsLock) {
+    sa::test::TempDir dir("blq");
+    const fs::path carpeta = dir.path();
+    const QString host = QStringLiteral("caja1");
+    const auto espera = [&](const char* senal) {
+        for (int i = 0; i < 2000 && !fs::exists(carpeta / senal); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!fs::exists(carpeta / senal))
+            throw std::runtime_error(std::string("no ") + senal);
+    };
+    sa::test::runInChildren(2, [&](int i) {
+        if (i == 0) {
+            BloqueaEstacion(q(carpeta), host);
+            std::ofstream(carpeta / "tomado");
+            espera("probado");
+            DesbloqueaEstacion(q(carpeta), host);
+            if (contenido(carpeta / kArchivoBloqueo) != "EnTransmision=0\r\nmq=\r\n")
+                throw std::runtime_error("the first session could not release its lock");
+            std::ofstream(carpeta / "liberado");
+            return;
+        }
+        espera("tomado");
+        bool rechazado = false;
+        try {
+            BloqueaEstacion(q(carpeta), host);
+        } catch (const BloqueoError&) {
+            rechazado = true;
+        }
+        if (!rechazado)
+            throw std::runtime_error("both sessions took the lock");
+        DesbloqueaEstacion(q(carpeta), host);  // the refused run's ending
+        if (contenido(carpeta / kArchivoBloqueo).rfind("EnTransmision=1\r\n", 0) != 0)
+            throw std::runtime_error("the refused session released the first one's lock");
+        std::ofstream(carpeta / "probado");
+        espera("liberado");
+        BloqueaEstacion(q(carpeta), host);  // free now; this copy ends holding it
+    });
+    // The second copy ended holding the lock: this process is refused once, and its
+    // refused run's ending frees the lock.
+    EXPECT_THROW(BloqueaEstacion(q(carpeta), host), BloqueoError);
+    DesbloqueaEstacion(q(carpeta), host);
+    EXPECT_EQ(contenido(carpeta / kArchivoBloqueo), "EnTransmision=0\r\nmq=\r\n");
+    EXPECT_NO_THROW(BloqueaEstacion(q(carpeta), host));
 }
 
 TEST(BloqueoEstacion, AMissingFolderIsNamed) {
@@ -438,7 +489,9 @@ TEST_F(Ventana, AnotherStationTransmittingRefusesTheRunAndKeepsItsLock) {
               QStringLiteral(
                   "Bloqueo de transmisión :La estación [estacion2] se encuentra transmitiendo."));
     EXPECT_EQ(filas("select count(*) from PEDIDOS"), 0);
-    EXPECT_EQ(contenido(tienda / kArchivoBloqueo), "EnTransmision=1\r\nmq=estacion2\r\n");
+    EXPECT_EQ(
+        contenido(tienda / kArchivoBloqueo).rfind("EnTransmision=1\r\nmq=estacion2\r\nsesion=", 0),
+        0u);
     EXPECT_TRUE(form->btnSincronizar()->isEnabled());
 }
 
@@ -612,6 +665,95 @@ TEST_F(Ventana, AMissingTiendaIniMeansNoRebuildWasAsked) {
     form->Transmite();
     EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
     EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+}
+
+// StoreAdmin asks for everything to be sent again in the store's own Tienda.ini; a
+// store the registry keeps outside the program folder is asked in its own folder, and
+// rebuilt there.
+TEST_F(Ventana, ARequestToSendEverythingIsHonouredForAStoreKeptOutsideTheProgramFolder) {
+    const fs::path otra = inst / "otras" / "MiTienda";
+    fs::create_directories(otra.parent_path());
+    fs::rename(tienda, otra);
+    {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database db(s, q(tiendas));
+        sa::tabledb::Query u(db, QStringLiteral("UPDATE TIENDAS SET DIR_LOCAL = :d WHERE "
+                                                "CVE_TIENDA = 1"));
+        u.bind(QStringLiteral("d"), q(otra) + u'/');
+        u.exec();
+    }
+    tienda = otra;
+    sa::storeadmin::TiendaIni(q(tienda)).SetTransmiteTodo(true);
+    crea();
+    form->Transmite();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+    EXPECT_FALSE(sa::storeadmin::TiendaIni(q(tienda)).TransmiteTodo());
+    // The rebuild logged the store's rows, and the run sent them.
+    EXPECT_GT(tiendaWeb().renglonesCatalogo(QStringLiteral("demo")), 0);
+    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), 0);
+}
+
+// The stores registry cannot be read while the package is built: the run ends as failed
+// and the change stays to be sent, instead of "completed" with nothing packaged.
+TEST_F(Ventana, ARegistryReadFailingWhilePackagingEndsTheRunAsFailed) {
+    crea();
+    cambiaProducto(QStringLiteral("PWEB1"), QStringLiteral("Taza azul"));
+    const fs::path registro = tiendas / "tablas.sqlite";
+    const fs::path apartado = inst / "tablas.sqlite.apartado";
+    alRecibir = [&](const Mensaje& m) {
+        if (m.numero != WM_ESTADO_TRANSMISION)
+            return;
+        if (m.w == 4)
+            fs::rename(registro, apartado);
+        else if (fs::exists(apartado))
+            fs::rename(apartado, registro);
+    };
+    form->Transmite();
+    alRecibir = nullptr;
+    if (fs::exists(apartado))
+        fs::rename(apartado, registro);
+    EXPECT_EQ(estado(), "7/7 - Error en transmisión.");
+    EXPECT_FALSE(tiendaWeb().catalogo(QStringLiteral("demo"), QStringLiteral("PRODUCTOS"),
+                                      QStringLiteral("PWEB1")));
+    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), 1);
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
+    EXPECT_TRUE(tiendaWeb().catalogo(QStringLiteral("demo"), QStringLiteral("PRODUCTOS"),
+                                     QStringLiteral("PWEB1")));
+}
+
+// A web order under a number the store holds for another order stays on the web store:
+// the run still brings the other orders and sends the store's changes, and ends as
+// failed saying why.
+TEST_F(Ventana, AWebOrderLeftWaitingEndsTheRunAsFailedAfterSendingAndSaysWhy) {
+    sa::webstore::PedidoWeb p;
+    p.encabezado.set(QStringLiteral("FECHA_ELAB"), QStringLiteral("2026-12-01"));
+    p.encabezado.set(QStringLiteral("TOTAL"), QStringLiteral("10.00"));
+    const QString numero = tiendaWeb().colocaPedido(QStringLiteral("demo"), p);
+    crea();
+    {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database db(s, q(tienda));
+        sa::tabledb::Table t(db, QStringLiteral("PEDIDOS"));
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("CVE_PEDIDO"), numero);
+        t.setValue(QStringLiteral("FECHA_ELAB"), QDate(2018, 5, 6));
+        t.post();
+    }
+    cambiaProducto(QStringLiteral("PWEB1"), QStringLiteral("Taza azul"));
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Error en transmisión.");
+    EXPECT_EQ(form->Progreso().lblTitulo()->text(),
+              QStringLiteral("El pedido %1 de la tienda virtual no se recibió: la tienda ya tiene "
+                             "otro pedido con ese número. Sigue esperando en la tienda virtual.")
+                  .arg(numero));
+    EXPECT_EQ(filas("select count(*) from PEDIDOS"), 4);  // the demo's three and the store's
+    EXPECT_EQ(tiendaWeb().espera(QStringLiteral("demo")).pedidos, 1);
+    EXPECT_TRUE(tiendaWeb().catalogo(QStringLiteral("demo"), QStringLiteral("PRODUCTOS"),
+                                     QStringLiteral("PWEB1")));
+    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -812,7 +954,7 @@ struct Configurar : ::testing::Test {
     sa::ui::ScriptedMessages cajas;
     std::vector<AjustesWebSync> aplicados;
     bool monitoreando = false;
-    QString recordar = QStringLiteral("True");
+    std::optional<QString> recordar = QStringLiteral("True");
     std::optional<bool> recordarGrabado;
     std::unique_ptr<TfrmConfigurar> dialogo;
 
@@ -1009,6 +1151,17 @@ TEST_F(Configurar, TheRememberBoxIsStoredWithTheSettings) {
     dialogo->chkRecordarContrasena()->setChecked(true);
     dialogo->cmdAceptarClick();
     EXPECT_EQ(recordarGrabado, std::optional<bool>(true));
+}
+
+// The store's setting could not be read: the box shows no answer read from nothing, and
+// accepting the dialog leaves the stored setting as it is.
+TEST_F(Configurar, ARememberSettingThatCannotBeReadIsNotWrittenBack) {
+    ConfiguracionWebSync::GrabaAjustes(monitoreo());
+    recordar = std::nullopt;
+    dialogo->show();
+    dialogo->chkRecordarContrasena()->setChecked(false);
+    dialogo->cmdAceptarClick();
+    EXPECT_FALSE(recordarGrabado);
 }
 
 // ---------------------------------------------------------------------------
