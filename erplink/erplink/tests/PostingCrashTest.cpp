@@ -431,6 +431,8 @@ protected:
 
     void SetUp() override {
         FixtureErp::SetUp();
+        if (HasFatalFailure())
+            return;
         m_day = today();
         if (kind() == Kind::OrderNumberedByTheErp || kind() == Kind::OrderWithItsNumber) {
             // Sales accumulated: the order adds to its month too. A first order makes the
