@@ -1,8 +1,12 @@
 // A station that dies while it writes an invoice: the customer is charged only for an
-// invoice whose every line is written, and the company goes on taking invoices. The
-// dying station is a child process stopped right after each write of the invoice in
-// turn (WriteCutter.h), each time on the company as it was before the invoice.
+// invoice whose every line is written, the invoice counts with its stock, sales, charge,
+// balance and texts or not at all once the next station has finished what it left, and
+// the company goes on taking invoices. The dying station is a child process stopped
+// right after each write of the invoice in turn (WriteCutter.h), each time on the
+// company as it was before the invoice.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -20,8 +24,9 @@ protected:
     std::string sales(unsigned n) const { return recordOf(file("FACT.D01"), 260, n); }
 
     // Connects, lets the n-th write from the invoice's start end the process (0: none)
-    // and writes the invoice; the writes it made go to `count` when given.
-    void writeInvoice(long dieAfter, const fs::path& count = {}) {
+    // and writes the invoice (with an observation text and a line's text when `texts`);
+    // the writes it made go to `count` when given.
+    void writeInvoice(long dieAfter, const fs::path& count = {}, bool texts = false) {
         PARAM_CONEXION record = conexion();
         if (conecta(record) != 1)
             throw std::runtime_error("no connection");
@@ -29,6 +34,12 @@ protected:
             salesRecords('F', "3", date(20, 3, 2024), {{"A001", 3, 10.0}, {"C003", 1, 120.0}});
         PARAM_DOCTO d{};
         d.record = image.data();
+        static const char lineTexts[] = "\0Con garant\xED"
+                                        "a\0";
+        if (texts) {
+            d.observation1 = "Factura de contado";
+            d.lineObservations = lineTexts;
+        }
         const long before = erptest::writesMade();
         erptest::dieAfterWrites(dieAfter);
         const std::int32_t result = query(ERPLINK_OP_WRITE_INVOICE, &d);
@@ -72,6 +83,98 @@ TEST_F(InvoiceCrash, ACustomerIsChargedOnlyForAnInvoiceWhoseEveryLineIsWritten) 
         EXPECT_TRUE(!chargeWritten || everyLine) << "a charge without the invoice's lines";
         // The company goes on: the next invoice is written.
         sa::test::runInChildren(1, [&](int) { writeInvoice(0); });
+    }
+}
+
+// The control record and the records a data file counts: what its readers see (records
+// beyond the count are nobody's).
+std::string countedPart(const std::string& bytes, std::size_t length) {
+    if (bytes.size() < length)
+        return bytes;
+    const auto count = static_cast<std::size_t>(std::max(at<std::int32_t>(bytes, 0), 0));
+    return bytes.substr(0, std::min(bytes.size(), (count + 1) * length));
+}
+
+class InvoiceKilled : public InvoiceCrash {
+protected:
+    // What an invoice changes, as readers see it: the documents, receivables and
+    // observation texts counted; products, customers and accumulators whole.
+    std::map<std::string, std::string> company() const {
+        std::map<std::string, std::string> files;
+        for (const auto& [name, length] : {std::pair<const char*, std::size_t>{"FACT.D01", 260},
+                                           {"CUEN.D01", 89},
+                                           {"OBFA.D01", 35}})
+            files[name] = countedPart(slurp(file(name)), length);
+        for (const char* name : {"INVE.D01", "CLIE.D01", "ACUM.D01"})
+            files[name] = slurp(file(name));
+        return files;
+    }
+    // A station connects and disconnects: it finishes what a dead one left.
+    void finish() {
+        sa::test::runInChildren(1, [&](int) {
+            PARAM_CONEXION record = conexion();
+            if (conecta(record) != 1)
+                throw std::runtime_error("no connection");
+            desconecta();
+        });
+    }
+    // The key of the charge (the receivables' last counted record) and where it leads.
+    unsigned chargeKeyLeadsTo() const {
+        const std::string moves = slurp(file("CUEN.D01"));
+        const auto count = static_cast<unsigned>(at<std::int32_t>(moves, 0));
+        const std::string r = recordOf(file("CUEN.D01"), 89, count);
+        return findKey(file("CUEN1.X01"), 16, r.substr(0, 5) + r.substr(23, 9) + r[6] + r[79]);
+    }
+};
+
+TEST_F(InvoiceKilled, AtAnyWriteLeavesTheInvoiceWithItsStockChargeBalanceAndTextsOrNothing) {
+    // Sales accumulated: a first invoice makes the month, so that the one under test
+    // only adds to it; it takes number 2 and records 9 to 11.
+    sa::erpfixture::setParameter(m_erp, 1, 39, 'S');
+    sa::test::runInChildren(1, [&](int) { writeInvoice(0); });
+    const fs::path snapshot = m_dir / "antes";
+    fs::copy(m_data, snapshot, fs::copy_options::recursive);
+    const auto before = company();
+
+    const fs::path count = m_dir / "writes";
+    sa::test::runInChildren(1, [&](int) { writeInvoice(0, count, true); });
+    const long writes = std::stol(sa::test::readFile(count));
+    finish();
+    const auto after = company();
+    for (const auto& [name, bytes] : after)
+        ASSERT_NE(bytes, before.at(name)) << name << ": the invoice changes it";
+    ASSERT_EQ(at<std::int32_t>(after.at("CUEN.D01"), 0),
+              at<std::int32_t>(before.at("CUEN.D01"), 0) + 1)
+        << "one charge";
+    ASSERT_EQ(findKey(file("FACT1.X01"), 8, "F      3"), 12u);
+    const unsigned charge = chargeKeyLeadsTo();
+    ASSERT_EQ(charge, static_cast<unsigned>(at<std::int32_t>(after.at("CUEN.D01"), 0)));
+
+    for (long n = 1; n <= writes; ++n) {
+        SCOPED_TRACE("stopped after write " + std::to_string(n) + " of " + std::to_string(writes));
+        fs::remove_all(m_data);
+        fs::copy(snapshot, m_data, fs::copy_options::recursive);
+        sa::test::runInChildren(1, [&](int) {
+            writeInvoice(n, {}, true);
+            throw std::runtime_error("the station did not stop");
+        });
+        finish();
+        const auto now = company();
+        const bool whole = now.at("FACT.D01") == after.at("FACT.D01");
+        ASSERT_TRUE(whole || now.at("FACT.D01") == before.at("FACT.D01"))
+            << "the invoice's records half counted";
+        const auto& expected = whole ? after : before;
+        for (const auto& [name, bytes] : now)
+            EXPECT_EQ(bytes, expected.at(name))
+                << name << (whole ? ": the invoice counts without it" : ": moved without the invoice");
+        EXPECT_EQ(findKey(file("FACT1.X01"), 8, "F      3"), whole ? 12u : 0u);
+        if (whole) {
+            EXPECT_EQ(chargeKeyLeadsTo(), charge);
+        }
+        // The company goes on: the next invoice is written.
+        sa::test::runInChildren(1, [&](int) { writeInvoice(0); });
+        if (HasFailure())
+            break;
     }
 }
 
