@@ -4,7 +4,10 @@
 // the company goes on taking invoices. The dying station is a child process stopped
 // right after each write of the invoice in turn (WriteCutter.h), each time on the
 // company as it was before the invoice.
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -13,6 +16,7 @@
 #include "ErpLinkTesting.h"
 #include "ErpRecords.h"
 #include "WriteCutter.h"
+#include "erplink/RedoRecord.h"
 #include "testsupport/ChildProcess.h"
 
 namespace erplinktest {
@@ -176,6 +180,84 @@ TEST_F(InvoiceKilled, AtAnyWriteLeavesTheInvoiceWithItsStockChargeBalanceAndText
         if (HasFailure())
             break;
     }
+}
+
+// A station connected before another died right after counting its invoice (its
+// charge, balance and stock not yet made) posts a payment of the same customer before
+// anybody finishes the invoice: the payment first finishes the invoice, so that the
+// charge keeps its record and the balance moves by both.
+TEST_F(InvoiceKilled, APaymentFromAnotherStationFirstFinishesAnInvoiceCountedByADeadOne) {
+    const fs::path snapshot = m_dir / "antes";
+    fs::copy(m_data, snapshot, fs::copy_options::recursive);
+    const std::int32_t documents = at<std::int32_t>(slurp(file("FACT.D01")), 0);
+    const std::int32_t moves = at<std::int32_t>(slurp(file("CUEN.D01")), 0);
+    const double balance = at<double>(recordOf(file("CLIE.D01"), 580, 3), 252);
+    const fs::path redo = m_data / "FACT.D01.redo";
+    auto holdsRecord = [](const fs::path& f) {
+        return fs::exists(f) && sa::erplink::RedoRecord::decode(slurp(f)).has_value();
+    };
+    // The write after which the invoice counts and its redo record stays.
+    long committed = 0;
+    for (long n = 1; n <= 20 && committed == 0; ++n) {
+        fs::remove_all(m_data);
+        fs::copy(snapshot, m_data, fs::copy_options::recursive);
+        sa::test::runInChildren(1, [&](int) {
+            writeInvoice(n);
+            throw std::runtime_error("the station did not stop");
+        });
+        if (holdsRecord(redo) && at<std::int32_t>(slurp(file("FACT.D01")), 0) > documents)
+            committed = n;
+    }
+    ASSERT_NE(committed, 0);
+    fs::remove_all(m_data);
+    fs::copy(snapshot, m_data, fs::copy_options::recursive);
+
+    const fs::path connected = m_dir / "connected";
+    auto waitFor = [](const fs::path& f, const std::function<bool(const fs::path&)>& shows) {
+        for (int i = 0; i < 2000 && !shows(f); ++i)
+            ::usleep(5000);
+        if (!shows(f))
+            throw std::runtime_error("no " + f.string());
+    };
+    sa::test::runInChildren(2, [&](int station) {
+        PARAM_CONEXION c = conexion();
+        if (station == 0) {
+            if (conecta(c) != 1)
+                throw std::runtime_error("no connection");
+            sa::test::writeFile(connected, "");
+            // The invoice's station holds the receivables until it dies.
+            waitFor(redo, holdsRecord);
+            std::string payment = receivable("3", 10, "      2", 10.0, date(21, 3, 2024), 'N');
+            PARAM_DOCTO d{};
+            d.record = payment.data();
+            if (query(ERPLINK_OP_WRITE_RECEIVABLE, &d) != 1)
+                throw std::runtime_error("the payment was refused: " + std::to_string(d.error));
+            desconecta();
+        } else {
+            waitFor(connected, [](const fs::path& f) { return fs::exists(f); });
+            writeInvoice(committed);
+            throw std::runtime_error("the station did not stop");
+        }
+    });
+    finish();
+    ASSERT_EQ(at<std::int32_t>(slurp(file("FACT.D01")), 0), documents + 3) << "the invoice";
+    const std::string receivables = slurp(file("CUEN.D01"));
+    ASSERT_EQ(at<std::int32_t>(receivables, 0), moves + 2) << "the charge and the payment";
+    const std::string charge = recordOf(file("CUEN.D01"), 89, static_cast<unsigned>(moves) + 1);
+    const std::string paid = recordOf(file("CUEN.D01"), 89, static_cast<unsigned>(moves) + 2);
+    EXPECT_EQ(charge[6], 1) << "the charge keeps its record";
+    EXPECT_EQ(charge.substr(7, 7), "      2");
+    EXPECT_DOUBLE_EQ(at<double>(charge, 32), 174.0);
+    EXPECT_EQ(paid[6], 10);
+    EXPECT_DOUBLE_EQ(at<double>(paid, 32), 10.0);
+    for (unsigned n : {static_cast<unsigned>(moves) + 1, static_cast<unsigned>(moves) + 2}) {
+        const std::string r = recordOf(file("CUEN.D01"), 89, n);
+        EXPECT_EQ(findKey(file("CUEN1.X01"), 16, r.substr(0, 5) + r.substr(23, 9) + r[6] + r[79]),
+                  n);
+    }
+    EXPECT_DOUBLE_EQ(at<double>(recordOf(file("CLIE.D01"), 580, 3), 252), balance + 174.0 - 10.0)
+        << "the balance moved by the invoice and by the payment";
+    EXPECT_FALSE(holdsRecord(redo));
 }
 
 }  // namespace
