@@ -183,81 +183,125 @@ TEST_F(InvoiceKilled, AtAnyWriteLeavesTheInvoiceWithItsStockChargeBalanceAndText
 }
 
 // A station connected before another died right after counting its invoice (its
-// charge, balance and stock not yet made) posts a payment of the same customer before
-// anybody finishes the invoice: the payment first finishes the invoice, so that the
-// charge keeps its record and the balance moves by both.
-TEST_F(InvoiceKilled, APaymentFromAnotherStationFirstFinishesAnInvoiceCountedByADeadOne) {
-    const fs::path snapshot = m_dir / "antes";
-    fs::copy(m_data, snapshot, fs::copy_options::recursive);
-    const std::int32_t documents = at<std::int32_t>(slurp(file("FACT.D01")), 0);
-    const std::int32_t moves = at<std::int32_t>(slurp(file("CUEN.D01")), 0);
-    const double balance = at<double>(recordOf(file("CLIE.D01"), 580, 3), 252);
-    const fs::path redo = m_data / "FACT.D01.redo";
-    auto holdsRecord = [](const fs::path& f) {
+// charge, balance and stock not yet made) changes what the invoice changes through
+// another file before anybody finishes the invoice: it finishes the invoice first, so
+// that the invoice's changes are not lost under its own. The dead station's invoice and
+// the other station's act (`act`, run in the station connected before).
+class InvoiceCountedByADeadStation : public InvoiceKilled {
+protected:
+    void SetUp() override {
+        InvoiceKilled::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_documents = at<std::int32_t>(slurp(file("FACT.D01")), 0);
+        m_moves = at<std::int32_t>(slurp(file("CUEN.D01")), 0);
+        m_balance = at<double>(recordOf(file("CLIE.D01"), 580, 3), 252);
+        m_stock = at<double>(recordOf(file("INVE.D01"), 361, 1), 179);
+    }
+    static bool holdsRecord(const fs::path& f) {
         return fs::exists(f) && sa::erplink::RedoRecord::decode(slurp(f)).has_value();
-    };
-    // The write after which the invoice counts and its redo record stays.
-    long committed = 0;
-    for (long n = 1; n <= 20 && committed == 0; ++n) {
+    }
+    void whileTheInvoicesStationDies(const std::function<void()>& act) {
+        const fs::path snapshot = m_dir / "antes";
+        fs::copy(m_data, snapshot, fs::copy_options::recursive);
+        const fs::path redo = m_data / "FACT.D01.redo";
+        // The write after which the invoice counts and its redo record stays.
+        long committed = 0;
+        for (long n = 1; n <= 20 && committed == 0; ++n) {
+            fs::remove_all(m_data);
+            fs::copy(snapshot, m_data, fs::copy_options::recursive);
+            sa::test::runInChildren(1, [&](int) {
+                writeInvoice(n);
+                throw std::runtime_error("the station did not stop");
+            });
+            if (holdsRecord(redo) && at<std::int32_t>(slurp(file("FACT.D01")), 0) > m_documents)
+                committed = n;
+        }
+        ASSERT_NE(committed, 0);
         fs::remove_all(m_data);
         fs::copy(snapshot, m_data, fs::copy_options::recursive);
-        sa::test::runInChildren(1, [&](int) {
-            writeInvoice(n);
-            throw std::runtime_error("the station did not stop");
-        });
-        if (holdsRecord(redo) && at<std::int32_t>(slurp(file("FACT.D01")), 0) > documents)
-            committed = n;
-    }
-    ASSERT_NE(committed, 0);
-    fs::remove_all(m_data);
-    fs::copy(snapshot, m_data, fs::copy_options::recursive);
 
-    const fs::path connected = m_dir / "connected";
-    auto waitFor = [](const fs::path& f, const std::function<bool(const fs::path&)>& shows) {
-        for (int i = 0; i < 2000 && !shows(f); ++i)
-            ::usleep(5000);
-        if (!shows(f))
-            throw std::runtime_error("no " + f.string());
-    };
-    sa::test::runInChildren(2, [&](int station) {
-        PARAM_CONEXION c = conexion();
-        if (station == 0) {
-            if (conecta(c) != 1)
-                throw std::runtime_error("no connection");
-            sa::test::writeFile(connected, "");
-            // The invoice's station holds the receivables until it dies.
-            waitFor(redo, holdsRecord);
-            std::string payment = receivable("3", 10, "      2", 10.0, date(21, 3, 2024), 'N');
-            PARAM_DOCTO d{};
-            d.record = payment.data();
-            if (query(ERPLINK_OP_WRITE_RECEIVABLE, &d) != 1)
-                throw std::runtime_error("the payment was refused: " + std::to_string(d.error));
-            desconecta();
-        } else {
-            waitFor(connected, [](const fs::path& f) { return fs::exists(f); });
-            writeInvoice(committed);
-            throw std::runtime_error("the station did not stop");
-        }
+        const fs::path connected = m_dir / "connected";
+        auto waitFor = [](const fs::path& f, const std::function<bool(const fs::path&)>& shows) {
+            for (int i = 0; i < 2000 && !shows(f); ++i)
+                ::usleep(5000);
+            if (!shows(f))
+                throw std::runtime_error("no " + f.string());
+        };
+        sa::test::runInChildren(2, [&](int station) {
+            PARAM_CONEXION c = conexion();
+            if (station == 0) {
+                if (conecta(c) != 1)
+                    throw std::runtime_error("no connection");
+                sa::test::writeFile(connected, "");
+                // The invoice's station holds what it changes until it dies.
+                waitFor(redo, holdsRecord);
+                act();
+                desconecta();
+            } else {
+                waitFor(connected, [](const fs::path& f) { return fs::exists(f); });
+                writeInvoice(committed);
+                throw std::runtime_error("the station did not stop");
+            }
+        });
+        finish();
+        EXPECT_EQ(at<std::int32_t>(slurp(file("FACT.D01")), 0), m_documents + 3) << "the invoice";
+        EXPECT_FALSE(holdsRecord(redo));
+    }
+
+    std::int32_t m_documents = 0, m_moves = 0;
+    double m_balance = 0, m_stock = 0;
+};
+
+// A payment of the same customer: the charge keeps its record among the receivables,
+// and the balance moves by both.
+TEST_F(InvoiceCountedByADeadStation, APaymentOfItsCustomerFinishesItFirst) {
+    whileTheInvoicesStationDies([&] {
+        std::string payment = receivable("3", 10, "      2", 10.0, date(21, 3, 2024), 'N');
+        PARAM_DOCTO d{};
+        d.record = payment.data();
+        if (query(ERPLINK_OP_WRITE_RECEIVABLE, &d) != 1)
+            throw std::runtime_error("the payment was refused: " + std::to_string(d.error));
     });
-    finish();
-    ASSERT_EQ(at<std::int32_t>(slurp(file("FACT.D01")), 0), documents + 3) << "the invoice";
     const std::string receivables = slurp(file("CUEN.D01"));
-    ASSERT_EQ(at<std::int32_t>(receivables, 0), moves + 2) << "the charge and the payment";
-    const std::string charge = recordOf(file("CUEN.D01"), 89, static_cast<unsigned>(moves) + 1);
-    const std::string paid = recordOf(file("CUEN.D01"), 89, static_cast<unsigned>(moves) + 2);
+    ASSERT_EQ(at<std::int32_t>(receivables, 0), m_moves + 2) << "the charge and the payment";
+    const auto first = static_cast<unsigned>(m_moves) + 1;
+    const std::string charge = recordOf(file("CUEN.D01"), 89, first);
+    const std::string paid = recordOf(file("CUEN.D01"), 89, first + 1);
     EXPECT_EQ(charge[6], 1) << "the charge keeps its record";
     EXPECT_EQ(charge.substr(7, 7), "      2");
     EXPECT_DOUBLE_EQ(at<double>(charge, 32), 174.0);
     EXPECT_EQ(paid[6], 10);
     EXPECT_DOUBLE_EQ(at<double>(paid, 32), 10.0);
-    for (unsigned n : {static_cast<unsigned>(moves) + 1, static_cast<unsigned>(moves) + 2}) {
+    for (unsigned n : {first, first + 1}) {
         const std::string r = recordOf(file("CUEN.D01"), 89, n);
         EXPECT_EQ(findKey(file("CUEN1.X01"), 16, r.substr(0, 5) + r.substr(23, 9) + r[6] + r[79]),
                   n);
     }
-    EXPECT_DOUBLE_EQ(at<double>(recordOf(file("CLIE.D01"), 580, 3), 252), balance + 174.0 - 10.0)
+    EXPECT_DOUBLE_EQ(at<double>(recordOf(file("CLIE.D01"), 580, 3), 252), m_balance + 174.0 - 10.0)
         << "the balance moved by the invoice and by the payment";
-    EXPECT_FALSE(holdsRecord(redo));
+}
+
+// An entry of a product the invoice sells, costed into the inventory movements
+// (operation 14): the stock moves by both.
+TEST_F(InvoiceCountedByADeadStation, AnEntryOfItsProductCostedFinishesItFirst) {
+    whileTheInvoicesStationDies([&] {
+        std::string entry(121, '\0');
+        text(entry, 0, 16, "A001");
+        entry[16] = '1';
+        text(entry, 17, 10, "COMPRA");
+        entry.replace(32, 3, date(21, 3, 2024));
+        put(entry, 39, 5.0);
+        put(entry, 55, 10.0);
+        put(entry, 63, 10.0);
+        entry[71] = '1';
+        text(entry, 81, 2, "PZ");
+        double out = 0;
+        if (query(ERPLINK_OP_COST_MOVEMENT, entry.data(), &out) != 1)
+            throw std::runtime_error("the entry was not costed");
+    });
+    EXPECT_DOUBLE_EQ(at<double>(recordOf(file("INVE.D01"), 361, 1), 179), m_stock - 3.0 + 5.0)
+        << "the stock moved by the invoice and by the entry";
 }
 
 }  // namespace
