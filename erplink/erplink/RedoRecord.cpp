@@ -291,6 +291,9 @@ namespace {
 struct KeptFiles {
     unsigned generation = 0;
     std::map<short, sa::win::UniqueFd> files;
+    // The files' names, worked out once per connection (a writer looks at the other
+    // data files' records at every write, made or not).
+    std::map<short, std::string> paths;
 };
 
 KeptFiles& keptFiles() {
@@ -309,13 +312,17 @@ public:
         const unsigned generation = CompanyConnection::instance().generation();
         if (kept.generation != generation) {
             kept.files.clear();
+            kept.paths.clear();
             kept.generation = generation;
         }
         if (const auto it = kept.files.find(file); it != kept.files.end()) {
             m_fd = it->second.get();
             return;
         }
-        const std::string path = redoPath(file);
+        auto named = kept.paths.find(file);
+        if (named == kept.paths.end())
+            named = kept.paths.emplace(file, redoPath(file)).first;
+        const std::string& path = named->second;
         if (path.empty())
             return;
         const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
@@ -406,6 +413,7 @@ bool hasPendingWrite(short file) {
 
 void closeRedoFiles() {
     keptFiles().files.clear();
+    keptFiles().paths.clear();
 }
 
 // ---- Keys -----------------------------------------------------------------------------
@@ -701,7 +709,9 @@ std::vector<short> pendingWritesTouching(short except,
     for (short file : kWriterFiles) {
         if (file == except)
             continue;
-        RedoFile redo(file, false);
+        // Made (empty: no record) when missing, so that it stays open for the next look
+        // instead of being looked for at every write.
+        RedoFile redo(file, true);
         std::optional<RedoRecord> record;
         if (redo.fd() >= 0 && startsAsRecord(redo.fd()))
             record = readRecord(redo.fd());
