@@ -45,6 +45,7 @@ bool GrabaFACTVaro::NumeraVenta() {
 std::int32_t GrabaFACTVaro::Graba() {
     if (m_kind != 1)
         return GrabaVaro::Graba();
+    empiezaVueltas();
     for (;;) {
         reinicia();
         if (datos() == nullptr || indice() == nullptr) {

@@ -45,6 +45,10 @@ constexpr short kProveedores = 23, kCxc = 25, kProductos = 27, kCompras = 29, kV
 constexpr short kObsClientes = 44, kObsVentas = 46, kObsCxc = 47, kObsProductos = 49,
                 kObsCompras = 52;
 
+// Turns of a write laid out again after finishing other data files' writes left by
+// dead stations (GrabaVaro::sinPendientesAjenos).
+constexpr int kVueltas = 3;
+
 // Parameter bytes.
 constexpr int kParmExistencias = 30;  // 'A', 'F', 'C' or 'N': which documents move stock
 constexpr int kParmAcumula = 39;      // non-zero: sales are accumulated
@@ -384,6 +388,7 @@ void GrabaVaro::reinicia() {
 }
 
 std::int32_t GrabaVaro::Graba() {
+    m_vueltas = 0;
     for (;;) {
         reinicia();
         if (datos() == nullptr || indice() == nullptr) {
@@ -446,9 +451,14 @@ bool GrabaVaro::sinPendientesAjenos(Reservation& reservaDatos, bool& repetir) {
     // Nothing is written yet. Those writes are finished holding no reservation, as at a
     // connection (their files' reservations come before those of what they change),
     // and this write is laid out again from the caller's image. A write that cannot be
-    // finished keeps this one from changing what it changes.
+    // finished keeps this one from changing what it changes; so do dead stations that
+    // keep leaving such writes (each turn finishes those it found).
     m_reservas.releaseAll();
     reservaDatos.release();
+    if (++m_vueltas > kVueltas) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
+        return false;
+    }
     for (short file : ajenos)
         if (!finishPendingWriteReserved(file, lecturas())) {
             error(ERPLINK_ERR_NOT_WRITTEN);

@@ -57,8 +57,11 @@
 //
 // Concurrency: record 0 of the data file is reserved for the whole write, so no other
 // station numbers, counts or indexes the same file meanwhile; the changes' files are
-// reserved after it (the product file's record 0, the customer file's record 0, the
-// accumulators' month), always in that order, and let go with it. A document's records
+// reserved after it, always in this order (record 0 unless said): the receivables'
+// count (an invoice's charge), the observation file, the accumulators' month, the
+// product file, the warehouse stock file, the customer file; they are let go with it.
+// No writer waits for another data file's reservation while it holds one (another
+// data file's write is finished holding none). A document's records
 // are written together, so that stations that read the document without the
 // reservation see its lines with it. Single-threaded, as the whole ERP stack.
 
@@ -227,6 +230,8 @@ protected:
     // and `repetir` set when the write is to be laid out again (the error set when
     // not).
     bool sinPendientesAjenos(Reservation& reservaDatos, bool& repetir);
+    // Starts counting those turns (the start of a whole write).
+    void empiezaVueltas() { m_vueltas = 0; }
     // Lays out a kit line's component lines; porSurtir: each component's quantity is
     // also added to its product's quantity to deliver (when the company's stock mode
     // says so).
@@ -281,6 +286,8 @@ private:
     RedoChange* cambio(short file, unsigned record, int at, short width);
     unsigned m_numRegistros = 0;
     bool m_redoEscrito = false;
+    // Turns of the whole write laid out again (sinPendientesAjenos).
+    int m_vueltas = 0;
     bool m_controlEscrito = false;
 };
 
