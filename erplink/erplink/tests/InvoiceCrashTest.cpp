@@ -182,6 +182,69 @@ TEST_F(InvoiceKilled, AtAnyWriteLeavesTheInvoiceWithItsStockChargeBalanceAndText
     }
 }
 
+// A station that finishes (at its connection) an invoice a dead one counted dies itself
+// at any of its writes: the next station finishes it the same way.
+TEST_F(InvoiceKilled, AStationKilledAtAnyWriteWhileFinishingAnInvoiceLeavesItWhole) {
+    const fs::path snapshot = m_dir / "antes";
+    fs::copy(m_data, snapshot, fs::copy_options::recursive);
+    const auto before = company();
+    sa::test::runInChildren(1, [&](int) { writeInvoice(0, {}, true); });
+    const auto after = company();
+    const std::int32_t documents = at<std::int32_t>(before.at("FACT.D01"), 0);
+    auto restore = [&] {
+        fs::remove_all(m_data);
+        fs::copy(snapshot, m_data, fs::copy_options::recursive);
+    };
+    auto redoStays = [&] {
+        const fs::path redo = m_data / "FACT.D01.redo";
+        return fs::exists(redo) && sa::erplink::RedoRecord::decode(slurp(redo)).has_value();
+    };
+    long committed = 0;
+    for (long n = 1; n <= 40 && committed == 0; ++n) {
+        restore();
+        sa::test::runInChildren(1, [&](int) {
+            writeInvoice(n, {}, true);
+            throw std::runtime_error("the station did not stop");
+        });
+        if (redoStays() && at<std::int32_t>(slurp(file("FACT.D01")), 0) > documents)
+            committed = n;
+    }
+    ASSERT_NE(committed, 0) << "no write leaves the invoice counted with its redo record";
+    const fs::path count = m_dir / "finishing";
+    sa::test::runInChildren(1, [&](int) {
+        const long start = erptest::writesMade();
+        PARAM_CONEXION record = conexion();
+        if (conecta(record) != 1)
+            throw std::runtime_error("no connection");
+        sa::test::writeFile(count, std::to_string(erptest::writesMade() - start));
+        desconecta();
+    });
+    const long finishing = std::stol(sa::test::readFile(count));
+    ASSERT_GE(finishing, 3) << "the changes, the keys and the redo record cleared";
+    for (long m = 1; m <= finishing; ++m) {
+        SCOPED_TRACE("the finisher stopped after write " + std::to_string(m) + " of " +
+                     std::to_string(finishing));
+        restore();
+        sa::test::runInChildren(1, [&](int) {
+            writeInvoice(committed, {}, true);
+            throw std::runtime_error("the station did not stop");
+        });
+        sa::test::runInChildren(1, [&](int) {
+            erptest::dieAfterWrites(m);
+            PARAM_CONEXION record = conexion();
+            conecta(record);
+            throw std::runtime_error("the finishing station did not stop");
+        });
+        finish();
+        for (const auto& [name, bytes] : company())
+            EXPECT_EQ(bytes, after.at(name)) << name;
+        EXPECT_EQ(findKey(file("FACT1.X01"), 8, "F      2"), 9u);
+        EXPECT_FALSE(redoStays());
+        if (HasFailure())
+            break;
+    }
+}
+
 // A station connected before another died right after counting its invoice (its
 // charge, balance and stock not yet made) changes what the invoice changes through
 // another file before anybody finishes the invoice: it finishes the invoice first, so
