@@ -327,7 +327,7 @@ public:
             return;
         const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
         sa::win::UniqueFd fd(::open(path.c_str(), flags, 0666));
-        if (!fd && !create && (errno == EACCES || errno == EROFS))
+        if (!fd && (errno == EACCES || errno == EROFS))
             fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd)
             return;

@@ -7,8 +7,9 @@
 // file, in this order: the new records (a document's header, its lines and the lines
 // of its kits, all beyond the control record's count, where nobody reads them and the
 // next write writes over them); this redo record; the control record (count, last
-// number, latest date, folio counter), which is the commit point; the keys; the side
-// effects (stock, balance, sales accumulators); then the redo record is cleared. A
+// number, latest date, folio counter), which is the commit point; the side effects
+// (stock, balance, sales accumulators, the counts of other files it added records to);
+// the keys, once what they lead to counts; then the redo record is cleared. A
 // station that dies before the control record leaves records beyond the count and
 // perhaps the redo record: nothing counts. One that dies after it leaves the document
 // counted and the redo record naming what it had still to do.
@@ -62,9 +63,9 @@
 // caller, at every connection, at the start of every whole write and when a reader of
 // the file is prepared: when the control record counts the new records and (on the
 // ERP's own files) they are still the bytes written, the write committed and is rolled
-// forward: each key is added unless the index already leads it to its record (or a
-// unique index leads it to another counted record, which nothing can undo), each
-// change made unless the number already stands at its value after. Otherwise the
+// forward: each change made unless the number already stands at its value after,
+// then each key added unless the index already leads it to its record (or a unique
+// index leads it to another counted record, which nothing can undo). Otherwise the
 // write never committed and is dropped: a key of it that leads past the count leaves
 // the index. Either way the record is cleared. Both are idempotent, so a station that
 // dies while finishing leaves work that the next one finishes the same way. A number
