@@ -7,13 +7,11 @@
 
 #include "erpbase/Base.h"
 #include "erpfiles/BaseLib.h"
-#include "erpfiles/ZubActualiza.h"
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubUtil.h"
-#include "erplibshared/Llaves.h"
 #include "erplibshared/VaroCpto.h"
 #include "erplibshared/VaroLib.h"
-#include "erplink/CountedReads.h"
+#include "erplink/ActInve.h"
 #include "erplink/ErpLink.h"
 #include "erplink/RecordFields.h"
 #include "erpproc/ErpProc.h"
@@ -22,7 +20,6 @@ namespace sa::erplink {
 
 namespace {
 
-constexpr short kCxc = 25;
 // Invoice header.
 constexpr int kNumero = 2, kCliente = 9, kVendedor = 16, kFecha = 28, kVence = 34, kImporte = 37,
               kImpuesto1 = 45, kImpuesto2 = 53, kDescuento = 61, kDescuentoFin = 69,
@@ -36,8 +33,9 @@ constexpr int kConcepto = 6, kDocumento = 7, kReferencia2 = 14, kReferencia = 23
               kMonedaCxc = 65, kTasa = 67, kMontoMoneda = 71, kConRefer = 79;
 constexpr unsigned char kConceptoFactura = 1;
 constexpr int kParmUsuario = 3;
-constexpr int kIntentos = 3;
 constexpr std::size_t kLlave = 100;
+constexpr short kAnchoFecha = 3;
+static_assert(sizeof(fech) == kAnchoFecha, "a date is three bytes");
 
 double cargo(const char* h) {
     return field<double>(h, kImporte) - field<double>(h, kDescuento) -
@@ -47,49 +45,31 @@ double cargo(const char* h) {
 
 }  // namespace
 
-ActClie::ActClie(const char* header, CountedReads& lecturas)
-    : m_encabezado(header), m_lecturas(lecturas) {}
+ActClie::ActClie(const char* header) : m_encabezado(header) {}
 
-int ActClie::cliente(int sign) {
+int ActClie::Actualiza(CambiosFactura& cambios) {
     ZubFil* index = listedFile(kIdxClientes);
-    ZubFil* clientes = listedFile(kClientes);
-    if (index == nullptr || clientes == nullptr)
+    if (index == nullptr || listedFile(kClientes) == nullptr)
         return 0;
     char llave[kLlave] = {};
     std::memcpy(llave, m_encabezado + kCliente, 5);
-    if (m_registro == 0 && (!index->Busca(llave, &m_registro, 0) || m_registro == 0)) {
-        m_registro = 0;
+    unsigned registro = 0;
+    if (!index->Busca(llave, &registro, 0) || registro == 0)
         return 0;  // no such customer: nobody's balance to keep
-    }
-    fech fecha{};
+    const std::vector<char>* cuenta = cambios.registro(kClientes, registro);
+    if (cuenta == nullptr || cuenta->size() < kVentasCliente + sizeof(double))
+        return ERPLINK_ERR_NOT_WRITTEN;
+    fech fecha{}, ultima{};
     std::memcpy(&fecha, m_encabezado + kFecha, sizeof fecha);
-    const double importe = cargo(m_encabezado);
+    std::memcpy(&ultima, cuenta->data() + kUltimaVenta, sizeof ultima);
     const double ventas =
         field<double>(m_encabezado, kImporte) - field<double>(m_encabezado, kDescuento);
-    int resultado = ERP_ERR_MODIFICADO;
-    for (int intento = 0; intento < kIntentos && resultado == ERP_ERR_MODIFICADO; ++intento) {
-        std::vector<char> cuenta;
-        if (!m_lecturas.read(clientes, m_registro, cuenta))
-            return ERPLINK_ERR_NOT_WRITTEN;
-        const std::vector<char> antes = cuenta;
-        char* c = cuenta.data();
-        fech ultima{};
-        std::memcpy(&ultima, c + kUltimaVenta, sizeof ultima);
-        if (sign > 0) {
-            m_cambioFecha = u_comfe(fecha, ultima) > 0;
-            m_fechaAntes = ultima;
-            if (m_cambioFecha)
-                std::memcpy(c + kUltimaVenta, &fecha, sizeof fecha);
-        } else if (m_cambioFecha && std::memcmp(&ultima, &fecha, sizeof fecha) == 0) {
-            // Taken back only while it is still this invoice's date.
-            std::memcpy(c + kUltimaVenta, &m_fechaAntes, sizeof m_fechaAntes);
-        }
-        setField(c, kSaldo, field<double>(c, kSaldo) + sign * importe);
-        setField(c, kVentasCliente, field<double>(c, kVentasCliente) + sign * ventas);
-        resultado = G_Actualiza(clientes, index, m_registro, c, llave, 5, ZUB_ACT_MODIFICA, 0,
-                                const_cast<char*>(antes.data()));
-    }
-    return resultado;
+    const bool hecho =
+        (u_comfe(fecha, ultima) <= 0 ||
+         cambios.fija(kClientes, registro, kUltimaVenta, &fecha, kAnchoFecha)) &&
+        cambios.suma(kClientes, registro, kSaldo, cargo(m_encabezado)) &&
+        cambios.suma(kClientes, registro, kVentasCliente, ventas);
+    return hecho ? 0 : ERPLINK_ERR_NOT_WRITTEN;
 }
 
 std::vector<char> ActClie::Movimiento() const {
@@ -129,24 +109,6 @@ std::vector<char> ActClie::Movimiento() const {
     if (VaroLib::CptoCxC != nullptr && VaroLib::CptoCxC->BuscaConcepto(kConceptoFactura, 0))
         m[kConRefer] = VaroLib::CptoCxC->Actual()[2];
     return m;
-}
-
-int ActClie::Actualiza() {
-    if (const int error = cliente(1); error != 0)
-        return error;
-    std::vector<char> m = Movimiento();
-    ZubFil* cxc = listedFile(kCxc);
-    ZubFil* index = VaroLib::parm[kParmCxcDocto] == 'S' ? listedFile(kIdxCxc) : Base::indiceCxc;
-    int error = ERPLINK_ERR_EMPTY;
-    if (cxc != nullptr && index != nullptr) {
-        char llave[kLlave] = {};
-        llave_cuen(llave, m.data(), 1);
-        error = G_Actualiza(cxc, index, 0, m.data(), llave, BaseLib::arch_sys[kIdxCxc].longitud,
-                            ZUB_ACT_ALTA, 0, nullptr);
-    }
-    if (error != 0 && m_registro != 0)
-        cliente(-1);
-    return error;
 }
 
 }  // namespace sa::erplink

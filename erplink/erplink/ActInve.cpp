@@ -25,47 +25,16 @@ constexpr int kDescuentos[3] = {65, 69, 73};
 constexpr int kUltimaVenta = 168, kExistencia = 179, kUnidadesVendidas = 203, kImporteVendido = 211;
 constexpr int kArticuloComponente = 16, kCantidadComponente = 56;
 constexpr int kExistenciaAlmacen = 28;
+constexpr short kAnchoFecha = 3;
 constexpr std::size_t kLlave = 100;
 
 }  // namespace
 
-void deshazCambios(std::vector<Cambio>& cambios, CountedReads& lecturas) {
-    for (auto it = cambios.rbegin(); it != cambios.rend(); ++it) {
-        Reservation reserva(it->file);
-        std::vector<char> registro;
-        if (!reserva.held() || !lecturas.read(it->file, it->record, registro))
-            continue;
-        if (it->fecha) {
-            if (std::memcmp(registro.data() + it->at, &it->despues, sizeof(fech)) != 0)
-                continue;
-            std::memcpy(registro.data() + it->at, &it->antes, sizeof(fech));
-        } else {
-            setField(registro.data(), it->at, field<double>(registro.data(), it->at) - it->delta);
-        }
-        it->file->Esc(it->record, registro.data(), 1, 0);
-    }
-    cambios.clear();
-}
-
-ActInve::ActInve(const char* header, CountedReads& lecturas, std::vector<Cambio>& cambios)
+ActInve::ActInve(const char* header, CountedReads& lecturas, CambiosFactura& cambios)
     : m_encabezado(header),
       m_lecturas(lecturas),
       m_cambios(cambios),
-      m_reserva(listedFile(kProductos)),
       m_multiAlmacen(VaroLib::parm[kParmAlmacenes] == 'S') {}
-
-ActInve::~ActInve() = default;
-
-bool ActInve::suma(ZubFil* file, unsigned record, int at, double delta) {
-    std::vector<char> registro;
-    if (!m_lecturas.read(file, record, registro))
-        return true;  // nothing there to move
-    setField(registro.data(), at, field<double>(registro.data(), at) + delta);
-    if (file->Esc(record, registro.data(), 1, 0) != 0)
-        return false;
-    m_cambios.push_back({file, record, at, delta, false, {}, {}});
-    return true;
-}
 
 bool ActInve::sumaAlmacen(const char* productKey, char warehouse, double delta) {
     if (!m_multiAlmacen)
@@ -77,9 +46,10 @@ bool ActInve::sumaAlmacen(const char* productKey, char warehouse, double delta) 
     char llave[kLlave] = {};
     std::snprintf(llave, sizeof llave, "%16.16s%c", std::string(productKey, 16).c_str(), warehouse);
     unsigned registro = 0;
-    if (!indice->Busca(llave, &registro, 0) || registro == 0)
-        return true;
-    return suma(existencias, registro, kExistenciaAlmacen, delta);
+    if (!indice->Busca(llave, &registro, 0) || registro == 0 ||
+        !m_lecturas.contains(existencias, registro))
+        return true;  // nothing there to move
+    return m_cambios.suma(kExistencias, registro, kExistenciaAlmacen, delta);
 }
 
 bool ActInve::Actualiza(const char* line) {
@@ -93,7 +63,8 @@ bool ActInve::Actualiza(const char* line) {
     const double cantidad = field<double>(line, kCantidad);
     const bool kit = std::toupper(static_cast<unsigned char>(line[kClase])) == 'K';
     if (!kit) {
-        if (!sumaAlmacen(line + kProducto, almacen, -cantidad))
+        if (!m_cambios.suma(kProductos, registro, kExistencia, -cantidad) ||
+            !sumaAlmacen(line + kProducto, almacen, -cantidad))
             return false;
     } else {
         // The components follow one another in their index from the first whose kit
@@ -110,44 +81,27 @@ bool ActInve::Actualiza(const char* line) {
                c.size() >= kCantidadComponente + sizeof(double) &&
                std::memcmp(c.data(), line + kProducto, 16) == 0) {
             const double sale = field<double>(c.data(), kCantidadComponente) * cantidad;
-            if (!sumaAlmacen(c.data() + kArticuloComponente, almacen, -sale))
-                return false;
             std::vector<char> parte;
             unsigned registroParte = 0;
             if (m_lecturas.find(listedFile(kIdxProductos), productos,
                                 c.data() + kArticuloComponente, 16, registroParte, parte) &&
-                !suma(productos, registroParte, kExistencia, -sale))
+                !m_cambios.suma(kProductos, registroParte, kExistencia, -sale))
+                return false;
+            if (!sumaAlmacen(c.data() + kArticuloComponente, almacen, -sale))
                 return false;
             if (!indice->Mueve(&componente, 1))
                 break;
         }
     }
-    // The sale, on the line's product as it stands now (a component may be the
-    // product itself).
-    if (!m_lecturas.read(productos, registro, producto))
-        return false;
-    if (!kit)
-        setField(producto.data(), kExistencia,
-                 field<double>(producto.data(), kExistencia) - cantidad);
+    // The sale, on the line's product (a component may be the product itself: the
+    // changes of one number add up).
     double importe = field<double>(line, kPrecio) * cantidad;
     for (int at : kDescuentos)
         importe *= 1.0 - static_cast<double>(field<float>(line, at)) / 100.0;
-    fech antes{}, despues{};
-    std::memcpy(&antes, producto.data() + kUltimaVenta, sizeof antes);
-    std::memcpy(&despues, m_encabezado + kFecha, sizeof despues);
-    std::memcpy(producto.data() + kUltimaVenta, &despues, sizeof despues);
-    setField(producto.data(), kUnidadesVendidas,
-             field<double>(producto.data(), kUnidadesVendidas) + cantidad);
-    setField(producto.data(), kImporteVendido,
-             field<double>(producto.data(), kImporteVendido) + importe);
-    if (productos->Esc(registro, producto.data(), 1, 0) != 0)
-        return false;
-    if (!kit)
-        m_cambios.push_back({productos, registro, kExistencia, -cantidad, false, {}, {}});
-    m_cambios.push_back({productos, registro, kUnidadesVendidas, cantidad, false, {}, {}});
-    m_cambios.push_back({productos, registro, kImporteVendido, importe, false, {}, {}});
-    m_cambios.push_back({productos, registro, kUltimaVenta, 0, true, antes, despues});
-    return true;
+    return m_cambios.fija(kProductos, registro, kUltimaVenta, m_encabezado + kFecha,
+                          kAnchoFecha) &&
+           m_cambios.suma(kProductos, registro, kUnidadesVendidas, cantidad) &&
+           m_cambios.suma(kProductos, registro, kImporteVendido, importe);
 }
 
 }  // namespace sa::erplink

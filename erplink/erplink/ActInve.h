@@ -12,13 +12,13 @@
 // (28), units sold (203) += quantity, amount sold (211) += price (41) x quantity x
 // (1 - d1/100)(1 - d2/100)(1 - d3/100) with the line's discounts (floats at 65, 69, 73).
 //
-// Record 0 of the product file is reserved while the object lives. Every change is
-// logged (`Cambio`) so that an invoice that cannot be finished takes it back.
+// Nothing is written here: each change is laid out through the writer
+// (CambiosFactura), which works it out from the value it reads under the file's
+// reservation and makes it with the invoice's other changes once the invoice counts
+// (RedoRecord.h). The writer holds the product file's reservation before the first
+// line, then the warehouse stock file's, in the order every writer takes them.
 
 #include <vector>
-
-#include "erpfiles/ZubUtil.h"
-#include "erplink/Reservation.h"
 
 class ZubFil;
 
@@ -26,43 +26,37 @@ namespace sa::erplink {
 
 class CountedReads;
 
-// One change of a number or a date in a record, as it can be taken back.
-struct Cambio {
-    ZubFil* file;
-    unsigned record;
-    int at;
-    double delta;  // numbers: what was added
-    bool fecha;    // dates: what it was and what it became
-    fech antes;
-    fech despues;
+// What an invoice changes beside its own records, laid out by its writer.
+class CambiosFactura {
+public:
+    // Adds delta to the double at `at` of record `record` of file n.
+    virtual bool suma(short file, unsigned record, int at, double delta) = 0;
+    // Sets the `width` bytes at `at` of the record to `value`.
+    virtual bool fija(short file, unsigned record, int at, const void* value, short width) = 0;
+    // The record as read under its file's reservation (taken here); null when it
+    // cannot be read.
+    virtual const std::vector<char>* registro(short file, unsigned record) = 0;
+
+protected:
+    ~CambiosFactura() = default;
 };
-// Takes the changes back, last first, each under its file's reservation; a date goes
-// back only while it still holds what was written.
-void deshazCambios(std::vector<Cambio>& cambios, CountedReads& lecturas);
 
 class ActInve {
 public:
-    // header: the invoice's header; cambios: the writer's log.
-    ActInve(const char* header, CountedReads& lecturas, std::vector<Cambio>& cambios);
-    ~ActInve();
+    // header: the invoice's header.
+    ActInve(const char* header, CountedReads& lecturas, CambiosFactura& cambios);
     ActInve(const ActInve&) = delete;
     ActInve& operator=(const ActInve&) = delete;
 
-    // False when record 0 of the product file could not be reserved.
-    bool reservado() const { return m_reserva.held(); }
-    // Moves the line's stock and records its sale; false when a record could not be
-    // written (what was written is in the log).
+    // Lays out the line's stock and sale; false when a record could not be read.
     bool Actualiza(const char* line);
 
 private:
-    // Adds delta to the double at `at` of record `record` and writes it.
-    bool suma(ZubFil* file, unsigned record, int at, double delta);
     bool sumaAlmacen(const char* productKey, char warehouse, double delta);
 
     const char* m_encabezado;
     CountedReads& m_lecturas;
-    std::vector<Cambio>& m_cambios;
-    Reservation m_reserva;
+    CambiosFactura& m_cambios;
     bool m_multiAlmacen;
 };
 

@@ -1,6 +1,8 @@
 #include "erplink/CosteoBatch.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "erpfiles/ZubFil.h"
 #include "erpfiles/ZubUtil.h"
@@ -52,6 +54,7 @@ bool CosteoBatch::EjecutaCosteo(unsigned productRecord, unsigned warehouseRecord
     m_regProducto = productRecord;
     m_regExistencia = warehouseRecord;
     m_regEscrito = 0;
+    m_antes.clear();
     if (m_productos == nullptr || m_movimientos == nullptr || m_indice == nullptr ||
         m_existencias == nullptr) {
         ErrorCost(9);
@@ -78,6 +81,10 @@ bool CosteoBatch::EjecutaCosteo(unsigned productRecord, unsigned warehouseRecord
         ErrorCost(5);
         return false;
     }
+    // What the costing changes of the batch's records, put back with the layers when
+    // the movement cannot be written: a line that is not costed consumes nothing.
+    const std::vector<char> producto(m_producto, m_producto + inve::kLargo);
+    const double almacen = m_batch->existenciaAlmacen;
     double promedio = field<double>(m_producto, inve::kPromedio);
     double costo = 0;
     if (!esEntrada()) {
@@ -99,9 +106,13 @@ bool CosteoBatch::EjecutaCosteo(unsigned productRecord, unsigned warehouseRecord
     setField(m_movimiento, minv::kCantidad, cantidad);
     m_regEscrito = ActMInv(nullptr);
     if (m_regEscrito == 0) {
+        restaura();
+        std::memcpy(m_producto, producto.data(), producto.size());
+        m_batch->existenciaAlmacen = almacen;
         ErrorCost(6);
         return false;
     }
+    m_antes.clear();
     return true;
 }
 

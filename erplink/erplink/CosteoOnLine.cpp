@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "erpfiles/ZubFil.h"
 #include "erplibshared/LstZubFil.h"
 #include "erplibshared/VaroLib.h"
 #include "erplibshared/VaroUtil.h"
 #include "erplink/OwnedFileList.h"
+#include "erplink/CountedReads.h"
 #include "erplink/RecordFields.h"
+#include "erplink/RedoRecord.h"
 #include "erplink/Reservation.h"
 
 namespace sa::erplink {
@@ -21,6 +25,9 @@ constexpr short kFin = 255;
 constexpr int kParmCostoEntero = 22;  // 'S': last costs rounded to whole units
 constexpr double kCentesimas = 0.00001;
 constexpr int kLargoExistencia = 149;
+// Turns at the stock's reservation before giving up on writes that dead stations
+// keep leaving (each turn finishes those it found).
+constexpr int kVueltas = 3;
 
 }  // namespace
 
@@ -70,6 +77,29 @@ void CosteoOnLine::reporta(int* errorOut, int number, short kind) {
     ErrorCost(kind);
 }
 
+bool CosteoOnLine::reservaStock() {
+    // A posting that a dead station counted may still have to move this stock (an
+    // invoice's): it is finished first, under its data file's reservation, which comes
+    // before the stock's, so with the stock let go again. Only a station that dies in
+    // between leaves another.
+    std::vector<std::pair<short, unsigned>> stock{{kProductos, 0}};
+    if (m_multiAlmacen)
+        stock.emplace_back(kExistencias, 0);
+    for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+        if (!ReservaInveMult(true))
+            return false;
+        const std::vector<short> pendientes = pendingWritesTouching(-1, stock);
+        if (pendientes.empty())
+            return true;
+        ReservaInveMult(false);
+        CountedReads lecturas;
+        for (short file : pendientes)
+            if (!finishPendingWriteReserved(file, lecturas))
+                return false;
+    }
+    return false;
+}
+
 bool CosteoOnLine::costea(bool transferSide, bool keep, int* errorOut) {
     m_regEscrito = 0;
     m_antes.clear();
@@ -87,7 +117,7 @@ bool CosteoOnLine::costea(bool transferSide, bool keep, int* errorOut) {
         reporta(transferSide ? nullptr : errorOut, 7, 7);
         return false;
     }
-    if (!ReservaInveMult(true)) {
+    if (!reservaStock()) {
         reporta(transferSide ? nullptr : errorOut, 3, 3);
         return false;
     }

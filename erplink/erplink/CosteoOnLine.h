@@ -50,6 +50,10 @@ private:
     // stock) under the stock reservation, which is held on return when `keep` and the
     // costing succeeded. transferSide: units converted, no stock after, no errorOut.
     bool costea(bool transferSide, bool keep, int* errorOut);
+    // Reserves the stock (ReservaInveMult) once no write that a dead station left still
+    // changes it (RedoRecord.h); false when it could not be reserved or that write
+    // could not be finished.
+    bool reservaStock();
     void reporta(int* errorOut, int number, short kind);
 
     LstZubFil* m_lista;

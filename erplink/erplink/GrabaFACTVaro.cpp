@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "erpfiles/BaseLib.h"
 #include "erpfiles/ZubFil.h"
-#include "erplibshared/Observaciones.h"
+#include "erplibshared/Llaves.h"
 #include "erplibshared/VaroLib.h"
 #include "erplink/ActClie.h"
 #include "erplink/ErpLink.h"
@@ -19,6 +20,7 @@ namespace sa::erplink {
 namespace {
 
 constexpr short kIdxProductos = 5, kCxc = 25, kProductos = 27, kObsVentas = 46;
+constexpr std::size_t kLlaveCxc = 100;
 constexpr short kPosicionFacturas = 0;
 constexpr int kParmAcumula = 39;
 // Invoice header and line.
@@ -43,97 +45,129 @@ bool GrabaFACTVaro::NumeraVenta() {
 std::int32_t GrabaFACTVaro::Graba() {
     if (m_kind != 1)
         return GrabaVaro::Graba();
-    m_cambios.clear();
-    reinicia();
-    if (datos() == nullptr || indice() == nullptr) {
-        error(ERPLINK_ERR_EMPTY);
-        return 0;
+    empiezaVueltas();
+    for (;;) {
+        reinicia();
+        if (datos() == nullptr || indice() == nullptr) {
+            error(ERPLINK_ERR_EMPTY);
+            return 0;
+        }
+        // Held until the invoice is whole or taken back.
+        Reservation reserva(datos());
+        if (!reserva.held()) {
+            error(ERPLINK_ERR_RESERVE);
+            return 0;
+        }
+        bool repetir = false;
+        const bool hecho = grabaFactura(reserva, repetir);
+        if (repetir)
+            continue;
+        if (!hecho) {
+            deshace();
+            sueltaReservas();
+            return 0;
+        }
+        terminaRedo();
+        sueltaReservas();
+        reserva.release();
+        reflejaEncabezado();
+        m_param->error = 0;
+        return 1;
     }
-    // Held until the invoice is whole or taken back.
-    Reservation reserva(datos());
-    if (!reserva.held()) {
-        error(ERPLINK_ERR_RESERVE);
-        return 0;
-    }
-    if (grabaFactura() == 0) {
-        deshazCambios(m_cambios, lecturas());
-        deshace();
-        return 0;
-    }
-    m_cambios.clear();
-    terminaRedo();
-    reflejaEncabezado();
-    m_param->error = 0;
-    return 1;
 }
 
-std::int32_t GrabaFACTVaro::grabaFactura() {
+bool GrabaFACTVaro::grabaFactura(Reservation& reservaDatos, bool& repetir) {
     if (!terminaPendiente())
-        return 0;
+        return false;
     if (!m_anterior)
         m_partidas =
             std::min<short>(CuentaPartidas(), static_cast<short>(m_imagen.size() / m_largo - 1));
     if (!Numera())
-        return 0;
-    const bool conTextos = (m_param->observation1 && *m_param->observation1) ||
-                           (m_param->observation2 && *m_param->observation2) ||
-                           (m_param->observation3 && *m_param->observation3);
-    if (conTextos && !GrabaObservaciones(0))
-        return 0;
-    if (!GrabaEncabezado())
-        return 0;
-    ZubFil* observaciones = archivo(kObsVentas);
-    const char* textos = m_param->lineObservations;
-    bool hecho = true;
-    for (short i = 1; hecho && i <= m_partidas; ++i) {
-        ActInve inve(encabezado(), lecturas(), m_cambios);
-        if (!inve.reservado()) {
-            error(ERPLINK_ERR_RESERVE);
-            hecho = false;
-            break;
-        }
-        std::int32_t numero = 0;
-        if (textos != nullptr) {
-            if (*textos != 0)
-                numero = ObsAlta(observaciones, textos);
-            textos += std::strlen(textos) + 1;
-        }
-        m_inve = &inve;
-        hecho = GrabaPartida(i, numero);
-        m_inve = nullptr;
-    }
-    // Every record is written, then the redo record naming the invoice's keys, then the
-    // control record counts them, then the keys lead to them. A station that dies before
-    // the count leaves records beyond it, which the next invoice writes over; one that
-    // dies after leaves the invoice counted, and its keys are added by whoever finishes
-    // the redo record.
-    hecho = hecho && escribeRegistros() && escribeRedo() && escribeControl() && altaLlaves();
-    if (!hecho)
-        return 0;
-    // The charge goes into the receivables: a payment that a dead station left half done
-    // there is finished first, so that the customer's balance it changes stands as its
-    // redo record says.
-    if (ZubFil* cxc = archivo(kCxc)) {
-        Reservation reservaCxc(cxc);
-        if (!reservaCxc.held() || !finishPendingWrite(kCxc, lecturas())) {
-            error(ERPLINK_ERR_NOT_WRITTEN);
-            return 0;
-        }
-    }
-    // Every line is written: the customer and the charge, still under the invoice
-    // file's reservation, so that a charge that cannot be added takes the invoice back.
+        return false;
     // The charge counts the taxes of the caller's header; widening a 2.5/2.6 header
-    // moved its second tax from 53 to 244.
+    // moved its second tax from 53 to 244. The header's amounts, dates, keys and number
+    // are final once numbered.
     std::vector<char> cabecera(encabezado(), encabezado() + m_largo);
     if (m_anterior)
         std::memcpy(cabecera.data() + kImpuesto2, cabecera.data() + kImpuesto2Ancho,
                     sizeof(double));
-    ActClie clie(cabecera.data(), lecturas());
-    if (const int numero = clie.Actualiza(); numero != 0) {
-        error(numero);
-        return 0;
+    if (!planeaCargo(cabecera.data()))
+        return false;
+    const bool conTextos = (m_param->observation1 && *m_param->observation1) ||
+                           (m_param->observation2 && *m_param->observation2) ||
+                           (m_param->observation3 && *m_param->observation3);
+    if (conTextos && !GrabaObservaciones(0))
+        return false;
+    if (!GrabaEncabezado())
+        return false;
+    std::vector<std::int32_t> numeros(static_cast<std::size_t>(std::max<short>(m_partidas, 0)), 0);
+    const char* textos = m_param->lineObservations;
+    for (short i = 1; i <= m_partidas && textos != nullptr; ++i) {
+        if (!planeaObservacion(kObsVentas, textos, numeros[static_cast<std::size_t>(i - 1)]))
+            return false;
+        textos += std::strlen(textos) + 1;
     }
-    return 1;
+    if (m_partidas > 0 && !reserva(kProductos, 0)) {
+        error(ERPLINK_ERR_RESERVE);
+        return false;
+    }
+    ActInve inve(encabezado(), lecturas(), *this);
+    m_inve = &inve;
+    bool hecho = true;
+    for (short i = 1; hecho && i <= m_partidas; ++i)
+        hecho = GrabaPartida(i, numeros[static_cast<std::size_t>(i - 1)]);
+    m_inve = nullptr;
+    if (!hecho)
+        return false;
+    ActClie clie(cabecera.data());
+    if (const int numero = clie.Actualiza(*this); numero != 0) {
+        error(numero);
+        return false;
+    }
+    if (!sinPendientesAjenos(reservaDatos, repetir))
+        return false;
+    return escribeRegistros() && escribeRedo() && escribeControl() && aplicaEfectos() &&
+           altaLlaves();
+}
+
+// The charge: the receivables' next record and its key. Their count is reserved before
+// anything else the invoice changes, as the writer of receivables takes it before the
+// customers; a payment that a dead station left half done there is finished first, so
+// that the count and the balance it changes stand as its redo record says.
+bool GrabaFACTVaro::planeaCargo(const char* header) {
+    ZubFil* cxc = archivo(kCxc);
+    ZubFil* index = writerIndex(kIdxCxc);
+    if (cxc == nullptr || index == nullptr) {
+        error(ERPLINK_ERR_EMPTY);
+        return false;
+    }
+    if (!reserva(kCxc, 0) || !finishPendingWrite(kCxc, lecturas())) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
+        return false;
+    }
+    std::vector<char> movimiento = ActClie(header).Movimiento();
+    char llave[kLlaveCxc] = {};
+    llave_cuen(llave, movimiento.data(), 1);
+    movimiento.resize(static_cast<std::size_t>(std::max<short>(cxc->LongReg(), 0)), 0);
+    const unsigned cargo = planeaRegistro(kCxc, std::move(movimiento));
+    if (cargo == 0) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
+        return false;
+    }
+    planeaLlave(kIdxCxc, llave, BaseLib::arch_sys[kIdxCxc].longitud, cargo);
+    return true;
+}
+
+bool GrabaFACTVaro::suma(short file, unsigned record, int at, double delta) {
+    return planeaEfecto(file, record, at, delta, false);
+}
+
+bool GrabaFACTVaro::fija(short file, unsigned record, int at, const void* value, short width) {
+    return planeaValor(file, record, at, value, width);
+}
+
+const std::vector<char>* GrabaFACTVaro::registro(short file, unsigned record) {
+    return leido(file, record);
 }
 
 bool GrabaFACTVaro::GrabaEncabezado() {
@@ -146,7 +180,7 @@ bool GrabaFACTVaro::GrabaEncabezado() {
     setField(h, kObs1, m_obs[0]);
     setField(h, kObs2, m_obs[1]);
     if (VaroLib::parm[kParmAcumula] != 0)
-        m_acumulado = acumulaVentas(h);
+        planeaAcumulados(h);
     // The header is written with the lines, the keys once they count (grabaFactura).
     return AltaIndicesFecha();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "erpbase/Base.h"
@@ -43,6 +44,10 @@ constexpr short kProveedores = 23, kCxc = 25, kProductos = 27, kCompras = 29, kV
                 kComponentes = 38, kMonedas = 39, kEsquemas = 41;
 constexpr short kObsClientes = 44, kObsVentas = 46, kObsCxc = 47, kObsProductos = 49,
                 kObsCompras = 52;
+
+// Turns of a write laid out again after finishing other data files' writes left by
+// dead stations (GrabaVaro::sinPendientesAjenos).
+constexpr int kVueltas = 3;
 
 // Parameter bytes.
 constexpr int kParmExistencias = 30;  // 'A', 'F', 'C' or 'N': which documents move stock
@@ -375,42 +380,96 @@ void GrabaVaro::reinicia() {
     m_productos.clear();
     m_reservas.releaseAll();
     m_registros.clear();
+    m_otros.clear();
+    m_tomadas.clear();
     m_numRegistros = 0;
-    m_acumulado = false;
     m_redoEscrito = false;
     m_controlEscrito = false;
 }
 
 std::int32_t GrabaVaro::Graba() {
-    reinicia();
-    if (datos() == nullptr || indice() == nullptr) {
-        error(ERPLINK_ERR_EMPTY);
-        return 0;
-    }
-    Reservation reserva(datos());
-    if (!reserva.held()) {
-        error(ERPLINK_ERR_RESERVE);
-        return 0;
-    }
-    if (!terminaPendiente())
-        return 0;
-    if (esDocumento() && !m_anterior)
-        m_partidas =
-            std::min<short>(CuentaPartidas(), static_cast<short>(m_imagen.size() / m_largo - 1));
-    // The steps of the module comment: numbering, the records laid out, the records,
-    // the redo record, the control record (the commit point), the keys, the changes.
-    const bool hecho = Numera() && preparaRegistros() && escribeRegistros() && escribeRedo() &&
-                       escribeControl() && altaLlaves() && aplicaEfectos();
-    if (!hecho) {
-        deshace();
+    m_vueltas = 0;
+    for (;;) {
+        reinicia();
+        if (datos() == nullptr || indice() == nullptr) {
+            error(ERPLINK_ERR_EMPTY);
+            return 0;
+        }
+        Reservation reserva(datos());
+        if (!reserva.held()) {
+            error(ERPLINK_ERR_RESERVE);
+            return 0;
+        }
+        if (!terminaPendiente())
+            return 0;
+        if (esDocumento() && !m_anterior)
+            m_partidas = std::min<short>(CuentaPartidas(),
+                                         static_cast<short>(m_imagen.size() / m_largo - 1));
+        // The steps of the module comment: numbering, the records laid out, the records,
+        // the redo record, the control record (the commit point), the changes, the keys.
+        bool hecho = Numera() && preparaRegistros();
+        if (bool repetir = false; hecho && !sinPendientesAjenos(reserva, repetir)) {
+            if (repetir)
+                continue;
+            return 0;
+        }
+        hecho = hecho && escribeRegistros() && escribeRedo() && escribeControl() &&
+                aplicaEfectos() && altaLlaves();
+        if (!hecho) {
+            deshace();
+            m_reservas.releaseAll();
+            return 0;
+        }
+        terminaRedo();
         m_reservas.releaseAll();
-        return 0;
+        reserva.release();
+        m_param->error = 0;
+        return 1;
     }
-    terminaRedo();
+}
+
+bool GrabaVaro::reserva(short file, unsigned record) {
+    if (!m_reservas.hold(archivo(file), record))
+        return false;
+    if (std::find(m_tomadas.begin(), m_tomadas.end(), std::make_pair(file, record)) ==
+        m_tomadas.end())
+        m_tomadas.emplace_back(file, record);
+    return true;
+}
+
+std::vector<std::pair<short, unsigned>> GrabaVaro::reservasTomadas() const {
+    std::vector<std::pair<short, unsigned>> tomadas = m_tomadas;
+    tomadas.emplace_back(numeroDatos(), 0);
+    return tomadas;
+}
+
+bool GrabaVaro::sinPendientesAjenos(Reservation& reservaDatos, bool& repetir) {
+    repetir = false;
+    const std::vector<short> ajenos = pendingWritesTouching(numeroDatos(), reservasTomadas());
+    if (ajenos.empty())
+        return true;
+    // Nothing is written yet. Those writes are finished holding no reservation, as at a
+    // connection (their files' reservations come before those of what they change),
+    // and this write is laid out again from the caller's image. A write that cannot be
+    // finished keeps this one from changing what it changes; so do dead stations that
+    // keep leaving such writes (each turn finishes those it found).
     m_reservas.releaseAll();
-    reserva.release();
-    m_param->error = 0;
-    return 1;
+    reservaDatos.release();
+    if (++m_vueltas > kVueltas) {
+        error(ERPLINK_ERR_NOT_WRITTEN);
+        return false;
+    }
+    for (short file : ajenos)
+        if (!finishPendingWriteReserved(file, lecturas())) {
+            error(ERPLINK_ERR_NOT_WRITTEN);
+            return false;
+        }
+    if (!Prepara()) {
+        error(ERPLINK_ERR_EMPTY);
+        return false;
+    }
+    repetir = true;
+    return false;
 }
 
 bool GrabaVaro::terminaPendiente() {
@@ -430,19 +489,20 @@ bool GrabaVaro::preparaRegistros() {
         return false;
     if (!esDocumento())
         return true;
-    leeProductos();
-    ZubFil* observaciones = archivo(m_kind == 1 ? kObsVentas : kObsCompras);
+    const short observaciones = m_kind == 1 ? kObsVentas : kObsCompras;
     const char* textos = m_param->lineObservations;
-    for (short i = 1; i <= m_partidas; ++i) {
-        std::int32_t numero = 0;
-        if (textos != nullptr) {
-            if (*textos != 0)
-                numero = ObsAlta(observaciones, textos);
-            textos += std::strlen(textos) + 1;
-        }
-        if (!GrabaPartida(i, numero))
+    // The observation file's count is reserved before the products (as the header's
+    // texts take it), in the order every writer of documents takes them.
+    std::vector<std::int32_t> numeros(static_cast<std::size_t>(std::max<short>(m_partidas, 0)), 0);
+    for (short i = 1; i <= m_partidas && textos != nullptr; ++i) {
+        if (!planeaObservacion(observaciones, textos, numeros[static_cast<std::size_t>(i - 1)]))
             return false;
+        textos += std::strlen(textos) + 1;
     }
+    leeProductos();
+    for (short i = 1; i <= m_partidas; ++i)
+        if (!GrabaPartida(i, numeros[static_cast<std::size_t>(i - 1)]))
+            return false;
     return true;
 }
 
@@ -464,6 +524,11 @@ bool GrabaVaro::escribeRegistros() {
     } else {
         for (unsigned i = 0; i < m_numRegistros && estado == 0; ++i)
             estado = d->Esc(m_registro + i, m_registros.data() + i * largo, 1, 0);
+    }
+    for (const Registro& r : m_otros) {
+        ZubFil* f = archivo(r.file);
+        if (estado == 0)
+            estado = f != nullptr ? f->Esc(r.record, const_cast<char*>(r.bytes.data()), 1, 0) : 1;
     }
     if (estado != 0) {
         error(ERPLINK_ERR_NOT_WRITTEN);
@@ -542,13 +607,6 @@ void GrabaVaro::deshace() {
             index->Baja(llave.c_str(), it->llave.record);
         it->agregada = false;
     }
-    if (m_acumulado) {
-        std::vector<char> contrario(m_imagen.begin(), m_imagen.begin() + m_largo);
-        for (int at : {kImporte, kDescuento, kDescuentoFin, kImpuesto1, kImpuesto2, kComision})
-            setField(contrario.data(), at, -field<double>(contrario.data(), at));
-        acumulaVentas(contrario.data());
-        m_acumulado = false;
-    }
     if (m_controlEscrito && datos()->Esc(0, m_controlAntes.data(), 1, 0) != 0)
         return;
     m_controlEscrito = false;
@@ -556,39 +614,96 @@ void GrabaVaro::deshace() {
 }
 
 void GrabaVaro::planeaLlave(short index, const char* key, short keyLength) {
+    planeaLlave(index, key, keyLength, m_registro);
+}
+
+void GrabaVaro::planeaLlave(short index, const char* key, short keyLength, unsigned record) {
     Llave& l = m_llaves.emplace_back();
     l.llave.index = index;
     l.llave.key.assign(key, static_cast<std::size_t>(std::clamp<short>(keyLength, 0, kLlave - 1)));
-    l.llave.record = m_registro;
+    l.llave.record = record;
 }
 
-bool GrabaVaro::planeaEfecto(short file, unsigned record, int at, double delta, bool stock) {
+const std::vector<char>* GrabaVaro::leido(short file, unsigned record) {
+    auto it = m_leidos.find({file, record});
+    if (it != m_leidos.end())
+        return &it->second;
+    ZubFil* f = archivo(file);
+    std::vector<char> registro;
+    if (f == nullptr || !reserva(file, changeReservation(file, record)))
+        return nullptr;
+    if (record == 0) {
+        // A count: the control record as it stands.
+        registro.assign(static_cast<std::size_t>(std::max<short>(f->LongReg(), 4)), 0);
+        if (f->Lee(0, registro.data(), 1, 0) != 0)
+            return nullptr;
+    } else if (!lecturas().read(f, record, registro)) {
+        return nullptr;
+    }
+    return &m_leidos.emplace(std::make_pair(file, record), std::move(registro)).first->second;
+}
+
+RedoChange* GrabaVaro::cambio(short file, unsigned record, int at, short width) {
     auto it = std::find_if(m_efectos.begin(), m_efectos.end(), [&](const RedoChange& c) {
         return c.file == file && c.record == record && c.at == at;
     });
-    double ahora = 0;
-    if (it != m_efectos.end()) {
-        ahora = it->after;
-    } else {
-        ZubFil* f = archivo(file);
-        auto leido = m_leidos.find({file, record});
-        if (leido == m_leidos.end()) {
-            std::vector<char> registro;
-            if (!m_reservas.hold(f, changeReservation(file, record)) ||
-                !lecturas().read(f, record, registro))
-                return false;
-            leido = m_leidos.emplace(std::make_pair(file, record), std::move(registro)).first;
-        }
-        if (leido->second.size() < static_cast<std::size_t>(at) + sizeof(double))
-            return false;
-        ahora = field<double>(leido->second.data(), at);
-        it = m_efectos.insert(m_efectos.end(), RedoChange{file, record, at, ahora, ahora});
-    }
-    double despues = ahora + delta;
+    if (it != m_efectos.end())
+        return it->width == width ? &*it : nullptr;
+    const std::vector<char>* registro = leido(file, record);
+    if (registro == nullptr || at < 0 || registro->size() < static_cast<std::size_t>(at + width))
+        return nullptr;
+    const char* ahora = registro->data() + at;
+    return &*m_efectos.insert(m_efectos.end(),
+                              RedoChange::ofBytes(file, record, at, width, ahora, ahora));
+}
+
+bool GrabaVaro::planeaEfecto(short file, unsigned record, int at, double delta, bool stock) {
+    RedoChange* c = cambio(file, record, at, sizeof(double));
+    if (c == nullptr)
+        return false;
+    double despues = c->after + delta;
     if (stock && despues < -kTolerancia)
         despues = 0;
-    it->after = despues;
+    c->after = despues;
     return true;
+}
+
+bool GrabaVaro::planeaValor(short file, unsigned record, int at, const void* value, short width) {
+    RedoChange* c = cambio(file, record, at, width);
+    if (c == nullptr)
+        return false;
+    *c = RedoChange::ofBytes(file, record, at, width, &c->before, value);
+    return true;
+}
+
+unsigned GrabaVaro::planeaRegistro(short file, std::vector<char> bytes) {
+    RedoChange* c = cambio(file, 0, 0, sizeof(std::int32_t));
+    if (c == nullptr)
+        return 0;
+    std::int32_t cuenta = 0;
+    std::memcpy(&cuenta, &c->after, sizeof cuenta);
+    if (cuenta < 0 || cuenta == std::numeric_limits<std::int32_t>::max())
+        return 0;
+    ++cuenta;
+    *c = RedoChange::ofBytes(file, 0, 0, sizeof cuenta, &c->before, &cuenta);
+    const auto registro = static_cast<unsigned>(cuenta);
+    m_otros.push_back({file, registro, std::move(bytes)});
+    return registro;
+}
+
+bool GrabaVaro::planeaObservacion(short file, const char* text, std::int32_t& number) {
+    number = 0;
+    ZubFil* observaciones = archivo(file);
+    if (text == nullptr || *text == 0 || observaciones == nullptr)
+        return true;
+    std::vector<char> registro = ObsRegistro(observaciones, text);
+    if (registro.empty())
+        return true;  // not a file of observation texts
+    number = static_cast<std::int32_t>(planeaRegistro(file, std::move(registro)));
+    if (number != 0)
+        return true;
+    error(ERPLINK_ERR_NOT_WRITTEN);
+    return false;
 }
 
 // ---- Keys and numbering ----------------------------------------------------------------
@@ -799,18 +914,14 @@ bool GrabaVaro::GrabaObservaciones(short n) {
     std::memset(m_obs, 0, sizeof m_obs);
     static constexpr short kArchivos[] = {
         0, kObsVentas, kObsCompras, kObsClientes, kObsProductos, kObsCxc};
-    ZubFil* file = archivo(kArchivos[m_kind]);
+    const short file = kArchivos[m_kind];
     const std::size_t ancho = (m_kind == 3 || m_kind == 5) ? 255 : 30;
-    auto guarda = [&](const char* text) -> std::int32_t {
-        return text != nullptr && *text != 0 ? ObsAlta(file, text) : 0;
-    };
-    if (m_param->observation1 != nullptr)
-        m_obs[0] = guarda(m_param->observation1 + static_cast<std::size_t>(n) * ancho);
-    if (m_kind == 1) {
-        m_obs[1] = guarda(m_param->observation2);
-        m_obs[2] = guarda(m_param->observation3);
-    }
-    return true;
+    if (m_param->observation1 != nullptr &&
+        !planeaObservacion(file, m_param->observation1 + static_cast<std::size_t>(n) * ancho,
+                           m_obs[0]))
+        return false;
+    return m_kind != 1 || (planeaObservacion(file, m_param->observation2, m_obs[1]) &&
+                           planeaObservacion(file, m_param->observation3, m_obs[2]));
 }
 
 // ---- Header ----------------------------------------------------------------------------
@@ -1072,7 +1183,7 @@ void GrabaVaro::leeProductos() {
                        (m_kind == 2 && (modo == 'C' || modo == 'A'));
     ZubFil* productos = archivo(kProductos);
     if (!mueve || m_partidas < 1 || productos == nullptr || archivo(kIdxProductos) == nullptr ||
-        !m_reservas.hold(productos, changeReservation(kProductos, 0)))
+        !reserva(kProductos, changeReservation(kProductos, 0)))
         return;
     std::vector<unsigned> registros;
     for (short n = 1; n <= m_partidas; ++n)
@@ -1103,7 +1214,7 @@ void GrabaVaro::leeProductos() {
 bool GrabaVaro::ActualizaExistencia(const char* productKey, double quantity, bool flag) {
     ZubFil* productos = archivo(kProductos);
     if (productos == nullptr || archivo(kIdxProductos) == nullptr ||
-        !m_reservas.hold(productos, changeReservation(kProductos, 0)))
+        !reserva(kProductos, changeReservation(kProductos, 0)))
         return false;
     const unsigned registro = registroProducto(productKey);
     if (registro == 0)
@@ -1166,7 +1277,7 @@ bool GrabaVaro::expandeKit(const char* kitLine, bool porSurtir) {
             char clave[kLlave] = {};
             std::memcpy(clave, c.data() + kArticuloComponente, 16);
             unsigned producto = 0;
-            if (m_reservas.hold(productos, changeReservation(kProductos, 0)) &&
+            if (reserva(kProductos, changeReservation(kProductos, 0)) &&
                 indiceProductos->Busca(clave, &producto, 0) && producto != 0 &&
                 lecturas().contains(productos, producto))
                 planeaEfecto(kProductos, producto, kPorSurtir, cantidad, true);

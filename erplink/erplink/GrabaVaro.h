@@ -31,29 +31,37 @@
 //      as it will stand; a key of the number that leads past the count (left by a
 //      station that died between a key and its count) leaves the index, one that
 //      leads to a counted record refuses the write (101);
-//   2. the records laid out: observation texts stored, the header or record and, for
-//      documents, every line and the lines of its kits; the keys the write adds and the
-//      numbers it changes (stock, balance, sales accumulators) worked out, each number
-//      from its value read under its file's reservation, which is held from then on
-//      (a document's products are found once and read together when its lines come);
-//   3. the records written, beyond the count, in one transfer;
+//   2. the records laid out: the header or record and, for documents, every line and
+//      the lines of its kits, and the observation texts as new records of their
+//      observation file (numbered after its count, which stays reserved); the keys the
+//      write adds and the numbers it changes (stock, balance, sales accumulators, the
+//      observation file's count) worked out, each from its value read under its file's
+//      reservation, which is held from then on (a document's products are found once
+//      and read together when its lines come); a write that a dead station left in
+//      another data file and that changes what these reservations cover is finished
+//      first, and this write laid out again (RedoRecord.h, pendingWritesTouching);
+//   3. the records written, beyond the counts: the data file's in one transfer, then
+//      the observation texts;
 //   4. the redo record: what steps 6 and 7 are to do;
 //   5. the control record: the commit point;
-//   6. the keys;
-//   7. the changes: each record changed written once, records that follow one
-//      another in one write;
+//   6. the changes: each record changed written once, records that follow one
+//      another in one write (the observation file's count among them);
+//   7. the keys;
 //   8. the redo record cleared.
-// A station that dies before step 5 leaves nothing that counts (texts in the
-// observation files that nothing refers to, and records beyond the count that the next
-// write writes over); one that dies after it leaves a counted write that the next
-// station finishes at its connection, its next write of the file, or when it reads the
-// file. A write that fails without dying takes back what it did, last first: the
-// changes, the keys, the control record, the redo record.
+// A station that dies before step 5 leaves nothing that counts (records beyond the
+// counts, of its data file and of the observation files, that the next write writes
+// over); one that dies after it leaves a counted write that the next station finishes
+// at its connection, its next write of the file, or when it reads the file. A write
+// that fails without dying takes back what it did, last first: the keys, the changes,
+// the control record, the redo record.
 //
 // Concurrency: record 0 of the data file is reserved for the whole write, so no other
 // station numbers, counts or indexes the same file meanwhile; the changes' files are
-// reserved after it (the product file's record 0, the customer file's record 0, the
-// accumulators' month), always in that order, and let go with it. A document's records
+// reserved after it, always in this order (record 0 unless said): the receivables'
+// count (an invoice's charge), the observation file, the accumulators' month, the
+// product file, the warehouse stock file, the customer file; they are let go with it.
+// No writer waits for another data file's reservation while it holds one (another
+// data file's write is finished holding none). A document's records
 // are written together, so that stations that read the document without the
 // reservation see its lines with it. Single-threaded, as the whole ERP stack.
 
@@ -70,6 +78,8 @@
 class ZubFil;
 
 namespace sa::erplink {
+
+class Reservation;
 
 class GrabaVaro {
 public:
@@ -158,9 +168,6 @@ protected:
     std::int32_t m_obs[3] = {};
     char m_llave[100] = {};
     char m_numero[100] = {};
-    // The header was added to the sales accumulators directly (the invoice writer;
-    // taken back with the write).
-    bool m_acumulado = false;
     // The control record as numbering found it and as the write leaves it.
     std::vector<char> m_controlAntes;
     std::vector<char> m_controlPendiente;
@@ -192,6 +199,39 @@ protected:
     // zero beyond the tolerance becomes 0), a balance, an accumulator. False when the
     // record cannot be read.
     bool planeaEfecto(short file, unsigned record, int at, double delta, bool stock);
+    // Sets the `width` bytes at `at` of record `record` of file n to `value` (a date),
+    // the same way.
+    bool planeaValor(short file, unsigned record, int at, const void* value, short width);
+    // A new record of file n (an observation text, a charge), written with the write's
+    // records beyond the file's count, which the write's changes raise by one: its
+    // number, 0 when the file's count cannot be read under its reservation.
+    unsigned planeaRegistro(short file, std::vector<char> bytes);
+    // An observation text as a new record of observation file n: its number; 0 for no
+    // text or no such file; false when it cannot be laid out.
+    bool planeaObservacion(short file, const char* text, std::int32_t& number);
+    // A key (keyLength bytes) the write adds to index n, leading to `record`.
+    void planeaLlave(short index, const char* key, short keyLength, unsigned record);
+    // Takes and holds record `record` of file n (as changeReservation gives it) until the
+    // write ends.
+    bool reserva(short file, unsigned record);
+    // Lets every reservation of reserva() go.
+    void sueltaReservas() { m_reservas.releaseAll(); }
+    // Record `record` of file n as read under its reservation (taken and held; record 0:
+    // the control record), before the write's changes; null when it cannot be read.
+    const std::vector<char>* leido(short file, unsigned record);
+    // The month of the header's date takes its sales figures (the accumulators).
+    void planeaAcumulados(const char* header);
+    // The reservations held: of the data file and of what the write changes.
+    std::vector<std::pair<short, unsigned>> reservasTomadas() const;
+    // After the layout, under every reservation the write needs: finishes the writes
+    // that dead stations left in other data files which change what those reservations
+    // cover (pendingWritesTouching), letting every reservation go first. True when there
+    // were none; else false, with the data file's reservation `reservaDatos` let go,
+    // and `repetir` set when the write is to be laid out again (the error set when
+    // not).
+    bool sinPendientesAjenos(Reservation& reservaDatos, bool& repetir);
+    // Starts counting those turns (the start of a whole write).
+    void empiezaVueltas() { m_vueltas = 0; }
     // Lays out a kit line's component lines; porSurtir: each component's quantity is
     // also added to its product's quantity to deliver (when the company's stock mode
     // says so).
@@ -217,7 +257,6 @@ private:
     void widenProduct(const char* from);
     void fillNewFields(char* record, short from);
     void productScheme(char* product);
-    void planeaAcumulados(const char* header);
 
     // What the write adds and changes, and how far it got.
     struct Llave {
@@ -234,8 +273,21 @@ private:
     // The new records from m_registro on, each at the data file's record length
     // (the header's place filled when they are written).
     std::vector<char> m_registros;
+    // New records of other files (file, record, bytes), written after them.
+    struct Registro {
+        short file;
+        unsigned record;
+        std::vector<char> bytes;
+    };
+    std::vector<Registro> m_otros;
+    std::vector<std::pair<short, unsigned>> m_tomadas;
+    // The entry of m_efectos for the field, made from the value read under its
+    // reservation when there is none yet; null when it cannot be read.
+    RedoChange* cambio(short file, unsigned record, int at, short width);
     unsigned m_numRegistros = 0;
     bool m_redoEscrito = false;
+    // Turns of the whole write laid out again (sinPendientesAjenos).
+    int m_vueltas = 0;
     bool m_controlEscrito = false;
 };
 

@@ -30,7 +30,9 @@ namespace sa::erplink {
 
 namespace {
 
-constexpr char kMagic[8] = {'E', 'R', 'P', 'R', 'E', 'D', 'O', '1'};
+constexpr char kMagic[8] = {'E', 'R', 'P', 'R', 'E', 'D', 'O', '2'};
+// The earlier layout, whose changes are all doubles (no width).
+constexpr char kMagicDoubles[8] = {'E', 'R', 'P', 'R', 'E', 'D', 'O', '1'};
 constexpr std::size_t kHead = 32;
 constexpr std::size_t kChange = 2 + 4 + 2 + 8 + 8;
 constexpr std::size_t kKeyRoom = 100;
@@ -122,13 +124,41 @@ bool readCount(ZubFil* data, std::int32_t& count) {
     return true;
 }
 
-bool sameDouble(const char* at, double value) {
-    return std::memcmp(at, &value, sizeof value) == 0;
+bool isRecordStart(const char* bytes) {
+    return std::memcmp(bytes, kMagic, sizeof kMagic) == 0 ||
+           std::memcmp(bytes, kMagicDoubles, sizeof kMagicDoubles) == 0;
+}
+
+// The change's field as it stands (width bytes) equals `value`'s first width bytes.
+bool sameBytes(const char* at, const double& value, short width) {
+    return std::memcmp(at, &value, static_cast<std::size_t>(width)) == 0;
+}
+
+// The dictionary number of the data file an index belongs to; -1 when unknown.
+short dataFileOfIndex(short index) {
+    if (BaseLib::arch_sys == nullptr || index < 0 || index >= BaseLib::TotArchs)
+        return -1;
+    const int of = BaseLib::arch_sys[index].indiceDe;
+    return of == 0 ? static_cast<short>(-1) : static_cast<short>(of < 0 ? -of : of);
 }
 
 }  // namespace
 
 // ---- The layout -----------------------------------------------------------------------
+
+RedoChange RedoChange::ofBytes(short file, unsigned record, int at, short width, const void* from,
+                               const void* to) {
+    RedoChange c;
+    c.file = file;
+    c.record = record;
+    c.at = at;
+    c.width = std::clamp<short>(width, 1, 8);
+    std::memset(&c.before, 0, sizeof c.before);
+    std::memset(&c.after, 0, sizeof c.after);
+    std::memcpy(&c.before, from, static_cast<std::size_t>(c.width));
+    std::memcpy(&c.after, to, static_cast<std::size_t>(c.width));
+    return c;
+}
 
 namespace {
 
@@ -175,6 +205,7 @@ std::string RedoRecord::encode() const {
         w.put<std::int16_t>(c.file);
         w.put<std::int32_t>(static_cast<std::int32_t>(c.record));
         w.put<std::int16_t>(static_cast<std::int16_t>(c.at));
+        w.put<std::int16_t>(c.width);
         w.put<double>(c.before);
         w.put<double>(c.after);
     }
@@ -183,8 +214,9 @@ std::string RedoRecord::encode() const {
 }
 
 std::optional<RedoRecord> RedoRecord::decode(std::string_view bytes) {
-    if (bytes.size() < kHead + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    if (bytes.size() < kHead + 8 || !isRecordStart(bytes.data()))
         return std::nullopt;
+    const bool widths = std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
     // The record's own counts say where it ends; whatever follows is not its.
     Reader r(bytes.substr(0, std::min(bytes.size(), kMostBytes)));
     std::string magic;
@@ -214,8 +246,9 @@ std::optional<RedoRecord> RedoRecord::decode(std::string_view bytes) {
         RedoChange c;
         std::int32_t to = 0;
         std::int16_t at = 0;
-        if (!r.get(c.file) || !r.get(to) || !r.get(at) || !r.get(c.before) || !r.get(c.after) ||
-            to < 1 || at < 0)
+        if (!r.get(c.file) || !r.get(to) || !r.get(at) || (widths && !r.get(c.width)) ||
+            !r.get(c.before) || !r.get(c.after) || to < 0 || at < 0 || c.width < 1 ||
+            c.width > 8)
             return std::nullopt;
         c.record = static_cast<unsigned>(to);
         c.at = at;
@@ -258,6 +291,9 @@ namespace {
 struct KeptFiles {
     unsigned generation = 0;
     std::map<short, sa::win::UniqueFd> files;
+    // The files' names, worked out once per connection (a writer looks at the other
+    // data files' records at every write, made or not).
+    std::map<short, std::string> paths;
 };
 
 KeptFiles& keptFiles() {
@@ -276,18 +312,22 @@ public:
         const unsigned generation = CompanyConnection::instance().generation();
         if (kept.generation != generation) {
             kept.files.clear();
+            kept.paths.clear();
             kept.generation = generation;
         }
         if (const auto it = kept.files.find(file); it != kept.files.end()) {
             m_fd = it->second.get();
             return;
         }
-        const std::string path = redoPath(file);
+        auto named = kept.paths.find(file);
+        if (named == kept.paths.end())
+            named = kept.paths.emplace(file, redoPath(file)).first;
+        const std::string& path = named->second;
         if (path.empty())
             return;
         const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
         sa::win::UniqueFd fd(::open(path.c_str(), flags, 0666));
-        if (!fd && !create && (errno == EACCES || errno == EROFS))
+        if (!fd && (errno == EACCES || errno == EROFS))
             fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd)
             return;
@@ -328,15 +368,14 @@ bool startsAsRecord(int fd) {
     do {
         n = ::pread(fd, magic, sizeof magic, 0);
     } while (n < 0 && errno == EINTR);
-    return n == static_cast<ssize_t>(sizeof magic) &&
-           std::memcmp(magic, kMagic, sizeof kMagic) == 0;
+    return n == static_cast<ssize_t>(sizeof magic) && isRecordStart(magic);
 }
 
 // The record the file holds: its bytes from the start (the first read covers every
 // record of a few lines; a longer one is read whole once its counts are known).
 std::optional<RedoRecord> readRecord(int fd) {
     std::string bytes = readStart(fd, kFirstRead);
-    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    if (bytes.size() < sizeof kMagic || !isRecordStart(bytes.data()))
         return std::nullopt;
     if (auto record = RedoRecord::decode(bytes))
         return record;
@@ -374,6 +413,7 @@ bool hasPendingWrite(short file) {
 
 void closeRedoFiles() {
     keptFiles().files.clear();
+    keptFiles().paths.clear();
 }
 
 // ---- Keys -----------------------------------------------------------------------------
@@ -463,6 +503,19 @@ unsigned changeReservation(short file, unsigned record) {
     return file == kAcumulados ? record : 0;
 }
 
+namespace {
+
+// A record a change is made to: its control record (a count) read as it stands, any
+// other within the file's count.
+bool readChanged(ZubFil* file, unsigned n, CountedReads& reads, std::vector<char>& buffer) {
+    if (n != 0)
+        return reads.read(file, n, buffer);
+    buffer.assign(static_cast<std::size_t>(std::max<short>(file->LongReg(), 4)), 0);
+    return file->Lee(0, buffer.data(), 1, 0) == 0;
+}
+
+}  // namespace
+
 bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldReservations& held,
                   CountedReads& reads, KnownRecords* known) {
     // One read and at most one write per record: the records are read (under their
@@ -495,19 +548,20 @@ bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldRese
         const auto kept = known != nullptr ? known->find(t.at) : KnownRecords::iterator();
         if (known != nullptr && kept != known->end())
             t.record = kept->second;
-        else if (!reads.read(file, t.at.second, t.record))
+        else if (!readChanged(file, t.at.second, reads, t.record))
             return false;
         for (const RedoChange& c : changes) {
             if (c.file != t.at.first || c.record != t.at.second)
                 continue;
-            if (c.at < 0 || static_cast<std::size_t>(c.at) + sizeof(double) > t.record.size())
+            const auto width = static_cast<std::size_t>(std::clamp<short>(c.width, 1, 8));
+            if (c.at < 0 || static_cast<std::size_t>(c.at) + width > t.record.size())
                 return false;
             char* value = t.record.data() + c.at;
-            const double from = forward ? c.before : c.after;
-            const double to = forward ? c.after : c.before;
-            if (sameDouble(value, to) || !sameDouble(value, from))
+            const double& from = forward ? c.before : c.after;
+            const double& to = forward ? c.after : c.before;
+            if (sameBytes(value, to, c.width) || !sameBytes(value, from, c.width))
                 continue;
-            std::memcpy(value, &to, sizeof to);
+            std::memcpy(value, &to, width);
             t.changed = true;
         }
     }
@@ -582,18 +636,41 @@ bool finishPendingWrite(short file, CountedReads& reads) {
                     reads.readRun(data, record->first, record->records, written) &&
                     redoHash(written.data(), written.size()) == record->recordsHash;
     }
+    // A key weighs against the count of its index's data file: this one's, or that of
+    // a file the write added a record to (which its changes count once it committed).
+    std::map<short, std::int32_t> counts{{file, count}};
+    auto countFor = [&](short index, std::int32_t& out) {
+        const short of = dataFileOfIndex(index);
+        const auto known = counts.find(of < 0 ? file : of);
+        if (known != counts.end()) {
+            out = known->second;
+            return true;
+        }
+        ZubFil* other = listedFile(of);
+        if (other == nullptr || !readCount(other, out))
+            return false;
+        counts.emplace(of, out);
+        return true;
+    };
     if (committed) {
-        for (const RedoKey& k : record->keys)
-            if (addKey(writerIndex(k.index), k.key.data(), static_cast<short>(k.key.size()),
-                       k.record, count) == KeyAdded::Failed)
-                return false;
         HeldReservations held;
         if (!applyChanges(record->changes, true, held, reads))
             return false;
+        for (const RedoKey& k : record->keys) {
+            std::int32_t keyCount = 0;
+            if (!countFor(k.index, keyCount) ||
+                addKey(writerIndex(k.index), k.key.data(), static_cast<short>(k.key.size()),
+                       k.record, keyCount) == KeyAdded::Failed)
+                return false;
+        }
     } else {
         for (const RedoKey& k : record->keys) {
             ZubFil* index = writerIndex(k.index);
-            if (index != nullptr && ownIndex(index) && k.record > static_cast<unsigned>(count)) {
+            std::int32_t keyCount = 0;
+            if (!countFor(k.index, keyCount))
+                return false;
+            if (index != nullptr && ownIndex(index) &&
+                k.record > static_cast<unsigned>(std::max(keyCount, 0))) {
                 const std::string room = keyRoom(k.key.data(), static_cast<short>(k.key.size()));
                 const std::vector<unsigned> leads =
                     recordsOf(index, room, static_cast<short>(k.key.size()));
@@ -611,16 +688,49 @@ bool keepsRedoRecords(short file) {
            std::end(kWriterFiles);
 }
 
+bool finishPendingWriteReserved(short file, CountedReads& reads) {
+    Reservation reservation(listedFile(file));
+    return reservation.held() && finishPendingWrite(file, reads);
+}
+
 void finishPendingWrites() {
     CountedReads reads;
+    for (short file : kWriterFiles)
+        if (!redoPath(file).empty())
+            finishPendingWriteReserved(file, reads);
+}
+
+std::vector<short> pendingWritesTouching(short except,
+                                         const std::vector<std::pair<short, unsigned>>& held) {
+    std::vector<short> touching;
+    auto isHeld = [&held](short file, unsigned record) {
+        return std::find(held.begin(), held.end(), std::make_pair(file, record)) != held.end();
+    };
     for (short file : kWriterFiles) {
-        const std::string path = redoPath(file);
-        if (path.empty())
+        if (file == except)
             continue;
-        Reservation reservation(listedFile(file));
-        if (reservation.held())
-            finishPendingWrite(file, reads);
+        // Made (empty: no record) when missing, so that it stays open for the next look
+        // instead of being looked for at every write.
+        RedoFile redo(file, true);
+        std::optional<RedoRecord> record;
+        if (redo.fd() >= 0 && startsAsRecord(redo.fd()))
+            record = readRecord(redo.fd());
+        redo.close();
+        if (!record)
+            continue;
+        const bool changes =
+            std::any_of(record->changes.begin(), record->changes.end(), [&](const RedoChange& c) {
+                return isHeld(c.file, changeReservation(c.file, c.record));
+            });
+        const bool keys =
+            std::any_of(record->keys.begin(), record->keys.end(), [&](const RedoKey& k) {
+                const short of = dataFileOfIndex(k.index);
+                return of >= 0 && of != file && isHeld(of, 0);
+            });
+        if (changes || keys)
+            touching.push_back(file);
     }
+    return touching;
 }
 
 }  // namespace sa::erplink

@@ -7,8 +7,9 @@
 // file, in this order: the new records (a document's header, its lines and the lines
 // of its kits, all beyond the control record's count, where nobody reads them and the
 // next write writes over them); this redo record; the control record (count, last
-// number, latest date, folio counter), which is the commit point; the keys; the side
-// effects (stock, balance, sales accumulators); then the redo record is cleared. A
+// number, latest date, folio counter), which is the commit point; the side effects
+// (stock, balance, sales accumulators, the counts of other files it added records to);
+// the keys, once what they lead to counts; then the redo record is cleared. A
 // station that dies before the control record leaves records beyond the count and
 // perhaps the redo record: nothing counts. One that dies after it leaves the document
 // counted and the redo record naming what it had still to do.
@@ -19,7 +20,7 @@
 // record's first 8 bytes with "ERPREDO0", which no record starts with. Both writes
 // are made under the data file's reservation, so there is only ever one writer of the
 // file. Layout of a record, little-endian:
-//   8 bytes "ERPREDO1";
+//   8 bytes "ERPREDO2";
 //   int16 the data file's dictionary number; int16 its record length;
 //   int32 the first new record; int32 the number of new records;
 //   int64 hash (redoHash) of the new records' bytes as written;
@@ -27,8 +28,17 @@
 //   k times: int16 the index's dictionary number, int16 the key's length m, m bytes of
 //     key, int32 the record it leads to;
 //   c times: int16 the file's dictionary number, int32 the record, int16 the offset
-//     of a double in it, the double before and the double after (8 bytes each);
+//     of the field in it, int16 the field's width w (1 to 8), its bytes before and its
+//     bytes after (8 bytes each: the field's w bytes, zeros after them);
 //   int64 hash (redoHash) of every byte before it.
+// A record of the earlier layout ("ERPREDO1", left by a station of an earlier version
+// that died) is read too: its changes carry no width and are all doubles.
+// A write may also add records to other files than its data file (a document's
+// observation texts, an invoice's charge among the receivables): they are written with
+// its own records, beyond those files' counts, and the change of each such count (an
+// int32 at the start of the file's control record) is one of its changes, made after
+// the commit point like the others. A key may lead into such a file (the charge's key):
+// it is weighed against that file's count.
 // The record's counts say where it ends; bytes after it (the rest of an earlier,
 // longer record) are not its. A record is read only when the file starts with
 // "ERPREDO1" and the hash that ends it matches, so a record cut short by its writer's
@@ -53,9 +63,9 @@
 // caller, at every connection, at the start of every whole write and when a reader of
 // the file is prepared: when the control record counts the new records and (on the
 // ERP's own files) they are still the bytes written, the write committed and is rolled
-// forward: each key is added unless the index already leads it to its record (or a
-// unique index leads it to another counted record, which nothing can undo), each
-// change made unless the number already stands at its value after. Otherwise the
+// forward: each change made unless the number already stands at its value after,
+// then each key added unless the index already leads it to its record (or a unique
+// index leads it to another counted record, which nothing can undo). Otherwise the
 // write never committed and is dropped: a key of it that leads past the count leaves
 // the index. Either way the record is cleared. Both are idempotent, so a station that
 // dies while finishing leaves work that the next one finishes the same way. A number
@@ -91,13 +101,20 @@ struct RedoKey {
     unsigned record = 0;
 };
 
-// A double of a record that a write changes, with its value before and after.
+// A field of a record that a write changes, with its value before and after: a double,
+// or (width below 8) a field of that many bytes (a count, a date), whose bytes lie at
+// the start of `before` and `after` with zeros after them.
 struct RedoChange {
     short file = 0;
     unsigned record = 0;
     int at = 0;
     double before = 0;
     double after = 0;
+    short width = 8;
+
+    // A change of a field of `width` bytes (at most 8) from `from` to `to`.
+    static RedoChange ofBytes(short file, unsigned record, int at, short width, const void* from,
+                              const void* to);
 };
 
 struct RedoRecord {
@@ -187,6 +204,21 @@ bool applyChanges(const std::vector<RedoChange>& changes, bool forward, HeldRese
 // the caller holds record 0 of the data file. True when there was none or it is done;
 // false when a write failed (the record stays for the next).
 bool finishPendingWrite(short file, CountedReads& reads);
+// The same under data file n's reservation, taken (and waited for) here: for a caller
+// that holds no reservation.
+bool finishPendingWriteReserved(short file, CountedReads& reads);
+// The data files other than `except` whose redo record changes a field, or adds a key,
+// under one of the reservations given (file, record as changeReservation gives it; a
+// data file's own record 0 covers the keys of its indexes): writes of dead stations
+// that a writer holding those reservations must see finished before it reads what they
+// change, or it would change the numbers they still have to change and their change,
+// finding neither its value before nor after, would be lost. A writer's own changes are
+// made under reservations it holds until its record is cleared, so whatever this finds
+// under reservations the caller holds was left by a station that is gone. Read without
+// the other data files' reservations: a record being written is not whole (and a writer
+// that is writing one holds the reservations of what it changes).
+std::vector<short> pendingWritesTouching(short except,
+                                         const std::vector<std::pair<short, unsigned>>& held);
 // Whether data file n has a redo record (without any reservation).
 bool hasPendingWrite(short file);
 // Whether data file n is one the writers add records to (and may leave a record of).

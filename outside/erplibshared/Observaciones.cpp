@@ -15,18 +15,25 @@ constexpr int kSobra = 5;
 
 }  // namespace
 
-std::int32_t ObsAlta(ZubFil* file, const char* text) {
+std::vector<char> ObsRegistro(ZubFil* file, const char* text) {
     auto* data = dynamic_cast<ZubDat*>(file);
     if (data == nullptr || text == nullptr)
-        return 0;
+        return {};
     const short length = data->LongReg();
     if (length <= kSobra)
-        return 0;
+        return {};
     const std::size_t width = static_cast<std::size_t>(length - kSobra);
     std::vector<char> record(static_cast<std::size_t>(length), 0);
     std::memcpy(record.data() + kTexto, text, ::strnlen(text, width));
-    unsigned number =
-        g_actualiza(data, nullptr, 0, record.data(), nullptr, 0, ZUB_ACT_ALTA, 0, nullptr);
+    return record;
+}
+
+std::int32_t ObsAlta(ZubFil* file, const char* text) {
+    std::vector<char> record = ObsRegistro(file, text);
+    if (record.empty())
+        return 0;
+    unsigned number = g_actualiza(dynamic_cast<ZubDat*>(file), nullptr, 0, record.data(), nullptr,
+                                  0, ZUB_ACT_ALTA, 0, nullptr);
     return static_cast<std::int32_t>(number);
 }
 

@@ -10,6 +10,7 @@
 // through the record update (ZubActualiza.h), so stations never share a number.
 
 #include <cstdint>
+#include <vector>
 
 #include "erplibshared/ErpLibSharedApi.h"
 
@@ -18,6 +19,10 @@ class ZubFil;
 // Adds the text as a new observation of the file (a data file of the ERP); answers its
 // number, or 0 when it could not be added.
 ERPLIBSHARED_API std::int32_t ObsAlta(ZubFil* file, const char* text);
+// The record that holds the text in the file (its record length): what ObsAlta adds,
+// for a writer that adds it itself; empty when the file is no data file of the ERP or
+// its records hold no text.
+ERPLIBSHARED_API std::vector<char> ObsRegistro(ZubFil* file, const char* text);
 // Copies observation `number` of the file into buffer: at most `length` characters and
 // a zero byte (buffer holds length + 1 bytes). False, with an empty text, when the
 // number is not an observation of the file or the record cannot be read.

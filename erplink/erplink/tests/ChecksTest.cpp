@@ -64,6 +64,8 @@ class CompanyChecks : public FixtureErp {
 protected:
     void SetUp() override {
         FixtureErp::SetUp();
+        if (HasFatalFailure())
+            return;
         PARAM_CONEXION record = conexion();
         ASSERT_EQ(conecta(record), 1);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,12 +52,22 @@ std::string movement(const std::string& product, char warehouse, const Movement&
 
 class ErpCosting : public FixtureErp {
 protected:
+    // A company that does not open ends the test (nothing after it would have files).
     void connect() {
         PARAM_CONEXION record = conexion();
-        ASSERT_EQ(conecta(record), 1) << (record.message ? record.message : "");
+        if (conecta(record) != 1)
+            throw std::runtime_error(std::string("the company does not open: ") +
+                                     (record.message ? record.message : ""));
     }
     fs::path file(const char* name) const { return m_data / name; }
-    static ZubFil* open(short n) { return Base::LstArchs->SacaLst(static_cast<unsigned short>(n)); }
+    static ZubFil* open(short n) {
+        ZubFil* f = Base::LstArchs != nullptr
+                        ? Base::LstArchs->SacaLst(static_cast<unsigned short>(n))
+                        : nullptr;
+        if (f == nullptr)
+            throw std::runtime_error("file " + std::to_string(n) + " is not open");
+        return f;
+    }
 
     // Sets product n's costing method, stock and average cost.
     static void setProduct(unsigned n, char method, double stock, double average) {
@@ -488,6 +499,47 @@ TEST_F(ErpCosting, ABatchLineCostsOnTheBatchsRecordsAndWritesOnlyItsMovement) {
             EXPECT_EQ(movementRecord(static_cast<unsigned>(movements())), costed);
         }
     }
+}
+
+// A batch exit whose movement cannot be written (the movements file counts as many
+// records as it can hold) consumes no layer: the layers it took are given back, and
+// the batch's product and warehouse stock stay as they were.
+TEST_F(ErpCosting, ABatchExitWhoseMovementIsNotWrittenGivesItsLayersBack) {
+    connect();
+    setProduct(kA001, 'E', 0, 0);
+    for (const Movement& m : {Movement{'1', 4, 2.0, 1}, Movement{'1', 8, 3.0, 2}}) {
+        std::string r = movement("A001", 'z', m);
+        ASSERT_EQ(cost(r), 1);
+    }
+    const std::int32_t layers = movements();
+    std::string control(kMovimiento, '\0');
+    ASSERT_EQ(open(28)->Lee(0, control.data(), 1, 0), 0);
+    put<std::int32_t>(control, 0, std::numeric_limits<std::int32_t>::max());
+    ASSERT_EQ(open(28)->Esc(0, control.data(), 1, 0), 0);
+
+    sa::erplink::ACT_FACT_INVE batch{};
+    const std::string onFile = productRecord(kA001);
+    std::memcpy(batch.producto, onFile.data(), kProducto);
+    const double stock = 12, average = 2.66667;
+    std::memcpy(batch.producto + 179, &stock, sizeof stock);
+    std::memcpy(batch.producto + 187, &average, sizeof average);
+    const std::string product(batch.producto, kProducto);
+    batch.existenciaAlmacen = 12;
+    const std::string line = movement("A001", 'z', {'5', 10, 0, 3});
+    std::memcpy(batch.movimiento, line.data(), kMovimiento);
+    batch.productos = open(27);
+    batch.movimientos = open(28);
+    batch.indiceMovimientos = open(6);
+    batch.existencias = open(31);
+    sa::erplink::CosteoBatch costeo(&batch);
+    EXPECT_FALSE(costeo.EjecutaCosteo(kA001, 0));
+    EXPECT_EQ(costeo.errorKind(), 6);
+    EXPECT_EQ(at<double>(movementRecord(static_cast<unsigned>(layers) - 1), 47), 4.0)
+        << "the first layer whole";
+    EXPECT_EQ(at<double>(movementRecord(static_cast<unsigned>(layers)), 47), 8.0)
+        << "the second layer whole";
+    EXPECT_EQ(std::string(batch.producto, kProducto), product) << "the batch's product";
+    EXPECT_EQ(batch.existenciaAlmacen, 12.0);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ class EngineKind : public FixtureErp {
 protected:
     void SetUp() override {
         FixtureErp::SetUp();
+        if (HasFatalFailure())
+            return;
         m_engineData = m_erp / "datos02";
         fx::writeCompany({m_erp, m_engineData, 2}, kOnEngine);
     }

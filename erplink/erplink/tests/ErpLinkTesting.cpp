@@ -117,6 +117,10 @@ void writeSettings(const fs::path& programDir, int company, const std::string& b
 void FixtureErp::SetUp() {
     m_erp = m_dir / "erp";
     m_data = m_erp / "datos01";
+    // The connection record holds each folder in ERPLINK_TEXT bytes: a temporary folder
+    // too long for it could never connect, and the test would go on without files.
+    ASSERT_LT(dataDir().size(), static_cast<std::size_t>(ERPLINK_TEXT))
+        << "the temporary folder is too long for the ERP's connection record: " << dataDir();
     sa::erpfixture::build({m_erp, m_data, 1});
 }
 

@@ -69,6 +69,23 @@ bool holdsRedoRecord(const fs::path& file) {
     return fs::exists(file) && sa::erplink::RedoRecord::decode(slurp(file)).has_value();
 }
 
+// The control record and the records a data file counts: what its readers see (records
+// beyond the count are nobody's).
+std::string countedPart(const std::string& bytes, std::size_t length) {
+    if (bytes.size() < length)
+        return bytes;
+    const auto count = static_cast<std::size_t>(std::max(at<std::int32_t>(bytes, 0), 0));
+    return bytes.substr(0, std::min(bytes.size(), (count + 1) * length));
+}
+
+// The observation files of the postings: sales documents', customers', receivables'.
+struct ObservationFile {
+    const char* name;
+    std::size_t length;
+};
+constexpr ObservationFile kObservationFiles[] = {
+    {"OBFA.D01", 35}, {"OBCL.D01", 260}, {"OBCU.D01", 260}};
+
 // What a company's data file shows: its count and the records it counts.
 struct DataFile {
     std::int32_t count = 0;
@@ -271,6 +288,13 @@ protected:
             ++ours;
             EXPECT_EQ(r.substr(1, 8), "P" + number);
             ASSERT_EQ(at<std::int16_t>(r, 122), 3);
+            // Its observation text, counted.
+            const DataFile texts = dataFile(file("OBFA.D01"), 35);
+            const std::int32_t text = at<std::int32_t>(r, 114);
+            ASSERT_GE(text, 1);
+            ASSERT_LE(text, texts.count) << "an observation past the count";
+            EXPECT_EQ(texts.records[static_cast<std::size_t>(text)].substr(4, 18),
+                      "Entregar en bodega");
             for (unsigned l = 1; l <= 3; ++l) {
                 ASSERT_LE(static_cast<std::int32_t>(n + l), docs.count) << "a line past the count";
                 EXPECT_EQ(docs.records[static_cast<std::size_t>(n) + l].substr(0, 9), "2P" + number)
@@ -377,6 +401,8 @@ protected:
         EXPECT_FALSE(repeat().empty());
         for (const char* name : {"INVE.D01", "ACUM.D01", "CLIE.D01"})
             m_moved[name] = slurp(file(name));
+        for (const ObservationFile& o : kObservationFiles)
+            m_moved[o.name] = countedPart(slurp(file(o.name)), o.length);
         return writes;
     }
     void restore() {
@@ -425,12 +451,18 @@ protected:
         if (kind() == Kind::Payment) {
             EXPECT_EQ(slurp(file("CLIE.D01")), m_moved["CLIE.D01"]) << "the balance moved once";
         }
+        // The texts of the posting counted once: none of a posting that was cut.
+        for (const ObservationFile& o : kObservationFiles)
+            EXPECT_EQ(countedPart(slurp(file(o.name)), o.length), m_moved[o.name])
+                << o.name << ": observation texts that no posting owns";
         for (const char* name : {"FACT.D01", "CUEN.D01", "CLIE.D01"})
             EXPECT_FALSE(holdsRedoRecord(file(name).string() + ".redo")) << "a redo record stays";
     }
 
     void SetUp() override {
         FixtureErp::SetUp();
+        if (HasFatalFailure())
+            return;
         m_day = today();
         if (kind() == Kind::OrderNumberedByTheErp || kind() == Kind::OrderWithItsNumber) {
             // Sales accumulated: the order adds to its month too. A first order makes the
