@@ -616,4 +616,12 @@ TableDef Database::tableDef(const QString& name) const {
     return m_core->readTableDef(name);
 }
 
+void Database::keepTemporariesOnDisk() {
+    m_core->exec("PRAGMA temp_store=FILE", m_core->describe(), detail::Wait::Read);
+}
+
+long long engineMemoryInUse() {
+    return sqlite3_memory_used();
+}
+
 }  // namespace sa::tabledb

@@ -38,6 +38,10 @@ struct RepairResult {
     long long rowsLost = 0;  // rows that could not be read back from a damaged table
 };
 
+// What SQLite holds of the program's heap now, in bytes: every connection's page
+// caches, temporary tables, sorts and values.
+long long engineMemoryInUse();
+
 class Database {
 public:
     static constexpr const char* kFileName = "tablas.sqlite";
@@ -111,6 +115,12 @@ public:
     // blob a statement makes or reads may be longer than `maxValueBytes` (above 0);
     // a longer one fails the statement. An empty `stop`, or 0, lifts that bound.
     void boundStatements(std::function<bool()> stop, int maxValueBytes);
+    // Keeps the temporary tables, indexes and sorts of this connection's statements in
+    // files of SQLite's temporary folder, as far as they outgrow a small cache, rather
+    // than wholly in memory as every other connection does: a statement nobody vetted
+    // (DISTINCT, ORDER BY, a subquery over many rows) then cannot grow the program's
+    // heap by what it sorts. Call it before restrictToReading.
+    void keepTemporariesOnDisk();
     // Writes a consistent copy of the whole database into `file` (which must not be
     // open anywhere; it is replaced): one step of SQLite's backup under one read
     // transaction, so the copy is the database as one commit left it whatever other

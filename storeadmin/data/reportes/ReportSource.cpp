@@ -176,6 +176,7 @@ ReportSource::ReportSource(const QString& carpetaTienda, ReportLimits limites)
           QDir(carpetaTienda).filePath(QString::fromLatin1(sa::tabledb::Database::kFileName)),
           true)),
       m_limites(limites) {
+    m_db.keepTemporariesOnDisk();
     // A report reads and nothing else. The connection puts every column a statement
     // reads to this filter with its real table and column, whatever alias, view,
     // common table expression or compound SELECT names it: the users table is refused
@@ -221,16 +222,27 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
     reloj.start();
     const qint64 limite = m_limites.tiempo.count();
     bool vencido = false;
+    // SQLite's heap is the program's: what other connections take meanwhile counts too,
+    // which is no harm for a bound this far above what they hold.
+    const long long memoriaInicial = sa::tabledb::engineMemoryInUse();
+    bool sinMemoria = false;
     m_db.boundStatements(
         [&] {
             vencido = vencido || reloj.hasExpired(limite);
-            return vencido;
+            sinMemoria =
+                sinMemoria || sa::tabledb::engineMemoryInUse() - memoriaInicial > m_limites.memoria;
+            return vencido || sinMemoria;
         },
         kMaxBytesValor);
     struct Libera {
         sa::tabledb::Database& db;
         ~Libera() { db.boundStatements({}, kMaxBytesValor); }
     } libera{m_db};
+    const auto memoria = [] {
+        return ReportLimitError(
+            "No es posible visualizar el reporte.\r\nSu consulta necesita más memoria de la "
+            "que un reporte puede usar.");
+    };
     const auto tardo = [&] {
         const double segundos = static_cast<double>(limite) / 1000.0;
         return ReportLimitError(
@@ -252,6 +264,8 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
                                        "Su consulta devuelve más de %1 renglones.")
                             .arg(m_limites.filas)
                             .toStdString());
+                if (sinMemoria)
+                    throw memoria();
                 if (vencido || reloj.hasExpired(limite))
                     throw tardo();
                 QVariantList fila;
@@ -281,7 +295,9 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
     } catch (const ReportLimitError&) {
         throw;
     } catch (const std::exception& e) {
-        // SQLite interrupted the statement because its time was up.
+        // SQLite interrupted the statement because its memory or its time was up.
+        if (sinMemoria)
+            throw memoria();
         if (vencido)
             throw tardo();
         throw ReportQueryError("the report's query failed", std::nullopt, e.what());
