@@ -1,6 +1,8 @@
 // Report definition files (reportes/ReportDefinition.h) and their run: the file read,
-// its query checked and run on a small store within tight bounds, and the definition
-// applied to rows that have its columns.
+// its query checked and run on a small store within tight bounds (200 rows, 200 ms,
+// 1 MiB of values, 32 MiB of SQLite's working memory), and the definition applied to
+// rows that have its columns. A query text holding a NUL, or none, reaches the table
+// database as it stands.
 #include "FuzzSupport.h"
 
 #include "reportes/ReportDefinition.h"
@@ -38,7 +40,7 @@ QString tienda() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ReportSource fuente(tienda(), ReportLimits{200, 200ms, 1 << 20});
+    static ReportSource fuente(tienda(), ReportLimits{200, 200ms, 1 << 20, 32 << 20});
     const QByteArray json(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     ReportDefinition definicion;
     try {
