@@ -38,9 +38,23 @@ struct RepairResult {
     long long rowsLost = 0;  // rows that could not be read back from a damaged table
 };
 
-// What SQLite holds of the program's heap now, in bytes: every connection's page
-// caches, temporary tables, sorts and values.
-long long engineMemoryInUse();
+// A bound on what SQLite's heap may grow by while the object lives: SQLite's hard heap
+// limit, set to what the heap holds now plus `bytes`, for the whole program (SQLite
+// has no bound of one connection's memory), and given back as it was at the end. A
+// statement whose allocation it refuses fails with ErrorCode::OutOfMemory; the
+// connection stays usable. For the short run of a statement nobody vetted: while it
+// lives, the other connections share what is left under the bound.
+class EngineHeapBound {
+public:
+    explicit EngineHeapBound(long long bytes);
+    ~EngineHeapBound();
+    EngineHeapBound(const EngineHeapBound&) = delete;
+    EngineHeapBound& operator=(const EngineHeapBound&) = delete;
+
+private:
+    long long m_hard;
+    long long m_soft;
+};
 
 class Database {
 public:

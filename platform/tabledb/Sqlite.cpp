@@ -216,6 +216,8 @@ void throwSqlite(sqlite3* db, int rc, const QString& context) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             throw DamagedError(message);
+        case SQLITE_NOMEM:
+            throw Error(ErrorCode::OutOfMemory, message);
         case SQLITE_CANTOPEN:
         case SQLITE_IOERR:
         case SQLITE_FULL:

@@ -1,5 +1,6 @@
 #include "reportes/ReportSource.h"
 
+#include "tabledb/Errors.h"
 #include "tabledb/Query.h"
 
 #include <QDir>
@@ -222,22 +223,19 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
     reloj.start();
     const qint64 limite = m_limites.tiempo.count();
     bool vencido = false;
-    // SQLite's heap is the program's: what other connections take meanwhile counts too,
-    // which is no harm for a bound this far above what they hold.
-    const long long memoriaInicial = sa::tabledb::engineMemoryInUse();
-    bool sinMemoria = false;
     m_db.boundStatements(
         [&] {
             vencido = vencido || reloj.hasExpired(limite);
-            sinMemoria =
-                sinMemoria || sa::tabledb::engineMemoryInUse() - memoriaInicial > m_limites.memoria;
-            return vencido || sinMemoria;
+            return vencido;
         },
         kMaxBytesValor);
     struct Libera {
         sa::tabledb::Database& db;
         ~Libera() { db.boundStatements({}, kMaxBytesValor); }
     } libera{m_db};
+    // SQLite's heap is the program's: what other connections take meanwhile counts too,
+    // which is no harm for a bound this far above what they hold.
+    const sa::tabledb::EngineHeapBound memoriaAcotada(m_limites.memoria);
     const auto memoria = [] {
         return ReportLimitError(
             "No es posible visualizar el reporte.\r\nSu consulta necesita más memoria de la "
@@ -264,8 +262,6 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
                                        "Su consulta devuelve más de %1 renglones.")
                             .arg(m_limites.filas)
                             .toStdString());
-                if (sinMemoria)
-                    throw memoria();
                 if (vencido || reloj.hasExpired(limite))
                     throw tardo();
                 QVariantList fila;
@@ -295,8 +291,10 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
     } catch (const ReportLimitError&) {
         throw;
     } catch (const std::exception& e) {
-        // SQLite interrupted the statement because its memory or its time was up.
-        if (sinMemoria)
+        // SQLite refused the memory past the bound, or interrupted the statement because
+        // its time was up.
+        const auto* tabla = dynamic_cast<const sa::tabledb::Error*>(&e);
+        if (tabla && tabla->code() == sa::tabledb::ErrorCode::OutOfMemory)
             throw memoria();
         if (vencido)
             throw tardo();

@@ -25,8 +25,9 @@
 // makes or reads may be longer than kMaxBytesValor, and its rows may hold at most
 // ReportLimits::bytes of values. SQLite's own working memory is bounded as well: the
 // connection keeps its temporary tables and sorts (DISTINCT, ORDER BY, subqueries) in
-// files of the temporary folder beyond a small cache, and the run stops when SQLite's
-// heap has grown by more than ReportLimits::memoria since it began. A run past a bound
+// files of the temporary folder beyond a small cache, and SQLite's heap may grow by at
+// most ReportLimits::memoria during the run (its hard heap limit, tabledb's
+// EngineHeapBound: an allocation past it fails the query). A run past a bound
 // stops with ReportLimitError, whose text says which; the connection stays usable for
 // the next report.
 //

@@ -237,6 +237,10 @@ TEST_F(ReadOnlyReportSource, AQueryPastItsBoundsStopsAndTheNextReportRuns) {
                                  "FROM (SELECT i FROM n LIMIT 30000))"),
          {1000, 60s, 1 << 20, 1 << 20},
          "Su consulta necesita más memoria de la que un reporte puede usar."},
+        {"values past SQLite's heap bound in one step",
+         QStringLiteral("SELECT randomblob(30000000), randomblob(30000000), randomblob(30000000)"),
+         {1000, 60s, qint64(1) << 30, 64 << 20},
+         "Su consulta necesita más memoria de la que un reporte puede usar."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
