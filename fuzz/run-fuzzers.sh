@@ -46,9 +46,12 @@ for name in "$@"; do echo "$name"; done | xargs -P "$parallel" -I NAME sh -c '
     mkdir -p "$work/$name/corpus"
     cp -r "$here/corpus/$name/." "$work/$name/corpus/"
     cd "$work/$name" || exit 1
-    # libzip has no frame pointers: the backup archives unwind the slow way, so that a
-    # leak inside libzip is known by the call that made it (scripts/lsan.supp).
-    [ "$name" = respaldo ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+    # libzip has no frame pointers: the stack of what it allocates ends in it, and a
+    # leak inside it (scripts/lsan.supp) cannot be told by the call that made it. The
+    # backup archives take fuzz/respaldo-lsan.supp instead (walking stacks the slow way
+    # makes the key derivation of an encrypted archive take longer than its bound).
+    [ "$name" = respaldo ] &&
+        export LSAN_OPTIONS="suppressions=$here/respaldo-lsan.supp:print_suppressions=0"
     started=$(date +%s)
     "$build/fuzz/fuzz_$name" corpus -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 >log 2>&1
