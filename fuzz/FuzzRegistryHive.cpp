@@ -1,5 +1,7 @@
-// Registry hive files (win/RegistryHive.h): every key and value read back, the hive
-// written as text and parsed again.
+// Registry hive files (win/RegistryHive.h): every key and value read back (the first 32
+// levels), the hive written as text and parsed again. The seeds hold deep and long key
+// paths (20000 levels, 512 levels of names of 255 characters, a name of 3000): a hive
+// whose every key path cost its square in memory is found with -rss_limit_mb.
 #include "FuzzSupport.h"
 
 #include "win/RegistryHive.h"

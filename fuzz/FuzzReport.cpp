@@ -1,6 +1,9 @@
 // Report definition files (reportes/ReportDefinition.h) and their run: the file read,
-// its query checked and run on a small store within tight bounds, and the definition
-// applied to rows that have its columns.
+// its query checked and run on a small store within tight bounds (200 rows, 200 ms,
+// 1 MiB of values, 32 MiB of SQLite's working memory), and the definition applied to
+// rows that have its columns. A query text holding a NUL, or none, reaches the table
+// database as it stands. Beyond crashes, SQLite's heap must never grow by more than the
+// report's memory bound while its query runs (a finding aborts).
 #include "FuzzSupport.h"
 
 #include "reportes/ReportDefinition.h"
@@ -9,6 +12,11 @@
 #include "tabledb/TableDb.h"
 
 #include <QDate>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace sa::storeadmin;
 using namespace std::chrono_literals;
@@ -38,7 +46,8 @@ QString tienda() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ReportSource fuente(tienda(), ReportLimits{200, 200ms, 1 << 20});
+    constexpr qint64 kMemoria = 32 << 20;
+    static ReportSource fuente(tienda(), ReportLimits{200, 200ms, 1 << 20, kMemoria});
     const QByteArray json(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     ReportDefinition definicion;
     try {
@@ -46,9 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const sa::Error&) {
         return 0;
     }
+    const long long antes = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
     try {
         (void)fuente.Ejecuta(definicion.consulta);
     } catch (const sa::Error&) {
+    }
+    if (sqlite3_memory_highwater(0) - antes > kMemoria) {
+        std::fprintf(stderr, "FuzzReport: SQLite's heap grew by %lld bytes, past the bound\n",
+                     sqlite3_memory_highwater(0) - antes);
+        std::abort();
     }
     // Rows holding every field the definition names, of each kind of value.
     ReportTable datos;

@@ -1,11 +1,13 @@
 // fuzz_seeds FOLDER: writes the seeds of the binary formats into FOLDER/<fuzz target>,
 // made with the system's own writers, so that each fuzzer starts from files its parser
 // reads whole: a PE image with a version block, ERP index and record files, a model
-// package, a table of the earlier version, backups (one encrypted), a transmission
-// package and a report definition. The text formats' seeds are kept by hand beside
+// package, tables of the earlier version, backups (one encrypted), a transmission
+// package, a report definition, and files of the ERP fixture's company with their
+// dictionary entries. The text formats' seeds are kept by hand beside
 // them. Run it again when a format changes.
 #include "erpfiles/ZubHost.h"
 #include "erpfiles/ZubIdx.h"
+#include "erpfixture/ErpFixture.h"
 #include "modelo/Paquete.h"
 #include "oldfixture/ParadoxWriter.h"
 #include "pewriter/PeWriter.h"
@@ -18,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -84,17 +87,50 @@ void erpIndex(const fs::path& corpus, const fs::path& trabajo) {
     }
 }
 
-void erpData(const fs::path& corpus) {
-    // Records of 24 bytes: the control record (3 records, last key 3), then three.
-    std::string datos = le32(3) + le32(3) + std::string(16, '\0');
-    for (int n = 1; n <= 3; ++n) {
-        std::string r = "CLIENTE " + std::to_string(n);
-        r.resize(24, ' ');
-        datos += r;
+// The data files of the fixture company, each with its dictionary entry (naming the
+// harness's layout resource, 100) and its field layout, as fuzz_erp_data takes them:
+// int16 length and the entry, int16 length and the layout, then the file.
+void erpData(const fs::path& corpus, const fs::path& trabajo) {
+    const fs::path programa = trabajo / "erp";
+    const fs::path datos = trabajo / "erp" / "datos";
+    sa::erpfixture::build({programa, datos, 1});
+    const auto conLongitud = [](const std::string& bytes) {
+        return std::string{static_cast<char>(bytes.size() & 0xFF),
+                           static_cast<char>((bytes.size() >> 8) & 0xFF)} +
+               bytes;
+    };
+    for (short numero : {sa::erpfixture::kClientes, sa::erpfixture::kProductos,
+                         sa::erpfixture::kVendedores, sa::erpfixture::kMonedas}) {
+        sa::erpfixture::DictionaryEntry entrada =
+            sa::erpfixture::fixtureDictionary()[static_cast<std::size_t>(numero)];
+        std::string campos;
+        for (const auto& l : sa::erpfixture::fixtureLayouts())
+            if (l.id == entrada.resources[0])
+                campos = sa::erpfixture::encodeFieldLayout(l.layout);
+        entrada.resources = {100, 0, 0, 0, 0};
+        // The dictionary resource of this one entry, without its int16 count.
+        const std::string diccionario = sa::erpfixture::encodeDictionary({entrada}).substr(2);
+        std::string archivo;
+        for (const auto& f : fs::directory_iterator(datos)) {
+            std::string nombre = f.path().filename().string();
+            for (char& c : nombre)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (nombre.rfind(entrada.name + ".D", 0) == 0)
+                archivo = lee(f.path());
+        }
+        if (archivo.empty())
+            throw std::runtime_error("the fixture company has no data file " + entrada.name);
+        escribe(corpus / "erp_data" / entrada.name,
+                conLongitud(diccionario) + conLongitud(campos) + archivo);
     }
-    escribe(corpus / "erp_data" / "registros", std::string(1, '\x10') + datos);
+    // A text file under a made-up entry without a layout.
+    sa::erpfixture::DictionaryEntry texto;
+    texto.name = "NOTAS";
+    texto.length = 255;
+    texto.kind = 1;
     escribe(corpus / "erp_data" / "texto",
-            std::string(1, '\x10') + "primera linea\r\nsegunda linea\r\n\x1a");
+            conLongitud(sa::erpfixture::encodeDictionary({texto}).substr(2)) + conLongitud("") +
+                "primera linea\r\nsegunda linea\r\n\x1a");
 }
 
 void modelo(const fs::path& corpus, const fs::path& trabajo) {
@@ -146,18 +182,28 @@ void paradox(const fs::path& corpus, const fs::path& trabajo) {
     t.camposLlave = 1;
     t.filas = {{QStringLiteral("C001"), QDate(2001, 5, 3), 12.5, QStringLiteral("corta")},
                {QStringLiteral("C002"), QVariant(), -3.0, QString(300, QLatin1Char('m'))}};
-    const fs::path carpeta = trabajo / "paradox";
-    fs::create_directories(carpeta);
-    sa::oldfixture::EscribeTablaParadox(q(carpeta), t);
-    const std::string db = lee(carpeta / "CLIENTES.DB");
-    std::string mb;
-    for (const char* nombre : {"CLIENTES.MB", "clientes.mb"})
-        if (fs::exists(carpeta / nombre))
-            mb = lee(carpeta / nombre);
-    std::string semilla(2, '\0');
-    semilla[0] = static_cast<char>(db.size() & 0xFF);
-    semilla[1] = static_cast<char>((db.size() >> 8) & 0xFF);
-    escribe(corpus / "paradox" / "clientes", semilla + db + mb);
+    const auto semilla = [&](const std::string& nombre) {
+        const fs::path carpeta = trabajo / "paradox" / nombre;
+        fs::create_directories(carpeta);
+        sa::oldfixture::EscribeTablaParadox(q(carpeta), t);
+        const std::string db = lee(carpeta / "CLIENTES.DB");
+        std::string mb;
+        for (const char* archivo : {"CLIENTES.MB", "clientes.mb"})
+            if (fs::exists(carpeta / archivo))
+                mb = lee(carpeta / archivo);
+        escribe(corpus / "paradox" / nombre, le32(static_cast<std::uint32_t>(db.size())) + db + mb);
+    };
+    semilla("clientes");
+    // An empty table (the chain of its blocks is walked all the same) and one larger
+    // than 64 KiB.
+    const auto filas = t.filas;
+    t.filas.clear();
+    semilla("vacia");
+    for (int i = 0; i < 2500; ++i)
+        t.filas.append(QVariantList{QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')),
+                                    QDate(2001, 1, 1).addDays(i), i * 0.5, QVariant()});
+    semilla("grande");
+    t.filas = filas;
 }
 
 void respaldo(const fs::path& corpus, const fs::path& trabajo) {
@@ -248,7 +294,7 @@ int main(int argc, char** argv) {
     try {
         pe(corpus);
         erpIndex(corpus, trabajo);
-        erpData(corpus);
+        erpData(corpus, trabajo);
         modelo(corpus, trabajo);
         paradox(corpus, trabajo);
         respaldo(corpus, trabajo);

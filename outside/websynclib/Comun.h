@@ -7,6 +7,7 @@
 #include "tabledb/TableDb.h"
 #include "webstore/WebStore.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,13 @@ void autentica(webstore::WebStore& web, const Credenciales& c, const QString& nu
 // Calls the test hook after a commit that matters (Transmision.h).
 void puntoDeEscritura(const char* punto);
 
+// The marks of a package file that no package of the store holds: a key mark beyond
+// the key fields of its change log. The text says which.
+class MarcasDanadas : public sa::Error {
+public:
+    using sa::Error::Error;
+};
+
 // The change-log marks of one package entry, as the package wrote them ("#bitacora",
 // "#k1".., "#ultimaact"). A name given twice keeps its last value.
 struct Marcas {
@@ -41,11 +49,16 @@ struct Marcas {
     QString ultimaAct;
     bool conBitacora = false;
     bool conUltimaAct = false;
-    void pon(QStringView nombre, QString valor);
+    // `camposClave`: the key fields of the entry's log. A key mark "#kN" with N above
+    // them throws MarcasDanadas; for a log the store does not have (-1), whose entries
+    // name nothing, key marks are not kept.
+    void pon(QStringView nombre, QString valor, qsizetype camposClave);
 };
 // The marks of a package file's marks part (Paquete.cpp): blocks of encoded lines,
 // each ended by an empty line; a block without "#bitacora" names no entry.
-QList<Marcas> leeMarcas(const QString& texto);
+// `camposClave` holds the key fields of each change log the store has, by its name;
+// a key mark beyond them (wherever the block names its log) throws MarcasDanadas.
+QList<Marcas> leeMarcas(const QString& texto, const QHash<QString, qsizetype>& camposClave);
 
 // A field of the current row as package text (empty when the field is empty), and
 // back. Binary fields are not carried.

@@ -857,7 +857,7 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
     return paquete.renglones();
 }
 
-void Marcas::pon(QStringView nombre, QString valor) {
+void Marcas::pon(QStringView nombre, QString valor, qsizetype camposClave) {
     if (nombre.compare(u"#bitacora", Qt::CaseInsensitive) == 0) {
         bitacora = std::move(valor);
         conBitacora = true;
@@ -868,40 +868,75 @@ void Marcas::pon(QStringView nombre, QString valor) {
         bool ok = false;
         const int n = nombre.mid(2).toInt(&ok);
         // Only the names the package writes: "#k" and a number from 1, as written.
-        if (ok && n >= 1 && nombreK(n - 1).compare(nombre, Qt::CaseInsensitive) == 0) {
-            if (claves.size() < n)
-                claves.resize(n);
-            claves[n - 1] = std::move(valor);
-        }
+        if (!ok || n < 1 || nombreK(n - 1).compare(nombre, Qt::CaseInsensitive) != 0)
+            return;
+        // The key list is as long as the highest mark: never beyond the log's key
+        // fields, which the package file does not choose.
+        if (n > camposClave && camposClave >= 0)
+            throw MarcasDanadas("the mark " + nombre.toString().toStdString() + " is beyond the " +
+                                std::to_string(camposClave) + " key fields of the change log " +
+                                bitacora.toStdString());
+        if (camposClave < 0)
+            return;
+        if (claves.size() < n)
+            claves.resize(n);
+        claves[n - 1] = std::move(valor);
     }
 }
 
-QList<Marcas> leeMarcas(const QString& texto) {
+QList<Marcas> leeMarcas(const QString& texto, const QHash<QString, qsizetype>& camposClave) {
     QList<Marcas> marcas;
-    Marcas actual;
-    bool abierta = false;
+    // A block's lines are set once its end is reached: its log, wherever it stands in
+    // the block, bounds its key marks.
+    QList<std::pair<QStringView, QStringView>> lineas;
+    const auto cierra = [&] {
+        Marcas actual;
+        qsizetype campos = -1;
+        for (auto it = lineas.crbegin(); it != lineas.crend(); ++it)
+            if (it->first.compare(u"#bitacora", Qt::CaseInsensitive) == 0) {
+                actual.pon(it->first, Bloque::decodedValue(it->second), campos);
+                campos = camposClave.value(actual.bitacora, -1);
+                break;
+            }
+        for (const auto& [nombre, valor] : lineas)
+            actual.pon(nombre, Bloque::decodedValue(valor), campos);
+        if (actual.conBitacora)
+            marcas << std::move(actual);
+        lineas.clear();
+    };
     for (QStringView linea : QStringView(texto).split(u'\n')) {
         if (linea.endsWith(u'\r'))
             linea.chop(1);
         if (linea.isEmpty()) {
-            if (abierta && actual.conBitacora)
-                marcas << std::move(actual);
-            actual = Marcas();
-            abierta = false;
+            cierra();
             continue;
         }
         const qsizetype igual = linea.indexOf(u'=');
-        if (igual <= 0)
-            continue;
-        abierta = true;
-        actual.pon(linea.left(igual), Bloque::decodedValue(linea.mid(igual + 1)));
+        if (igual > 0)
+            lineas.emplaceBack(linea.left(igual), linea.mid(igual + 1));
     }
-    if (abierta && actual.conBitacora)
-        marcas << std::move(actual);
+    cierra();
     return marcas;
 }
 
 namespace {
+
+[[noreturn]] void paqueteDanado(long long numero, const std::string& detalle = {}) {
+    throw sa::UserError(
+        QStringLiteral("El archivo del paquete %1 está dañado").arg(numero).toStdString(),
+        std::nullopt, detalle);
+}
+
+// The key fields of each change log the store has, by its name.
+QHash<QString, qsizetype> camposClaveDeBitacoras(tabledb::Session& session, const QString& tienda) {
+    Database db(session, tienda);
+    QHash<QString, qsizetype> campos;
+    for (const Bitacora& b : kBitacoras)
+        if (db.tableExists(QLatin1String(b.log)))
+            campos.insert(QLatin1String(b.log),
+                          camposClave(db.tableDef(QLatin1String(b.log))).size());
+    return campos;
+}
 
 // Deletes from the change log the entries the package carried, unless written again:
 // an entry goes only while it still holds the time packaged. The comparison is the
@@ -986,11 +1021,15 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
         const qsizetype corte =
             filas.startsWith(separador) ? 0 : filas.indexOf(QByteArray("\n") + separador);
         if (corte < 0)
-            throw sa::UserError(
-                QStringLiteral("El archivo del paquete %1 está dañado").arg(numero).toStdString());
+            paqueteDanado(numero);
         const qsizetype inicioMarcas = corte == 0 ? separador.size() : corte + 1 + separador.size();
-        marcas = leeMarcas(
-            QString::fromUtf8(filas.constData() + inicioMarcas, filas.size() - inicioMarcas));
+        try {
+            marcas = leeMarcas(
+                QString::fromUtf8(filas.constData() + inicioMarcas, filas.size() - inicioMarcas),
+                camposClaveDeBitacoras(session, tienda));
+        } catch (const MarcasDanadas& e) {
+            paqueteDanado(numero, e.what());
+        }
         filas.truncate(corte == 0 ? 0 : corte + 1);
     }
     Bloque respuesta;

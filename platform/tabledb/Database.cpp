@@ -616,4 +616,22 @@ TableDef Database::tableDef(const QString& name) const {
     return m_core->readTableDef(name);
 }
 
+void Database::keepTemporariesOnDisk() {
+    m_core->exec("PRAGMA temp_store=FILE", m_core->describe(), detail::Wait::Read);
+}
+
+EngineHeapBound::EngineHeapBound(long long bytes)
+    : m_hard(sqlite3_hard_heap_limit64(-1)), m_soft(sqlite3_soft_heap_limit64(-1)) {
+    const long long limit = sqlite3_memory_used() + bytes;
+    // An existing bound that is tighter stays.
+    if (m_hard <= 0 || limit < m_hard)
+        sqlite3_hard_heap_limit64(limit);
+}
+
+EngineHeapBound::~EngineHeapBound() {
+    // Setting the hard limit lowers the soft one to it: both go back.
+    sqlite3_hard_heap_limit64(m_hard);
+    sqlite3_soft_heap_limit64(m_soft);
+}
+
 }  // namespace sa::tabledb

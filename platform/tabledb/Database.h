@@ -38,6 +38,24 @@ struct RepairResult {
     long long rowsLost = 0;  // rows that could not be read back from a damaged table
 };
 
+// A bound on what SQLite's heap may grow by while the object lives: SQLite's hard heap
+// limit, set to what the heap holds now plus `bytes`, for the whole program (SQLite
+// has no bound of one connection's memory), and given back as it was at the end. A
+// statement whose allocation it refuses fails with ErrorCode::OutOfMemory; the
+// connection stays usable. For the short run of a statement nobody vetted: while it
+// lives, the other connections share what is left under the bound.
+class EngineHeapBound {
+public:
+    explicit EngineHeapBound(long long bytes);
+    ~EngineHeapBound();
+    EngineHeapBound(const EngineHeapBound&) = delete;
+    EngineHeapBound& operator=(const EngineHeapBound&) = delete;
+
+private:
+    long long m_hard;
+    long long m_soft;
+};
+
 class Database {
 public:
     static constexpr const char* kFileName = "tablas.sqlite";
@@ -111,6 +129,12 @@ public:
     // blob a statement makes or reads may be longer than `maxValueBytes` (above 0);
     // a longer one fails the statement. An empty `stop`, or 0, lifts that bound.
     void boundStatements(std::function<bool()> stop, int maxValueBytes);
+    // Keeps the temporary tables, indexes and sorts of this connection's statements in
+    // files of SQLite's temporary folder, as far as they outgrow a small cache, rather
+    // than wholly in memory as every other connection does: a statement nobody vetted
+    // (DISTINCT, ORDER BY, a subquery over many rows) then cannot grow the program's
+    // heap by what it sorts. Call it before restrictToReading.
+    void keepTemporariesOnDisk();
     // Writes a consistent copy of the whole database into `file` (which must not be
     // open anywhere; it is replaced): one step of SQLite's backup under one read
     // transaction, so the copy is the database as one commit left it whatever other

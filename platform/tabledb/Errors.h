@@ -27,6 +27,7 @@ enum class ErrorCode : int {
     AlreadyExists = 12005,  // a table or file that creation would replace
     Io = 12006,             // the file system refused (folder, permission, disk full)
     Sql = 12007,            // any other error of the SQL engine
+    OutOfMemory = 12008,    // the SQL engine's heap refused (EngineHeapBound, Database.h)
 };
 
 class Error : public sa::Error {

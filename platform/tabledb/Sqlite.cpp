@@ -216,6 +216,8 @@ void throwSqlite(sqlite3* db, int rc, const QString& context) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             throw DamagedError(message);
+        case SQLITE_NOMEM:
+            throw Error(ErrorCode::OutOfMemory, message);
         case SQLITE_CANTOPEN:
         case SQLITE_IOERR:
         case SQLITE_FULL:
@@ -240,14 +242,30 @@ void execute(sqlite3* db, const std::string& sql, const QString& context, Wait w
         throwSqlite(db, rc, context);
 }
 
-Statement::Statement(sqlite3* db, const std::string& sql) {
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+namespace {
+
+// Every statement is prepared here. SQLite stops reading at a NUL and answers a text
+// that holds no statement (blank, a comment, or a NUL first) with success and no
+// statement at all; a caller would then step, reset and bind a null statement. Both
+// are refused, so a query text from outside cannot bring one through.
+sqlite3_stmt* prepareStatement(sqlite3* db, const std::string& sql, unsigned flags) {
+    if (sql.find('\0') != std::string::npos)
+        throw Error(ErrorCode::Sql, QStringLiteral("the SQL text holds a NUL character"));
+    sqlite3_stmt* stmt = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), flags, &stmt, nullptr);
     if (rc != SQLITE_OK) {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
+        sqlite3_finalize(stmt);
         throwSqlite(db, rc, QString());
     }
+    if (!stmt)
+        throw Error(ErrorCode::Sql, QStringLiteral("the SQL text holds no statement"));
+    return stmt;
 }
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, const std::string& sql) : m_stmt(prepareStatement(db, sql, 0)) {}
 
 Statement::~Statement() {
     sqlite3_finalize(m_stmt);
@@ -265,13 +283,7 @@ sqlite3_stmt* StatementCache::get(const std::string& sql) {
     // long-running program from growing without end all the same.
     if (m_statements.size() >= 400)
         clear();
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()),
-                                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        throwSqlite(m_db, rc, QString());
-    }
+    sqlite3_stmt* stmt = prepareStatement(m_db, sql, SQLITE_PREPARE_PERSISTENT);
     m_statements.emplace(sql, stmt);
     return stmt;
 }

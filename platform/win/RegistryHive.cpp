@@ -276,8 +276,7 @@ RegistryHive RegistryHive::parse(std::string_view text, std::vector<std::string>
             problems->push_back("line " + std::to_string(line) + ": " + what);
     };
     bool headerSeen = false;
-    std::string currentKey;
-    bool inKey = false;
+    Key* currentKey = nullptr;  // the key of the lines below, once one is open
     std::size_t lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -298,15 +297,18 @@ RegistryHive RegistryHive::parse(std::string_view text, std::vector<std::string>
         if (line.front() == '[') {
             if (line.back() != ']') {
                 problem(lineNumber, "a key line without \"]\"");
-                inKey = false;
+                currentKey = nullptr;
                 continue;
             }
-            currentKey = normalizeKeyPath(line.substr(1, line.size() - 2));
-            inKey = !currentKey.empty();
-            if (inKey)
-                hive.createKey(currentKey);
-            else
-                problem(lineNumber, "an empty key path");
+            currentKey = nullptr;
+            try {
+                if (!normalizeKeyPath(line.substr(1, line.size() - 2)).empty())
+                    currentKey = &hive.ensureKey(line.substr(1, line.size() - 2));
+                else
+                    problem(lineNumber, "an empty key path");
+            } catch (const RegistryError& e) {
+                problem(lineNumber, e.what());
+            }
             continue;
         }
         std::string name;
@@ -328,11 +330,14 @@ RegistryHive RegistryHive::parse(std::string_view text, std::vector<std::string>
             problem(lineNumber, "unreadable value data");
             continue;
         }
-        if (!inKey) {
+        if (!currentKey) {
             problem(lineNumber, "a value outside any key");
             continue;
         }
-        hive.setValue(currentKey, name, *value);
+        auto [it, added] = currentKey->values.try_emplace(foldCase(name));
+        if (added)
+            it->second.name = std::move(name);
+        it->second.value = std::move(*value);
     }
     return hive;
 }
@@ -340,42 +345,95 @@ RegistryHive RegistryHive::parse(std::string_view text, std::vector<std::string>
 std::string RegistryHive::text() const {
     std::string out(kHeader);
     out += '\n';
-    for (const auto& [folded, key] : m_keys) {
-        out += "\n[" + key.path + "]\n";
-        for (const auto& [vf, named] : key.values) {
-            out += named.name.empty() ? std::string("@") : escape(named.name);
-            out += '=';
-            out += formatData(named.value);
-            out += '\n';
-        }
-    }
+    std::string path;
+    for (const auto& [folded, sub] : m_root.subKeys)
+        writeKey(sub, path, out);
     return out;
 }
 
+void RegistryHive::writeKey(const Key& key, std::string& path, std::string& out) {
+    const std::size_t parent = path.size();
+    if (parent)
+        path += '\\';
+    path += key.name;
+    out += "\n[" + path + "]\n";
+    for (const auto& [vf, named] : key.values) {
+        out += named.name.empty() ? std::string("@") : escape(named.name);
+        out += '=';
+        out += formatData(named.value);
+        out += '\n';
+    }
+    for (const auto& [folded, sub] : key.subKeys)
+        writeKey(sub, path, out);
+    path.resize(parent);
+}
+
+namespace {
+
+// The names of a key path, without the empty ones of a leading, trailing or doubled
+// "\"; refused beyond the registry's bounds.
+std::vector<std::string_view> keyNames(std::string_view path) {
+    std::vector<std::string_view> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start) {
+            const std::string_view name = path.substr(start, end - start);
+            // Characters, not bytes: the continuation bytes of UTF-8 are not counted.
+            std::size_t characters = 0;
+            for (char c : name)
+                characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if (characters > RegistryHive::kMaxKeyNameLength)
+                throw RegistryError("a registry key name longer than " +
+                                    std::to_string(RegistryHive::kMaxKeyNameLength) +
+                                    " characters");
+            if (names.size() == RegistryHive::kMaxKeyDepth)
+                throw RegistryError("a registry key path deeper than " +
+                                    std::to_string(RegistryHive::kMaxKeyDepth) + " keys");
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
 const RegistryHive::Key* RegistryHive::findKey(std::string_view path) const {
-    auto it = m_keys.find(foldCase(normalizeKeyPath(path)));
-    return it == m_keys.end() ? nullptr : &it->second;
+    std::vector<std::string_view> names;
+    try {
+        names = keyNames(path);
+    } catch (const RegistryError&) {
+        return nullptr;  // beyond the bounds: no such key can exist
+    }
+    const Key* key = &m_root;
+    for (std::string_view name : names) {
+        auto it = key->subKeys.find(foldCase(name));
+        if (it == key->subKeys.end())
+            return nullptr;
+        key = &it->second;
+    }
+    return key;
 }
 
 RegistryHive::Key& RegistryHive::ensureKey(std::string_view path) {
-    std::string normal = normalizeKeyPath(path);
-    if (normal.empty())
+    const std::vector<std::string_view> names = keyNames(path);
+    if (names.empty())
         throw RegistryError("a value needs a key below the root");
-    Key* key = nullptr;
-    std::size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = normal.find('\\', pos + 1);
-        std::string prefix = normal.substr(0, pos);
-        auto [it, added] = m_keys.try_emplace(foldCase(prefix));
+    Key* key = &m_root;
+    for (std::string_view name : names) {
+        auto [it, added] = key->subKeys.try_emplace(foldCase(name));
         if (added)
-            it->second.path = prefix;
+            it->second.name = std::string(name);
         key = &it->second;
     }
     return *key;
 }
 
 bool RegistryHive::keyExists(std::string_view path) const {
-    return normalizeKeyPath(path).empty() || findKey(path) != nullptr;
+    return findKey(path) != nullptr;
 }
 
 void RegistryHive::createKey(std::string_view path) {
@@ -384,26 +442,19 @@ void RegistryHive::createKey(std::string_view path) {
 }
 
 bool RegistryHive::deleteKey(std::string_view path) {
-    std::string folded = foldCase(normalizeKeyPath(path));
-    if (folded.empty() || m_keys.erase(folded) == 0)
+    const std::string normal = normalizeKeyPath(path);
+    const std::size_t last = normal.rfind('\\');
+    if (normal.empty())
         return false;
-    std::string prefix = folded + "\\";
-    for (auto it = m_keys.lower_bound(prefix);
-         it != m_keys.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
-        it = m_keys.erase(it);
-    return true;
+    Key* parent = last == std::string::npos ? &m_root : findKey(normal.substr(0, last));
+    return parent && parent->subKeys.erase(foldCase(normal.substr(last + 1))) > 0;
 }
 
 std::vector<std::string> RegistryHive::subKeyNames(std::string_view path) const {
-    std::string folded = foldCase(normalizeKeyPath(path));
-    std::string prefix = folded.empty() ? "" : folded + "\\";
     std::vector<std::string> names;
-    for (auto it = m_keys.lower_bound(prefix);
-         it != m_keys.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-        if (it->first.find('\\', prefix.size()) != std::string::npos)
-            continue;
-        names.push_back(it->second.path.substr(prefix.size()));
-    }
+    if (const Key* key = findKey(path))
+        for (const auto& [folded, sub] : key->subKeys)
+            names.push_back(sub.name);
     return names;
 }
 
@@ -436,8 +487,8 @@ void RegistryHive::setValue(std::string_view path, std::string_view name,
 }
 
 bool RegistryHive::deleteValue(std::string_view path, std::string_view name) {
-    auto it = m_keys.find(foldCase(normalizeKeyPath(path)));
-    return it != m_keys.end() && it->second.values.erase(foldCase(name)) > 0;
+    Key* key = findKey(path);
+    return key && key->values.erase(foldCase(name)) > 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -24,7 +24,13 @@
 // The first line names the format. Each "[path]" line opens a key (a key with no
 // values is a line of its own); the value lines below it belong to it. Texts are
 // quoted; inside them "\\", "\"", "\n", "\r", "\t" and "\xHH" (other control bytes)
-// are escapes. Keys are written in the order of their folded paths.
+// are escapes. Keys are written parent first, the subkeys of a key in the order of
+// their folded names.
+//
+// The keys are kept as a tree, each key holding its own name only, so that a deep path
+// costs what its text does. As in the registry this stands in for, a key's name holds
+// at most 255 characters and a path at most 512 names: a longer name or a deeper path
+// is refused (a line of a file naming one is a problem, skipped).
 //
 // A damaged file (no header, a line that is none of the above) never stops a reader:
 // every line that can be read is used and the rest is reported as a problem. Before a
@@ -40,6 +46,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sa::win {
@@ -71,13 +78,17 @@ std::string normalizeKeyPath(std::string_view path);
 
 class RegistryHive {
 public:
+    static constexpr std::size_t kMaxKeyNameLength = 255;  // characters
+    static constexpr std::size_t kMaxKeyDepth = 512;       // names in a path
+
     // Parses a hive file. Lines that cannot be read are skipped and described in
     // `problems` ("line 7: ...") when given.
     static RegistryHive parse(std::string_view text, std::vector<std::string>* problems = nullptr);
     std::string text() const;
 
     bool keyExists(std::string_view path) const;
-    // Creates the key and its parents; the root (empty path) always exists.
+    // Creates the key and its parents; the root (empty path) always exists. Throws
+    // RegistryError for a name or a path beyond the bounds above.
     void createKey(std::string_view path);
     // Deletes the key with its subkeys and values; false when it did not exist.
     bool deleteKey(std::string_view path);
@@ -88,7 +99,7 @@ public:
     // The value, or nothing when the key or the value is missing. The default value of
     // a key has the empty name.
     std::optional<RegistryValue> value(std::string_view path, std::string_view name) const;
-    // Sets a value, creating its key.
+    // Sets a value, creating its key (as createKey does).
     void setValue(std::string_view path, std::string_view name, const RegistryValue& value);
     bool deleteValue(std::string_view path, std::string_view name);
 
@@ -98,13 +109,18 @@ private:
         RegistryValue value;
     };
     struct Key {
-        std::string path;                          // as spelt
+        std::string name;                          // as spelt
         std::map<std::string, NamedValue> values;  // by folded name
+        std::map<std::string, Key> subKeys;        // by folded name
     };
     const Key* findKey(std::string_view path) const;
+    Key* findKey(std::string_view path) {
+        return const_cast<Key*>(std::as_const(*this).findKey(path));
+    }
     Key& ensureKey(std::string_view path);
+    static void writeKey(const Key& key, std::string& path, std::string& out);
 
-    std::map<std::string, Key> m_keys;  // by folded path; the root is not stored
+    Key m_root;  // holds no values; a hive file has no line for it
 };
 
 // One hive file on disk.

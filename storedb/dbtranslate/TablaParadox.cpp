@@ -242,7 +242,9 @@ void compruebaCabecera(const QString& archivo) {
     }
     std::int64_t enCadena = 0;
     std::vector<bool> visto(static_cast<std::size_t>(bloques) + 1, false);
-    for (int n = filas > 0 ? primero : 0; n != 0; n = siguiente[static_cast<std::size_t>(n)]) {
+    // pxlib follows the chain from the first block even when the header counts no rows:
+    // an empty table's chain is walked and bounded as well.
+    for (int n = primero; n != 0; n = siguiente[static_cast<std::size_t>(n)]) {
         if (n < 1 || visto[static_cast<std::size_t>(n)])
             danada(archivo, "the chain of blocks");
         visto[static_cast<std::size_t>(n)] = true;

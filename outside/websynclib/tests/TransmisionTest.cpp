@@ -529,6 +529,36 @@ TEST_F(TransmisionTest, ABuiltPackageLosingItsFileSendsNothingAndTheNextOneCarri
     EXPECT_EQ(armados(), 0);
 }
 
+// The change log's marks of a package file bound its key list: a key mark beyond the
+// key fields of its log (BPRODUCTOS has two) is a damaged package, wherever the block
+// names its log, and nothing is published nor cleared. The file lies in the store's
+// shared Envio folder; a mark "#k300000000" once sized a list of that many keys.
+TEST_F(TransmisionTest, AKeyMarkBeyondItsLogsKeyFieldsIsADamagedPackage) {
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK);
+    const std::filesystem::path archivo = tienda / "Envio" / "paquete-armado.txt";
+    const std::string armado = sa::test::readFile(archivo);
+    const std::size_t marcas = armado.find("#marcas\r\n");
+    ASSERT_NE(marcas, std::string::npos);
+    const std::string filas = armado.substr(0, marcas + 9);
+    for (const char* dano : {"#bitacora=BPRODUCTOS\r\n#k1=P1\r\n#k3=0\r\n\r\n",
+                             "#k300000000=P1\r\n#bitacora=BPRODUCTOS\r\n\r\n",
+                             "#bitacora=BPRODUCTOS\r\n#k1=P1\r\n#k2=0\r\n#ultimaact=x\r\n\r\n"
+                             "#bitacora=BCATEGORIAS\r\n#k2147483647=1\r\n\r\n"}) {
+        SCOPED_TRACE(dano);
+        sa::test::writeFile(archivo, filas + dano);
+        EXPECT_EQ(transmite(reply), WS_FALLA);
+        EXPECT_EQ(reply, "El archivo del paquete 1 está dañado");
+        EXPECT_EQ(count("BPRODUCTOS"), 1);
+        EXPECT_EQ(web->renglonesCatalogo(QLatin1String(kClave)), 0);
+    }
+    // Marks within the key fields, and those of a log the store does not have, pass.
+    sa::test::writeFile(archivo, armado + "#bitacora=BNOEXISTE\r\n#k9=1\r\n\r\n");
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
 // A build that died while writing its file left a temporary file beside it: the next
 // build removes it.
 TEST_F(TransmisionTest, BuildingAPackageRemovesTheFileOfABuildThatDied) {

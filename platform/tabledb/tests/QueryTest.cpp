@@ -248,3 +248,23 @@ TEST(Query, AConnectionRestrictedToReadingAsksTheFilterForEveryColumnWhateverIts
     }
     EXPECT_EQ(c.db->tableDef(QStringLiteral("CATRIAPROD")).fields.size(), 4);
 }
+
+TEST(Query, RefusesATextThatHoldsANulOrNoStatement) {
+    Catalogue c;
+    // SQLite reads up to a NUL and prepares a text without a statement to nothing: a NUL
+    // first (with a SELECT after it, as a report file can hold), a comment, a lone ';'.
+    const QString texts[] = {
+        QString::fromLatin1("\0SELECT * FROM CATRIAPROD", 25),
+        QString::fromLatin1("SELECT * FROM CATRIAPROD\0; DROP TABLE CATRIAPROD", 48),
+        QStringLiteral("-- solo un comentario"), QStringLiteral(";")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_THROW(Query(*c.db, text).open(), Error);
+        EXPECT_THROW(Query(*c.db, text).forEachRow([] {}), Error);
+        EXPECT_THROW(Query(*c.db, text).exec(), Error);
+        EXPECT_THROW(Query(*c.db, text).open(), Error);  // asked again: nothing was kept
+    }
+    Query count(*c.db, QStringLiteral("SELECT count(*) AS N FROM CATRIAPROD"));
+    count.open();
+    EXPECT_EQ(count.field(QStringLiteral("N")).asInteger(), 4);
+}

@@ -201,3 +201,74 @@ TEST(RegistryHive, AnyTextParsesWithoutHarmAndWritesAStableHive) {
         ASSERT_EQ(again.text(), hive.text()) << "round " << round;
     }
 }
+
+// As in the registry: a key name of at most 255 characters (not bytes), a path of at
+// most 512 keys. A file line beyond them is a problem and names no key; a call beyond
+// them throws. A deep path once kept every one of its prefixes twice, a hive of 60 KB
+// taking gigabytes.
+TEST(RegistryHive, KeyNamesAndPathsStayWithinTheRegistrysBounds) {
+    const auto path = [](std::size_t depth, const std::string& name) {
+        std::string p = name;
+        for (std::size_t i = 1; i < depth; ++i)
+            p += "\\" + name;
+        return p;
+    };
+    const std::string n255(255, 'k');
+    const std::string e255 = [] {  // 255 characters of two bytes each
+        std::string s;
+        for (int i = 0; i < 255; ++i)
+            s += "\xC3\xB1";
+        return s;
+    }();
+    const struct {
+        std::string key;
+        bool fits;
+    } cases[] = {
+        {path(512, "a"), true},
+        {"\\\\" + path(512, "a") + "\\", true},
+        {path(513, "a"), false},
+        {n255, true},
+        {e255, true},
+        {"x\\" + n255 + "k", false},
+        {e255 + "\xC3\xB1", false},
+        {path(30000, "a"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.substr(0, 40) + " (" + std::to_string(c.key.size()) + " bytes)");
+        std::vector<std::string> problems;
+        RegistryHive hive = RegistryHive::parse(
+            "StoreSuite registry hive 1\n[" + c.key + "]\n\"v\"=dword:00000001\n", &problems);
+        EXPECT_EQ(problems.size(), c.fits ? 0u : 2u);  // the key line and its value line
+        EXPECT_EQ(hive.keyExists(c.key), c.fits);
+        EXPECT_EQ(hive.value(c.key, "v"),
+                  c.fits ? std::optional(RegistryValue::dword(1)) : std::nullopt);
+        EXPECT_EQ(hive.keyExists(c.key.substr(0, c.key.find('\\'))), c.fits);
+        RegistryHive made;
+        if (c.fits) {
+            made.setValue(c.key, "v", RegistryValue::dword(1));
+            EXPECT_EQ(RegistryHive::parse(made.text()).text(), hive.text());
+        } else {
+            EXPECT_THROW(made.setValue(c.key, "v", RegistryValue::dword(1)), RegistryError);
+            EXPECT_THROW(made.createKey(c.key), RegistryError);
+            EXPECT_EQ(made.text(), RegistryHive().text());
+        }
+    }
+}
+
+TEST(RegistryHive, DeletingAKeyTakesItsSubkeysAndLeavesItsSiblings) {
+    RegistryHive hive;
+    hive.setValue("A\\B\\C", "v", RegistryValue::dword(1));
+    hive.setValue("A\\B2", "v", RegistryValue::dword(2));
+    hive.setValue("A1", "v", RegistryValue::dword(3));
+    EXPECT_FALSE(hive.deleteKey("A\\X"));
+    EXPECT_FALSE(hive.deleteKey(""));
+    EXPECT_TRUE(hive.deleteKey("a\\b"));
+    EXPECT_FALSE(hive.keyExists("A\\B\\C"));
+    EXPECT_EQ(hive.subKeyNames("A"), std::vector<std::string>{"B2"});
+    EXPECT_EQ(hive.subKeyNames(""), (std::vector<std::string>{"A", "A1"}));
+    EXPECT_FALSE(hive.deleteValue("", "v"));
+    EXPECT_TRUE(hive.deleteValue("a1", "V"));
+    EXPECT_EQ(hive.text(),
+              "StoreSuite registry hive 1\n\n[A]\n\n[A\\B2]\n\"v\"=dword:00000002\n"
+              "\n[A1]\n");
+}

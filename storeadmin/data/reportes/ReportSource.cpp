@@ -1,5 +1,6 @@
 #include "reportes/ReportSource.h"
 
+#include "tabledb/Errors.h"
 #include "tabledb/Query.h"
 
 #include <QDir>
@@ -176,6 +177,7 @@ ReportSource::ReportSource(const QString& carpetaTienda, ReportLimits limites)
           QDir(carpetaTienda).filePath(QString::fromLatin1(sa::tabledb::Database::kFileName)),
           true)),
       m_limites(limites) {
+    m_db.keepTemporariesOnDisk();
     // A report reads and nothing else. The connection puts every column a statement
     // reads to this filter with its real table and column, whatever alias, view,
     // common table expression or compound SELECT names it: the users table is refused
@@ -231,6 +233,14 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
         sa::tabledb::Database& db;
         ~Libera() { db.boundStatements({}, kMaxBytesValor); }
     } libera{m_db};
+    // SQLite's heap is the program's: what other connections take meanwhile counts too,
+    // which is no harm for a bound this far above what they hold.
+    const sa::tabledb::EngineHeapBound memoriaAcotada(m_limites.memoria);
+    const auto memoria = [] {
+        return ReportLimitError(
+            "No es posible visualizar el reporte.\r\nSu consulta necesita más memoria de la "
+            "que un reporte puede usar.");
+    };
     const auto tardo = [&] {
         const double segundos = static_cast<double>(limite) / 1000.0;
         return ReportLimitError(
@@ -281,7 +291,11 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
     } catch (const ReportLimitError&) {
         throw;
     } catch (const std::exception& e) {
-        // SQLite interrupted the statement because its time was up.
+        // SQLite refused the memory past the bound, or interrupted the statement because
+        // its time was up.
+        const auto* tabla = dynamic_cast<const sa::tabledb::Error*>(&e);
+        if (tabla && tabla->code() == sa::tabledb::ErrorCode::OutOfMemory)
+            throw memoria();
         if (vencido)
             throw tardo();
         throw ReportQueryError("the report's query failed", std::nullopt, e.what());

@@ -23,8 +23,13 @@
 // its query may return at most ReportLimits::filas rows and run at most
 // ReportLimits::tiempo (SQLite's progress handler interrupts it), no text or blob it
 // makes or reads may be longer than kMaxBytesValor, and its rows may hold at most
-// ReportLimits::bytes of values. A run past a bound stops with ReportLimitError,
-// whose text says which; the connection stays usable for the next report.
+// ReportLimits::bytes of values. SQLite's own working memory is bounded as well: the
+// connection keeps its temporary tables and sorts (DISTINCT, ORDER BY, subqueries) in
+// files of the temporary folder beyond a small cache, and SQLite's heap may grow by at
+// most ReportLimits::memoria during the run (its hard heap limit, tabledb's
+// EngineHeapBound: an allocation past it fails the query). A run past a bound
+// stops with ReportLimitError, whose text says which; the connection stays usable for
+// the next report.
 //
 // The designer's tables are the ones the report designer offers, in its order, as
 // far as the store has them; a field keeps its name, except the display labels
@@ -62,6 +67,7 @@ struct ReportLimits {
     int filas = 100000;
     std::chrono::milliseconds tiempo = std::chrono::seconds(30);
     qint64 bytes = qint64(256) << 20;  // the values of all rows, as held in memory
+    qint64 memoria = qint64(256) << 20;  // what SQLite's heap may grow by during the run
 };
 inline constexpr int kMaxBytesValor = 32 << 20;
 

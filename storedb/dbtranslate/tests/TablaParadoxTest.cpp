@@ -275,6 +275,14 @@ TEST(TablaParadox, RefusesEncryptedAndDamagedTablesBeforeReadingThem) {
              return db.replace(dosBytes(db, 2) + 4, 2, std::string("\x05\x00", 2));
          },
          "La tabla Cifrada.DB está dañada; no puede traducirse."},
+        {"an empty table whose block leads to itself",
+         [](std::string db) {
+             db.replace(6, 4, std::string("\x00\x00\x00\x00", 4));  // no rows
+             // The block leads to itself and is empty (its last record at -12).
+             db.replace(dosBytes(db, 2), 2, std::string("\x01\x00", 2));
+             return db.replace(dosBytes(db, 2) + 4, 2, std::string("\xF4\xFF", 2));
+         },
+         "La tabla Cifrada.DB está dañada; no puede traducirse."},
         {"more rows in the header than in the blocks",
          [](std::string db) { return db.replace(6, 4, std::string("\x02\x00\x00\x00", 4)); },
          "La tabla Cifrada.DB está dañada; no puede traducirse."},

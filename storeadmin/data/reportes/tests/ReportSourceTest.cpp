@@ -3,6 +3,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
@@ -231,6 +232,15 @@ TEST_F(ReadOnlyReportSource, AQueryPastItsBoundsStopsAndTheNextReportRuns) {
          sinFin + QStringLiteral("SELECT randomblob(100000) FROM n LIMIT 100"),
          {1000, 60s, 1 << 20},
          "Su consulta devuelve más datos de los que un reporte puede mostrar."},
+        {"SQLite's working memory",
+         sinFin + QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT i || randomblob(200) "
+                                 "FROM (SELECT i FROM n LIMIT 30000))"),
+         {1000, 60s, 1 << 20, 1 << 20},
+         "Su consulta necesita más memoria de la que un reporte puede usar."},
+        {"values past SQLite's heap bound in one step",
+         QStringLiteral("SELECT randomblob(30000000), randomblob(30000000), randomblob(30000000)"),
+         {1000, 60s, qint64(1) << 30, 64 << 20},
+         "Su consulta necesita más memoria de la que un reporte puede usar."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -257,4 +267,19 @@ TEST_F(ReadOnlyReportSource, AQueryPastItsBoundsStopsAndTheNextReportRuns) {
     // Exactly as many rows as allowed are no stop.
     ReportSource justa(carpeta, {3, 60s});
     EXPECT_EQ(justa.Ejecuta(QStringLiteral("SELECT CVE_PRODUCTO FROM PRODUCTOS")).filas.size(), 3);
+}
+
+// What a report's query sorts or keeps apart (DISTINCT here: some 25 MB of rows that it
+// reduces to a count) goes to temporary files beyond a small cache, not into SQLite's
+// heap, which every connection of the program shares.
+TEST_F(ReadOnlyReportSource, AQuerySortingMuchKeepsItOutOfTheHeap) {
+    ReportSource fuente(carpeta);
+    const long long antes = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    const ReportTable t = fuente.Ejecuta(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "SELECT COUNT(*) AS N FROM (SELECT DISTINCT i || randomblob(250) FROM n)"));
+    ASSERT_EQ(t.filas.size(), 1);
+    EXPECT_EQ(t.filas[0][0].toLongLong(), 100000);
+    EXPECT_LT(sqlite3_memory_highwater(0) - antes, 12 << 20);
 }
