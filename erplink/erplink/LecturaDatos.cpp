@@ -510,8 +510,7 @@ int LecturaDatos::LeeObservacion(std::int32_t number) {
     m_observacion[0] = 0;
     if (m_obs < 0)
         return 0;
-    const ObsLectura leida =
-        ObsLee(listedFile(m_obs), number, m_observacion.data(), kObservacion);
+    const ObsLectura leida = ObsLee(listedFile(m_obs), number, m_observacion.data(), kObservacion);
     return leida == ObsLectura::Fallida ? ERPLINK_ERR_DAMAGED : 0;
 }
 

@@ -431,8 +431,8 @@ int TotalizaFactura(const char* accountKey, const char* documentNumber, double* 
         char key[kLlave];
         llave(key, cuenta, 5);
         std::vector<char> registro;
-        if (int error = buscaYLee(indiceCuenta, cuentas, key, registro, kRegCliente,
-                                  ERP_ERR_CLIENTE))
+        if (int error =
+                buscaYLee(indiceCuenta, cuentas, key, registro, kRegCliente, ERP_ERR_CLIENTE))
             return error;
         if (std::toupper(static_cast<unsigned char>(registro[kStatusCuenta])) == 'S')
             return ERP_ERR_CLIENTE_SUSPENDIDO;

@@ -94,8 +94,8 @@ bool ClientesVaro::SincronizaClientes() {
         if (prioridad) {
             const auto numero = r::numero<std::int32_t>(registro, kObservacion);
             if (numero != 0)
-                observaciones = QString::fromStdString(
-                    sa::win::cp1252::toUtf8(m_erp.LeeObservacion(numero)));
+                observaciones =
+                    QString::fromStdString(sa::win::cp1252::toUtf8(m_erp.LeeObservacion(numero)));
         }
         try {
             // The row and its change-log entry go in together or not at all.

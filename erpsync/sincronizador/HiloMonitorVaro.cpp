@@ -61,8 +61,8 @@ THiloMonitorVaro::THiloMonitorVaro(ConfiguracionHilo configuracion, InterfazVaro
         m_bufferVaro25 = ini.BufferVaro25();
         const QString version = ini.VersionReal();
         m_version30 = version.startsWith(u'3');
-        m_clientesConVendedor = !version.isEmpty() && version.front() > u'2' &&
-                                version.front() <= u'9';
+        m_clientesConVendedor =
+            !version.isEmpty() && version.front() > u'2' && version.front() <= u'9';
     } catch (const std::exception&) {
         m_bufferVaro25 = false;
         m_version30 = false;

@@ -234,10 +234,10 @@ struct ProductosYErp : ::testing::Test {
         cuenta.open();
         const bool hay = cuenta.field(0).asInteger() > 0;
         cuenta.close();
-        Query(*bd, hay ? QStringLiteral("update CONFIGURACION set AUTOPRECIO = %1")
-                             .arg(valor ? 1 : 0)
-                       : QStringLiteral("insert into CONFIGURACION (AUTOPRECIO) values (%1)")
-                             .arg(valor ? 1 : 0))
+        Query(*bd,
+              hay ? QStringLiteral("update CONFIGURACION set AUTOPRECIO = %1").arg(valor ? 1 : 0)
+                  : QStringLiteral("insert into CONFIGURACION (AUTOPRECIO) values (%1)")
+                        .arg(valor ? 1 : 0))
             .exec();
     }
 
@@ -466,7 +466,8 @@ TEST_F(ProductosYErp, PrioridadTakesTheLongDescriptionWeightAndVolume) {
     r = corre(*erpObj);
     EXPECT_TRUE(r.datos.empty());
     // A long description the ERP's product has none of is emptied.
-    Query(*bd, QStringLiteral("update PRODUCTOS set DESCRIP_LAR1 = 'otra' where CVE_PRODUCTO = 'C003'"))
+    Query(*bd,
+          QStringLiteral("update PRODUCTOS set DESCRIP_LAR1 = 'otra' where CVE_PRODUCTO = 'C003'"))
         .exec();
     r = corre(*erpObj);
     EXPECT_EQ(campo("C003", "DESCRIP_LAR1").toString(), QString());
@@ -608,7 +609,8 @@ void agregaClientes(Database& bd, std::initializer_list<const char*> claves) {
 }
 
 QStringList entradasClientes(Database& bd) {
-    Query b(bd, QStringLiteral("select CVE_CLIENTE, MOVIMIENTO from BCLIENTES order by CVE_CLIENTE"));
+    Query b(bd,
+            QStringLiteral("select CVE_CLIENTE, MOVIMIENTO from BCLIENTES order by CVE_CLIENTE"));
     b.open();
     QStringList entradas;
     for (b.first(); !b.eof(); b.next())

@@ -63,10 +63,9 @@ void escribeXlsx(const QAbstractItemModel& modelo, const QList<int>& columnas,
     const auto escribe = [&](int fila, int columna, const QString& texto) {
         if (error != LXW_NO_ERROR || texto.isEmpty())
             return;
-        error = worksheet_write_string(hoja, static_cast<lxw_row_t>(fila),
-                                       static_cast<lxw_col_t>(columna),
-                                       textoDeCelda(texto, recortadas).toUtf8().constData(),
-                                       nullptr);
+        error = worksheet_write_string(
+            hoja, static_cast<lxw_row_t>(fila), static_cast<lxw_col_t>(columna),
+            textoDeCelda(texto, recortadas).toUtf8().constData(), nullptr);
     };
     for (int c = 0; c < columnas.size(); ++c)
         escribe(0, c, EncabezadoExportado(modelo, columnas[c]));
@@ -92,9 +91,10 @@ void escribeXlsx(const QAbstractItemModel& modelo, const QList<int>& columnas,
         ui::MessageRequest aviso;
         aviso.kind = ui::MessageKind::Warning;
         aviso.caption = ui::captions::Warning;
-        aviso.text = QStringLiteral("Se guardó el archivo %1, pero %2 celda(s) tenían más de "
-                                    "32,767 caracteres, el máximo de una celda de Excel, y se "
-                                    "guardaron recortadas a ese largo.")
+        aviso.text = QStringLiteral(
+                         "Se guardó el archivo %1, pero %2 celda(s) tenían más de "
+                         "32,767 caracteres, el máximo de una celda de Excel, y se "
+                         "guardaron recortadas a ese largo.")
                          .arg(archivo, QString::number(recortadas));
         ui::showMessage(aviso);
     }

@@ -155,9 +155,9 @@ TEST(ExportaRejilla, XlsxCutsATextLongerThanACellHoldsAndSaysSo) {
     // 40,000 "é" (two bytes each in the file) and a text of 32,766 "a" followed by a
     // character outside the basic plane (two UTF-16 halves), which does not fit whole.
     modelo->setData(modelo->index(0, 2), QString(40000, QChar(0xE9)));
-    modelo->setData(modelo->index(1, 2),
-                    QString(32766, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") +
-                        QStringLiteral("zz"));
+    modelo->setData(
+        modelo->index(1, 2),
+        QString(32766, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("zz"));
     const std::string archivo = (dir / "largo.xlsx").string();
     ExportaRejilla(*modelo, {0, 2}, FormatoExportacion::Xlsx, QString::fromStdString(archivo),
                    QStringLiteral("Clientes"));
@@ -170,7 +170,8 @@ TEST(ExportaRejilla, XlsxCutsATextLongerThanACellHoldsAndSaysSo) {
     EXPECT_NE(cadenas.find("&lt;b&gt;&amp; C\xC3\xAD"), std::string::npos) << "the rest is written";
     ASSERT_EQ(cajas.count(), 1u);
     EXPECT_EQ(cajas.last().kind, sa::ui::MessageKind::Warning);
-    EXPECT_TRUE(cajas.last().text.contains(QStringLiteral("2 celda(s)"))) << cajas.last().text.toStdString();
+    EXPECT_TRUE(cajas.last().text.contains(QStringLiteral("2 celda(s)")))
+        << cajas.last().text.toStdString();
     EXPECT_TRUE(cajas.last().text.contains(QStringLiteral("32,767")));
 
     // A sheet whose texts all fit says nothing.
