@@ -53,36 +53,54 @@ std::string texto(const char* record, int at, int width) {
     return std::string(record + at, static_cast<std::size_t>(width));
 }
 
+// A read of the sales documents or the receivables that failed (a file cut short, a
+// damaged index page): the walk reports it as 153 instead of taking it for the end.
+struct LecturaFallida {};
+
+// An index search that found nothing because the index could not be read.
+void revisa(ZubFil* index) {
+    if (index->StatFile() != 0)
+        throw LecturaFallida{};
+}
+
 // A sales document by its type letter and 7-character number: its record number, and
-// its header in buffer.
+// its header in buffer. False when the index does not hold it; a failed read throws
+// LecturaFallida.
 bool documento(char type, const std::string& number, unsigned& record, std::vector<char>& buffer) {
     ZubFil* indice = listedFile(kIdxVentas);
     ZubFil* ventas = listedFile(kVentas);
     if (indice == nullptr || ventas == nullptr)
-        return false;
+        throw LecturaFallida{};
     char llave[kLlave] = {};
     std::snprintf(llave, sizeof llave, "%c%7.7s", type, number.c_str());
     record = 0;
-    if (!indice->Busca(llave, &record, 0) || record == 0)
+    if (!indice->Busca(llave, &record, 0) || record == 0) {
+        revisa(indice);
         return false;
+    }
     buffer.assign(static_cast<std::size_t>(std::max<short>(ventas->LongReg(), 260)), 0);
-    return ventas->Lee(record, buffer.data(), 1, 1) == 0;
+    if (ventas->Lee(record, buffer.data(), 1, 1) != 0)
+        throw LecturaFallida{};
+    return true;
 }
 
 // The receivables of one invoice: its charge first, then the customer's movements of
-// the invoice that follow it in the receivable index.
+// the invoice that follow it in the receivable index. A failed read throws
+// LecturaFallida: a movement left out would change the balance handed out.
 std::vector<std::vector<char>> movimientos(const std::string& customer, const std::string& invoice,
                                            bool porDocumento) {
     std::vector<std::vector<char>> lista;
     ZubFil* indice = porDocumento ? listedFile(kIdxCxc) : Base::indiceCxc;
     ZubFil* cxc = listedFile(25);
     if (indice == nullptr || cxc == nullptr)
-        return lista;
+        throw LecturaFallida{};
     const std::string documento = "  " + invoice;
     const std::size_t largo = static_cast<std::size_t>(std::max<short>(cxc->LongReg(), 89));
     auto lee = [&](unsigned record, std::vector<char>& buffer) {
         buffer.assign(largo, 0);
-        return cxc->Lee(record, buffer.data(), 1, 0) == 0;
+        if (cxc->Lee(record, buffer.data(), 1, 0) != 0)
+            throw LecturaFallida{};
+        return true;
     };
     char llave[kLlave] = {};
     std::size_t prefijo = 0;
@@ -96,6 +114,8 @@ std::vector<std::vector<char>> movimientos(const std::string& customer, const st
     }
     unsigned registro = 0;
     bool hallado = indice->BuscaPrimeraParcial(llave, &registro, porDocumento ? 2 : 1);
+    if (!hallado)
+        revisa(indice);
     if (!hallado && registro != 0)
         hallado = std::memcmp(ZubFil::X_ent, llave, prefijo) == 0;
     std::vector<char> m;
@@ -114,8 +134,10 @@ std::vector<std::vector<char>> movimientos(const std::string& customer, const st
         } else if (porDocumento) {
             break;
         }
-        if (!indice->Mueve(&registro, 1))
+        if (!indice->Mueve(&registro, 1)) {
+            revisa(indice);
             break;
+        }
     }
     return lista;
 }
@@ -176,9 +198,16 @@ std::int32_t ProcesoLectura(PARAM_LECTURA& p) {
             return r.Siguiente() ? 1 : 0;
         case 5:
             return r.Primero() ? 1 : 0;
-        case 6:
-            p.observation = const_cast<char*>(r.Observacion(p.lines));
+        case 6: {
+            // A text that could not be read is an error, never an empty observation.
+            const int error = r.LeeObservacion(p.lines);
+            p.observation = const_cast<char*>(r.observacion());
+            if (error != 0) {
+                reporta(p, error);
+                return 0;
+            }
             return r.tieneObservaciones() ? 1 : 0;
+        }
         case 9:
             return r.LeeControl(p.control) ? 1 : 0;
         case 10:
@@ -243,7 +272,29 @@ std::int32_t LeeProducto(PARAM_CONSULTA& c) {
     return leeUno(4, c, producto);
 }
 
+namespace {
+std::int32_t leeCxc(PARAM_DOCTO& d, double* total);
+}  // namespace
+
 std::int32_t LeeCXC_CXP(PARAM_DOCTO& d, double* total) {
+    // The amounts are added into a copy, so that a walk cut by a failed read leaves
+    // the caller's total as it was.
+    double suma = total != nullptr ? *total : 0;
+    try {
+        const std::int32_t resultado = leeCxc(d, total != nullptr ? &suma : nullptr);
+        if (resultado != 0 && total != nullptr)
+            *total = suma;
+        return resultado;
+    } catch (const LecturaFallida&) {
+        d.receivables = nullptr;
+        reporta(d, ERPLINK_ERR_DAMAGED);
+        return 0;
+    }
+}
+
+namespace {
+
+std::int32_t leeCxc(PARAM_DOCTO& d, double* total) {
     std::unique_ptr<LecturaDatos>& lector = lectorCxc();
     lector.reset();
     d.receivables = nullptr;
@@ -306,6 +357,8 @@ std::int32_t LeeCXC_CXP(PARAM_DOCTO& d, double* total) {
     d.error = 0;
     return static_cast<std::int32_t>(std::max<std::size_t>(copiados.size(), 1));
 }
+
+}  // namespace
 
 std::int32_t LeeCXC_CXP2(PARAM_DOCTO& d) {
     std::unique_ptr<LecturaDatos>& lector = lectorCxc();

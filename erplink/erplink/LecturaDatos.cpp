@@ -504,12 +504,19 @@ void LecturaDatos::tasasDeEsquema(char* product) {
     }
 }
 
-const char* LecturaDatos::Observacion(std::int32_t number) {
+int LecturaDatos::LeeObservacion(std::int32_t number) {
     if (m_observacion.empty())
         m_observacion.assign(kObservacion + 1, 0);
     m_observacion[0] = 0;
-    if (m_obs >= 0)
-        ObsConsulta(listedFile(m_obs), number, m_observacion.data(), kObservacion);
+    if (m_obs < 0)
+        return 0;
+    const ObsLectura leida = ObsLee(listedFile(m_obs), number, m_observacion.data(), kObservacion);
+    return leida == ObsLectura::Fallida ? ERPLINK_ERR_DAMAGED : 0;
+}
+
+const char* LecturaDatos::observacion() {
+    if (m_observacion.empty())
+        m_observacion.assign(kObservacion + 1, 0);
     return m_observacion.data();
 }
 

@@ -72,9 +72,12 @@ public:
 
     bool tieneIndice() const { return m_indice >= 0; }
     bool tieneObservaciones() const { return m_obs >= 0; }
-    // Observation `number` of the entity's observation file, at most 255 characters
-    // (empty when there is none).
-    const char* Observacion(std::int32_t number);
+    // Reads observation `number` of the entity's observation file, at most 255
+    // characters, into the text that `observacion` hands out: 0 (the text, empty when
+    // the number names no observation or the entity keeps none), or 153 when the
+    // observation file cannot be read (the text then empty too).
+    int LeeObservacion(std::int32_t number);
+    const char* observacion();
     // Finds the key (a text laid out as the index expects) and makes it current: true
     // when found; not found leaves the cursor where it was.
     bool Busca(const char* key);

@@ -103,16 +103,20 @@ ERPPROC_API char* GetParam_Emp();
 ERPPROC_API int ValidaDoctoPadre(const char* customerKey, char* reference);
 // Multi-warehouse check: with a product key (16 characters) its stock in the warehouse
 // goes into *stock; without, the warehouse must hold some product. 0, 120 product not
-// in the warehouse, 121 one warehouse only, 122 no such warehouse.
+// in the warehouse, 121 one warehouse only, 122 no such warehouse, 153 the stock's
+// index or record could not be read (never taken for 120).
 ERPPROC_API int Existe_Almacen(char warehouse, const char* productKey, double* stock);
 // Copies the customer's name, taxpayer number, address, district, postal code, phone,
-// the 9 bytes at 308 and town into buffer (ERP_OBTEN_CLIENTE bytes). 0 or 110.
+// the 9 bytes at 308 and town into buffer (ERP_OBTEN_CLIENTE bytes). 0 or 110 (153
+// when the customer's index or record could not be read, as for every customer read
+// below).
 ERPPROC_API int Obten_Cliente(const char* customerKey, char* buffer);
 // 110 not found, 118 active ('A' or 'a'), 119 any other status.
 ERPPROC_API int StatusClie(const char* customerKey);
 // Whether the customer may buy: with a document number (7 characters, not blanks) the
 // invoice must exist, not be cancelled and be paid; else the product's price with tax
-// and the customer's balance must fit the credit limit. 0, 110, 112, 115, 119, 120, 146.
+// and the customer's balance must fit the credit limit. 0, 110, 112, 115, 119, 120, 146,
+// 153.
 ERPPROC_API int Cliente_Valido(const char* customerKey, const char* productKey,
                                const char* documentNumber, unsigned char checkStatus);
 // The customer's open charges (balance above 0): a new array (free it with free()) of
@@ -124,7 +128,8 @@ ERPPROC_API int CXC_xClie(const char* customerKey, NodoSaldo** entries);
 ERPPROC_API double CXC_Saldo(const char* customerKey, const char* documentNumber);
 // Adds to *total the balance of a sales (sales = 1) or purchase invoice. A given file
 // list becomes Base::LstArchs for this and every later call. 0, 110, 111 customer
-// suspended, 115, 117 invoice cancelled, 123 no receivable of the invoice.
+// suspended, 115, 117 invoice cancelled, 123 no receivable of the invoice, 153 a
+// failed read.
 ERPPROC_API int TotalizaFactura(const char* accountKey, const char* documentNumber, double* total,
                                 LstZubFil* list, unsigned char sales);
 }

@@ -77,11 +77,16 @@ reg_cxc_cxp movimiento(const std::vector<char>& registro) {
     return campo<reg_cxc_cxp>(registro, 0);
 }
 
-// Finds key exactly in index and reads the record it names from data.
-bool buscaYLee(ZubFil* index, ZubFil* data, const char* key, std::vector<char>& registro,
-               std::size_t minimo) {
+// Finds key exactly in index and reads the record it names from data: 0, `noHallada`
+// when the index definitely does not hold the key, or 153 when the index or the record
+// cannot be read (an index page or a record past a file cut short, a damaged page), so
+// that no caller takes a failed read for a missing record.
+int buscaYLee(ZubFil* index, ZubFil* data, const char* key, std::vector<char>& registro,
+              std::size_t minimo, int noHallada) {
     unsigned record = 0;
-    return index->Busca(key, &record, 0) && lee(data, record, registro, minimo);
+    if (!index->Busca(key, &record, 0))
+        return index->StatFile() != 0 ? ERP_ERR_ARCHIVO_DANADO : noHallada;
+    return lee(data, record, registro, minimo) ? 0 : ERP_ERR_ARCHIVO_DANADO;
 }
 
 // Copies a text field up to its first zero byte and fills the rest with zeros.
@@ -223,8 +228,9 @@ int Existe_Almacen(char warehouse, const char* productKey, double* stock) {
         if (existencias == nullptr)
             return ERP_ERR_ARCHIVOS;
         std::vector<char> registro;
-        if (!buscaYLee(indice, existencias, key, registro, kRegExistencia))
-            return ERP_ERR_PRODUCTO_ALMACEN;
+        if (int error = buscaYLee(indice, existencias, key, registro, kRegExistencia,
+                                  ERP_ERR_PRODUCTO_ALMACEN))
+            return error;
         if (stock != nullptr)
             *stock = campo<double>(registro, kExistencia);
         return 0;
@@ -233,7 +239,7 @@ int Existe_Almacen(char warehouse, const char* productKey, double* stock) {
 
 namespace {
 
-// Reads the customer; 0, 110 or 139.
+// Reads the customer; 0, 110 (not in the index), 139 or 153 (a failed read).
 int leeCliente(const char* customerKey, std::vector<char>& registro) {
     ZubFil* indice = archivo(kIdxClientes);
     ZubFil* clientes = archivo(kClientes);
@@ -241,7 +247,7 @@ int leeCliente(const char* customerKey, std::vector<char>& registro) {
         return ERP_ERR_ARCHIVOS;
     char key[kLlave];
     llave(key, customerKey, 5);
-    return buscaYLee(indice, clientes, key, registro, kRegCliente) ? 0 : ERP_ERR_CLIENTE;
+    return buscaYLee(indice, clientes, key, registro, kRegCliente, ERP_ERR_CLIENTE);
 }
 
 }  // namespace
@@ -300,8 +306,8 @@ int Cliente_Valido(const char* customerKey, const char* productKey, const char* 
             char key[kLlave] = {};
             std::snprintf(key, sizeof key, "%5.5s%c%7.7s", cliente, 'F', docto);
             std::vector<char> factura;
-            if (!buscaYLee(indice, ventas, key, factura, kRegDocto))
-                return ERP_ERR_FACTURAS;
+            if (int error = buscaYLee(indice, ventas, key, factura, kRegDocto, ERP_ERR_FACTURAS))
+                return error;
             if (factura[kStatusVenta] == 'C')
                 return ERP_ERR_DOCTO_CANCELADO;
             SaldoInsoluto saldos;
@@ -325,8 +331,9 @@ int Cliente_Valido(const char* customerKey, const char* productKey, const char* 
         char key[kLlave];
         llave(key, productKey, 16);
         std::vector<char> producto, registroCliente;
-        if (!buscaYLee(indiceProductos, productos, key, producto, kRegProducto))
-            return ERP_ERR_PRODUCTO_ALMACEN;
+        if (int error = buscaYLee(indiceProductos, productos, key, producto, kRegProducto,
+                                  ERP_ERR_PRODUCTO_ALMACEN))
+            return error;
         if (int error = leeCliente(cliente, registroCliente))
             return error;
         const double precio = campo<double>(producto, kPrecioProducto);
@@ -424,15 +431,17 @@ int TotalizaFactura(const char* accountKey, const char* documentNumber, double* 
         char key[kLlave];
         llave(key, cuenta, 5);
         std::vector<char> registro;
-        if (!buscaYLee(indiceCuenta, cuentas, key, registro, kRegCliente))
-            return ERP_ERR_CLIENTE;
+        if (int error =
+                buscaYLee(indiceCuenta, cuentas, key, registro, kRegCliente, ERP_ERR_CLIENTE))
+            return error;
         if (std::toupper(static_cast<unsigned char>(registro[kStatusCuenta])) == 'S')
             return ERP_ERR_CLIENTE_SUSPENDIDO;
         char llaveDocto[kLlave] = {};
         std::snprintf(llaveDocto, sizeof llaveDocto, "%5.5s%c%7.7s", cuenta, ventas ? 'F' : 'C',
                       documentNumber ? documentNumber : "");
-        if (!buscaYLee(indiceDocto, doctos, llaveDocto, registro, kRegDocto))
-            return ERP_ERR_FACTURAS;
+        if (int error =
+                buscaYLee(indiceDocto, doctos, llaveDocto, registro, kRegDocto, ERP_ERR_FACTURAS))
+            return error;
         if (registro[ventas ? kStatusVenta : kStatusCompra] == 'C')
             return ERP_ERR_FACTURA_CANCELADA;
         const std::int16_t plazos =

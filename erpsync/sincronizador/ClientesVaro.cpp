@@ -51,13 +51,13 @@ std::string comparable(std::string registro, const QString& clave) {
 }  // namespace
 
 ClientesVaro::ClientesVaro(Database& tienda, sa::changelog::TdtmBitacora& bitacora,
-                           InterfazVaro& erp, QString dirTienda, bool version3,
+                           InterfazVaro& erp, QString dirTienda, bool conVendedor,
                            std::function<bool()> detener)
     : m_tienda(tienda),
       m_bitacora(bitacora),
       m_erp(erp),
       m_dirTienda(std::move(dirTienda)),
-      m_version3(version3),
+      m_conVendedor(conVendedor),
       m_detener(std::move(detener)) {}
 
 bool ClientesVaro::SincronizaClientes() {
@@ -86,25 +86,28 @@ bool ClientesVaro::SincronizaClientes() {
             candidatos.push_back(clave);
             continue;
         }
+        const std::string registro = comparable(*leido, clave);
+        // The observation text is read before the row is touched, outside the row's
+        // trap: a text the ERP cannot read throws and fails the set, so that no row is
+        // ever blanked for it.
+        std::optional<QString> observaciones;
+        if (prioridad) {
+            const auto numero = r::numero<std::int32_t>(registro, kObservacion);
+            if (numero != 0)
+                observaciones =
+                    QString::fromStdString(sa::win::cp1252::toUtf8(m_erp.LeeObservacion(numero)));
+        }
         try {
             // The row and its change-log entry go in together or not at all.
             sa::tabledb::Transaction uno(m_tienda);
             if (!clientes.findKey({clave}))
                 continue;
-            const std::string registro = comparable(*leido, clave);
-            std::optional<QString> observaciones;
             bool obsDistintas = false;
             const QString obsFila = clientes.field(QStringLiteral("OBSERVACIONES")).asString();
-            if (prioridad) {
-                const auto numero = r::numero<std::int32_t>(registro, kObservacion);
-                if (numero != 0) {
-                    observaciones = QString::fromStdString(
-                        sa::win::cp1252::toUtf8(m_erp.LeeObservacion(numero)));
-                    obsDistintas = observaciones->compare(obsFila, Qt::CaseInsensitive) != 0;
-                } else {
-                    obsDistintas = !obsFila.isEmpty();
-                }
-            }
+            if (prioridad)
+                obsDistintas = observaciones
+                                   ? observaciones->compare(obsFila, Qt::CaseInsensitive) != 0
+                                   : !obsFila.isEmpty();
 
             // The record comparison rule over the compared fields.
             std::string copia = registro;
@@ -153,7 +156,7 @@ bool ClientesVaro::SincronizaClientes() {
             clientes.setValue(QStringLiteral("DIASCREDITO"),
                               r::numero<std::int16_t>(registro, kDiasCredito));
             clientes.setValue(QStringLiteral("LIM_CREDITO"), r::numero<double>(registro, kLimite));
-            if (m_version3) {
+            if (m_conVendedor) {
                 asigna(kVendedor);
                 asigna(kRetencion);
                 clientes.setValue(QStringLiteral("PORCRETEN"),

@@ -59,10 +59,14 @@ THiloMonitorVaro::THiloMonitorVaro(ConfiguracionHilo configuracion, InterfazVaro
     try {
         const sa::storeadmin::StoreAdminIni ini(m_config.carpetaPrograma);
         m_bufferVaro25 = ini.BufferVaro25();
-        m_version30 = ini.VersionReal().startsWith(u'3');
+        const QString version = ini.VersionReal();
+        m_version30 = version.startsWith(u'3');
+        m_clientesConVendedor =
+            !version.isEmpty() && version.front() > u'2' && version.front() <= u'9';
     } catch (const std::exception&) {
         m_bufferVaro25 = false;
         m_version30 = false;
+        m_clientesConVendedor = false;
     }
 }
 
@@ -133,8 +137,8 @@ bool THiloMonitorVaro::sincroniza(int set, Database& tienda,
     ReferenciasVaro referencias(tienda, bitacora, m_erp, detiene);
     switch (set) {
         case kSetClientes: {
-            ClientesVaro clientes(tienda, bitacora, m_erp, m_config.dirTienda, m_version30,
-                                  detiene);
+            ClientesVaro clientes(tienda, bitacora, m_erp, m_config.dirTienda,
+                                  m_clientesConVendedor, detiene);
             avisa(clientes.SincronizaClientes(), kDatosClientes);
             return true;
         }

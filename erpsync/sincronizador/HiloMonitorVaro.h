@@ -87,6 +87,8 @@ private:
     AvisosHilo m_avisos;
     bool m_bufferVaro25 = false;
     bool m_version30 = false;
+    // VERSIONREAL begins with a digit above '2': customers carry seller and retention.
+    bool m_clientesConVendedor = false;
 };
 
 }  // namespace sa::erpsync

@@ -141,6 +141,11 @@ bool comparaProducto(const Fila& f, const std::string& registro, bool conEsquema
     return copia == original;
 }
 
+// The ERP's stock per warehouse (entity 11): records led by the product key (16) and
+// the warehouse byte.
+constexpr short kEntidadExistencias = 11;
+constexpr std::size_t kLargoClaveExistencia = 17;
+
 // A write of the store that failed: the product is skipped, the set goes on.
 class EscrituraFallida : public sa::Error {
 public:
@@ -188,8 +193,9 @@ bool ProductosVaro::SincronizaInventario() {
     const std::vector<Fila> filas = leeProductos(m_tienda, conEsquema, prioridad);
 
     bool cambio = false;
-    std::vector<QString> sinExistencia;  // definitely gone from the store's warehouse
+    std::vector<QString> sinExistencia;  // definitely gone from the ERP or its warehouse
     std::vector<QString> candidatos;     // keys the index did not find
+    std::vector<QString> sinAlmacen;     // keys the warehouse's index did not find
     std::optional<Transaction> lote;
     bool fallo = false;  // a product's write or removal failed
     int enLote = 0;
@@ -214,7 +220,7 @@ bool ProductosVaro::SincronizaInventario() {
                 const std::optional<double> existencia =
                     m_erp.ExistenciaAlmacen(clave, static_cast<short>(m_numAlmacen));
                 if (!existencia) {
-                    sinExistencia.push_back(f.clave);
+                    sinAlmacen.push_back(f.clave);
                     continue;
                 }
                 ponReal(*registro, p::kExistencia, *existencia);
@@ -301,6 +307,16 @@ bool ProductosVaro::SincronizaInventario() {
             const std::set<std::string> claves = m_erp.Claves(p::kLargoClave);
             for (const QString& c : candidatos)
                 if (!claves.contains(ClaveVaro(c)))
+                    sinExistencia.push_back(c);
+        }
+        // Likewise a product without stock in the store's warehouse: only when a complete
+        // walk of the ERP's stock file holds no record of it in that warehouse.
+        if (!sinAlmacen.empty() && !m_detener()) {
+            std::set<std::string> existencias;
+            if (m_erp.AbreEntidad(kEntidadExistencias))
+                existencias = m_erp.Claves(kLargoClaveExistencia);
+            for (const QString& c : sinAlmacen)
+                if (!existencias.contains(ClaveVaro(c) + static_cast<char>(m_numAlmacen)))
                     sinExistencia.push_back(c);
         }
     } catch (...) {

@@ -9,14 +9,16 @@
 // for the web store when CONFIGURACION.AUTOPRECIO is on. Writes are committed in
 // batches of kBatch products, and at the end of the walk and when the run is stopped.
 // ERP side: the products' cursor, positioned by the key padded to 16; with a
-// warehouse number, the warehouse's stock in place of the record's.
+// warehouse number, the warehouse's stock in place of the record's. A stock or an
+// observation text that the ERP cannot read throws and fails the set.
 //
 // Invariants:
-//   - a product is removed from the store only on a definite answer of the ERP: no
-//     stock record in the store's warehouse, or a key that a complete walk of the ERP
-//     file does not hold. A key the index cannot find is only a candidate (a damaged
-//     index finds nothing); when the confirming walk fails, nothing is removed and the
-//     set fails;
+//   - a product is removed from the store only on a definite answer of the ERP: a key
+//     that a complete walk of the ERP's product file does not hold, or, with a
+//     warehouse, a product of which a complete walk of the ERP's stock file (entity
+//     11) holds no record in that warehouse. A key the product index or the warehouse
+//     lookup cannot find is only a candidate (a damaged index finds nothing); when a
+//     confirming walk fails, nothing is removed and the set fails;
 //   - a failure on one product leaves it as it was and the set goes on; a failed ERP
 //     read ends the set (after committing the products written so far);
 //   - the stop request is tested before each product.

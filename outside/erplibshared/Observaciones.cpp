@@ -37,25 +37,35 @@ std::int32_t ObsAlta(ZubFil* file, const char* text) {
     return static_cast<std::int32_t>(number);
 }
 
-bool ObsConsulta(ZubFil* file, std::int32_t number, char* buffer, short length) {
+ObsLectura ObsLee(ZubFil* file, std::int32_t number, char* buffer, short length) {
     if (buffer == nullptr || length < 0)
-        return false;
+        return ObsLectura::Fallida;
     buffer[0] = 0;
+    if (number < 1)
+        return ObsLectura::Ninguna;
     const short recordLength = file ? file->LongReg() : 0;
-    if (number < 1 || recordLength <= kSobra)
-        return false;
+    if (recordLength <= kSobra)
+        return ObsLectura::Fallida;
     std::vector<char> record(static_cast<std::size_t>(recordLength));
     if (file->Lee(0, record.data(), 1, 0) != 0)
-        return false;
+        return ObsLectura::Fallida;
     std::int32_t count = 0;
     std::memcpy(&count, record.data(), 4);
-    if (number > count || file->Lee(static_cast<unsigned>(number), record.data(), 1, 0) != 0)
-        return false;
+    if (number > count)
+        return ObsLectura::Ninguna;
+    // A counted observation that cannot be read (a file cut short, damaged or locked
+    // away) is a failure, never an empty text.
+    if (file->Lee(static_cast<unsigned>(number), record.data(), 1, 0) != 0)
+        return ObsLectura::Fallida;
     std::size_t width = static_cast<std::size_t>(recordLength - kSobra);
     if (width > static_cast<std::size_t>(length))
         width = static_cast<std::size_t>(length);
     std::size_t size = ::strnlen(record.data() + kTexto, width);
     std::memcpy(buffer, record.data() + kTexto, size);
     buffer[size] = 0;
-    return true;
+    return ObsLectura::Leida;
+}
+
+bool ObsConsulta(ZubFil* file, std::int32_t number, char* buffer, short length) {
+    return ObsLee(file, number, buffer, length) == ObsLectura::Leida;
 }

@@ -23,7 +23,15 @@ ERPLIBSHARED_API std::int32_t ObsAlta(ZubFil* file, const char* text);
 // for a writer that adds it itself; empty when the file is no data file of the ERP or
 // its records hold no text.
 ERPLIBSHARED_API std::vector<char> ObsRegistro(ZubFil* file, const char* text);
+
+// What reading an observation found.
+enum class ObsLectura {
+    Leida,    // the text is in the buffer
+    Ninguna,  // the number names no observation of the file (below 1, past the count)
+    Fallida   // the file could not be read (no file, its count or the record unreadable)
+};
 // Copies observation `number` of the file into buffer: at most `length` characters and
-// a zero byte (buffer holds length + 1 bytes). False, with an empty text, when the
-// number is not an observation of the file or the record cannot be read.
+// a zero byte (buffer holds length + 1 bytes). The text is empty unless it was read.
+ERPLIBSHARED_API ObsLectura ObsLee(ZubFil* file, std::int32_t number, char* buffer, short length);
+// ObsLee answered Leida.
 ERPLIBSHARED_API bool ObsConsulta(ZubFil* file, std::int32_t number, char* buffer, short length);

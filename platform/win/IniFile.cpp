@@ -15,7 +15,7 @@ namespace {
 
 const std::string_view kBom = "\xEF\xBB\xBF";
 
-// UTF-8 of a line of a UTF-8 file; bytes that are no valid UTF-8 read as 1252.
+// UTF-8 of a line of a file marked as UTF-8; bytes that are no valid UTF-8 read as 1252.
 std::string decodeLenient(std::string_view bytes) {
     if (isValidUtf8(bytes))
         return std::string(bytes);
@@ -110,8 +110,15 @@ IniDocument::IniDocument(Encoding encoding, Unmappable unmappable)
     : m_encoding(encoding), m_unmappable(unmappable), m_crlf(encoding == Encoding::Windows1252) {}
 
 IniDocument IniDocument::parse(std::string_view bytes, Encoding encoding, Unmappable unmappable) {
+    const bool bom = encoding == Encoding::Utf8 && bytes.substr(0, kBom.size()) == kBom;
+    // A file without the mark that is not UTF-8 as a whole was written in Windows-1252
+    // (an old program's settings): it is read and written as 1252 throughout, so that no
+    // line is taken for UTF-8 because its 1252 bytes happen to form UTF-8, and no UTF-8
+    // bytes are written into it.
+    if (encoding == Encoding::Utf8 && !bom && !isValidUtf8(bytes))
+        encoding = Encoding::Windows1252;
     IniDocument doc(encoding, unmappable);
-    if (encoding == Encoding::Utf8 && bytes.substr(0, kBom.size()) == kBom) {
+    if (bom) {
         doc.m_bom = true;
         bytes.remove_prefix(kBom.size());
     }

@@ -18,11 +18,14 @@
 // - Booleans are written "1"/"0" and read as a non-zero integer; integers are decimal
 //   text (read also as "$1F" or "0x1F" hexadecimal); text that is no number reads as
 //   the default.
-// - Each file has one encoding, UTF-8 (our own files) or Windows-1252 (the ERP's).
-//   Names and values cross the interface as UTF-8. Bytes of a UTF-8 file that are no
-//   valid UTF-8 (a file written in 1252 by mistake) read as Windows-1252 characters.
-//   Writing a character that has no 1252 byte into a 1252 file throws
-//   IniEncodingError, or writes '?' when the file's options say so.
+// - Each file has one encoding, UTF-8 (our own files) or Windows-1252 (the ERP's),
+//   decided once for the whole file. Names and values cross the interface as UTF-8.
+//   A file opened as UTF-8 whose bytes are not valid UTF-8 as a whole (an old
+//   program's file, written in 1252) is read and written as Windows-1252, every line
+//   of it; only a file that starts with the UTF-8 byte-order mark stays UTF-8, its
+//   stray bytes read as 1252 characters. Writing a character that has no 1252 byte
+//   into a 1252 file throws IniEncodingError, or writes '?' when the file's options
+//   say so.
 // - Names holding a line break, a key holding "=" or starting with "[" or ";", a
 //   section name holding "]", and values holding a line break are refused with
 //   IniError: written, they would change the file's structure.

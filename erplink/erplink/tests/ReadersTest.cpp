@@ -205,6 +205,31 @@ TEST_F(ErpReaders, HandOutObservationsOfTheEntitiesThatHaveThem) {
     EXPECT_EQ(act(6, 6), 0) << "sellers have no observations";
 }
 
+TEST_F(ErpReaders, AnObservationThatCannotBeReadIsAnErrorNotAnEmptyText) {
+    connect();
+    ASSERT_EQ(act(4, 1), 1);
+    ASSERT_EQ(act(4, 7, "A001            "), 1);
+    const std::int32_t number = at<std::int32_t>(current(361), 219);
+    ASSERT_EQ(number, 1);
+    // The products' observation file cut to its control record while connected.
+    fs::resize_file(file("OBIN.D01"), 35);
+    last = PARAM_LECTURA{};
+    last.entity = 4;
+    last.action = 6;
+    last.lines = number;
+    EXPECT_EQ(query(ERPLINK_OP_READER_ACTION, &last), 0);
+    EXPECT_EQ(last.error, ERPLINK_ERR_DAMAGED);
+    ASSERT_NE(last.observation, nullptr);
+    EXPECT_STREQ(last.observation, "");
+    // A number past the file's count names no observation: an empty text, no error.
+    last = PARAM_LECTURA{};
+    last.entity = 4;
+    last.action = 6;
+    last.lines = 50;
+    EXPECT_EQ(query(ERPLINK_OP_READER_ACTION, &last), 1);
+    EXPECT_STREQ(last.observation, "");
+}
+
 TEST_F(ErpReaders, StepTheRecordNumberOfAnEntityWithoutAnIndex) {
     connect();
     ASSERT_EQ(act(9, 1), 1);
@@ -388,6 +413,35 @@ TEST_F(ErpReaders, AnswerThatAnOrderWithoutPaymentsHasNoReceivables) {
     EXPECT_EQ(query(ERPLINK_OP_INVOICE_RECEIVABLES, &d, &total), 0);
     EXPECT_EQ(d.error, ERPLINK_ERR_NOT_FOUND);
     EXPECT_EQ(query(ERPLINK_OP_INVOICE_RECEIVABLES, nullptr, &total), 0);
+}
+
+TEST_F(ErpReaders, AnInvoiceOrReceivableThatCannotBeReadIsAnErrorNotNoPayments) {
+    // Order 1 (record 1, lines 2 and 3) was invoiced by the document at record 4, whose
+    // charge and payment are receivables 1 and 2.
+    struct Case {
+        const char* what;
+        const char* file;
+        std::uintmax_t size;
+    };
+    const Case cases[] = {{"the receivables cut to their control record", "CUEN.D01", 89},
+                          {"the payment cut off", "CUEN.D01", 2 * 89},
+                          {"the invoice cut off", "FACT.D01", 4 * 260}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        connect();
+        const std::string whole = sa::test::readFile(file(c.file));
+        std::string order = sales(1);
+        fs::resize_file(file(c.file), c.size);
+        PARAM_DOCTO d{};
+        d.record = order.data();
+        double total = 5;
+        EXPECT_EQ(query(ERPLINK_OP_INVOICE_RECEIVABLES, &d, &total), 0);
+        EXPECT_EQ(d.error, ERPLINK_ERR_DAMAGED);
+        EXPECT_EQ(d.receivables, nullptr);
+        EXPECT_EQ(total, 5) << "the caller's total is left as it was";
+        desconecta();
+        sa::test::writeFile(file(c.file), whole);
+    }
 }
 
 TEST_F(ErpReaders, FindADocumentAndAnswerByTheCallersOwnPointer) {

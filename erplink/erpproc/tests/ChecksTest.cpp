@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "erpbase/Base.h"
@@ -84,6 +85,27 @@ TEST_F(Checks, WarehouseChecks) {
         EXPECT_EQ(Existe_Almacen(c.warehouse, c.product, &stock), c.answer);
         EXPECT_EQ(stock, c.stock);
     }
+}
+
+TEST_F(Checks, ARecordThatCannotBeReadIsAnErrorNeverNotFound) {
+    addStock(1, kA001, 40.0);
+    VaroLib::parm[34] = 'S';
+    double stock = -1;
+    ASSERT_EQ(Existe_Almacen(1, kA001, &stock), 0);
+    // The stock file and the customers' file cut to their control records while open:
+    // their indexes still name the records.
+    std::filesystem::resize_file(m_data + "MULT.D01", 149);
+    std::filesystem::resize_file(m_data + "CLIE.D01", 580);
+    erpproctest::Boxes boxes;
+    stock = -1;
+    EXPECT_EQ(Existe_Almacen(1, kA001, &stock), ERP_ERR_ARCHIVO_DANADO);
+    EXPECT_EQ(stock, -1);
+    EXPECT_EQ(Existe_Almacen(1, kB002, &stock), ERP_ERR_PRODUCTO_ALMACEN)
+        << "a key the index does not hold is still not found";
+    char buffer[ERP_OBTEN_CLIENTE];
+    EXPECT_EQ(Obten_Cliente("    1", buffer), ERP_ERR_ARCHIVO_DANADO);
+    EXPECT_EQ(StatusClie("    1"), ERP_ERR_ARCHIVO_DANADO);
+    EXPECT_EQ(StatusClie("    9"), ERP_ERR_CLIENTE);
 }
 
 TEST_F(Checks, CustomerDataIsCopiedFieldByField) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -62,6 +64,30 @@ TEST_F(Observations, ANumberThatIsNoObservationGivesAnEmptyText) {
     }
     EXPECT_TRUE(boxes.texts.empty()) << "nothing is read past the count";
     EXPECT_EQ(ObsAlta(nullptr, "x"), 0);
+}
+
+TEST_F(Observations, ACountedObservationThatCannotBeReadIsAFailureNotAnEmptyText) {
+    ASSERT_EQ(ObsAlta(file.get(), "Entregar antes de las 14 h"), 1);
+    ASSERT_EQ(ObsAlta(file.get(), "Cliente nuevo"), 2);
+    char text[256];
+    ASSERT_EQ(ObsLee(file.get(), 2, text, 255), ObsLectura::Leida);
+    EXPECT_STREQ(text, "Cliente nuevo");
+    // The file cut to its control record: the count still says 2.
+    std::filesystem::resize_file(path, 35);
+    erptest::Boxes boxes;
+    for (std::int32_t number : {1, 2}) {
+        std::strcpy(text, "sin cambiar");
+        EXPECT_EQ(ObsLee(file.get(), number, text, 255), ObsLectura::Fallida) << number;
+        EXPECT_STREQ(text, "");
+        EXPECT_FALSE(ObsConsulta(file.get(), number, text, 255));
+    }
+    // Past the count and below 1 it names no observation; without a file nothing is read.
+    EXPECT_EQ(ObsLee(file.get(), 3, text, 255), ObsLectura::Ninguna);
+    EXPECT_EQ(ObsLee(file.get(), 0, text, 255), ObsLectura::Ninguna);
+    EXPECT_EQ(ObsLee(nullptr, 1, text, 255), ObsLectura::Fallida);
+    // Nor can a file whose control record is gone.
+    std::filesystem::resize_file(path, 0);
+    EXPECT_EQ(ObsLee(file.get(), 1, text, 255), ObsLectura::Fallida);
 }
 
 }  // namespace

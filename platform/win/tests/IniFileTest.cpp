@@ -198,6 +198,34 @@ TEST(IniFileUtf8, ReadsBytesOfAWrongEncodingAs1252AndKeepsThem) {
     EXPECT_THROW(ini.writeString("REGISTRO", "x", "bad\xFF"), IniEncodingError);
 }
 
+TEST(IniFileUtf8, AFileThatIsNotUtf8AsAWholeIsReadAndWrittenAs1252OnEveryLine) {
+    TempDir dir("ini");
+    // "CAF\xC9\xAE Y T\xC9\x99" is "CAFÉ® Y TÉ™" in 1252, and its bytes happen to form
+    // valid UTF-8 too ("CAFɮ Y Tə"); the next line ("León") is no UTF-8 at all.
+    const std::string before = "[Tienda]\r\nNombre=CAF\xC9\xAE Y T\xC9\x99\r\nCiudad=Le\xF3n\r\n";
+    sa::test::writeFile(dir / "Tienda.ini", before);
+    IniFile ini(dir / "Tienda.ini");
+    EXPECT_EQ(ini.readString("Tienda", "Nombre"), "CAF\xC3\x89\xC2\xAE Y T\xC3\x89\xE2\x84\xA2");
+    EXPECT_EQ(ini.readString("Tienda", "Ciudad"), "Le\xC3\xB3n");
+    // A value written goes in as 1252 bytes ("Méx™"), the other lines untouched.
+    ini.writeString("Tienda", "Estado", "M\xC3\xA9x\xE2\x84\xA2");
+    EXPECT_EQ(sa::test::readFile(dir / "Tienda.ini"), before + "Estado=M\xE9x\x99\r\n");
+    EXPECT_EQ(ini.readString("Tienda", "Nombre"), "CAF\xC3\x89\xC2\xAE Y T\xC3\x89\xE2\x84\xA2");
+
+    // A file that is UTF-8 as a whole stays UTF-8, and so does one with the mark.
+    const std::string utf8 = "[Tienda]\nNombre=Le\xC3\xB3n\n";
+    sa::test::writeFile(dir / "Propio.ini", utf8);
+    IniFile propio(dir / "Propio.ini");
+    propio.writeString("Tienda", "Estado", "M\xC3\xA9x");
+    EXPECT_EQ(sa::test::readFile(dir / "Propio.ini"), utf8 + "Estado=M\xC3\xA9x\n");
+    sa::test::writeFile(dir / "Marca.ini", "\xEF\xBB\xBF[A]\nx=Le\xC3\xB3n \xE9\n");
+    IniFile marcado(dir / "Marca.ini");
+    EXPECT_EQ(marcado.readString("A", "x"), "Le\xC3\xB3n \xC3\xA9");
+    marcado.writeString("A", "y", "\xC3\xB1");
+    EXPECT_EQ(sa::test::readFile(dir / "Marca.ini"),
+              "\xEF\xBB\xBF[A]\nx=Le\xC3\xB3n \xE9\ny=\xC3\xB1\n");
+}
+
 TEST(IniFileOnDisk, MissingFileReadsEmptyAndIsCreatedOnFirstWrite) {
     TempDir dir("ini");
     IniFile ini(dir / "STOREADMIN.Ini");

@@ -24,6 +24,21 @@ namespace {
                     std::nullopt, detalle);
 }
 
+// The most characters a cell of a sheet holds.
+constexpr qsizetype kMaximoCelda = 32767;
+
+// The text as a cell holds it: cut at the cell's limit (never between the two halves
+// of a character outside the basic plane); `recortadas` counts the texts cut.
+QString textoDeCelda(const QString& texto, int& recortadas) {
+    if (texto.size() <= kMaximoCelda)
+        return texto;
+    ++recortadas;
+    qsizetype largo = kMaximoCelda;
+    if (texto.at(largo - 1).isHighSurrogate())
+        --largo;
+    return texto.left(largo);
+}
+
 void escribeXlsx(const QAbstractItemModel& modelo, const QList<int>& columnas,
                  const QString& archivo, const QString& titulo) {
     const QFileInfo destino(archivo);
@@ -44,12 +59,13 @@ void escribeXlsx(const QAbstractItemModel& modelo, const QList<int>& columnas,
     workbook_set_properties(libro, &propiedades);
     lxw_worksheet* hoja = workbook_add_worksheet(libro, "Hoja1");
     lxw_error error = hoja ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    int recortadas = 0;
     const auto escribe = [&](int fila, int columna, const QString& texto) {
         if (error != LXW_NO_ERROR || texto.isEmpty())
             return;
-        error = worksheet_write_string(hoja, static_cast<lxw_row_t>(fila),
-                                       static_cast<lxw_col_t>(columna), texto.toUtf8().constData(),
-                                       nullptr);
+        error = worksheet_write_string(
+            hoja, static_cast<lxw_row_t>(fila), static_cast<lxw_col_t>(columna),
+            textoDeCelda(texto, recortadas).toUtf8().constData(), nullptr);
     };
     for (int c = 0; c < columnas.size(); ++c)
         escribe(0, c, EncabezadoExportado(modelo, columnas[c]));
@@ -71,6 +87,17 @@ void escribeXlsx(const QAbstractItemModel& modelo, const QList<int>& columnas,
     temporal.setAutoRemove(false);
     QFile(archivo).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (recortadas > 0) {
+        ui::MessageRequest aviso;
+        aviso.kind = ui::MessageKind::Warning;
+        aviso.caption = ui::captions::Warning;
+        aviso.text = QStringLiteral(
+                         "Se guardó el archivo %1, pero %2 celda(s) tenían más de "
+                         "32,767 caracteres, el máximo de una celda de Excel, y se "
+                         "guardaron recortadas a ese largo.")
+                         .arg(archivo, QString::number(recortadas));
+        ui::showMessage(aviso);
+    }
 }
 
 bool esNumero(const QString& texto) {

@@ -8,7 +8,9 @@
 // caller hands a model that holds exactly the rows to export, e.g. a proxy of the
 // selected rows). Layout of each format:
 // - XLSX: one sheet "Hoja1", the captions in row 1, every cell written as text; the
-//   workbook's title property is `titulo`.
+//   workbook's title property is `titulo`. A text longer than a cell holds (32,767
+//   characters) is written cut at that length, and once the file is saved a warning
+//   through the message service says how many cells were cut.
 // - HTML: UTF-8, <title> and <h1> `titulo`, one <table> with a <thead> of <th> captions
 //   and one <tr> per row; every text is HTML-escaped.
 // - CSV: UTF-8 with a byte-order mark (so that a spreadsheet reads the accents),

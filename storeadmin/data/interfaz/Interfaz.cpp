@@ -424,11 +424,20 @@ bool TInterfaz::LeeExistenciaAlmacen(std::string_view clave, short almacen, doub
     const std::string texto(clave);
     // The link answers 1 when the product is in the warehouse (its stock written), 120
     // when it is not, 121 when the company keeps one warehouse, 122 for a warehouse
-    // outside 0..99.
+    // outside 0..99; any other number is a failure to read the stock (a damaged or
+    // short file), never "not in the warehouse".
     const std::int32_t respuesta = m_existeAlmacenP(almacen, texto.c_str(), existencia);
-    if (respuesta == 121)
-        throw InterfazError(kMultialmacenDesactivado);
-    return respuesta == ERPLINK_WAREHOUSE_FOUND;
+    switch (respuesta) {
+        case ERPLINK_WAREHOUSE_FOUND:
+            return true;
+        case kSinProductoEnAlmacen:
+        case ERPLINK_ERR_WAREHOUSE:
+            return false;
+        case kUnSoloAlmacen:
+            throw InterfazError(kMultialmacenDesactivado);
+        default:
+            throw InterfazError(kErrorExistencia, respuesta);
+    }
 }
 
 std::int32_t TInterfaz::CuentaFacturasAsociadas(const char* pedido, std::int32_t a,

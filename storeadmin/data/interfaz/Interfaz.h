@@ -63,6 +63,10 @@ inline constexpr const char* kSinMultialmacen =
 inline constexpr const char* kMultialmacenDesactivado =
     "Desactivaron parámetro de multialmacén en Varo";
 inline constexpr const char* kInterfazAntigua = "Error: No hay interfaz actualizada con Varo";
+inline constexpr const char* kErrorExistencia = "Error al leer la existencia por almacén de Varo";
+// The link's answers to a warehouse stock question other than "found" (1) and 122.
+inline constexpr std::int32_t kSinProductoEnAlmacen = 120;
+inline constexpr std::int32_t kUnSoloAlmacen = 121;
 // The library's file in the ERP program folder.
 inline constexpr const char* kBiblioteca = "libErpLink.so";
 // Error number the object sets itself when the dispatcher export is missing.
@@ -151,7 +155,10 @@ public:
     bool EsMultimoneda();
     bool ClientesSecuenciales();
     bool EsMultialmacen();
-    // The stock of the product (16-character key) in the warehouse into *existencia.
+    // The stock of the product (16-character key) in the warehouse into *existencia:
+    // true; false when the warehouse holds no stock of it (or is outside 0..99). A
+    // company that keeps one warehouse throws kMultialmacenDesactivado; a stock that
+    // could not be read throws kErrorExistencia with the link's number.
     bool LeeExistenciaAlmacen(std::string_view clave, short almacen, double* existencia);
     std::int32_t CuentaFacturasAsociadas(const char* pedido, std::int32_t a, std::int32_t b);
     // Copies the company parameters, writes the four tax names to STOREADMIN.Ini

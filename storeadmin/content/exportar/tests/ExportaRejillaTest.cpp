@@ -1,6 +1,7 @@
 #include "exportar/ExportaRejilla.h"
 
 #include "error/Error.h"
+#include "messages/testing/ScriptedMessages.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,38 @@ TEST(ExportaRejilla, XlsxIsAZipWhoseSheetHoldsTheTexts) {
               std::string::npos);
     // Nothing but the workbook is left in the folder.
     EXPECT_EQ(sa::test::listTree(dir.path()), std::vector<std::string>{"clientes.xlsx"});
+}
+
+TEST(ExportaRejilla, XlsxCutsATextLongerThanACellHoldsAndSaysSo) {
+    sa::test::TempDir dir;
+    sa::ui::ScriptedMessages cajas;
+    const auto modelo = rejilla();
+    // 40,000 "é" (two bytes each in the file) and a text of 32,766 "a" followed by a
+    // character outside the basic plane (two UTF-16 halves), which does not fit whole.
+    modelo->setData(modelo->index(0, 2), QString(40000, QChar(0xE9)));
+    modelo->setData(
+        modelo->index(1, 2),
+        QString(32766, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("zz"));
+    const std::string archivo = (dir / "largo.xlsx").string();
+    ExportaRejilla(*modelo, {0, 2}, FormatoExportacion::Xlsx, QString::fromStdString(archivo),
+                   QStringLiteral("Clientes"));
+    const std::string cadenas = entradaZip(archivo, "xl/sharedStrings.xml");
+    std::string cortada;
+    for (int i = 0; i < 32767; ++i)
+        cortada += "\xC3\xA9";
+    EXPECT_NE(cadenas.find("<t>" + cortada + "</t>"), std::string::npos);
+    EXPECT_NE(cadenas.find("<t>" + std::string(32766, 'a') + "</t>"), std::string::npos);
+    EXPECT_NE(cadenas.find("&lt;b&gt;&amp; C\xC3\xAD"), std::string::npos) << "the rest is written";
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().kind, sa::ui::MessageKind::Warning);
+    EXPECT_TRUE(cajas.last().text.contains(QStringLiteral("2 celda(s)")))
+        << cajas.last().text.toStdString();
+    EXPECT_TRUE(cajas.last().text.contains(QStringLiteral("32,767")));
+
+    // A sheet whose texts all fit says nothing.
+    cajas.clear();
+    ExportaRejilla(*rejilla(), {}, FormatoExportacion::Xlsx, QString::fromStdString(archivo), {});
+    EXPECT_EQ(cajas.count(), 0u);
 }
 
 TEST(ExportaRejilla, FailedExportThrowsUserErrorAndKeepsTheOldFile) {

@@ -136,6 +136,26 @@ TEST_F(ErpInstalado, ConnectsWithTheSharedLoginAndReadsCustomersAndProductsThrou
     EXPECT_EQ(cajas.count(), 0u);
 }
 
+TEST_F(ErpInstalado, AWarehouseStockThatCannotBeReadThrowsInsteadOfAnsweringNotThere) {
+    sa::erpfixture::addWarehouseStock({erp, datos, 1}, 1, "A001", 40);
+    sa::erpfixture::setParameter(erp, 1, 34, 'S');
+    TInterfaz erpObj(1, erp.string() + "/", datos.string(), ini);
+    ASSERT_TRUE(erpObj.Conectado());
+    double existencia = 0;
+    ASSERT_TRUE(erpObj.LeeExistenciaAlmacen("A001            ", 1, &existencia));
+    EXPECT_EQ(existencia, 40);
+    // The stock file cut to its control record while connected.
+    fs::resize_file(datos / "MULT.D01", 149);
+    try {
+        erpObj.LeeExistenciaAlmacen("A001            ", 1, &existencia);
+        ADD_FAILURE() << "a stock that cannot be read is no answer";
+    } catch (const InterfazError& e) {
+        EXPECT_STREQ(e.what(), interfaz::kErrorExistencia);
+    }
+    EXPECT_FALSE(erpObj.LeeExistenciaAlmacen("B002            ", 1, &existencia))
+        << "a product the index does not hold is still not in the warehouse";
+}
+
 TEST_F(ErpInstalado, AnswersTheCompanysQuestionsAndRecordsItsTaxNames) {
     sa::erpfixture::addWarehouseStock({erp, datos, 1}, 2, "B002", 7.5);
     TInterfaz erpObj(1, erp.string() + "/", datos.string(), ini);
