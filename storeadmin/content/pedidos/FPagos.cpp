@@ -1,7 +1,7 @@
 #include "pedidos/FPagos.h"
 
-#include "ipc/Messages.h"
 #include "interfaz/Interfaz.h"
+#include "ipc/Messages.h"
 #include "messages/MessageService.h"
 #include "pedidos/AccionesPedidos.h"
 #include "pedidos/DatosCambiados.h"

@@ -248,9 +248,9 @@ bool VisitantesData::GrabaEnVaro(const QString& visitante, bool desdeDetalle) {
         c.clearFilter();
         // The customer, the visitor's change, its orders' hand-over and its log entry
         // are written together: a visitor is never left written without its orders.
-        const int r = GrabaVisitanteVaro(
-            t.empresa, QString::fromStdString(t.dirExeVaro), QString::fromStdString(t.dirBdVaro),
-            m_numTienda, visitante, v, c, [&] { entregaPedidos(visitante); });
+        const int r = GrabaVisitanteVaro(t.empresa, QString::fromStdString(t.dirExeVaro),
+                                         QString::fromStdString(t.dirBdVaro), m_numTienda,
+                                         visitante, v, c, [&] { entregaPedidos(visitante); });
         if (r != 0)
             throw PosteoError("the visitor was not written");
         QString aviso = QString::fromUtf8(visitantes::kFacturados);

@@ -512,8 +512,8 @@ std::optional<std::string> PosteoPedido::GrabaEnVaro() {
     const bool foliosErp = m_erp->FoliosSecuenciales();
     TPosteosVaro marca(m_t.tienda, QString::fromLatin1(posteo::kPedido), m_clavePedido);
     if (const std::optional<PosteoPendiente> pendiente = marca.Pendiente()) {
-        if (std::optional<std::string> numero = buscaPedidoEnVaro(
-                *m_erp, m_h, m_renglones, pendiente->documento.toStdString()))
+        if (std::optional<std::string> numero =
+                buscaPedidoEnVaro(*m_erp, m_h, m_renglones, pendiente->documento.toStdString()))
             return numero;
         marca.Descarta();
     }

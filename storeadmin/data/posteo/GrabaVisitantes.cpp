@@ -36,8 +36,8 @@ struct LiberaVisitante {
 // The fields of the customer record that the posting fills from the visitor, as
 // (offset, width); the ERP keeps them as given.
 constexpr std::pair<int, int> kCamposDelVisitante[] = {
-    {6, 60},   {66, 15},  {81, 40},  {121, 30}, {151, 5},  {156, 25},
-    {225, 5},  {272, 20}, {292, 25}, {317, 60}, {401, 75},
+    {6, 60},  {66, 15},  {81, 40},  {121, 30}, {151, 5},  {156, 25},
+    {225, 5}, {272, 20}, {292, 25}, {317, 60}, {401, 75},
 };
 
 // The ERP customer an earlier attempt of this posting wrote: the one under the key
@@ -80,8 +80,8 @@ std::optional<std::string> buscaClienteEnVaro(TInterfaz& erp, const ClienteVaro&
 }  // namespace
 
 int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& dirBdVaro,
-                       int /*sinUso*/, const QString& visitante, Table& visitantes,
-                       Table& clientes, const std::function<void()>& mismaTransaccion) {
+                       int /*sinUso*/, const QString& visitante, Table& visitantes, Table& clientes,
+                       const std::function<void()>& mismaTransaccion) {
     if (!visitantes.isOpen())
         visitantes.open();
     if (!visitantes.locate(QStringLiteral("CVE_VISITANTE"), {visitante}))

@@ -668,8 +668,7 @@ TEST_F(Pago, AnOrderHeldElsewhereStopsThePaymentBeforeTheErpAndTheCreditComesWit
     sesion->setLockRetries({2, std::chrono::milliseconds(10)});
     {
         sa::test::ChildProcess otra(SA_POSTEO_ESTACION, {dir.path().string(), "bloquea"});
-        ASSERT_EQ(otra.readLine(std::chrono::seconds(60)),
-                  std::optional<std::string>("BLOQUEADO"));
+        ASSERT_EQ(otra.readLine(std::chrono::seconds(60)), std::optional<std::string>("BLOQUEADO"));
         try {
             posteaPago(10.0);
             ADD_FAILURE() << "the payment went on while another station held its order";
@@ -1117,8 +1116,8 @@ int marcas(const Carpetas& x) {
 TEST_F(CorteErp, ARepeatedPostingTakesNoDocumentOfAnotherStoreOnTheSameCompany) {
     struct Caso {
         const char* nombre;
-        bool foliosErp;     // SEC_PEDIDOS: the ERP numbers the documents
-        double cantidadB;   // B's quantity of A001 (A's is 2)
+        bool foliosErp;       // SEC_PEDIDOS: the ERP numbers the documents
+        double cantidadB;     // B's quantity of A001 (A's is 2)
         const char* numeroB;  // B's number when the stores number their documents
     };
     const Caso casos[] = {
@@ -1165,11 +1164,13 @@ TEST_F(CorteErp, ARepeatedPostingTakesNoDocumentOfAnotherStoreOnTheSameCompany) 
         ASSERT_TRUE(Interfaz && Interfaz->Conectado());
         ASSERT_TRUE(documentos("45").empty()) << "B wrote nothing";
         QString mensaje;
-        ASSERT_EQ(GrabaPedidoVaro(kTienda, kPedido, a.q(a.registro()), a.q(a.tienda()), mensaje), 0);
+        ASSERT_EQ(GrabaPedidoVaro(kTienda, kPedido, a.q(a.registro()), a.q(a.tienda()), mensaje),
+                  0);
         const QString deA = documentoDe(a);
         ASSERT_FALSE(deA.trimmed().isEmpty());
 
-        ASSERT_EQ(GrabaPedidoVaro(kTienda, kPedido, b.q(b.registro()), b.q(b.tienda()), mensaje), 0);
+        ASSERT_EQ(GrabaPedidoVaro(kTienda, kPedido, b.q(b.registro()), b.q(b.tienda()), mensaje),
+                  0);
         const QString deB = documentoDe(b);
         EXPECT_NE(deB, deA) << "B took A's document";
         EXPECT_FALSE(deB.trimmed().isEmpty());
