@@ -1,8 +1,10 @@
 #include "pedidos/FPagos.h"
 
 #include "interfaz/Interfaz.h"
+#include "ipc/Messages.h"
 #include "messages/MessageService.h"
 #include "pedidos/AccionesPedidos.h"
+#include "pedidos/DatosCambiados.h"
 #include "pedidos/FMensajePagos.h"
 #include "pedidos/FePedidos.h"
 #include "settings/StoreAdminIni.h"
@@ -224,7 +226,8 @@ void TFrmPagos::GrabarAbono() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return si;
     };
-    m_datos->GrabaAbono(pregunta);
+    if (m_datos->GrabaAbono(pregunta))
+        AvisaDatosCambiados(kCambioPedidos);
     QApplication::restoreOverrideCursor();
     accept();
 }

@@ -1,6 +1,8 @@
 #include "pedidos/FPedidosDetalle.h"
 
+#include "ipc/Messages.h"
 #include "messages/MessageService.h"
+#include "pedidos/DatosCambiados.h"
 #include "pedidos/FePedidos.h"
 #include "settings/StoreAdminIni.h"
 #include "ui/Help.h"
@@ -247,6 +249,7 @@ void TfrmPedidosDetalle::muestra() {
 }
 
 void TfrmPedidosDetalle::GrabarPedido() {
+    AvisaDatosCambiados(kCambioPedidos);
     m_grabar->setEnabled(false);
     m_cancelar->setEnabled(false);
     if (PedidosData* d = m_marco.Datos()) {
@@ -259,8 +262,8 @@ void TfrmPedidosDetalle::GrabarPedido() {
 }
 
 void TfrmPedidosDetalle::CancelarPedido() {
-    if (PedidosData* d = m_marco.Datos())
-        d->Cancela(m_pedido);
+    if (PedidosData* d = m_marco.Datos(); d && d->Cancela(m_pedido))
+        AvisaDatosCambiados(kCambioPedidos);
     m_marco.Refresca();
     muestra();
 }

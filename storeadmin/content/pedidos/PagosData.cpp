@@ -1,6 +1,5 @@
 #include "pedidos/PagosData.h"
 
-#include "changelog/MBitacora.h"
 #include "interfaz/Interfaz.h"
 #include "messages/MessageService.h"
 #include "pedidos/AccionesPedidos.h"
@@ -305,22 +304,8 @@ bool PagosData::GrabaAbono(const ConfirmaAbono& confirma) {
         const int r =
             GrabaPagoVaro(m_registro, m_tienda, m_numTienda, m_pedido, Redondea(totalFactura, 2),
                           sa::tabledb::Currency::fromDouble(tasaFactura), monedaFactura);
+        // The posting marks the order collected and logs it with the credit.
         if (r == 0) {
-            pedidos.refresh();
-            if (!pedidos.findKey({m_pedido}))
-                throw EUsuarioRed(pagos::kPedidoBorrado);
-            changelog::TdtmBitacora bitacora(m_tienda);
-            bitacora.tblPedido().open();
-            try {
-                pedidos.edit();
-            } catch (const sa::tabledb::Error&) {
-                throw EUsuarioRed(posteo::kRegistroBloqueado);
-            }
-            sa::tabledb::Transaction tx(m_tienda);
-            pedidos.setValue(QStringLiteral("COBRADO"), 1);
-            pedidos.post();
-            bitacora.RegistraPedido(m_pedido, '*');
-            tx.commit();
             ui::showInformation(QString::fromUtf8(pagos::kRegistrado));
             return true;
         }

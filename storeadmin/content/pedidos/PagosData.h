@@ -106,11 +106,6 @@ inline constexpr const char* kSinMoneda =
 inline constexpr const char* kYaAplicado =
     "El abono no puede ser registrado en TOLVANE-VARO porque ya fué aplicado por otro usuario.";
 inline constexpr const char* kRegistrado = "El pago ha sido registrado en TOLVANE-VARO como abono.";
-// The credit is in the ERP, but another station deleted the order meanwhile: no other
-// order may be marked in its place.
-inline constexpr const char* kPedidoBorrado =
-    "El pago ha sido registrado en TOLVANE-VARO como abono, pero el pedido ya no existe en la "
-    "tienda.";
 inline constexpr const char* kSaldada =
     "El pago no fué grabado, en TOLVANE-VARO, porque la factura ya está saldada.";
 inline constexpr const char* kNoSeGrabo = "No se grabó el pago en TOLVANE-VARO.";

@@ -3,12 +3,12 @@
 #include "ipc/Messages.h"
 #include "messages/ErrorText.h"
 #include "messages/MessageService.h"
+#include "pedidos/DatosCambiados.h"
 #include "posteo/GrabaVisitantes.h"
 #include "ui/Help.h"
 #include "visitantes/AccessWindowParts.h"
 #include "visitantes/EdicionVisitante.h"
 #include "visitantes/VisitantesData.h"
-#include "winipc/WindowMessages.h"
 #include "zonas/FDialogoZonas.h"
 
 #include <QComboBox>
@@ -19,8 +19,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <unistd.h>
 
 namespace sa::storeadmin {
 
@@ -254,12 +252,7 @@ void TfrmVisitantesDetalle::AsignaZonas(const QString& n1, const QString& n2, co
 
 // The main window refreshes whatever shows visitors (WM_DATOS_CAMBIADOS).
 void TfrmVisitantesDetalle::avisaCambio() {
-    auto* extremo = sa::win::MessageEndpoint::instance();
-    if (!extremo || !extremo->hasWindow(sa::win::kMainWindow))
-        return;
-    sa::win::postMessage(
-        sa::win::makeWindowHandle(static_cast<std::uint32_t>(::getpid()), sa::win::kMainWindow),
-        WM_DATOS_CAMBIADOS, 0, kCambioVisitantes);
+    AvisaDatosCambiados(kCambioVisitantes);
 }
 
 void TfrmVisitantesDetalle::Graba() {

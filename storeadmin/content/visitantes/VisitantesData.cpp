@@ -174,7 +174,8 @@ int VisitantesData::Elimina(const QList<QPair<QString, QString>>& lista) {
 
 // The visitor's pending orders go to the customer made from it, and the orders of
 // that customer lose the visitor key; the other orders stay with the visitor. Every
-// order changed and the visitor are logged with the changes, in one transaction.
+// order changed and the visitor are logged with the changes, inside the posting's
+// transaction (GrabaVisitanteVaro), so that all of it stands or none.
 void VisitantesData::entregaPedidos(const QString& visitante) {
     changelog::TdtmBitacora bitacora(m_tienda);
     bitacora.tblVisitante().open();
@@ -229,7 +230,6 @@ void VisitantesData::entregaPedidos(const QString& visitante) {
         throw sa::UserError(visitantes::kErrorBitacora);
     }
     tx.commit();
-    p.refresh();
 }
 
 bool VisitantesData::GrabaEnVaro(const QString& visitante, bool desdeDetalle) {
@@ -246,16 +246,18 @@ bool VisitantesData::GrabaEnVaro(const QString& visitante, bool desdeDetalle) {
         Table& c = tabla("CLIENTES");
         v.clearFilter();
         c.clearFilter();
-        const int r =
-            GrabaVisitanteVaro(t.empresa, QString::fromStdString(t.dirExeVaro),
-                               QString::fromStdString(t.dirBdVaro), m_numTienda, visitante, v, c);
+        // The customer, the visitor's change, its orders' hand-over and its log entry
+        // are written together: a visitor is never left written without its orders.
+        const int r = GrabaVisitanteVaro(t.empresa, QString::fromStdString(t.dirExeVaro),
+                                         QString::fromStdString(t.dirBdVaro), m_numTienda,
+                                         visitante, v, c, [&] { entregaPedidos(visitante); });
         if (r != 0)
             throw PosteoError("the visitor was not written");
         QString aviso = QString::fromUtf8(visitantes::kFacturados);
         if (desdeDetalle)
             aviso += u'.';
         ui::showInformation(aviso);
-        entregaPedidos(visitante);
+        tabla("PEDIDOS").refresh();
         v.refresh();
         ui::showInformation(QString::fromUtf8(visitantes::kGrabado));
         return true;

@@ -10,7 +10,9 @@
 // error (AccesoWeb.h). A visitor's deletion removes its phonetic keys (VISFON), its
 // row and writes its BVISITANTES entry in one transaction, so either all three happen
 // or none. Writing a visitor into the ERP hands its pending orders to the new customer
-// and logs the visitor and each order it changed in one transaction.
+// and logs the visitor and each order it changed in the posting's own transaction, with
+// the customer's row and the visitor's change: a failure leaves none of it, and
+// writing the visitor again finishes it on the ERP customer already written.
 // Boxes go through the message service with the system's texts.
 
 #include <QDate>

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "changelog/MBitacora.h"
 #include "interfaz/Interfaz.h"
 #include "messages/MessageService.h"
 #include "posteo/DatosTienda.h"
@@ -53,6 +54,21 @@ std::optional<float> tipoCambioVaro(TInterfaz& erp, const QString& moneda) {
     erp.CierraArchivo();
     return tasa;
 }
+
+constexpr int kCobrado = 1;
+
+// Gives the order row's lock back at the end: it was changed only when the result
+// was posted.
+struct LiberaPedido {
+    Table& pedidos;
+    ~LiberaPedido() {
+        try {
+            if (pedidos.state() == sa::tabledb::TableState::Edit)
+                pedidos.cancel();
+        } catch (...) {
+        }
+    }
+};
 
 // A receivable movement of this customer on this invoice with this amount, dated
 // `dia`: the one an earlier attempt wrote. A read that fails throws.
@@ -125,11 +141,31 @@ int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda
 
     TInterfaz& erp = AseguraInterfaz(datos.empresa, datos.dirExeVaro, datos.dirBdVaro);
     TPosteosVaro marca(tienda, QString::fromLatin1(posteo::kPago), pedido);
-    if (const std::optional<QDateTime> inicio = marca.Pendiente()) {
-        if (buscaMovimientoEnVaro(erp, m, fecha(inicio->date()))) {
-            sa::tabledb::Transaction tx(tienda);
-            marca.Termina();
-            tx.commit();
+
+    // The order row is held from here to the store's result, so that no other station
+    // holds it when the credit is already in the ERP.
+    try {
+        pedidos.edit();
+    } catch (const sa::tabledb::RecordLockedError&) {
+        throw EUsuarioRed(posteo::kRegistroBloqueado);
+    }
+    LiberaPedido libera{pedidos};
+    // The store's result: the order collected and logged, and the mark removed, in one
+    // transaction.
+    auto cobrado = [&] {
+        sa::changelog::TdtmBitacora bitacora(tienda);
+        bitacora.tblPedido().open();
+        sa::tabledb::Transaction tx(tienda);
+        pedidos.setValue(QStringLiteral("COBRADO"), kCobrado);
+        pedidos.post();
+        bitacora.RegistraPedido(pedido, '*');
+        marca.Termina();
+        tx.commit();
+    };
+
+    if (const std::optional<PosteoPendiente> pendiente = marca.Pendiente()) {
+        if (buscaMovimientoEnVaro(erp, m, fecha(pendiente->inicio.date()))) {
+            cobrado();
             return 0;
         }
         marca.Descarta();
@@ -153,9 +189,7 @@ int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda
     }
     if (TrasEscrituraErp())
         TrasEscrituraErp()();
-    sa::tabledb::Transaction tx(tienda);
-    marca.Termina();
-    tx.commit();
+    cobrado();
     return 0;
 }
 

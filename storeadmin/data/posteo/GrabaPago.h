@@ -7,11 +7,17 @@
 // currency's exchange rate changed, the rate is read again from the ERP's currencies
 // and the movement written once more with it.
 //
+// The order row is held (edit mode) from before the ERP write to the end; a row that
+// another station holds past the session's lock retries ends the posting before
+// anything is written. Once the ERP took the movement, the order's COBRADO := 1, its
+// change-log entry ('*') and the removal of the posting's mark are one transaction:
+// a credit in the ERP is never left with an order that does not say so.
+//
 // Safe to repeat (PosteosVaro.h): the mark is committed before the ERP is called and
-// removed after the ERP accepted the movement; a posting that finds a mark left
-// behind looks in the ERP for a movement of this customer with this amount, on this
-// invoice and dated the day the earlier attempt began, and adopts it instead of
-// writing again.
+// removed with the store's result; a posting that finds a mark left behind looks in
+// the ERP for a movement of this customer with this amount, on this invoice and dated
+// the day the earlier attempt began, and adopts it (recording the store's result)
+// instead of writing again.
 
 #include <QString>
 
@@ -25,8 +31,9 @@ namespace sa::storeadmin {
 
 class TdtmPrincipal;
 
-// 0 written; −1 nothing written (the order or its payment row is missing); otherwise
-// the ERP's answer. An ERP refusal is never thrown.
+// 0 written, and the order marked collected; −1 nothing written (the order or its
+// payment row is missing); otherwise the ERP's answer. An ERP refusal is never thrown;
+// an order row held by another station throws EUsuarioRed.
 int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda, int numTienda,
                   const QString& pedido, double importe, sa::tabledb::Currency tipoCambio,
                   const QString& moneda);

@@ -109,10 +109,51 @@ struct LiberaPedido {
     }
 };
 
-// An order document of the ERP whose header carries this customer, order key and
-// order date: its number. A read that fails throws, so that a failure is never taken for "none".
-std::optional<std::string> buscaPedidoEnVaro(TInterfaz& erp, const Pedido& encabezado) {
-    std::optional<std::string> numero;
+// A text without its leading and trailing blanks.
+std::string_view sinBlancos(std::string_view t) {
+    const auto i = t.find_first_not_of(' ');
+    if (i == std::string_view::npos)
+        return {};
+    return t.substr(i, t.find_last_not_of(' ') - i + 1);
+}
+
+// Whether an ERP order document (header and lines, as the ERP's reader gives it) is
+// the one this posting writes: numbered `numero` when the posting chose the number
+// (blank: any number the ERP gave), with this customer, order key, order date and the
+// same product, quantity and price in each line the posting sends. Another store
+// posting into the same company writes its order under its own number, or with its
+// own lines: its document is never taken for this one.
+bool esDocumentoDelPosteo(const char* r, const Pedido& h, const std::vector<Partida>& renglones,
+                          const std::string& numero) {
+    if (r[0] != '1' || r[1] != 'P')
+        return false;
+    if (!numero.empty() && sinBlancos(std::string_view(r + 2, 7)) != sinBlancos(numero))
+        return false;
+    if (std::memcmp(r + 9, h.data() + 9, 5) != 0 || std::memcmp(r + 21, h.data() + 21, 7) != 0 ||
+        std::memcmp(r + 28, h.data() + 28, 3) != 0)
+        return false;
+    std::int16_t enviadas = 0, escritas = 0;
+    std::memcpy(&enviadas, h.data() + 122, 2);
+    std::memcpy(&escritas, r + 122, 2);
+    // The ERP adds the lines of kits after the lines it was given.
+    if (escritas < enviadas || static_cast<std::size_t>(enviadas) > renglones.size())
+        return false;
+    for (std::int16_t i = 0; i < enviadas; ++i) {
+        const char* l = r + static_cast<std::size_t>(varo::kPedido) * (1 + i);
+        const char* s = renglones[static_cast<std::size_t>(i)].data();
+        if (std::memcmp(l + 9, s + 9, 16) != 0 || std::memcmp(l + 25, s + 25, 8) != 0 ||
+            std::memcmp(l + 41, s + 41, 8) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The ERP order document an earlier attempt of this posting wrote (esDocumentoDelPosteo):
+// its number. A read that fails throws, so that a failure is never taken for "none".
+std::optional<std::string> buscaPedidoEnVaro(TInterfaz& erp, const Pedido& encabezado,
+                                             const std::vector<Partida>& renglones,
+                                             const std::string& numero) {
+    std::optional<std::string> encontrado;
     erp.setArchivo(1);
     if (erp.AbreArchivo()) {
         erp.Primero();
@@ -120,16 +161,14 @@ std::optional<std::string> buscaPedidoEnVaro(TInterfaz& erp, const Pedido& encab
             const char* r = erp.LeeRegistro();
             if (r == nullptr)
                 break;
-            if (r[0] == '1' && r[1] == 'P' && std::memcmp(r + 9, encabezado.data() + 9, 5) == 0 &&
-                std::memcmp(r + 21, encabezado.data() + 21, 7) == 0 &&
-                std::memcmp(r + 28, encabezado.data() + 28, 3) == 0) {
-                numero = sa::win::cp1252::toUtf8(std::string_view(r + 2, 7));
+            if (esDocumentoDelPosteo(r, encabezado, renglones, numero)) {
+                encontrado = sa::win::cp1252::toUtf8(std::string_view(r + 2, 7));
                 break;
             }
         } while (erp.Siguiente());
     }
     erp.CierraArchivo();
-    return numero;
+    return encontrado;
 }
 
 QString informacionSinW(const QString& clave) {
@@ -367,9 +406,10 @@ void PosteoPedido::LlenaEncabezado() {
 }
 
 // The order's currency and exchange rate. An order that names no currency is in the
-// store's own; an order without a rate takes 1 in the store's own currency and the
-// rate the store keeps for another. A document is never written with a rate of 0
-// (the ERP's payments could never be checked against it).
+// store's own; an order without a rate takes the rate the store keeps for its
+// currency, the store's own one included (a store made in a currency other than the
+// ERP's base keeps a rate other than 1 for it). A document is never written with a
+// rate of 0 (the ERP's payments could never be checked against it).
 void PosteoPedido::MonedaDelPedido() {
     m_moneda = valor("CVE_MONEDA").asString().trimmed();
     if (m_moneda.isEmpty())
@@ -377,10 +417,6 @@ void PosteoPedido::MonedaDelPedido() {
     m_tipoCambio = valor("TCAMBIO").isNull() ? 0.0 : dinero(valor("TCAMBIO"));
     if (m_tipoCambio > 0.0)
         return;
-    if (m_moneda == m_datos.cveMoneda.trimmed()) {
-        m_tipoCambio = 1.0;
-        return;
-    }
     if (m_t.monedas.findKey({m_moneda}))
         m_tipoCambio = dinero(m_t.monedas.field(QStringLiteral("TCAMBIO")));
     if (!(m_tipoCambio > 0.0))
@@ -475,8 +511,9 @@ std::string PosteoPedido::EscribeDocumento(bool numeroDado, int& resultado) {
 std::optional<std::string> PosteoPedido::GrabaEnVaro() {
     const bool foliosErp = m_erp->FoliosSecuenciales();
     TPosteosVaro marca(m_t.tienda, QString::fromLatin1(posteo::kPedido), m_clavePedido);
-    if (marca.Pendiente()) {
-        if (std::optional<std::string> numero = buscaPedidoEnVaro(*m_erp, m_h))
+    if (const std::optional<PosteoPendiente> pendiente = marca.Pendiente()) {
+        if (std::optional<std::string> numero =
+                buscaPedidoEnVaro(*m_erp, m_h, m_renglones, pendiente->documento.toStdString()))
             return numero;
         marca.Descarta();
     }
@@ -556,9 +593,15 @@ std::optional<std::string> PosteoPedido::NumeracionPropia(const std::string& cla
         }
         std::memset(m_h.data() + 2, ' ', 7);
         std::memcpy(m_h.data() + 2, numero->data(), std::min<std::size_t>(numero->size(), 7));
+        // The number is recorded before the write: a repeated posting adopts only a
+        // document under it.
+        const QString documento =
+            QString::fromStdString(sa::win::cp1252::toUtf8(std::string_view(m_h.data() + 2, 7)));
         if (!marcado) {
-            marca.Inicia();
+            marca.Inicia(documento);
             marcado = true;
+        } else {
+            marca.Anota(documento);
         }
         int resultado = 0;
         try {

@@ -10,10 +10,14 @@
 // also removes the posting's mark (PosteosVaro.h). The status change to "recorded"
 // is the caller's.
 //
-// Safe to repeat: the mark is committed before the ERP is called; a posting that
-// finds a mark left behind first looks in the ERP for an order document whose header
-// carries this order's key, customer and date and, when there is one, records its
-// number instead of writing again.
+// Safe to repeat: the mark, with the document number when the posting numbers the
+// document, is committed before the ERP is called; a posting that finds a mark left
+// behind first looks in the ERP for the order document that attempt can have written
+// (under the number it recorded, or any number the ERP gave, with this order's
+// customer, key, date and lines) and, when there is one, records its number instead
+// of writing again. Another store on the same ERP company numbers its orders alike
+// and sells to the same counter customer: its document is under another number or
+// carries other lines, and is never adopted.
 //
 // Own numbering: the document number is "W" (+ the store number when the store puts
 // it in its orders) + the number right-aligned; when the ERP answers "duplicate key"

@@ -33,9 +33,27 @@ struct LiberaVisitante {
     }
 };
 
-// A web customer of the ERP with the record's name and e-mail: its key.
-std::optional<std::string> buscaClienteEnVaro(TInterfaz& erp, const ClienteVaro& c) {
-    std::optional<std::string> clave;
+// The fields of the customer record that the posting fills from the visitor, as
+// (offset, width); the ERP keeps them as given.
+constexpr std::pair<int, int> kCamposDelVisitante[] = {
+    {6, 60},  {66, 15},  {81, 40},  {121, 30}, {151, 5},  {156, 25},
+    {225, 5}, {272, 20}, {292, 25}, {317, 60}, {401, 75},
+};
+
+// The ERP customer an earlier attempt of this posting wrote: the one under the key
+// that attempt recorded before its write (`clave`; blank when the ERP numbered it,
+// then any key), carrying every field the posting fills from this visitor. Another
+// visitor with the same name and e-mail, of this store or of another on the same ERP
+// company, was written under another key or with other data: it is never taken. A
+// read that fails throws.
+std::optional<std::string> buscaClienteEnVaro(TInterfaz& erp, const ClienteVaro& c,
+                                              const std::string& clave) {
+    auto sinBlancos = [](std::string_view t) {
+        const auto i = t.find_first_not_of(' ');
+        return i == std::string_view::npos ? std::string_view()
+                                           : t.substr(i, t.find_last_not_of(' ') - i + 1);
+    };
+    std::optional<std::string> encontrada;
     erp.setArchivo(3);
     if (erp.AbreArchivo()) {
         erp.Primero();
@@ -43,23 +61,27 @@ std::optional<std::string> buscaClienteEnVaro(TInterfaz& erp, const ClienteVaro&
             const char* r = erp.LeeRegistro();
             if (r == nullptr)
                 break;
-            if (std::memcmp(r + 225, c.data() + 225, 5) == 0 &&
-                std::memcmp(r + 6, c.data() + 6, 60) == 0 &&
-                std::memcmp(r + 317, c.data() + 317, 60) == 0) {
-                clave = sa::win::cp1252::toUtf8(std::string_view(r, 5));
+            if (!clave.empty() && sinBlancos(std::string_view(r, 5)) != sinBlancos(clave))
+                continue;
+            bool igual = true;
+            for (const auto& [desde, ancho] : kCamposDelVisitante)
+                igual = igual && std::memcmp(r + desde, c.data() + desde,
+                                             static_cast<std::size_t>(ancho)) == 0;
+            if (igual) {
+                encontrada = sa::win::cp1252::toUtf8(std::string_view(r, 5));
                 break;
             }
         } while (erp.Siguiente());
     }
     erp.CierraArchivo();
-    return clave;
+    return encontrada;
 }
 
 }  // namespace
 
 int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& dirBdVaro,
-                       int /*sinUso*/, const QString& visitante, Table& visitantes,
-                       Table& clientes) {
+                       int /*sinUso*/, const QString& visitante, Table& visitantes, Table& clientes,
+                       const std::function<void()>& mismaTransaccion) {
     if (!visitantes.isOpen())
         visitantes.open();
     if (!visitantes.locate(QStringLiteral("CVE_VISITANTE"), {visitante}))
@@ -107,8 +129,8 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
 
     TPosteosVaro marca(tienda, QString::fromLatin1(posteo::kVisitante), visitante);
     std::optional<std::string> clave;
-    if (marca.Pendiente()) {
-        clave = buscaClienteEnVaro(erp, c);
+    if (const std::optional<PosteoPendiente> pendiente = marca.Pendiente()) {
+        clave = buscaClienteEnVaro(erp, c, pendiente->documento.toStdString());
         if (!clave)
             marca.Descarta();
     }
@@ -135,9 +157,9 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
             }
         }
         const std::string claveVisitante = visitante.toStdString();
-        marca.Inicia();
         try {
             if (!propia) {
+                marca.Inicia();
                 campo::TextoDerecha(r, 0, 5, claveVisitante);
                 clave = GrabaClienteVaro(empresa, dirExeVaro.toStdString(), dirBdVaro.toStdString(),
                                          c, 0);
@@ -149,6 +171,7 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
                 long long n = visitante.trimmed().toLongLong(&esNumero);
                 if (!esNumero)
                     n = 0;
+                bool marcado = false;
                 for (;;) {
                     std::string k;
                     if (n >= 1 && n <= 9999) {
@@ -166,6 +189,16 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
                         k = campo::Derecha(claveVisitante, 5);
                     }
                     campo::Texto(r, 0, 5, k);
+                    // The key is recorded before the write: a repeated posting adopts
+                    // only a customer under it.
+                    const QString anotada =
+                        QString::fromStdString(sa::win::cp1252::toUtf8(std::string_view(r, 5)));
+                    if (!marcado) {
+                        marca.Inicia(anotada);
+                        marcado = true;
+                    } else {
+                        marca.Anota(anotada);
+                    }
                     try {
                         clave = GrabaClienteVaro(empresa, dirExeVaro.toStdString(),
                                                  dirBdVaro.toStdString(), c, 1);
@@ -215,6 +248,8 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
     v("CONTRASENA").setString(QString());
     v("CVE_CLIENTE").setString(cliente);
     visitantes.post();
+    if (mismaTransaccion)
+        mismaTransaccion();
     marca.Termina();
     tx.commit();
     return 0;

@@ -8,13 +8,20 @@
 // up to 99999 and the visitor's own key otherwise (a key that is not a number counts
 // as 0); a duplicate key moves on to the next number. On success one transaction on the store
 // database appends the customer, its phonetic keys (CLIEFON) and its change-log entry, clears the
-// visitor's login, links the visitor to the customer and removes the posting's mark.
+// visitor's login, links the visitor to the customer, makes the caller's changes that
+// go with it (`mismaTransaccion`: the hand-over of the visitor's orders) and removes
+// the posting's mark; when any of it fails nothing of it stays, and the mark makes a
+// repeated posting adopt the ERP customer and do the store's side again.
 //
-// Safe to repeat (PosteosVaro.h): a posting that finds a mark left behind looks in the
-// ERP for a web customer ("WEBTD") with the visitor's name and e-mail and adopts it
-// instead of writing a second one.
+// Safe to repeat (PosteosVaro.h): the customer key is recorded before each write when
+// the posting chooses it; a posting that finds a mark left behind looks in the ERP for
+// the customer that attempt can have written (under the key it recorded, or any key
+// the ERP gave, carrying every field the posting fills from this visitor) and adopts
+// it instead of writing a second one.
 
 #include <QString>
+
+#include <functional>
 
 namespace sa::tabledb {
 class Table;
@@ -27,7 +34,8 @@ namespace sa::storeadmin {
 // key throw InterfazError with the link's message.
 int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& dirBdVaro,
                        int sinUso, const QString& visitante, sa::tabledb::Table& visitantes,
-                       sa::tabledb::Table& clientes);
+                       sa::tabledb::Table& clientes,
+                       const std::function<void()>& mismaTransaccion = {});
 
 namespace posteo {
 inline constexpr const char* kVisitanteYaGrabado =

@@ -8,20 +8,22 @@ using sa::tabledb::Table;
 
 namespace {
 const QString kTabla = QStringLiteral("POSTEOSVARO");
-}
+const QString kDocumento = QStringLiteral("DOCUMENTO");
+}  // namespace
 
 TPosteosVaro::TPosteosVaro(sa::tabledb::Database& tienda, const QString& tipo, const QString& clave)
     : m_tienda(tienda), m_tipo(tipo), m_clave(clave) {}
 
-std::optional<QDateTime> TPosteosVaro::Pendiente() {
+std::optional<PosteoPendiente> TPosteosVaro::Pendiente() {
     Table t(m_tienda, kTabla);
     t.open();
     if (!t.findKey({m_tipo, m_clave}))
         return std::nullopt;
-    return t.field(QStringLiteral("INICIO")).asDateTime();
+    return PosteoPendiente{t.field(QStringLiteral("INICIO")).asDateTime(),
+                           t.field(kDocumento).asString().trimmed()};
 }
 
-void TPosteosVaro::Inicia() {
+void TPosteosVaro::Inicia(const QString& documento) {
     sa::tabledb::Transaction tx(m_tienda);
     Table t(m_tienda, kTabla);
     t.open();
@@ -31,6 +33,20 @@ void TPosteosVaro::Inicia() {
     t.setValue(QStringLiteral("TIPO"), m_tipo);
     t.setValue(QStringLiteral("CLAVE"), m_clave);
     t.field(QStringLiteral("INICIO")).setDateTime(QDateTime::currentDateTime());
+    t.setValue(kDocumento, documento);
+    t.post();
+    tx.commit();
+}
+
+void TPosteosVaro::Anota(const QString& documento) {
+    sa::tabledb::Transaction tx(m_tienda);
+    Table t(m_tienda, kTabla);
+    t.open();
+    if (!t.findKey({m_tipo, m_clave}))
+        throw sa::tabledb::Error(sa::tabledb::ErrorCode::InvalidState,
+                                 QStringLiteral("no posting begun for ") + m_tipo + u' ' + m_clave);
+    t.edit();
+    t.setValue(kDocumento, documento);
     t.post();
     tx.commit();
 }
@@ -49,6 +65,11 @@ void TPosteosVaro::Descarta() {
 }
 
 std::function<void()>& TrasEscrituraErp() {
+    static std::function<void()> aviso;
+    return aviso;
+}
+
+std::function<void()>& AntesDeEscrituraErp() {
     static std::function<void()> aviso;
     return aviso;
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 
 #include "Escenario.h"
 #include "interfaz/Interfaz.h"
+#include "ipc/Messages.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "pedidos/FPagos.h"
 #include "pedidos/FPedidosDetalle.h"
@@ -34,6 +36,7 @@
 #include "testsupport/TestSupport.h"
 #include "ui/testing/QtPrinters.h"
 #include "ui/testing/RecordingDesktop.h"
+#include "winipc/WindowMessages.h"
 
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
@@ -401,21 +404,30 @@ TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
     EXPECT_EQ(otra.Movimientos()->item(0, 8)->text(), QStringLiteral("Abono"));
 }
 
-TEST_F(Pedidos, APaymentWhoseOrderAnotherStationDeletedMarksNoOtherOrderPaid) {
+// The payment holds its order from before the ERP write: another station that tries
+// to delete it right after the ERP took the credit is refused, the credit marks its own
+// order collected and no other order.
+TEST_F(Pedidos, APaymentWhoseOrderAnotherStationTriesToDeleteMarksNoOtherOrderPaid) {
     facturaPedido45();
     for (const char* otro : {"44", "46"}) {
         agregaPedido(QString::fromLatin1(otro), QStringLiteral("    1"), 5);
         cambia(*tienda, "PEDIDOS", {QString::fromLatin1(otro)}, {{"COBRADO", 3}});
     }
 
-    // Another station deletes the order right after the ERP took the credit.
-    TrasEscrituraErp() = [this] {
+    bool borrado = false;
+    TrasEscrituraErp() = [this, &borrado] {
         Session otra(QStringLiteral("OtraEstacion"));
+        otra.setLockRetries({1, std::chrono::milliseconds(1)});
         Database bd(otra, c.q(c.tienda()));
         Table p(bd, QStringLiteral("PEDIDOS"));
         p.open();
-        if (p.findKey({kPedido}))
-            p.deleteRecord();
+        try {
+            if (p.findKey({kPedido})) {
+                p.deleteRecord();
+                borrado = true;
+            }
+        } catch (const sa::tabledb::RecordLockedError&) {
+        }
     };
     TFrmPagos w(*registro, *tienda, kTienda, kPedido);
     w.confirma = [&](const QStringList&, int& cveCxc) {
@@ -427,9 +439,69 @@ TEST_F(Pedidos, APaymentWhoseOrderAnotherStationDeletedMarksNoOtherOrderPaid) {
     w.BotonGrabar()->click();
     TrasEscrituraErp() = nullptr;
 
-    EXPECT_EQ(cajas.last().text, QString::fromUtf8(pagos::kPedidoBorrado));
+    EXPECT_FALSE(borrado) << "the order was deleted while its payment was being recorded";
+    EXPECT_EQ(cajas.last().text, QString::fromUtf8(pagos::kRegistrado));
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
     for (const char* otro : {"44", "46"})
         EXPECT_EQ(campoDe("PEDIDOS", {QString::fromLatin1(otro)}, "COBRADO").toInt(), 3) << otro;
+}
+
+// The order window and the payments window tell the main window that orders changed
+// (WM_DATOS_CAMBIADOS with lParam 1): recording an order, cancelling it, recording a
+// payment.
+TEST_F(Pedidos, TheOrderAndPaymentsWindowsTellTheMainWindowThatOrdersChanged) {
+    sa::win::MessageEndpoint extremo;
+    std::vector<sa::win::Message> vistos;
+    extremo.registerWindow(sa::win::kMainWindow, [&](const sa::win::Message& m) {
+        vistos.push_back(m);
+        return std::int64_t{0};
+    });
+    auto cuenta = [&] {
+        return std::count_if(vistos.begin(), vistos.end(), [](const sa::win::Message& m) {
+            return m.message == WM_DATOS_CAMBIADOS && m.lParam == kCambioPedidos;
+        });
+    };
+    // Posted messages arrive through the event loop (waited for, with a bound).
+    auto avisos = [&] {
+        QElapsedTimer espera;
+        espera.start();
+        while (cuenta() == 0 && espera.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        const auto n = cuenta();
+        vistos.clear();
+        return static_cast<int>(n);
+    };
+    agregaPedido(QStringLiteral("46"), QStringLiteral("    1"), 1);
+    TfmePedidos& m = abreMarco();
+    {
+        m.Selecciona({fila(kPedido)});
+        TfrmPedidosDetalle w(m, kPedido);
+        w.BotonGrabar()->click();
+        EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 3);
+        EXPECT_GE(avisos(), 1) << "recording";
+    }
+    {
+        m.Selecciona({fila(QStringLiteral("46"))});
+        TfrmPedidosDetalle w(m, QStringLiteral("46"));
+        cajas.answer(Answer::Yes);
+        w.BotonCancelar()->click();
+        EXPECT_EQ(campoDe("PEDIDOS", {QStringLiteral("46")}, "CVE_ESTATUS").toInt(), 6);
+        EXPECT_EQ(avisos(), 1) << "cancelling";
+    }
+    facturaPedido45();
+    {
+        TFrmPagos w(*registro, *tienda, kTienda, kPedido);
+        w.confirma = [&](const QStringList&, int& cveCxc) {
+            cveCxc = 10;
+            return true;
+        };
+        w.Prepara(true);
+        ASSERT_TRUE(w.BotonGrabar()->isEnabled());
+        w.BotonGrabar()->click();
+        EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
+        EXPECT_EQ(avisos(), 1) << "a payment";
+    }
 }
 
 TEST_F(Pedidos, TheFooterAndTheGroupRowsTotalTheOrdersTheyHold) {

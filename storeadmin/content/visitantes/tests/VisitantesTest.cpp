@@ -287,6 +287,43 @@ TEST_F(Visitantes, APhoneticKeyHeldElsewhereLeavesTheVisitorWhole) {
     EXPECT_EQ(filas("BVISITANTES"), 0);
 }
 
+// A pending order of the visitor held by another station: the hand-over cannot be
+// made, so nothing of the visitor's writing stays in the store (the box says it was
+// not written, and it was not); written again once the order is free, the visitor
+// takes the ERP customer already written and its orders are handed over.
+TEST_F(Visitantes, AnOrderHeldElsewhereLeavesTheVisitorUnwrittenAndWritingAgainFinishesIt) {
+    pedido("70", "37", 1);
+    sesion->setLockRetries({1, std::chrono::milliseconds(1)});
+    {
+        Estacion otra(c, {"PEDIDOS", "70"});
+        ASSERT_EQ(otra.p.readLine().value_or(""), "BLOQUEADO");
+        EXPECT_FALSE(datos->GrabaEnVaro(QStringLiteral("37"), false));
+        EXPECT_TRUE(cajas.last().text.startsWith(QString::fromUtf8(visitantes::kNoSeGrabo)));
+        EXPECT_TRUE(
+            campoDe("VISITANTES", {QStringLiteral("37")}, "CVE_CLIENTE").toString().isEmpty());
+        EXPECT_EQ(campoDe("VISITANTES", {QStringLiteral("37")}, "CVE_ACCESO").toString(),
+                  QStringLiteral("juanp"));
+        EXPECT_FALSE(campoDe("CLIENTES", {QStringLiteral("W  37")}, "NOMBRE").isValid());
+        EXPECT_EQ(filas("BVISITANTES"), 0);
+        EXPECT_EQ(filas("BCLIENTES"), 0);
+    }
+    cajas.clear();
+    ASSERT_TRUE(datos->GrabaEnVaro(QStringLiteral("37"), false))
+        << (cajas.count() ? cajas.last().text.toStdString() : std::string());
+    const QString cliente = QStringLiteral("W  37");
+    EXPECT_EQ(campoDe("VISITANTES", {QStringLiteral("37")}, "CVE_CLIENTE").toString(), cliente);
+    EXPECT_EQ(campoDe("PEDIDOS", {QStringLiteral("70")}, "CVE_CLIENTE").toString(), cliente);
+    EXPECT_TRUE(campoDe("PEDIDOS", {QStringLiteral("70")}, "CVE_VISITANTE").toString().isEmpty());
+    EXPECT_EQ(campoDe("BVISITANTES", {QStringLiteral("37")}, "MOVIMIENTO").toString(),
+              QStringLiteral("-"));
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+    // One ERP customer: the first attempt's, taken over.
+    Interfaz->setArchivo(3);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    EXPECT_FALSE(Interfaz->LeePorClave("W  38"));
+    Interfaz->CierraArchivo();
+}
+
 TEST_F(Visitantes, AVisitorHeldElsewhereIsNotDeletedNorOpened) {
     sesion->setLockRetries({1, std::chrono::milliseconds(1)});
     Estacion otra(c, {"VISITANTES", "38"});

@@ -12,6 +12,9 @@
 #include <functional>
 #include <set>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include "Escenario.h"
 #include "erpfixture/ErpFixture.h"
 #include "interfaz/Interfaz.h"
@@ -519,6 +522,83 @@ TEST_F(Posteo, AnOrderInACurrencyWithoutAnyRateIsRefused) {
     EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 1);
 }
 
+// A store made in a currency other than the ERP's base keeps a rate for its own
+// currency too: an order without a rate is written at that rate, never at 1.
+TEST_F(Posteo, AnOrderWithoutARateInTheStoresOwnCurrencyTakesThatCurrencysRate) {
+    cambia(*registro, "TIENDAS", {kTienda}, {{"CVE_MONEDA", QStringLiteral("2")}});
+    cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_MONEDA", QVariant()}, {"TCAMBIO", QVariant()}});
+    ASSERT_EQ(posteaPedido(), 0);
+    const auto docs = documentos("45");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].substr(177, 2), " 2");
+    EXPECT_DOUBLE_EQ(doble(docs[0], 179), 17.5);
+    EXPECT_DOUBLE_EQ(campoDe("PEDIDOS", {kPedido}, "TCAMBIO").toDouble(), 17.5);
+}
+
+// With the ERP's documents carrying the freight in their header, an order of three
+// lines of which one is the store's freight product is written with two lines; the
+// freight, its tax as a percentage and the customer's retention go into the header
+// and each line carries its share of the freight.
+TEST_F(Posteo, WithTheFreightInTheErpsHeaderTheFreightLineBecomesHeaderFields) {
+    Table productos(*tienda, QStringLiteral("PRODUCTOS"));
+    agrega(productos,
+           {{"CVE_PRODUCTO", QStringLiteral("FLETE")}, {"TIPOPROD", QStringLiteral("S")}});
+    Table partidas(*tienda, QStringLiteral("PARTIDAS"));
+    agrega(partidas, {{"CVE_PEDIDO", kPedido},
+                      {"CVE_PRODUCTO", QStringLiteral("FLETE")},
+                      {"CANTIDAD", 1.0},
+                      {"COSTO", 50.0}});
+    cambia(*tienda, "PEDIDOS", {kPedido},
+           {{"FLETE", 50.0}, {"IVA_FLETE", 8.0}, {"IMP_TOT4", 15.2}, {"RETENFLET", 2.0}});
+    cambia(*tienda, "CLIENTES", {QStringLiteral("    1")}, {{"PORCRETEN", 4.0}});
+    // The open company's parameter record, as the ERP link hands it to StoreAdmin:
+    // byte 1184 says that documents carry the freight in their header.
+    // The process keeps the ERP link it loaded first, from whichever folder.
+    std::vector<std::string> cargados;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* datos) {
+            const std::string nombre = info->dlpi_name ? info->dlpi_name : "";
+            if (nombre.size() > 14 && nombre.compare(nombre.size() - 14, 14, "/libErpLink.so") == 0)
+                static_cast<std::vector<std::string>*>(datos)->push_back(nombre);
+            return 0;
+        },
+        &cargados);
+    char* (*parametros)() = nullptr;
+    void* enlace = nullptr;
+    for (const std::string& ruta : cargados) {
+        enlace = ::dlopen(ruta.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (enlace != nullptr &&
+            (parametros = reinterpret_cast<char* (*)()>(::dlsym(enlace, "GetParamEmp"))))
+            break;
+        if (enlace != nullptr)
+            ::dlclose(enlace);
+        enlace = nullptr;
+    }
+    ASSERT_NE(parametros, nullptr) << cargados.size() << " ERP links loaded";
+    parametros()[1184] = 'S';
+    ::dlclose(enlace);
+    ASSERT_TRUE(Interfaz->FleteEnDocumento());
+
+    ASSERT_EQ(posteaPedido(), 0);
+    const auto docs = documentos("45");
+    ASSERT_EQ(docs.size(), 1u);
+    const std::string& d = docs[0];
+    EXPECT_EQ(d.substr(122, 2), std::string("\x02\x00", 2)) << "the freight line left out";
+    ASSERT_EQ(d.size(), 3u * 260u);
+    EXPECT_DOUBLE_EQ(doble(d, 37), 45.0) << "the subtotal without the freight";
+    EXPECT_DOUBLE_EQ(doble(d, 200), 50.0);
+    EXPECT_DOUBLE_EQ(doble(d, 208), 16.0) << "8 of tax on 50 of freight";
+    EXPECT_DOUBLE_EQ(doble(d, 216), 4.0) << "the customer's retention";
+    EXPECT_DOUBLE_EQ(doble(d, 244), 7.2) << "tax 4 without the freight's";
+    const std::string l1 = d.substr(260, 163), l2 = d.substr(520, 163);
+    EXPECT_EQ(l1.substr(9, 16), "A001" + std::string(12, ' '));
+    EXPECT_EQ(l2.substr(9, 16), "B002" + std::string(12, ' '));
+    // Each line's share: quantity x price x freight / subtotal.
+    EXPECT_DOUBLE_EQ(doble(l1, 143), 2.0 * 10.0 * 50.0 / 45.0);
+    EXPECT_DOUBLE_EQ(doble(l2, 143), 1.0 * 25.0 * 50.0 / 45.0);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QStringLiteral("W3   45"));
+}
+
 TEST_F(Posteo, AMarkLeftWithoutAnErpDocumentIsClearedAndTheOrderPosted) {
     TPosteosVaro(*tienda, QString::fromLatin1(posteo::kPedido), kPedido).Inicia();
     ASSERT_EQ(posteaPedido(), 0);
@@ -578,6 +658,34 @@ TEST_F(Pago, APaymentIsRecordedAsACreditOnTheInvoice) {
     EXPECT_NEAR(saldoCliente1(), antes - 10.0, 1e-9);
     EXPECT_EQ(filas("POSTEOSVARO"), 0);
     EXPECT_EQ(cajas.count(), 0u);
+}
+
+// The order row is held from before the ERP write to the store's result: held by
+// another station, the payment waits for it as long as the session's lock retries and
+// then writes nothing; once free, the credit, the order's COBRADO and its change-log
+// entry come together.
+TEST_F(Pago, AnOrderHeldElsewhereStopsThePaymentBeforeTheErpAndTheCreditComesWithCobrado) {
+    sesion->setLockRetries({2, std::chrono::milliseconds(10)});
+    {
+        sa::test::ChildProcess otra(SA_POSTEO_ESTACION, {dir.path().string(), "bloquea"});
+        ASSERT_EQ(otra.readLine(std::chrono::seconds(60)), std::optional<std::string>("BLOQUEADO"));
+        try {
+            posteaPago(10.0);
+            ADD_FAILURE() << "the payment went on while another station held its order";
+        } catch (const EUsuarioRed& e) {
+            EXPECT_STREQ(e.what(), posteo::kRegistroBloqueado);
+        }
+        EXPECT_EQ(creditos(10.0), 0) << "nothing in the ERP";
+        EXPECT_EQ(filas("POSTEOSVARO"), 0);
+        otra.closeInput();
+        EXPECT_EQ(otra.wait(), std::optional<int>(0));
+    }
+    EXPECT_NE(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
+    ASSERT_EQ(posteaPago(10.0), 0);
+    EXPECT_EQ(creditos(10.0), 1);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
+    EXPECT_EQ(campoDe("BPEDIDOS", {kPedido}, "MOVIMIENTO").toString(), QStringLiteral("*"));
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
 }
 
 TEST_F(Pago, APaymentWithoutItsOrderOrPaymentRowWritesNothing) {
@@ -647,6 +755,7 @@ TEST_F(Pago, APaymentStoppedAfterTheErpWriteAndRepeatedIsRecordedOnce) {
     EXPECT_EQ(filas("POSTEOSVARO"), 1);
     ASSERT_EQ(posteaPago(10.0), 0);
     EXPECT_EQ(creditos(10.0), 1);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
     EXPECT_EQ(filas("POSTEOSVARO"), 0);
 }
 
@@ -945,6 +1054,7 @@ TEST_F(CorteErp, APaymentPostingKilledBeforeAnyErpWriteAndRepeatedIsRecordedOnce
         [&] {
             EXPECT_EQ(creditos(10.0), 1);
             EXPECT_NEAR(saldoCliente1(), saldo - 10.0, 1e-9) << "the balance changed once";
+            EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1) << "with the credit";
             EXPECT_EQ(filas("POSTEOSVARO"), 0);
         });
 }
@@ -976,4 +1086,153 @@ TEST_F(CorteErp, AVisitorPostingKilledBeforeAnyErpWriteAndRepeatedGivesOneCustom
             EXPECT_EQ(clientes(), 1) << "one ERP customer for the visitor";
             EXPECT_FALSE(campoDe("VISITANTES", {kVisitante}, "CVE_CLIENTE").toString().isEmpty());
         });
+}
+
+namespace {
+
+// The document number a store's order 45 carries.
+QString documentoDe(const Carpetas& x) {
+    Session s(QStringLiteral("Lectura"));
+    Database bd(s, x.q(x.tienda()));
+    Table t(bd, QStringLiteral("PEDIDOS"));
+    t.open();
+    return t.findKey({kPedido}) ? t.field(QStringLiteral("CVE_DOC")).asString() : QString();
+}
+
+int marcas(const Carpetas& x) {
+    Session s(QStringLiteral("Lectura"));
+    Database bd(s, x.q(x.tienda()));
+    Table t(bd, QStringLiteral("POSTEOSVARO"));
+    t.open();
+    return static_cast<int>(t.recordCount());
+}
+
+}  // namespace
+
+// Two stores on one ERP company number their web orders alike and sell to visitors as
+// the counter customer "MOSTR". Store B's station is killed after its mark and before
+// its ERP write; store A posts its order 45 the same day; B's repeated posting writes
+// B's own document instead of taking A's.
+TEST_F(CorteErp, ARepeatedPostingTakesNoDocumentOfAnotherStoreOnTheSameCompany) {
+    struct Caso {
+        const char* nombre;
+        bool foliosErp;       // SEC_PEDIDOS: the ERP numbers the documents
+        double cantidadB;     // B's quantity of A001 (A's is 2)
+        const char* numeroB;  // B's number when the stores number their documents
+    };
+    const Caso casos[] = {
+        {"own numbering, the same lines", false, 2.0, "W    45"},
+        {"the ERP's numbering, other lines", true, 3.0, nullptr},
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ++n;
+        const Carpetas a{dir.path() / ("a" + std::to_string(n))};
+        const Carpetas b{dir.path() / ("b" + std::to_string(n))};
+        creaEscenario(a);
+        creaEscenario(b);
+        for (const Carpetas* x : {&a, &b}) {
+            Session s(QStringLiteral("Prepara"));
+            Database reg(s, x->q(x->registro()));
+            Database tda(s, x->q(x->tienda()));
+            cambia(reg, "TIENDAS", {kTienda},
+                   {{"DIR_EXEVARO", a.q(a.erp())},
+                    {"DIR_BDVARO", a.q(a.datos())},
+                    {"SEC_PEDIDOS", caso.foliosErp},
+                    {"TIENDAENPED", x == &a}});
+            cambia(tda, "PEDIDOS", {kPedido},
+                   {{"CVE_CLIENTE", QStringLiteral("MOSTR")}, {"CVE_VISITANTE", kVisitante}});
+            cambia(tda, "PARTIDAS", {kPedido, QStringLiteral("A001")},
+                   {{"CANTIDAD", x == &a ? 2.0 : caso.cantidadB}});
+        }
+
+        // B's station dies right before its first write into the company's files.
+        ::setenv("SA_CORTE_CARPETA", a.datos().c_str(), 1);
+        ::setenv("SA_CORTE_ANTES", "1", 1);
+        {
+            sa::test::ChildProcess p(SA_POSTEO_ESTACION, {b.raiz.string(), "pedido"});
+            while (p.readLine(std::chrono::seconds(60))) {
+            }
+            p.wait(std::chrono::seconds(60));
+        }
+        ::unsetenv("SA_CORTE_CARPETA");
+        ::unsetenv("SA_CORTE_ANTES");
+        ASSERT_EQ(marcas(b), 1) << "B's posting was marked";
+
+        conectaErp(a);
+        ASSERT_TRUE(Interfaz && Interfaz->Conectado());
+        ASSERT_TRUE(documentos("45").empty()) << "B wrote nothing";
+        QString mensaje;
+        ASSERT_EQ(GrabaPedidoVaro(kTienda, kPedido, a.q(a.registro()), a.q(a.tienda()), mensaje),
+                  0);
+        const QString deA = documentoDe(a);
+        ASSERT_FALSE(deA.trimmed().isEmpty());
+
+        ASSERT_EQ(GrabaPedidoVaro(kTienda, kPedido, b.q(b.registro()), b.q(b.tienda()), mensaje),
+                  0);
+        const QString deB = documentoDe(b);
+        EXPECT_NE(deB, deA) << "B took A's document";
+        EXPECT_FALSE(deB.trimmed().isEmpty());
+        if (caso.numeroB)
+            EXPECT_EQ(deB, QString::fromLatin1(caso.numeroB));
+        const auto docs = documentos("45");
+        ASSERT_EQ(docs.size(), 2u) << "each store's order in the ERP";
+        for (const std::string& d : docs) {
+            const QString numero = QString::fromStdString(d.substr(2, 7));
+            const double cantidad = doble(d, 260 + 25);
+            if (numero.trimmed() == deB.trimmed())
+                EXPECT_DOUBLE_EQ(cantidad, caso.cantidadB) << "B's document holds B's lines";
+            else
+                EXPECT_EQ(numero.trimmed(), deA.trimmed());
+        }
+        EXPECT_EQ(marcas(b), 0);
+        Interfaz.reset();
+    }
+}
+
+// A visitor's station is killed after its mark and before its ERP write; another
+// visitor with the same name, e-mail and data (the same person registered twice) is
+// written meanwhile. The repeated posting writes the visitor's own customer.
+TEST_F(CorteErp, ARepeatedVisitorPostingTakesNoCustomerOfAnotherVisitor) {
+    nuevoEscenarioSinConexion(dir.path() / "visitante");
+    {
+        Table v(*tienda, QStringLiteral("VISITANTES"));
+        v.open();
+        ASSERT_TRUE(v.findKey({kVisitante}));
+        QVariantList valores;
+        for (int i = 0; i < v.fieldCount(); ++i)
+            valores << v.field(i).value();
+        v.append();
+        for (int i = 0; i < v.fieldCount(); ++i)
+            v.field(i).setValue(valores[i]);
+        v.setValue(QStringLiteral("CVE_VISITANTE"), QStringLiteral("41"));
+        v.setValue(QStringLiteral("CVE_ACCESO"), QStringLiteral("juanp2"));
+        v.post();
+    }
+    cierra();
+    ASSERT_FALSE(estacion("visitante", 1)) << "the station was not stopped";
+    ASSERT_NO_THROW(conectaErp(c));
+    abreTienda();
+    EXPECT_EQ(filas("POSTEOSVARO"), 1);
+
+    auto postea = [this](const char* clave) {
+        Table visitantes(*tienda, QStringLiteral("VISITANTES"));
+        Table clientes(*tienda, QStringLiteral("CLIENTES"));
+        return GrabaVisitanteVaro(1, c.q(c.erp()), c.q(c.datos()), 0, QLatin1String(clave),
+                                  visitantes, clientes);
+    };
+    ASSERT_EQ(postea("41"), 0);
+    EXPECT_EQ(campoDe("VISITANTES", {QStringLiteral("41")}, "CVE_CLIENTE").toString(),
+              QStringLiteral("W  41"));
+    try {
+        EXPECT_EQ(postea("37"), 0);
+    } catch (const std::exception& e) {
+        FAIL() << "the repeated posting failed: " << e.what();
+    }
+    EXPECT_EQ(campoDe("VISITANTES", {kVisitante}, "CVE_CLIENTE").toString(),
+              QStringLiteral("W  37"));
+    EXPECT_EQ(campoDe("CLIENTES", {QStringLiteral("W  37")}, "CVE_ANTERIOR").toString(),
+              kVisitante);
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
 }
