@@ -20,6 +20,16 @@ namespace ui = sa::ui;
 
 namespace {
 
+// The invoice's receivable movements could not be read (a file of the ERP short or
+// unreadable): not the same as an invoice without movements.
+bool noSePudoLeer(bool leido, int error) {
+    return !leido && error != ERPLINK_ERR_NO_RECEIVABLES && error != ERPLINK_ERR_NOT_FOUND;
+}
+
+}  // namespace
+
+namespace {
+
 QString texto(Table& t, const char* campo) {
     return t.field(QLatin1String(campo)).asString();
 }
@@ -147,8 +157,10 @@ bool PagosData::CargaMovimientosVaro(bool varo25) {
     }
     void* arreglo = nullptr;
     double saldo = 0;
-    if (!erp.LeeSaldoCxC(encabezado.data(), arreglo, saldo) ||
-        erp.UltimoError() == ERPLINK_ERR_NO_RECEIVABLES)
+    const bool leido = erp.LeeSaldoCxC(encabezado.data(), arreglo, saldo);
+    if (noSePudoLeer(leido, erp.UltimoError()))
+        throw EUsuarioRed(pagos::kSinArchivo);
+    if (!leido || erp.UltimoError() == ERPLINK_ERR_NO_RECEIVABLES)
         return m_grabarHabilitado;
     // The invoice already has movements: nothing more to record from here.
     m_grabarHabilitado = false;
@@ -298,8 +310,12 @@ bool PagosData::GrabaAbono(const ConfirmaAbono& confirma) {
         }
         void* arreglo = nullptr;
         double saldo = 0;
-        if (erp.LeeSaldoCxC(encabezado.data(), arreglo, saldo) &&
-            erp.UltimoError() != ERPLINK_ERR_NO_RECEIVABLES)
+        const bool leido = erp.LeeSaldoCxC(encabezado.data(), arreglo, saldo);
+        // Movements that could not be read may hold this very payment: nothing is
+        // recorded on a guess.
+        if (noSePudoLeer(leido, erp.UltimoError()))
+            throw EUsuarioRed(pagos::kSinArchivo2);
+        if (leido && erp.UltimoError() != ERPLINK_ERR_NO_RECEIVABLES)
             throw EUsuarioRed(pagos::kYaAplicado);
         const int r =
             GrabaPagoVaro(m_registro, m_tienda, m_numTienda, m_pedido, Redondea(totalFactura, 2),

@@ -9,6 +9,18 @@ using sa::tabledb::Table;
 namespace {
 const QString kTabla = QStringLiteral("POSTEOSVARO");
 const QString kDocumento = QStringLiteral("DOCUMENTO");
+
+// A store made before the mark recorded the document has the table without that
+// column: the first posting adds it, keeping the rows (a mark left behind by a station
+// of that time then has no document, and only the contents decide its adoption).
+void aseguraDocumento(sa::tabledb::Database& tienda) {
+    sa::tabledb::TableDef def = tienda.tableDef(kTabla);
+    for (const auto& campo : def.fields)
+        if (campo.name.compare(kDocumento, Qt::CaseInsensitive) == 0)
+            return;
+    def.fields.push_back({kDocumento, sa::tabledb::FieldType::String, 30});
+    tienda.restructureTable(def);
+}
 }  // namespace
 
 TPosteosVaro::TPosteosVaro(sa::tabledb::Database& tienda, const QString& tipo, const QString& clave)
@@ -19,11 +31,13 @@ std::optional<PosteoPendiente> TPosteosVaro::Pendiente() {
     t.open();
     if (!t.findKey({m_tipo, m_clave}))
         return std::nullopt;
-    return PosteoPendiente{t.field(QStringLiteral("INICIO")).asDateTime(),
-                           t.field(kDocumento).asString().trimmed()};
+    return PosteoPendiente{
+        t.field(QStringLiteral("INICIO")).asDateTime(),
+        t.hasField(kDocumento) ? t.field(kDocumento).asString().trimmed() : QString()};
 }
 
 void TPosteosVaro::Inicia(const QString& documento) {
+    aseguraDocumento(m_tienda);
     sa::tabledb::Transaction tx(m_tienda);
     Table t(m_tienda, kTabla);
     t.open();

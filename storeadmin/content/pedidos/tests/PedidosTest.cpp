@@ -404,6 +404,27 @@ TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
     EXPECT_EQ(otra.Movimientos()->item(0, 8)->text(), QStringLiteral("Abono"));
 }
 
+// Receivables that cannot be read may hold this very payment: the window records
+// nothing and says so, rather than taking the invoice for one without movements.
+TEST_F(Pedidos, ReceivablesThatCannotBeReadOfferNoRecording) {
+    facturaPedido45();
+    for (const auto& e : std::filesystem::directory_iterator(c.datos())) {
+        const std::string nombre = e.path().filename().string();
+        if (nombre.rfind("CUEN", 0) == 0 && nombre.find(".D") != std::string::npos)
+            std::filesystem::resize_file(e.path(), 120);
+    }
+    TFrmPagos w(*registro, *tienda, kTienda, kPedido);
+    w.confirma = [](const QStringList&, int&) {
+        ADD_FAILURE() << "nothing is recorded";
+        return false;
+    };
+    w.Prepara(true);
+    EXPECT_FALSE(w.BotonGrabar()->isEnabled());
+    ASSERT_GE(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().kind, sa::ui::MessageKind::Error);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 3);
+}
+
 // The payment holds its order from before the ERP write: another station that tries
 // to delete it right after the ERP took the credit is refused, the credit marks its own
 // order collected and no other order.

@@ -599,6 +599,24 @@ TEST_F(Posteo, WithTheFreightInTheErpsHeaderTheFreightLineBecomesHeaderFields) {
     EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QStringLiteral("W3   45"));
 }
 
+TEST_F(Posteo, AStoreMadeBeforeTheMarkKeptItsDocumentGetsTheColumnAtItsFirstPosting) {
+    TableDef def = tienda->tableDef(QStringLiteral("POSTEOSVARO"));
+    def.fields.erase(std::remove_if(def.fields.begin(), def.fields.end(),
+                                    [](const auto& f) { return f.name == u"DOCUMENTO"; }),
+                     def.fields.end());
+    tienda->restructureTable(def);
+    const auto conDocumento = [&] {
+        const TableDef d = tienda->tableDef(QStringLiteral("POSTEOSVARO"));
+        return std::any_of(d.fields.begin(), d.fields.end(),
+                           [](const auto& f) { return f.name == u"DOCUMENTO"; });
+    };
+    ASSERT_FALSE(conDocumento());
+    ASSERT_EQ(posteaPedido(), 0);
+    EXPECT_EQ(documentos("45").size(), 1u);
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+    EXPECT_TRUE(conDocumento());
+}
+
 TEST_F(Posteo, AMarkLeftWithoutAnErpDocumentIsClearedAndTheOrderPosted) {
     TPosteosVaro(*tienda, QString::fromLatin1(posteo::kPedido), kPedido).Inicia();
     ASSERT_EQ(posteaPedido(), 0);
