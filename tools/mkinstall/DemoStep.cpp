@@ -253,6 +253,16 @@ void createDemoStore(const Options& o, Report& report) {
     }
     try {
         creacion.GuardaAlmacen(0);
+        // The demo store keeps its transmission password (the README's first run asks
+        // for none), as a user chooses it in the configuration.
+        Table& configuracion = principal.tblConfiguracion();
+        if (!configuracion.isOpen())
+            configuracion.open();
+        if (configuracion.first()) {
+            configuracion.edit();
+            configuracion.setValue(QStringLiteral("RECORDARCONTRASENA"), true);
+            configuracion.post();
+        }
         importaInventario(principal, erp);
         principal.AbreTienda(-1);
         principal.CreandoTienda = false;
