@@ -10,6 +10,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    sa::ui::preferSpanishDates();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ErpSync"));
     sa::ui::installWidgetMessages();

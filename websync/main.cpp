@@ -9,6 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    sa::ui::preferSpanishDates();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("WebSync"));
     sa::ui::installWidgetMessages();

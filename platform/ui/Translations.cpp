@@ -21,30 +21,38 @@ bool install(QCoreApplication& app, const QString& catalogue) {
     return QCoreApplication::installTranslator(translator);
 }
 
-// The help window's search results are written by a class that Qt's help library
-// renamed, while the Spanish catalogue still files their texts under the old name:
-// without this the search that finds nothing says so in English. Texts the catalogue
-// does not hold have ours.
-class ResultTexts : public QTranslator {
+// Texts that Qt's own classes file under a context the Spanish catalogue knows by
+// another name (the class was renamed after the catalogue was made): without this the
+// help search that finds nothing, and the file dialogs' type column ("Folder"), speak
+// English. A text the catalogue does not hold under the old name either has ours.
+class RenamedContexts : public QTranslator {
 public:
     using QTranslator::QTranslator;
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* sourceText, const char* disambiguation,
                       int n) const override {
-        if (!context || qstrcmp(context, kRenamed) != 0 || !sourceText)
+        if (!context || !sourceText)
             return {};
-        const QString catalogue =
-            QCoreApplication::translate(kCatalogued, sourceText, disambiguation, n);
-        if (catalogue != QLatin1String(sourceText))
-            return catalogue;
+        for (const auto& [renamed, catalogued] : kRenamed) {
+            if (qstrcmp(context, renamed) != 0)
+                continue;
+            QString catalogue =
+                QCoreApplication::translate(catalogued, sourceText, disambiguation, n);
+            if (catalogue == QLatin1String(sourceText) && disambiguation)
+                catalogue = QCoreApplication::translate(catalogued, sourceText, nullptr, n);
+            if (catalogue != QLatin1String(sourceText))
+                return catalogue;
+        }
         for (const auto& [english, spanish] : kOwn)
             if (qstrcmp(sourceText, english) == 0)
                 return QString::fromUtf8(spanish);
         return {};
     }
 
-    static constexpr const char* kRenamed = "QResultWidget";
-    static constexpr const char* kCatalogued = "QCLuceneResultWidget";
+    static constexpr std::pair<const char*, const char*> kRenamed[] = {
+        {"QResultWidget", "QCLuceneResultWidget"},
+        {"QAbstractFileIconProvider", "QFileDialog"},
+    };
     static constexpr std::pair<const char*, const char*> kOwn[] = {
         {"Your search did not match any documents.",
          "Su búsqueda no encontró resultados en ninguno de los documentos."},
@@ -55,10 +63,31 @@ public:
 
 }  // namespace
 
+namespace {
+
+bool nombraIdioma(const QByteArray& valor) {
+    return !valor.isEmpty() && valor != "C" && valor != "POSIX" && !valor.startsWith("C.");
+}
+
+}  // namespace
+
+void preferSpanishDates() {
+    // The locale of dates is LC_ALL's, else LC_TIME's, else LANG's; Qt reads it once,
+    // when the application is made, for its own dialogs (the file dialog's dates).
+    if (qEnvironmentVariableIsSet("LC_ALL") || nombraIdioma(qgetenv("LC_TIME")) ||
+        nombraIdioma(qgetenv("LANG")))
+        return;
+    qputenv("LC_TIME", "es_MX.UTF-8");
+}
+
 bool installSpanishTranslations(QCoreApplication& app) {
     // The help window's search and index widgets are Qt's help library's own.
+    // A system that names no language (the C locale) shows dates, months and numbers as
+    // the system's Spanish-speaking users read them, in Qt's dialogs and in ours.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
     install(app, QStringLiteral("qt_help"));
-    QCoreApplication::installTranslator(new ResultTexts(&app));
+    QCoreApplication::installTranslator(new RenamedContexts(&app));
     return install(app, QStringLiteral("qtbase"));
 }
 

@@ -1,11 +1,20 @@
 #include "mkinstall/DemoStep.h"
 
-#include "contrasena/CodificaContrasena.h"
+#include "catalogo/CatalogueData.h"
+#include "changelog/MBitacora.h"
+#include "consultaerp/CursorVaro.h"
+#include "creacion/CreacionTienda.h"
+#include "creacion/Plantillas.h"
+#include "creacion/ReservaTienda.h"
 #include "dbcreate/BaseDatos.h"
 #include "erpfixture/ErpFixture.h"
+#include "erpversion/ErpVersion.h"
+#include "importa/ImportaInventarioData.h"
+#include "interfaz/Interfaz.h"
 #include "mkinstall/TemplateStep.h"
-#include "modelo/Paquete.h"
+#include "principal/MEliminacion.h"
 #include "principal/MPrincipal.h"
+#include "settings/StoreAdminIni.h"
 #include "tabledb/TableDb.h"
 #include "webstore/Comando.h"
 #include "webstore/WebStore.h"
@@ -109,151 +118,166 @@ void writeWebStore(const Options& o, Report& report) {
                            std::string(kDemoAfiliado) + "\" with three web orders waiting");
 }
 
-// The demo store's catalogue: one category holding the fixture company's products, so
-// that the store can be transmitted and its web orders name products it sells, and
-// the payment types of those orders.
-void writeCatalogue(const fs::path& folder) {
-    Session session(QStringLiteral("mkinstall"));
-    Database db(session, qpath(folder));
-    Transaction t(db);
-    Table categorias(db, QStringLiteral("CATEGORIAS"));
-    categorias.open();
-    categorias.append();
-    categorias.setValue(QStringLiteral("CVE_CATEGORIA"), 1);
-    categorias.setValue(QStringLiteral("PADRE"), 0);
-    categorias.setValue(QStringLiteral("NOMBRE"), QStringLiteral("Productos"));
-    categorias.setValue(QStringLiteral("ORDEN"), 1);
-    categorias.post();
-    Table productos(db, QStringLiteral("PRODUCTOS"));
-    productos.open();
-    Table ubicaciones(db, QStringLiteral("CATRIAPROD"));
-    ubicaciones.open();
-    int orden = 0;
-    for (const erpfixture::Product& p : erpfixture::fixtureProducts()) {
-        const QString clave = QString::fromStdString(p.key);
-        productos.append();
-        productos.setValue(QStringLiteral("CVE_PRODUCTO"), clave);
-        productos.setValue(QStringLiteral("DESCRIP_CORT"),
-                           QString::fromLatin1(p.description.c_str()));
-        productos.setValue(QStringLiteral("CVE_LINEA"), QString::fromStdString(p.line));
-        productos.setValue(QStringLiteral("PRECIO"), p.price);
-        productos.setValue(QStringLiteral("EXISTENCIA"), p.stock);
-        productos.setValue(QStringLiteral("DISPO_ENLINEA"), true);
-        productos.post();
-        ubicaciones.append();
-        ubicaciones.setValue(QStringLiteral("CVE_CATEGORIA"), 1);
-        ubicaciones.setValue(QStringLiteral("CVE_PRODUCTO"), clave);
-        ubicaciones.setValue(QStringLiteral("ORDEN"), ++orden);
-        ubicaciones.post();
-    }
-    // The payment types the web orders name, each paid through the fixture company's
-    // payment concept (10).
-    Table tpagos(db, QStringLiteral("TPAGOS"));
-    tpagos.open();
-    const char* const tipos[] = {"Tarjeta de crédito", "Tarjeta de débito", "Depósito bancario"};
-    int tipo = 0;
-    for (const char* nombre : tipos) {
-        tpagos.append();
-        tpagos.setValue(QStringLiteral("CVE_TPAGO"), ++tipo);
-        tpagos.setValue(QStringLiteral("TIPO_PAGO"), QString::fromUtf8(nombre));
-        tpagos.setValue(QStringLiteral("HABILITADO"), true);
-        tpagos.setValue(QStringLiteral("CVE_CXC"), 10);
-        tpagos.post();
-    }
-    Table consecutivos(db, QStringLiteral("CONSECUTIVOS"));
-    consecutivos.open();
-    if (consecutivos.findKey({QStringLiteral("CATEGORIAS")})) {
-        consecutivos.edit();
-        consecutivos.setValue(QStringLiteral("CONSECUTIVO"), 1);
-        consecutivos.post();
-    }
-    t.commit();
+// Whether the demo store can be made under its own number: the wizard's reservation
+// answers the next free number, which is the demo's in a new installation.
+bool reservaDemo(storeadmin::TdtmPrincipal& principal, storeadmin::TiendaReservada& reservada,
+                 Report& report) {
+    reservada = storeadmin::ReservaTienda(principal, QLatin1String(kDemoPlantilla));
+    if (reservada.numero == kDemoTienda)
+        return true;
+    principal.BorraDirectorio(reservada.carpeta);
+    report.lines.push_back("bin/Tiendas: the next store number is " +
+                           std::to_string(reservada.numero) + ", not " +
+                           std::to_string(kDemoTienda) + "; the demo store was not made");
+    return false;
 }
 
-void writeStoreFolder(const Options& o, const fs::path& store) {
-    const fs::path stores = store.parent_path();
-    const fs::path work = aside(store);
-    std::error_code ec;
-    fs::remove_all(work, ec);
-    try {
-        for (const char* sub : {"Envio", "Plantillas", "Imagenes", "PaqEntrante"})
-            fs::create_directories(work / sub);
-        dbcreate::createDatabaseOf(qpath(stores), QStringLiteral("Ventas15Tiendas"), qpath(work));
-        dbcreate::createDatabaseOf(qpath(stores), QStringLiteral("WEBEnviar"),
-                                   qpath(work / "Envio"));
-        const fs::path package = o.target / "bin" / "TModelo.pqt";
-        if (fs::exists(package)) {
-            Session session(QStringLiteral("mkinstall"));
-            modelo::TPaquete(qpath(package)).Desempaca(qpath(work), session);
-        }
-        writeCatalogue(work);
-        fs::rename(work, store);
-    } catch (const std::exception& e) {
-        fs::remove_all(work, ec);
-        throw InstallError("cannot build the demo store: " + std::string(e.what()));
+// What the wizard's pages gather, filled in for the demo store and the fixture ERP
+// company 1 (ErpStep.h).
+storeadmin::DatosNuevaTienda datosDemo(const Options& o, const storeadmin::TiendaReservada& r,
+                                       storeadmin::TInterfaz& erp) {
+    const fs::path bin = o.target / "bin";
+    storeadmin::DatosNuevaTienda d;
+    d.numero = r.numero;
+    d.carpeta = r.carpeta;
+    d.nombre = QStringLiteral("Tienda Demo, S.A. de C.V.");
+    d.descripcion = QStringLiteral("Tienda de demostración con pedidos web en espera");
+    d.dirExeVaro = qpath(o.target / "erp") + u'/';
+    d.dirBdVaro = qpath(o.target / "erp" / "datos01") + u'/';
+    d.empresa = 1;
+    d.correo = QStringLiteral("demo@example.com");
+    d.responsable = QStringLiteral("Administrador de la demostración");
+    d.poblacion = QStringLiteral("Ciudad de México");
+    d.busqXProd = true;
+    d.busqXGiro = true;
+    d.cvePais = 484;
+    d.otroPais = QStringLiteral("México");
+    d.cveGiro = QStringLiteral("004x000x000x0000");
+    d.otroGiro = QStringLiteral("Comercios y comercializadoras");
+    d.contrasena = QLatin1String(kDemoContrasena);
+    d.afiliado = QLatin1String(kDemoAfiliado);
+    d.versionVaro = QString::fromStdString(
+        storeadmin::ObtenVersionVaro(o.target / "erp" / "ErpWin.exe", bin / "STOREADMIN.Ini"));
+    // The first currency of the company, as page 2 selects it.
+    d.moneda = storeadmin::ListaMonedasVaro(erp, true).value(0);
+    const auto plantillas = storeadmin::LeePlantillas(qpath(bin));
+    d.plantilla = storeadmin::IndicePlantilla(plantillas, QLatin1String(kDemoPlantilla));
+    if (d.plantilla >= 0) {
+        d.nombrePlantilla = QLatin1String(kDemoPlantilla);
+        const storeadmin::EstiloPlantilla estilo =
+            storeadmin::LeeEstiloPlantilla(qpath(bin / "Plantillas" / kDemoPlantilla));
+        d.ancho = estilo.ancho;
+        d.alto = estilo.alto;
     }
+    d.logotipo = QStringLiteral("LOGOTIPO.JPG");
+    return d;
 }
 
-// The store's registry row and the next store number, in one transaction.
-void writeStoreRow(const Options& o, const fs::path& store) {
-    Session session(QStringLiteral("mkinstall"));
-    Database db(session, qpath(o.target / "bin" / "Tiendas"));
-    Transaction t(db);
-    Table tiendas(db, QStringLiteral("TIENDAS"));
-    tiendas.open();
-    tiendas.append();
+// The wizard's first task: every product of the ERP imported into the root category
+// with the saved filters' defaults, as the import window runs it.
+void importaInventario(storeadmin::TdtmPrincipal& principal, storeadmin::TInterfaz& erp) {
+    storeadmin::CursorInterfaz cursor(erp);
+    storeadmin::ImportaInventarioData datos(
+        *principal.BDStoreAdminTiendas(), cursor, principal.DirTienda(),
+        [&principal](const QString& producto, int categoria) {
+            return principal.ClasificaProducto(producto, categoria);
+        },
+        [&erp](const std::string& clave, short almacen, double& existencia) {
+            return erp.LeeExistenciaAlmacen(clave, almacen, &existencia);
+        });
+    Table& categorias = principal.tblCategorias();
+    if (!categorias.isOpen())
+        categorias.open();
+    if (!categorias.first())
+        throw InstallError("the demo store was created without its catalogue");
+    const int raiz =
+        static_cast<int>(categorias.field(QStringLiteral("CVE_CATEGORIA")).asInteger());
+    const storeadmin::OpcionesInventario opciones = datos.CargaOpciones(datos.LineasErp());
+    const storeadmin::PreparacionInventario p = datos.Prepara(opciones, raiz, 0);
+    int contador = 0;
+    bool cancelar = false;
+    while (contador < p.ultimo - p.primero && !cancelar)
+        datos.Paso(contador, cancelar);
+    datos.Termina();
+    if (datos.Importados() == 0)
+        throw InstallError("the demo's ERP company gave no product to import");
+}
+
+// The transmission settings of a store connected to the simulated web store.
+void conectaAWeb(const Options& o, storeadmin::TdtmPrincipal& principal, int tienda) {
+    if (!principal.BuscaTienda(tienda))
+        throw InstallError("the demo store's row is missing after its creation");
+    Table& t = principal.tblTienda();
+    t.edit();
     const QString web = qpath(o.target / "web");
-    auto pon = [&](const char* campo, const QVariant& valor) {
-        tiendas.setValue(QString::fromLatin1(campo), valor);
-    };
-    pon("CVE_TIENDA", kDemoTienda);
-    pon("NOMBRE_TIENDA", QStringLiteral("Tienda Demo, S.A. de C.V."));
-    pon("DESCRIP_LAR", QStringLiteral("Tienda de demostración con pedidos web en espera"));
-    pon("DIR_LOCAL", qpath(store));
-    pon("FECHA_ALTA", QDate::currentDate());
-    pon("TRADUCIDO", QStringLiteral("2"));
-    pon("HABILITADA", true);
-    pon("CVE_MONEDA", QStringLiteral("1"));
-    pon("CVE_PAIS", 484);
-    pon("OTRO_PAIS", QStringLiteral("México"));
-    pon("CVE_GIRO", QStringLiteral("004x000x000x0000"));
-    pon("OTRO_GIRO", QStringLiteral("Comercios y comercializadoras"));
-    pon("CORREO", QStringLiteral("demo@example.com"));
-    pon("BUSQXPROD", true);
-    pon("BUSQXGIRO", true);
-    pon("ENVIO_PLANTILLAS", false);
-    pon("TEXTO_BODY", QStringLiteral("Body.html"));
-    pon("TEXTO_CONFIRM", QStringLiteral("ConfirmTexto.html"));
-    // The transmission: a connected store of the simulated web store.
-    pon("CVE_ASOCIADO", QLatin1String(kDemoAfiliado));
-    pon("CONTRASENA", storeadmin::CodificaContrasena(QLatin1String(kDemoContrasena),
-                                                     storeadmin::ModoContrasena::Codifica));
-    pon("SERVCOMM", web);
-    pon("PUERTO", webstore::kPuertoConectado);
-    pon("DIR_VIRTUAL", QLatin1String(kDemoAfiliado));
-    pon("SERVIDOR", web + u'/' + QLatin1String(kDemoAfiliado));
-    // The ERP: company 1 of the fixture ERP (ErpStep.h).
-    pon("NUM_EMPRESA", 1);
-    pon("DIR_EXEVARO", qpath(o.target / "erp") + u'/');
-    pon("DIR_BDVARO", qpath(o.target / "erp" / "datos01") + u'/');
-    pon("VERSIONVARO", QStringLiteral("30"));
-    tiendas.post();
+    t.setValue(QStringLiteral("SERVCOMM"), web);
+    t.setValue(QStringLiteral("PUERTO"), webstore::kPuertoConectado);
+    t.setValue(QStringLiteral("DIR_VIRTUAL"), QLatin1String(kDemoAfiliado));
+    t.setValue(QStringLiteral("SERVIDOR"), web + u'/' + QLatin1String(kDemoAfiliado));
+    principal.GrabaTienda();
+}
 
-    Table control(db, QStringLiteral("CONTROL"));
-    control.open();
-    if (control.isEmpty()) {
-        control.append();
-        control.setValue(QStringLiteral("CONTROLTIENDA"), kDemoTienda + 1);
-        control.post();
-    } else {
-        control.first();
-        if (control.field(QStringLiteral("CONTROLTIENDA")).asInteger() <= kDemoTienda) {
-            control.edit();
-            control.setValue(QStringLiteral("CONTROLTIENDA"), kDemoTienda + 1);
-            control.post();
-        }
+// The demo store, made as a user makes a store with the new-store wizard: the number
+// and folder reserved, the store created over the ERP company (its catalogues, lines,
+// currencies, configuration row, template), its inventory imported from the ERP (with
+// phonetic keys and store prices), then linked to the simulated web store. A failure
+// after the creation takes the store away again (row and folder), so that the next
+// build makes it afresh.
+void createDemoStore(const Options& o, Report& report) {
+    const fs::path bin = o.target / "bin";
+    changelog::TdtmBitacora bitacora;
+    storeadmin::TdtmEliminar eliminar;
+    storeadmin::TdtmPrincipal principal(qpath(bin));
+    principal.PonBitacora(&bitacora);
+    principal.PonEliminar(&eliminar);
+    storeadmin::TInterfaz erp(1, (o.target / "erp").string() + '/',
+                              (o.target / "erp" / "datos01").string() + '/',
+                              bin / "STOREADMIN.Ini");
+    if (!erp.Conectado())
+        throw InstallError("cannot connect to the demo's ERP company in " +
+                           (o.target / "erp").string());
+    storeadmin::TiendaReservada reservada;
+    if (!reservaDemo(principal, reservada, report))
+        return;
+    storeadmin::TCreacionTienda creacion(principal, [&principal](const QString& nombre, int padre) {
+        storeadmin::CatalogueData catalogo(*principal.BDStoreAdminTiendas(), QString());
+        return catalogo.AgregaCategoria(nombre, padre, true);
+    });
+    creacion.PonInterfaz(&erp);
+    creacion.PonBufferVaro25(storeadmin::StoreAdminIni(qpath(bin)).BufferVaro25());
+    try {
+        creacion.CreaTiendaLocal(datosDemo(o, reservada, erp));
+    } catch (const std::exception& e) {
+        principal.BorraDirectorio(reservada.carpeta);
+        throw InstallError("cannot create the demo store: " + std::string(e.what()));
     }
-    t.commit();
+    try {
+        creacion.GuardaAlmacen(0);
+        // The demo store keeps its transmission password (the README's first run asks
+        // for none), as a user chooses it in the configuration.
+        Table& configuracion = principal.tblConfiguracion();
+        if (!configuracion.isOpen())
+            configuracion.open();
+        if (configuracion.first()) {
+            configuracion.edit();
+            configuracion.setValue(QStringLiteral("RECORDARCONTRASENA"), true);
+            configuracion.post();
+        }
+        importaInventario(principal, erp);
+        principal.AbreTienda(-1);
+        principal.CreandoTienda = false;
+        conectaAWeb(o, principal, reservada.numero);
+    } catch (const std::exception& e) {
+        try {
+            principal.AbreTienda(-1);
+            principal.CreandoTienda = false;
+            if (principal.BuscaTienda(reservada.numero))
+                principal.tblTienda().deleteRecord();
+        } catch (const std::exception&) {
+        }
+        principal.BorraDirectorio(reservada.carpeta);
+        throw InstallError("cannot fill the demo store: " + std::string(e.what()));
+    }
 }
 
 bool storeRowExists(const Options& o, int tienda) {
@@ -405,11 +429,12 @@ void writeDemoStore(const Options& options, Report& report) {
     installTemplates(o, report);
     const fs::path store = o.target / "bin" / "Tiendas" / ("Tienda" + std::to_string(kDemoTienda));
     if (!storeRowExists(o, kDemoTienda) && !fs::exists(store)) {
-        writeStoreFolder(o, store);
-        writeStoreRow(o, store);
-        report.lines.push_back(
-            "created bin/Tiendas/Tienda1 (the demo store, linked to web/ and "
-            "to the ERP company 1)");
+        const std::size_t antes = report.lines.size();
+        createDemoStore(o, report);
+        if (report.lines.size() == antes)
+            report.lines.push_back(
+                "created bin/Tiendas/Tienda1 (the demo store, made by the new-store wizard's "
+                "creation over the ERP company 1, its inventory imported, linked to web/)");
     }
     applyTemplates(o, report);
     writeLogos(o, report);

@@ -4,14 +4,18 @@
 // - <inst>/web: the simulated web store (outside/webstore) with the affiliate "demo"
 //   (password kDemoContrasena) connected, and three web orders of three new visitors
 //   waiting, whose lines are products of the fixture ERP company.
-// - <inst>/bin/Tiendas/Tienda1: a store folder made as the example store is (its
-//   sub-folders, its store and transmission databases from the data dictionary, the
-//   model package unpacked into it).
-// - its row 1 in the stores registry: the affiliate key, the password scrambled as
-//   StoreAdmin keeps it, the server setting (SERVCOMM) naming <inst>/web, the port of a
-//   connected store (11001) and its web address; the ERP company's folders
-//   (<inst>/erp, <inst>/erp/datos01, company 1, version "30"); and CONTROL's next store number
-//   moved past it.
+// - <inst>/bin/Tiendas/Tienda1 and its row 1 in the stores registry: a store made as a
+//   user makes one with the new-store wizard, through the wizard's own routines: the
+//   number and folder reserved (CONTROL's next store number moved past it), the store
+//   created over the fixture ERP company 1 (<inst>/erp, <inst>/erp/datos01; its lines,
+//   currencies, receivable concepts, sellers, tax schemes, the configuration row, the
+//   example store's design template), then the wizard's first task: every ERP product
+//   imported into the root category with its phonetic keys and store price. The row
+//   then gets the transmission settings of a connected store of the simulated web
+//   store: the affiliate key and password (scrambled as StoreAdmin keeps it, set by the
+//   creation), the server setting (SERVCOMM) naming <inst>/web, the port of a connected
+//   store (11001) and its web address. A failure after the creation takes the store's
+//   row and folder away again; a failure of the creation was undone by the creation.
 // - the example store's row 0 in the stores registry, made as StoreAdmin's first start
 //   makes it, with TRADUCIDO "2" (a store of this version), so that every list of the
 //   registry shows it (StoreAdmin's own row carries no TRADUCIDO); an empty TRADUCIDO
@@ -22,7 +26,8 @@
 // - each of those stores' logo, as a store the wizard makes has one: a picture of the
 //   logo size its template asks for, in its "Imagenes" folder under the name its row
 //   gives (LOGOTIPO.JPG, written into the row, when it names none).
-// Each part is made only when it is missing, aside and moved into place whole, so
+// Each part is made only when it is missing (the web store aside and moved into place
+// whole; the store by the creation, which leaves all of it or nothing), so
 // building again changes nothing and never touches what a user did with the demo.
 // Only the demo installation carries this store: test installations stay as they were.
 // Report lines say what was made; none means nothing was (mkinstall then builds the

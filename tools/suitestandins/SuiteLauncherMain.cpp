@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
     const int estado = sa::standin::suiteLauncher(argumentos, &numero);
     if (usuario && !argumentos.value(0).isEmpty())
         sa::ui::showMessage({sa::ui::MessageKind::Information, sa::standin::kUpdateServiceCaption,
-                             sa::standin::updateServiceText(argumentos.value(0), numero)});
+                             sa::standin::updateServiceText(numero)});
     return estado;
 }

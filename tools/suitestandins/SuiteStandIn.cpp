@@ -54,12 +54,11 @@ void logRun(const QString& program, const QStringList& arguments) {
         log.write((QStringList(program) + arguments).join(u' ').toUtf8() + '\n');
 }
 
-QString updateServiceText(const QString& versionFile, int numero) {
-    QString nombre = versionFile;
-    if (nombre.endsWith(u'@'))
-        nombre.chop(1);
-    return numero == 0 ? QStringLiteral("Se instaló la actualización de %1.").arg(nombre)
-                       : QStringLiteral("No hay actualizaciones disponibles para %1.").arg(nombre);
+QString updateServiceText(int numero) {
+    // The version file is the suite's internal name for the product: the user is told
+    // the outcome only, under the service's caption.
+    return numero == 0 ? QStringLiteral("Se instaló la actualización.")
+                       : QStringLiteral("No hay actualizaciones disponibles.");
 }
 
 int suiteLauncher(const QStringList& arguments, int* respuesta) {

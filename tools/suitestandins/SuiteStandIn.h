@@ -35,9 +35,9 @@ void logRun(const QString& program, const QStringList& arguments);
 int suiteLauncher(const QStringList& arguments, int* numero = nullptr);
 int suiteUpdate(const QStringList& arguments);
 
-// What the online update service tells the user about a version file: the update
-// installed (numero 0) or none there to install.
-QString updateServiceText(const QString& versionFile, int numero);
+// What the online update service tells the user: the update installed (numero 0) or
+// none there to install. The version file it was started with is never named.
+QString updateServiceText(int numero);
 inline const QString kUpdateServiceCaption = QStringLiteral("Servicio de actualización en línea");
 
 }  // namespace sa::standin

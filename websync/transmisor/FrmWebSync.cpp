@@ -7,6 +7,7 @@
 #include "ipc/Messages.h"
 #include "ipc/SharedRecords.h"
 #include "messages/MessageService.h"
+#include "settings/StoreAdminIni.h"
 #include "settings/StoreAdminRegistry.h"
 #include "tabledb/TableDb.h"
 #include "transmisor/ConfiguracionWebSync.h"
@@ -567,6 +568,7 @@ void TFrmWebSync::TiendaCerrada() {
     m_lblUrl->clear();
     m_lblUrl->setToolTip(QString());
     m_lblUrl->setEnabled(false);
+    ponMensaje(QString());
     m_monitoreando = false;
     ++m_cambiosMonitoreo;
     m_timer1->stop();
@@ -686,8 +688,15 @@ void TFrmWebSync::LeeDatosTienda() {
     m_dirLocalDe = m_registro->storeNumber;
     ponTexto(m_txtClaveT, m_cveTienda);
     ponTexto(m_txtNombreT, m_nombreTienda);
+    if (m_mensajeDe != m_cveTienda)
+        ponMensaje(QString());
     m_lblDireccion->setText(QStringLiteral("Dirección de su tienda virtual  :"));
-    m_lblUrl->setText(sa::storeadmin::DireccionWebTienda(texto("SERVIDOR")));
+    // The example store is not transmitted: its address is the service's example store,
+    // as the store list shows it.
+    QString url = sa::storeadmin::DireccionWebTienda(texto("SERVIDOR"));
+    if (url.isEmpty() && m_cveTienda.trimmed() == u"0")
+        url = sa::storeadmin::StoreAdminIni(m_carpetaPrograma).TiendaEjemplo();
+    m_lblUrl->setText(url);
     m_lblUrl->setToolTip(m_lblUrl->text());
     // 3.
     try {
@@ -763,6 +772,21 @@ QString TFrmWebSync::RutaLog() const {
         return QString();
     return carpetaTienda() + QStringLiteral("/log/transmision") +
            QDate::currentDate().toString(QStringLiteral("-dd-MM-yyyy")) + QStringLiteral(".log");
+}
+
+void TFrmWebSync::MuestraResultados() {
+    webstore::Bloque b;
+    b.set(QStringLiteral("ConEncabezado"), QStringLiteral("1"));
+    b.set(QStringLiteral("netdir"), QString::fromStdString(m_registro->storesFolder));
+    b.set(QStringLiteral("dirLocal"), carpetaTienda());
+    ObtenResultados(b);
+    ponMensaje(b.value(QStringLiteral("mensaje")));
+}
+
+void TFrmWebSync::ponMensaje(const QString& mensaje) {
+    m_lblMensaje->setText(mensaje);
+    m_lblMensaje->setToolTip(mensaje);
+    m_mensajeDe = mensaje.isEmpty() ? QString() : m_cveTienda;
 }
 
 void TFrmWebSync::EscribeLog(const QString& texto) {

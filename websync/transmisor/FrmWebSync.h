@@ -211,6 +211,10 @@ private:
     // The steps.
     void IntentaConexion();
     void ObtenResultados(webstore::Bloque& bloque);
+    // The web store's figures for the open store (step 2's reply) into the information
+    // window; they belong to that store and are cleared when another is open.
+    void MuestraResultados();
+    void ponMensaje(const QString& mensaje);
     void RecibePaquete();
     void ArmaPaquete();
     void TransmitePaquete();
@@ -233,6 +237,7 @@ private:
     QString m_servcomm;
     QString m_puerto;
     QString m_cveTienda;
+    QString m_mensajeDe;  // the store whose figures lblMensaje shows
     QString m_nombreTienda;
     QString m_moneda;
     QString m_simbolo;

@@ -279,14 +279,7 @@ void TFrmWebSync::ejecutaRun() {
             if (!m_conectoEnCorrida) {
                 paso(QStringLiteral("2/7 - Esperando resultados..."), 2, "2");
                 m_progreso->PonAvance(10, 5);
-                Bloque b;
-                b.set(QStringLiteral("ConEncabezado"), QStringLiteral("1"));
-                b.set(QStringLiteral("netdir"), QString::fromStdString(m_registro->storesFolder));
-                b.set(QStringLiteral("dirLocal"), carpetaTienda());
-                ObtenResultados(b);
-                const QString mensaje = b.value(QStringLiteral("mensaje"));
-                m_lblMensaje->setText(mensaje);
-                m_lblMensaje->setToolTip(mensaje);
+                MuestraResultados();
             }
             paso(QStringLiteral("3/7 - Recibiendo información..."), 0, "3");
             RecibePaquete();
@@ -312,6 +305,15 @@ void TFrmWebSync::ejecutaRun() {
             }
             ponEstado(QStringLiteral("7/7 - Transmisión completada."), 7);
             LeeDatosTienda();
+            // The figures read in step 2 were the web's before this run received and sent.
+            if (!m_conectoEnCorrida) {
+                try {
+                    MuestraResultados();
+                } catch (const std::exception& e) {
+                    ponMensaje(QString());
+                    EscribeLog(QString::fromUtf8(e.what()));
+                }
+            }
         } catch (const std::exception& e) {
             // 17.
             const QString mensaje = QString::fromUtf8(e.what());

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -15,9 +17,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +32,10 @@ using namespace sa::storeadmin;
 namespace {
 
 constexpr int kAncho = 336;
+constexpr int kMargen = 24;
+constexpr int kAnchoImagen = 265;
+// What a title bar takes besides its text: the window's icon and its buttons.
+constexpr int kMarcoTitulo = 140;
 constexpr int kBotonArriba = 152;
 constexpr int kBotonAlto = 25;
 const QString kVerDetalles = QStringLiteral("Ver &Detalles >>");
@@ -85,29 +93,24 @@ TfrmProgreso::TfrmProgreso(Dueno dueno, QWidget* parent)
     m_lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
     m_lblTitulo->setWordWrap(true);
     m_lblTitulo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lblTitulo->setGeometry(24, 10, 289, 57);
     QFont negrita = m_lblTitulo->font();
     negrita.setBold(true);
     m_lblTitulo->setFont(negrita);
 
     m_lblProgreso = new QLabel(this);
-    m_lblProgreso->setGeometry(24, 62, 289, 16);
     m_lblProgreso->hide();
     m_label1 = new QLabel(QStringLiteral("Avance del proceso :"), this);
     m_label1->setGeometry(24, 62, 120, 16);
     m_label1->hide();
     m_lblAvance = new QLabel(QStringLiteral("Avance general : "), this);
-    m_lblAvance->setGeometry(24, 124, 289, 16);
     m_lblAvance->hide();
 
     m_image1 = new QLabel(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setGeometry(32, 80, 265, 41);
     m_image1->setPixmap(dibujo(0));
     m_image1->hide();
     m_image2 = new QLabel(this);
     m_image2->setObjectName(QStringLiteral("Image2"));
-    m_image2->setGeometry(32, 80, 265, 41);
     m_image2->setPixmap(dibujo(-1));
     // The animated picture moves while it is shown.
     auto* animacion = new QTimer(this);
@@ -120,23 +123,18 @@ TfrmProgreso::TfrmProgreso(Dueno dueno, QWidget* parent)
 
     m_pbTransmision = new QProgressBar(this);
     m_pbTransmision->setRange(0, 20);
-    m_pbTransmision->setGeometry(24, 80, 289, 16);
     m_pbTransmision->hide();
     m_pbGeneral = new QProgressBar(this);
     m_pbGeneral->setRange(0, 100);
-    m_pbGeneral->setGeometry(24, 104, 289, 16);
     m_pbGeneral->hide();
 
     m_chkCerrar = new QCheckBox(QStringLiteral("Cerrar al &terminar"), this);
     m_chkCerrar->setObjectName(QStringLiteral("chkCerrar"));
-    m_chkCerrar->setGeometry(8, kBotonArriba + 4, 128, 17);
     m_button1 = new QPushButton(kVerDetalles, this);
     m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button1->setGeometry(140, kBotonArriba, 120, kBotonAlto);
     m_button1->setAutoDefault(false);
     m_cmdCancelar = new QPushButton(kCerrar, this);
     m_cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    m_cmdCancelar->setGeometry(264, kBotonArriba, 66, kBotonAlto);
     m_cmdCancelar->setAutoDefault(false);
 
     m_memoTrans = new QPlainTextEdit(this);
@@ -145,11 +143,11 @@ TfrmProgreso::TfrmProgreso(Dueno dueno, QWidget* parent)
     m_memoTrans->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memoTrans->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memoTrans->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memoTrans->setGeometry(0, 189, 337, 204);
 
     connect(m_cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelarClick(); });
     connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
+    acomoda();
     ajustaAltura();
 
     m_ventana.tamano = sizeof(m_ventana);
@@ -226,7 +224,7 @@ bool TfrmProgreso::ConsultaCancelacion() {
 
 void TfrmProgreso::AgregaAlMemo(const QString& linea) {
     m_memoTrans->appendPlainText(linea);
-    m_memoTrans->moveCursor(QTextCursor::End);
+    alUltimoRenglon();
 }
 
 void TfrmProgreso::CargaMemo(QString texto) {
@@ -234,7 +232,15 @@ void TfrmProgreso::CargaMemo(QString texto) {
     while (texto.endsWith(u'\n') || texto.endsWith(u'\r'))
         texto.chop(1);
     m_memoTrans->setPlainText(texto);
+    alUltimoRenglon();
+}
+
+void TfrmProgreso::alUltimoRenglon() {
+    // The caret at the start of the last line: the newest line is in view and every line
+    // is read from its beginning (the end of a long line would scroll the log sideways).
     m_memoTrans->moveCursor(QTextCursor::End);
+    m_memoTrans->moveCursor(QTextCursor::StartOfLine);
+    m_memoTrans->horizontalScrollBar()->setValue(0);
 }
 
 void TfrmProgreso::InicioTransmision() {
@@ -352,9 +358,60 @@ void TfrmProgreso::Button1Click() {
     QCoreApplication::processEvents();
 }
 
+int TfrmProgreso::AnchoNecesario() const {
+    // The title bar shows the caption followed by the application's name; the window
+    // is at least that wide (with room for the bar's icon and buttons), so neither is
+    // cut short; and the bottom row holds the check box and both buttons whole.
+    QString titulo = windowTitle();
+    const QString programa = QGuiApplication::applicationDisplayName();
+    if (!programa.isEmpty() && !titulo.contains(programa))
+        titulo += QStringLiteral(" \u2014 ") + programa;
+    QFont letra = font();
+    letra.setBold(true);
+    const int renglon =
+        8 + m_chkCerrar->sizeHint().width() + 8 + m_anchoDetalles + 4 + m_anchoCancelar + 6;
+    return std::max(
+        {kAncho, QFontMetrics(letra).horizontalAdvance(titulo) + kMarcoTitulo, renglon});
+}
+
+void TfrmProgreso::acomoda() {
+    // Each button as wide as the longest caption it takes.
+    const auto anchoBoton = [](QPushButton* boton, const QStringList& textos, int minimo) {
+        const QString actual = boton->text();
+        int w = minimo;
+        for (const QString& t : textos) {
+            boton->setText(t);
+            w = std::max(w, boton->sizeHint().width());
+        }
+        boton->setText(actual);
+        return w;
+    };
+    m_anchoCancelar = anchoBoton(m_cmdCancelar, {kCerrar, kCancelar}, 66);
+    m_anchoDetalles = anchoBoton(m_button1, {kVerDetalles, kOcultarDetalles}, 120);
+    const int ancho = AnchoNecesario();
+    const int texto = ancho - 2 * kMargen;
+    m_lblTitulo->setGeometry(kMargen, 10, texto, 57);
+    m_lblProgreso->setGeometry(kMargen, 62, texto, 16);
+    m_label1->setGeometry(kMargen, 62, texto, 16);
+    m_lblAvance->setGeometry(kMargen, 124, texto, 16);
+    const int izquierdaImagen = (ancho - kAnchoImagen) / 2;
+    m_image1->setGeometry(izquierdaImagen, 80, kAnchoImagen, 41);
+    m_image2->setGeometry(izquierdaImagen, 80, kAnchoImagen, 41);
+    m_pbTransmision->setGeometry(kMargen, 80, texto, 16);
+    m_pbGeneral->setGeometry(kMargen, 104, texto, 16);
+    const int derecha = ancho - 6;
+    m_cmdCancelar->setGeometry(derecha - m_anchoCancelar, kBotonArriba, m_anchoCancelar,
+                               kBotonAlto);
+    m_button1->setGeometry(derecha - m_anchoCancelar - 4 - m_anchoDetalles, kBotonArriba,
+                           m_anchoDetalles, kBotonAlto);
+    m_chkCerrar->setGeometry(8, kBotonArriba + 4, m_chkCerrar->sizeHint().width(),
+                             std::max(17, m_chkCerrar->sizeHint().height()));
+    m_memoTrans->setGeometry(0, 189, ancho, 204);
+}
+
 void TfrmProgreso::ajustaAltura() {
     const int alto = kBotonArriba + kBotonAlto + (m_detalles ? 215 : 6);
-    setFixedSize(kAncho, alto);
+    setFixedSize(AnchoNecesario(), alto);
 }
 
 void TfrmProgreso::closeEvent(QCloseEvent* e) {

@@ -11,6 +11,10 @@
 // on the same handlers. Everything runs on the GUI thread: the cancellation query
 // processes pending events first, so a press of "&Cancelar" made while the library
 // works is seen by its next query.
+//
+// Layout: the designed heights; the width is the designed one unless the title bar's
+// text needs more, the controls spread over it and each button as wide as its longest
+// caption. The log shows its newest line from its start.
 
 #include "websynclib/WebSyncApi.h"
 #include "winipc/WindowMessages.h"
@@ -69,6 +73,9 @@ public:
     void PonBotonCancelar(bool habilitado);
     bool CerrarAlTerminar() const;
     bool Cancelado() const { return m_cancelado; }
+    // The window's width: its designed width, or more when its title (with the
+    // application's name the title bar adds) needs it.
+    int AnchoNecesario() const;
 
     // The handlers.
     void FormActivate();
@@ -96,6 +103,8 @@ protected:
 private:
     void grabaCerrarAlTerminar();
     void ajustaAltura();
+    void acomoda();
+    void alUltimoRenglon();
 
     Dueno m_dueno;
     WsVentanaProgreso m_ventana{};
@@ -104,6 +113,8 @@ private:
     bool m_primeraActivacion = true;
     bool m_detalles = false;
     bool m_activadaAlMostrar = false;
+    int m_anchoCancelar = 0;  // the buttons' widths, for their longest captions
+    int m_anchoDetalles = 0;
 
     QLabel* m_lblTitulo = nullptr;
     QLabel* m_lblProgreso = nullptr;

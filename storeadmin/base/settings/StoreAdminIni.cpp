@@ -154,6 +154,16 @@ QString StoreAdminIni::ServidorPredeterminado() {
     return QStringLiteral("localhost");
 }
 
+QString StoreAdminIni::PaginaServicio() const {
+    return m_ini.readString("SERVICIO", "PAGINA",
+                            QStringLiteral("http://") + ServidorPredeterminado());
+}
+
+QString StoreAdminIni::TiendaEjemplo() const {
+    return m_ini.readString("SERVICIO", "TIENDAEJEMPLO",
+                            PaginaServicio() + QStringLiteral("/tiendaejemplo"));
+}
+
 QString StoreAdminIni::ClaveAccesoAdministrador() const {
     return m_ini.readString(kAdministrador, "CLAVEACCESO", QStringLiteral("KESTO4"));
 }

@@ -92,6 +92,11 @@ public:
     // The hosted service's default host, written at the first run (a setting of this
     // implementation).
     static QString ServidorPredeterminado();
+    // [SERVICIO] PAGINA and TIENDAEJEMPLO: the hosted service's home page (default
+    // "http://" + the default host) and its example store's address (default the home
+    // page + "/tiendaejemplo"), the address the example store (0) is shown with.
+    QString PaginaServicio() const;
+    QString TiendaEjemplo() const;
 
     // [ADMINISTRADOR] CLAVEACCESO, CONTRASENA: the access key and the first password of
     // the administrator that an empty users table gets (installation settings; nothing

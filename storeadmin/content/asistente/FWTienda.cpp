@@ -31,6 +31,7 @@
 #include "traduccion/MTraduccion.h"
 #include "traduccion/TraduccionTienda.h"
 #include "ui/Help.h"
+#include "utils/DefinesMerc.h"
 #include "utils/Recursos.h"
 #include "windowutils/WindowUtils.h"
 #include "winqt/QtPaths.h"
@@ -131,6 +132,49 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
         CentraSobreVentana(d, d.parentWidget());
         return d.exec();
     };
+    construyeMarco();
+    construyeBienvenida();
+    construyeDireccion();
+    construyeTipoTienda();
+    construyePresentacion();
+    construyeTareas();
+    construyeBotones();
+    conectaDireccion();
+    conectaTipoTienda();
+
+    // A creation that died with its process since the stores were listed leaves no
+    // half store behind.
+    for (const auto& r : TCreacionTienda::RecuperaInterrumpidas(m_principal))
+        ui::showInformation(TCreacionTienda::AvisoRecuperada(r));
+    llenaListas();
+    connect(m_plantilla, &QComboBox::currentIndexChanged, this,
+            &TfrmWNuevaTienda::cmbEstiloPlantillaChange);
+    if (m_plantilla->count() > 0) {
+        m_plantilla->setCurrentIndex(0);
+        cmbEstiloPlantillaChange();
+    }
+    muestraPagina(0);
+    ajustaTamano();
+}
+
+// Sized once, so that centring on the main window keeps this size: the picture's
+// height, or the tallest page's when the screen has room for it; a lower screen
+// scrolls the page instead of squeezing its rows.
+void TfrmWNuevaTienda::ajustaTamano() {
+    int alto = kAltoImagen;
+    for (int i = 0; i < m_paginas->count(); ++i) {
+        auto* area = static_cast<QScrollArea*>(m_paginas->widget(i));
+        alto = std::max(alto, area->widget()->sizeHint().height());
+    }
+    alto += m_siguiente->sizeHint().height() + m_barra->sizeHint().height() + 40;
+    if (const QScreen* pantalla = screen())
+        alto = std::min(alto, pantalla->availableGeometry().height() * 9 / 10);
+    resize(std::max(kAnchoAsistente, sizeHint().width()), alto);
+}
+
+// The step's picture with its description over it, and beside it the step label, the
+// progress bar and the pages.
+void TfrmWNuevaTienda::construyeMarco() {
     auto* raiz = new QHBoxLayout(this);
     // The step's picture with its description over it, in white.
     m_imagen = new QLabel(this);
@@ -151,8 +195,8 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     sobreImagen->addWidget(m_describe);
     raiz->addWidget(m_imagen);
 
-    auto* capa = new QVBoxLayout;
-    raiz->addLayout(capa, 1);
+    m_capa = new QVBoxLayout;
+    raiz->addLayout(m_capa, 1);
     auto* cabecera = new QHBoxLayout;
     m_paso = new QLabel(this);
     m_paso->setObjectName(QStringLiteral("lblPaso"));
@@ -163,26 +207,29 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     m_barra->setMaximumHeight(14);
     cabecera->addWidget(m_paso);
     cabecera->addWidget(m_barra, 1);
-    capa->addLayout(cabecera);
+    m_capa->addLayout(cabecera);
     m_paginas = new QStackedWidget(this);
     m_paginas->setObjectName(QStringLiteral("nbkWizCatProd"));
-    capa->addWidget(m_paginas, 1);
-    // Each page scrolls inside its own area: on a low screen the dialog keeps its
-    // buttons in view and the page's rows keep their height.
-    auto pagina = [this](const char* nombre) {
-        auto* area = new QScrollArea(m_paginas);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* hoja = new QWidget;
-        hoja->setObjectName(QString::fromLatin1(nombre));
-        area->setWidget(hoja);
-        m_paginas->addWidget(area);
-        return hoja;
-    };
+    m_capa->addWidget(m_paginas, 1);
+}
 
+// Each page scrolls inside its own area: on a low screen the dialog keeps its buttons in
+// view and the page's rows keep their height.
+QWidget* TfrmWNuevaTienda::agregaPagina(const char* nombre) {
+    auto* area = new QScrollArea(m_paginas);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* hoja = new QWidget;
+    hoja->setObjectName(QString::fromLatin1(nombre));
+    area->setWidget(hoja);
+    m_paginas->addWidget(area);
+    return hoja;
+}
+
+void TfrmWNuevaTienda::construyeBienvenida() {
     // Page 0.
-    auto* bienvenida = pagina("tshTiendaXAsociado");
+    auto* bienvenida = agregaPagina("tshTiendaXAsociado");
     auto* cb = new QVBoxLayout(bienvenida);
     m_titulo = new QLabel(QStringLiteral("<h2>Nueva tienda</h2>"), bienvenida);
     cb->addWidget(m_titulo);
@@ -208,9 +255,11 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     connect(m_liga, &QLabel::linkActivated, this, [] { ui::showWindowHelp(kAyudaGuiaTraduccion); });
     cb->addWidget(m_liga);
     cb->addStretch();
+}
 
+void TfrmWNuevaTienda::construyeDireccion() {
     // Page 1: the address two fields a row, then the ERP block.
-    auto* direccion = pagina("tshDireccionTienda");
+    auto* direccion = agregaPagina("tshDireccionTienda");
     auto* c1 = new QVBoxLayout(direccion);
     auto* f1 = new QGridLayout;
     c1->addLayout(f1);
@@ -258,9 +307,11 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     cv->addWidget(m_bloque);
     c1->addWidget(grupoVaro);
     c1->addStretch();
+}
 
+void TfrmWNuevaTienda::construyeTipoTienda() {
     // Page 2.
-    auto* tipo = pagina("tshTipoTienda");
+    auto* tipo = agregaPagina("tshTipoTienda");
     auto* c2 = new QVBoxLayout(tipo);
     auto* f2 = new QFormLayout;
     c2->addLayout(f2);
@@ -311,9 +362,11 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     botones2->addWidget(contrasena);
     botones2->addStretch();
     f2->addRow(botones2);
+}
 
+void TfrmWNuevaTienda::construyePresentacion() {
     // Page 3.
-    auto* presentacion = pagina("tshPresentacionEnWEB");
+    auto* presentacion = agregaPagina("tshPresentacionEnWEB");
     auto* f3 = new QGridLayout(presentacion);
     m_plantilla = new QComboBox(presentacion);
     m_plantilla->setObjectName(QStringLiteral("cmbEstiloPlantilla"));
@@ -353,8 +406,13 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     f3->setColumnStretch(1, 1);
     f3->setRowStretch(3, 1);
 
+    connect(logotipo, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnLogotipoClick);
+    connect(quienesSomos, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnQuienesSomosClick);
+}
+
+void TfrmWNuevaTienda::construyeTareas() {
     // Page 4: the tasks; page 5: the store on the web.
-    auto* tareas = pagina("tshDecidirTarea");
+    auto* tareas = agregaPagina("tshDecidirTarea");
     auto* c4 = new QVBoxLayout(tareas);
     m_tareas = new TfmeDecidirTarea(m_principal, tareas);
     c4->addWidget(m_tareas);
@@ -378,12 +436,14 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
         dialogos->TraduceClientesDialogo = [this](QWidget* p) { return traduceClientes(p); };
         dialogos->TraducePedidosDialogo = [this](QWidget* p) { return traducePedidos(p); };
     }
-    auto* verTienda = pagina("tshVerTienda");
+    auto* verTienda = agregaPagina("tshVerTienda");
     auto* c5 = new QVBoxLayout(verTienda);
     m_verTienda = new TfmeVerTienda(verTienda);
     c5->addWidget(m_verTienda);
     c5->addStretch();
+}
 
+void TfrmWNuevaTienda::construyeBotones() {
     auto* botones = new QHBoxLayout;
     botones->addStretch();
     m_anterior = new QPushButton(QStringLiteral("<< &Anterior"), this);
@@ -397,14 +457,14 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
     connect(ayuda, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnAyudaClick);
     for (QPushButton* b : {m_anterior, m_siguiente, ayuda, m_cancelar})
         botones->addWidget(b);
-    capa->addLayout(botones);
-    connect(logotipo, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnLogotipoClick);
-    connect(quienesSomos, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnQuienesSomosClick);
-
+    m_capa->addLayout(botones);
     connect(m_anterior, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnAnteriorClick);
     connect(m_siguiente, &QPushButton::clicked, this, &TfrmWNuevaTienda::btnSiguienteClick);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_tienda, &QLineEdit::textEdited, this, [this] { m_nombreTecleado = true; });
+}
+
+// Page 1: the ERP block's checks and the country and state rules.
+void TfrmWNuevaTienda::conectaDireccion() {
     // The ERP link libraries of the chosen ERP are brought up to date within its check.
     m_bloque->PonActualizaDlls([this](const QString& dirExeVaro, const std::string& version) {
         const std::filesystem::path programa = m_principal.CarpetaPrograma().toStdString();
@@ -420,19 +480,6 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
         m_bloqueValido = activo;
         if (Pagina() == 1)
             m_siguiente->setEnabled(activo);
-    });
-    // The e-mail typed is offered again to the next new store (edtCorreoElectronicoExit).
-    connect(m_correo, &QLineEdit::editingFinished, this, [this] {
-        if (m_correo->text().trimmed().isEmpty() || !m_correo->isEnabled())
-            return;
-        try {
-            StoreAdminIni ini(m_principal.CarpetaPrograma());
-            RegistroNuevaTienda r = ini.LeeRegistroNuevaTienda();
-            r.correo = m_correo->text();
-            ini.GrabaRegistroNuevaTienda(r);
-        } catch (const std::exception& e) {
-            ui::showError(ui::boxText(e));
-        }
     });
     connect(m_pais, &QComboBox::currentIndexChanged, this, [this] {
         const QSignalBlocker bloqueo(m_estado);
@@ -461,6 +508,24 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
             m_otroEstado->setEnabled(true);
         }
     });
+}
+
+// Page 2: the store name typed, the e-mail kept, the business kind and the dialogs.
+void TfrmWNuevaTienda::conectaTipoTienda() {
+    connect(m_tienda, &QLineEdit::textEdited, this, [this] { m_nombreTecleado = true; });
+    // The e-mail typed is offered again to the next new store (edtCorreoElectronicoExit).
+    connect(m_correo, &QLineEdit::editingFinished, this, [this] {
+        if (m_correo->text().trimmed().isEmpty() || !m_correo->isEnabled())
+            return;
+        try {
+            StoreAdminIni ini(m_principal.CarpetaPrograma());
+            RegistroNuevaTienda r = ini.LeeRegistroNuevaTienda();
+            r.correo = m_correo->text();
+            ini.GrabaRegistroNuevaTienda(r);
+        } catch (const std::exception& e) {
+            ui::showError(ui::boxText(e));
+        }
+    });
     connect(m_giro, &QComboBox::currentIndexChanged, this, [this] {
         const bool otro = m_giro->currentData().toString() == kOtroGiro;
         if (otro)
@@ -468,7 +533,7 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
         m_otroGiro->setEnabled(otro);
         m_etiquetaOtroGiro->setText(otro ? QStringLiteral("&Otro") : QStringLiteral("Otro"));
     });
-    connect(criterios, &QPushButton::clicked, this, [this] {
+    connect(m_criterios, &QPushButton::clicked, this, [this] {
         TfrmCriteriosBusqueda d(this);
         d.PonCriterios(m_busqXProd, m_busqXGiro);
         if (d.exec() == QDialog::Accepted) {
@@ -476,7 +541,7 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
             m_busqXGiro = d.BuscaXGiro();
         }
     });
-    connect(contrasena, &QPushButton::clicked, this, [this] {
+    connect(m_botonContrasena, &QPushButton::clicked, this, [this] {
         TfrmContrasena d(this);
         d.PonClaveAsociado(m_afiliado->text());
         if (!m_contrasena.isEmpty())
@@ -486,31 +551,6 @@ TfrmWNuevaTienda::TfrmWNuevaTienda(TdtmPrincipal& principal, QWidget* parent)
             m_contrasena = d.Contrasena();
         }
     });
-
-    // A creation that died with its process since the stores were listed leaves no
-    // half store behind.
-    for (const auto& r : TCreacionTienda::RecuperaInterrumpidas(m_principal))
-        ui::showInformation(TCreacionTienda::AvisoRecuperada(r));
-    llenaListas();
-    connect(m_plantilla, &QComboBox::currentIndexChanged, this,
-            &TfrmWNuevaTienda::cmbEstiloPlantillaChange);
-    if (m_plantilla->count() > 0) {
-        m_plantilla->setCurrentIndex(0);
-        cmbEstiloPlantillaChange();
-    }
-    muestraPagina(0);
-    // Sized once here, so that centring on the main window keeps this size: the
-    // picture's height, or the tallest page's when the screen has room for it; a
-    // lower screen scrolls the page instead of squeezing its rows.
-    int alto = kAltoImagen;
-    for (int i = 0; i < m_paginas->count(); ++i) {
-        auto* area = static_cast<QScrollArea*>(m_paginas->widget(i));
-        alto = std::max(alto, area->widget()->sizeHint().height());
-    }
-    alto += m_siguiente->sizeHint().height() + m_barra->sizeHint().height() + 40;
-    if (const QScreen* pantalla = screen())
-        alto = std::min(alto, pantalla->availableGeometry().height() * 9 / 10);
-    resize(std::max(kAnchoAsistente, sizeHint().width()), alto);
 }
 
 TfrmWNuevaTienda::~TfrmWNuevaTienda() {
@@ -570,21 +610,8 @@ void TfrmWNuevaTienda::muestraPagina(int pagina) {
     m_siguiente->setToolTip(pagina != 3    ? QString()
                             : m_traduccion ? QStringLiteral("Traducir tienda virtual localmente")
                                            : QStringLiteral("Crear tienda virtual localmente"));
-    if (pagina == 2) {
-        // tshTipoTiendaShow: the store's address on the transmission server (the row's
-        // own server in a translation, whose address is fixed).
-        QString servidor = StoreAdminIni(m_principal.CarpetaPrograma()).Servidor();
-        if (m_traduccion && m_principal.BuscaTienda(m_numero10))
-            servidor =
-                m_principal.tblTienda().field(QStringLiteral("SERVIDOR")).asString().trimmed();
-        m_afiliado->setVisible(!m_traduccion);
-        m_diagonal->setVisible(!m_traduccion);
-        m_dirElectronica->setText(QStringLiteral("http://") + servidor + QLatin1Char('/'));
-        m_etiquetaAfiliado->setToolTip(
-            QStringLiteral("Ejemplo: con la clave de afiliado \"mitienda\" su tienda se verá "
-                           "en http://") +
-            servidor + QStringLiteral("/mitienda/"));
-    }
+    if (pagina == 2)
+        muestraDireccionWeb();
     // A translation keeps "&Cancelar" on the tasks page: it ends with the transmission.
     if (pagina == 5 || (pagina == 4 && !m_traduccion)) {
         m_cancelar->setText(QStringLiteral("&Finalizar"));
@@ -605,6 +632,29 @@ void TfrmWNuevaTienda::muestraPagina(int pagina) {
         m_tareas->Inicia(m_creada, m_traduccion);
         m_describe->setText(m_tareas->Descripcion());
     }
+}
+
+void TfrmWNuevaTienda::muestraDireccionWeb() {
+    // The row's own server in a translation, whose address is fixed; the server new
+    // stores get otherwise. Without a server there is no address to show: the key
+    // stands alone (a server "0" is the setting's "none").
+    QString servidor = StoreAdminIni(m_principal.CarpetaPrograma()).Servidor();
+    if (m_traduccion && m_principal.BuscaTienda(m_numero10))
+        servidor = m_principal.tblTienda().field(QStringLiteral("SERVIDOR")).asString().trimmed();
+    QString direccion = DireccionWebTienda(servidor);
+    if (!direccion.isEmpty() && !direccion.endsWith(u'/'))
+        direccion += u'/';
+    m_afiliado->setVisible(!m_traduccion);
+    m_dirElectronica->setText(direccion);
+    m_dirElectronica->setVisible(!direccion.isEmpty());
+    m_diagonal->setVisible(!m_traduccion && !direccion.isEmpty());
+    m_etiquetaAfiliado->setToolTip(
+        direccion.isEmpty()
+            ? QStringLiteral("Ejemplo: \"mitienda\". La clave de afiliado forma la dirección "
+                             "de su tienda en el servidor de transmisión.")
+            : QStringLiteral("Ejemplo: con la clave de afiliado \"mitienda\" su tienda se verá "
+                             "en ") +
+                  direccion + QStringLiteral("mitienda/"));
 }
 
 void TfrmWNuevaTienda::MuestraTiendaEnInternet(const TiendaEnInternet& tienda) {

@@ -2,8 +2,9 @@
 // TfrmWNuevaTienda: the new-store wizard. Page 0 welcomes; page 1 takes the owner's
 // address and the ERP program folder and company (TBloqueEmpresaVaro) and connects the
 // ERP interface object to that company; page 2 takes the store's name, description,
-// business kind, affiliate key and e-mail, and on the first pass reserves the store's
-// number and folder; page 3 takes the design template and the currency and creates the
+// business kind, affiliate key (shown after the store's address on the transmission
+// server new stores get, and alone while no server is set) and e-mail, and on the
+// first pass reserves the store's number and folder; page 3 takes the design template and the currency and creates the
 // store (TCreacionTienda, shown by TfrmAvanceWTienda), or, when it exists already,
 // saves the pages' data into its row again; page 4 offers the tasks that fill the new
 // store (TfmeDecidirTarea) and ends the forward path; page 5 (TfmeVerTienda) follows a
@@ -65,6 +66,7 @@ class QProgressBar;
 class QScrollArea;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace sa::changelog {
 class TdtmBitacora;
@@ -156,6 +158,21 @@ protected:
     void done(int resultado) override;
 
 private:
+    // The window is built a part at a time: the frame, each page, the button row,
+    // then the rules between a page's fields.
+    void construyeMarco();
+    QWidget* agregaPagina(const char* nombre);
+    void construyeBienvenida();
+    void construyeDireccion();
+    void construyeTipoTienda();
+    void construyePresentacion();
+    void construyeTareas();
+    void construyeBotones();
+    void conectaDireccion();
+    void conectaTipoTienda();
+    void ajustaTamano();
+    // Page 2's store address on the transmission server (tshTipoTiendaShow).
+    void muestraDireccionWeb();
     void muestraPagina(int pagina);
     bool siguientePagina1();
     bool siguientePagina2();
@@ -183,6 +200,7 @@ private:
 
     TdtmPrincipal& m_principal;
     QStackedWidget* m_paginas = nullptr;
+    QVBoxLayout* m_capa = nullptr;  // the step label, the pages and the button row
     QLabel* m_paso = nullptr;
     QLabel* m_describe = nullptr;
     QProgressBar* m_barra = nullptr;

@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -54,7 +57,7 @@ TVistaPrevia::TVistaPrevia(ReportRun run, QWidget* padre)
             connect(pdf, &QAction::triggered, this, [this] {
                 const QString archivo =
                     QFileDialog::getSaveFileName(this, QStringLiteral("Guardar como PDF"),
-                                                 m_run.definicion().titulo + QStringLiteral(".pdf"),
+                                                 ArchivoPdfPropuesto(),
                                                  QStringLiteral("Archivos PDF (*.pdf)"));
                 if (!archivo.isEmpty())
                     GuardaComoPdf(archivo);
@@ -182,6 +185,18 @@ QString TVistaPrevia::TextoZoom() const {
 QString TVistaPrevia::TextoPagina() const {
     const int actual = m_vista ? std::max(1, m_vista->currentPage()) : 1;
     return QStringLiteral("%1 de %2").arg(actual).arg(m_vista ? m_vista->pageCount() : m_paginas);
+}
+
+QString TVistaPrevia::ArchivoPdfPropuesto() const {
+    QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir())
+        carpeta = QDir::homePath();
+    // A title never makes the name leave that folder.
+    QString nombre = m_run.definicion().titulo;
+    nombre.replace(u'/', u'_');
+    if (nombre.trimmed().isEmpty())
+        nombre = QStringLiteral("Reporte");
+    return QDir(carpeta).filePath(nombre + QStringLiteral(".pdf"));
 }
 
 QString TVistaPrevia::TextoAvance() const {

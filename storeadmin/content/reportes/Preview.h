@@ -58,6 +58,10 @@ public:
     QString TextoZoom() const;
     QString TextoPagina() const;
     QString TextoAvance() const;
+    // Where "Guardar como PDF" proposes to save: the report's title in the user's
+    // documents folder (the home folder when there is none), never the folder the
+    // program was started from.
+    QString ArchivoPdfPropuesto() const;
 
     // "Alejamiento (5%)" and "Acercamiento (5%)" (also "-" and "+" of the numeric
     // keypad): the zoom goes down by 5 unless it is 29 % or less, up by 5 unless it is

@@ -28,9 +28,10 @@ BackupError::BackupError(BackupFailure failure, const QString& text, const QStri
 
 namespace {
 
-// The date in the system's short format with `separator` between its parts.
+// The date in the short format of the program's locale (the system's, Spanish where
+// the system names no language) with `separator` between its parts.
 QString shortDate(const QDate& date, QChar separator) {
-    QString text = QLocale::system().toString(date, QLocale::ShortFormat);
+    QString text = QLocale().toString(date, QLocale::ShortFormat);
     for (QChar& c : text)
         if (!c.isLetterOrNumber())
             c = separator;

@@ -141,8 +141,10 @@ void TfrmAbrirTienda::llenaArbol() {
     if (const TRecursosDLL* recursos = Recursos())
         recursos->LlenaListaImagenesMascara(
             {QStringLiteral("BMP_NUEVATIENDA_S_28"), QStringLiteral("BMP_NUEVATIENDA_N_28"),
-             QStringLiteral("BMP_ABRIRTIENDA_S_28"), QStringLiteral("BMP_CERRARTIENDA_S_28")},
+             QStringLiteral("BMP_ABRIRTIENDA_S_28"), QStringLiteral("BMP_ABRIRTIENDA_N_28")},
             imagenes);
+    // A store shows the open-store picture, highlighted when selected: the close-store
+    // picture (a red cross) would mark every store not selected as unusable.
     const QIcon iconoNueva = icono(imagenes, 1, 0);
     const QIcon iconoTienda = icono(imagenes, 3, 2);
 

@@ -32,6 +32,28 @@ QString texto(Table& t, const char* campo) {
     return t.field(QString::fromLatin1(campo)).asString();
 }
 
+// The list's "Último pedido" column: the key of the store's last order, read from its
+// database; empty when the store has no order yet or no database in its folder. (The
+// registry's ULTIMO_PEDIDO is only the example store's seed, never kept up to date.)
+// A database that cannot be read says so in the column.
+QString ultimoPedido(const QString& carpeta) {
+    if (carpeta.isEmpty())
+        return {};
+    const QString archivo = QDir(carpeta).filePath(QString::fromLatin1(Database::kFileName));
+    if (!QFileInfo::exists(archivo))
+        return {};
+    try {
+        Session sesion(QStringLiteral("ListaTiendas"));
+        Database bd = Database::openFile(sesion, archivo, true);
+        Query q(bd, QStringLiteral("SELECT MAX(CVE_PEDIDO) FROM PEDIDOS"));
+        q.open();
+        const QString clave = q.field(0).asString().trimmed();
+        return clave.isEmpty() ? QString() : QStringLiteral("Último pedido ") + clave;
+    } catch (const sa::Error&) {
+        return QStringLiteral("Último pedido: no se pudo leer");
+    }
+}
+
 bool carpetaExiste(const QString& carpeta) {
     return !carpeta.trimmed().isEmpty() && QFileInfo(carpeta).isDir();
 }
@@ -372,7 +394,7 @@ void OpenStoreController::LlenaArbol() {
             n.ruta = carpetaExiste(n.carpeta) ? QDir::toNativeSeparators(dirLocal)
                                               : QStringLiteral("No existe");
             n.creada = FechaCorta(t.field(QStringLiteral("FECHA_ALTA")).asDate());
-            n.ultimoPedido = QStringLiteral("Último pedido ") + texto(t, "ULTIMO_PEDIDO").trimmed();
+            n.ultimoPedido = ultimoPedido(n.carpeta);
             n.traducido = columnaTraducido(t);
             m_dtm.DireccionWeb.clear();
             m_ventana.EnviaMensaje(WM_DIRECCION_TIENDA, static_cast<std::uint64_t>(n.numero), 0);

@@ -620,6 +620,10 @@ void MainWindowController::actCerrarTiendaExecute() {
     LiberaInterfaz();
     estado(A::BloquearTiendaBoton).habilitada = false;
     estado(A::BloquearTiendaMenu).habilitada = false;
+    // The companions' status lines and the user were the closed store's: the next store
+    // shows its own when its companions and its login report them.
+    m_paneles[1].clear();
+    m_paneles[2].clear();
     m_paneles[3] = QStringLiteral("Usuario:");
     cambio();
     m_servicios.TiendaCambiada();

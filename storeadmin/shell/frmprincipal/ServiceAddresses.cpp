@@ -21,11 +21,8 @@ QString ServiceAddresses::afiliados() const {
 ServiceAddresses ServiceAddresses::Lee(const QString& carpetaPrograma) {
     StoreAdminIni ini(carpetaPrograma);
     ServiceAddresses d;
-    d.pagina =
-        ini.ini().readString(kSeccionServicio, QStringLiteral("PAGINA"),
-                             QStringLiteral("http://") + StoreAdminIni::ServidorPredeterminado());
-    d.tiendaEjemplo = ini.ini().readString(kSeccionServicio, QStringLiteral("TIENDAEJEMPLO"),
-                                           d.pagina + QStringLiteral("/tiendaejemplo"));
+    d.pagina = ini.PaginaServicio();
+    d.tiendaEjemplo = ini.TiendaEjemplo();
     d.nombre =
         ini.ini().readString(kSeccionServicio, QStringLiteral("NOMBRE"), QUrl(d.pagina).host());
     return d;

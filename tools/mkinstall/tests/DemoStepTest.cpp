@@ -1,12 +1,16 @@
 // The demo's store linked to the simulated web store.
+#include "busqueda/BusquedaTienda.h"
 #include "contrasena/CodificaContrasena.h"
 #include "controlarchivos/ControlArchivos.h"
+#include "erpfixture/ErpFixture.h"
+#include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/DemoStep.h"
 #include "mkinstall/Installation.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 #include "webstore/WebStore.h"
 #include "websynclib/WebSyncApi.h"
+#include "win/Cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +29,14 @@ QString qpath(const fs::path& p) {
     return QString::fromStdString(p.string());
 }
 
+// The demo store is created over the fixture ERP company, so the installation takes
+// the ERP stack from the build's program folder.
 struct Demo {
-    TempDir build{"build"};
     TempDir inst{"inst"};
     sa::install::Options options() const {
-        return {inst.path(), build / "bin", sa::install::defaultDataDir(), false};
+        return {inst.path(), sa::test::buildBinDir(), sa::install::defaultDataDir(), false};
     }
     Demo() {
-        sa::test::writeFile(build / "bin/StoreAdmin", "binary");
         sa::install::Report report;
         sa::install::buildInstallation(options());
         sa::install::writeDemoStore(options(), report);
@@ -69,10 +73,9 @@ TEST(DemoStore, IsLinkedToASimulatedWebStoreWithThreeOrdersWaiting) {
 // --fresh wipes the installation once, before anything is made: the demo store and the
 // web store that the build made are there at its end.
 TEST(DemoStore, AFreshDemoBuildWipesTheOldInstallationAndKeepsWhatItMade) {
-    TempDir build{"build"};
     TempDir inst{"inst"};
-    sa::test::writeFile(build / "bin/StoreAdmin", "binary");
-    sa::install::Options o{inst.path(), build / "bin", sa::install::defaultDataDir(), false};
+    sa::install::Options o{inst.path(), sa::test::buildBinDir(), sa::install::defaultDataDir(),
+                           false};
     for (const bool antes : {false, true}) {
         SCOPED_TRACE(antes ? "over an installation" : "in an empty folder");
         if (antes)
@@ -232,4 +235,73 @@ TEST(DemoStore, ItsWaitingOrdersAreReceivedIntoTheStoreAsPending) {
     Query p(store, QStringLiteral("SELECT COUNT(*) AS N FROM PARTIDAS"));
     p.open();
     EXPECT_EQ(p.field(0).asInteger(), 5);
+}
+
+// The demo store holds what a store the wizard made and filled holds: its products are
+// found by the sound of their names, carry their store prices and lines, whose names
+// the store keeps, and the store has its configuration row and its currency.
+TEST(DemoStore, IsAStoreTheWizardMadeWithItsInventoryImported) {
+    sa::ui::ScriptedMessages cajas;
+    Demo d;
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    Session session(QStringLiteral("S"));
+    QString carpeta, moneda;
+    {
+        Database registry(session, qpath(d.inst / "bin/Tiendas"));
+        Table t(registry, QStringLiteral("TIENDAS"));
+        t.open();
+        ASSERT_TRUE(t.findKey({1}));
+        carpeta = t.value(QStringLiteral("DIR_LOCAL")).toString();
+        moneda = t.value(QStringLiteral("CVE_MONEDA")).toString().trimmed();
+    }
+    Database store(session, carpeta);
+
+    struct Busqueda {
+        const char* texto;
+        const char* producto;
+    };
+    for (const Busqueda& b :
+         {Busqueda{"martillo", "C003"}, Busqueda{"cafe", "D004"}, Busqueda{"arroz", "A001"}}) {
+        SCOPED_TRACE(b.texto);
+        sa::storeadmin::BusquedaTienda busqueda(store, sa::storeadmin::TipoBusqueda::Productos);
+        const auto r = busqueda.BuscaFonetica(QString::fromLatin1(b.texto));
+        ASSERT_TRUE(r.has_value());
+        QStringList claves;
+        for (const QStringList& fila : r->filas)
+            for (const QString& celda : fila)
+                claves << celda.trimmed();
+        EXPECT_TRUE(claves.contains(QLatin1String(b.producto))) << claves.join(u',').toStdString();
+    }
+
+    Table productos(store, QStringLiteral("PRODUCTOS"));
+    productos.open();
+    Table lineas(store, QStringLiteral("LINEAS"));
+    lineas.open();
+    for (const auto& p : sa::erpfixture::fixtureProducts()) {
+        SCOPED_TRACE(p.key);
+        ASSERT_TRUE(productos.findKey({QString::fromStdString(p.key)}));
+        EXPECT_EQ(productos.field(QStringLiteral("DESCRIP_CORT")).asString().toStdString(),
+                  sa::win::cp1252::toUtf8(p.description));
+        EXPECT_NEAR(productos.field(QStringLiteral("PRECIO_VENTAS")).asFloat(), p.price, 1e-4);
+        EXPECT_NEAR(productos.field(QStringLiteral("PRECIO")).asFloat(), p.price, 1e-4);
+        const QString linea = productos.field(QStringLiteral("CVE_LINEA")).asString();
+        EXPECT_EQ(linea.trimmed().toStdString(), p.line);
+        ASSERT_TRUE(lineas.findKey({linea}));
+        EXPECT_FALSE(lineas.field(1).asString().trimmed().isEmpty());
+    }
+    Query enCategoria(store, QStringLiteral("SELECT COUNT(*) FROM CATRIAPROD"));
+    enCategoria.open();
+    EXPECT_EQ(enCategoria.field(0).asInteger(),
+              static_cast<long long>(sa::erpfixture::fixtureProducts().size()));
+
+    Query configuracion(store, QStringLiteral("SELECT COUNT(*) FROM CONFIGURACION"));
+    configuracion.open();
+    EXPECT_EQ(configuracion.field(0).asInteger(), 1);
+    EXPECT_FALSE(moneda.isEmpty());
+    Table monedas(store, QStringLiteral("MONEDAS"));
+    monedas.open();
+    bool hayMoneda = false;
+    for (bool hay = monedas.first(); hay; hay = monedas.next())
+        hayMoneda = hayMoneda || monedas.field(0).asString().trimmed() == moneda;
+    EXPECT_TRUE(hayMoneda) << moneda.toStdString();
 }

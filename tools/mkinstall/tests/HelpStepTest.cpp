@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include <sys/stat.h>
 
@@ -47,4 +48,60 @@ TEST(InstallationHelp, ShipsTheCompiledMainHelp) {
     // Qt's compiled help is an SQLite database.
     EXPECT_EQ(sa::test::readFile(inst / "bin/merc15.qch").substr(0, 16),
               std::string("SQLite format 3\0", 16));
+}
+
+namespace {
+
+// The text of a help page with the system's own texts it quotes («...») left out: a
+// page may quote the box that an option this version lacks shows, but never says in
+// its own words that a window or action is missing.
+std::string ownWords(const std::string& page) {
+    std::string out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t open = page.find("«", at);
+        out += page.substr(at, open == std::string::npos ? std::string::npos : open - at);
+        if (open == std::string::npos)
+            return out;
+        const std::size_t close = page.find("»", open);
+        if (close == std::string::npos)
+            return out;
+        at = close + std::string("»").size();
+    }
+}
+
+}  // namespace
+
+// Every window and action the help documents is built: no page says one is not
+// available in this version, and the names of menu options are shown as the user
+// reads them, without the accelerator's "&".
+TEST(InstallationHelp, NoPageSaysAWindowOrActionIsUnavailableOrShowsAnAccelerator) {
+    const fs::path help = sa::install::defaultDataDir() / "help";
+    const char* const unavailable[] = {"disponible en esta versión", "disponibles en esta versión",
+                                       "no existe en esta versión", "no existen en esta versión",
+                                       "no forma parte del sistema", "no forman parte del sistema",
+                                       "aún no está disponible", "todavía no está disponible"};
+    int pages = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(help)) {
+        if (entry.path().extension() != ".htm")
+            continue;
+        ++pages;
+        SCOPED_TRACE(entry.path().string());
+        const std::string page = sa::test::readFile(entry.path());
+        std::string own = ownWords(page);
+        std::transform(own.begin(), own.end(), own.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        for (const char* phrase : unavailable)
+            EXPECT_EQ(own.find(phrase), std::string::npos) << phrase;
+        for (std::size_t open = page.find("«"); open != std::string::npos;
+             open = page.find("«", open + 1)) {
+            const std::string quoted = page.substr(open, page.find("»", open) - open);
+            const std::size_t amp = quoted.find("&amp;");
+            // "&" before a letter marks an accelerator; an "&" on its own is a character.
+            EXPECT_FALSE(amp != std::string::npos && amp + 5 < quoted.size() &&
+                         std::isalpha(static_cast<unsigned char>(quoted[amp + 5])))
+                << "an accelerator in " << quoted;
+        }
+    }
+    EXPECT_GT(pages, 50);
 }

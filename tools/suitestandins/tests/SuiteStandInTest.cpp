@@ -1,6 +1,6 @@
 // The suite launcher stand-in as the product's online update service starts it: with
-// no update for the product it answers 1 and tells the user so; the hand-over's "@"
-// names the same version file.
+// no update for the product it answers 1 and tells the user so, without naming the
+// version file.
 #include "suitestandins/SuiteStandIn.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@ TEST(SuiteLauncherStandIn, WithoutAnUpdateTheServiceSaysThereIsNone) {
     // No suite key in this sandbox's registry: nothing to update.
     suiteLauncher({QStringLiteral("merc1_50.ver")}, &numero);
     EXPECT_EQ(numero, 1);
-    EXPECT_EQ(updateServiceText(QStringLiteral("merc1_50.ver"), numero),
-              QStringLiteral("No hay actualizaciones disponibles para merc1_50.ver."));
-    EXPECT_EQ(updateServiceText(QStringLiteral("merc1_50.ver@"), 0),
-              QStringLiteral("Se instaló la actualización de merc1_50.ver."));
+    // The user is never shown the version file's internal name.
+    EXPECT_EQ(updateServiceText(numero), QStringLiteral("No hay actualizaciones disponibles."));
+    EXPECT_EQ(updateServiceText(0), QStringLiteral("Se instaló la actualización."));
 }

@@ -33,6 +33,12 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -350,7 +356,7 @@ struct Ventana : Instalacion {
         if (filas("select count(*) from CONFIGURACION") == 0)
             ejecuta(QStringLiteral("insert into CONFIGURACION (RECORDARCONTRASENA) values (0)"));
         else
-            sinRecordarContrasena();
+            ejecuta(QStringLiteral("update CONFIGURACION set RECORDARCONTRASENA = 0"));
     }
     void ejecuta(const QString& sql) {
         sa::tabledb::Session s(QStringLiteral("prueba"));
@@ -419,8 +425,10 @@ TEST_F(Ventana, ARunBringsTheWaitingWebOrdersInAsPendingAndTellsStoreAdmin) {
 
 TEST_F(Ventana, AProductChangeReachesTheWebStoreAndTheChangeLogIsEmptyAfterwards) {
     crea();
+    // The demo store's own change log (its imported products) goes with this run too.
+    const long long antes = filas("select count(*) from BPRODUCTOS");
     cambiaProducto(QStringLiteral("PWEB1"), QStringLiteral("Taza azul"));
-    ASSERT_EQ(filas("select count(*) from BPRODUCTOS"), 1);
+    ASSERT_EQ(filas("select count(*) from BPRODUCTOS"), antes + 1);
     form->Transmite();
     EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
     const std::optional<sa::webstore::Bloque> publicado = tiendaWeb().catalogo(
@@ -570,15 +578,41 @@ TEST_F(Ventana, TheExampleStoreIsRefusedBeforeAnythingIsDisabled) {
     EXPECT_TRUE(mensajes.empty());
 }
 
-TEST_F(Ventana, TheExampleStoreIsReadInItsOwnFolderAndHasNoAddressYet) {
+// The example store is never transmitted: it is shown with the service's example
+// store address, as the store list shows it.
+TEST_F(Ventana, TheExampleStoreIsReadInItsOwnFolderAndShowsTheExampleAddress) {
     agregaTiendaEjemplo(tiendas);
     fs::create_directories(tiendas / "TiendaEjemplo");
     crea(0);
     EXPECT_TRUE(form->RutaLog().startsWith(q(tiendas / "TiendaEjemplo" / "log") + u'/'))
         << form->RutaLog().toStdString();
     EXPECT_EQ(form->txtClaveT()->text(), QStringLiteral("0"));
-    EXPECT_TRUE(form->lblUrl()->text().isEmpty()) << form->lblUrl()->text().toStdString();
+    EXPECT_EQ(form->lblUrl()->text(), QStringLiteral("http://localhost/tiendaejemplo"));
+    EXPECT_TRUE(form->lblMensaje()->text().isEmpty());
     EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+}
+
+// The web store's figures shown are the open store's as they stand after a run: not
+// those read before it received the waiting orders, and none once the store is closed
+// or another is open.
+TEST_F(Ventana, TheFiguresShownAreTheOpenStoresAfterTheRun) {
+    crea();
+    form->Transmite();
+    ASSERT_EQ(estado(), "7/7 - Transmisión completada.");
+    EXPECT_EQ(form->lblMensaje()->text(),
+              QStringLiteral("Paquetes publicados: 1. Pedidos en espera: 0."));
+    form->Mensaje({WM_TIENDA_CERRADA, 0, 0});
+    EXPECT_TRUE(form->lblMensaje()->text().isEmpty());
+    // Back with the store, then another store opened.
+    form->Mensaje({WM_TIENDA_ABIERTA, 0, 0});
+    form->Transmite();
+    ASSERT_FALSE(form->lblMensaje()->text().isEmpty());
+    agregaTiendaEjemplo(tiendas);
+    fs::create_directories(tiendas / "TiendaEjemplo");
+    storeAdminAbre(0);
+    form->Mensaje({WM_TIENDA_ABIERTA, 0, 0});
+    EXPECT_EQ(form->txtClaveT()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form->lblMensaje()->text().isEmpty()) << form->lblMensaje()->text().toStdString();
 }
 
 TEST_F(Ventana, TheDemoStoresAddressIsItsFolderOfTheSimulatedWebStore) {
@@ -627,6 +661,49 @@ TEST_F(Ventana, TheProgressWindowsCancelButtonTurnsIntoCloseAndAnswersTheQuery) 
     p.show();
     p.cmdCancelarClick();
     EXPECT_FALSE(p.isVisible());
+}
+
+// The window is wide enough for the title bar's text (its caption and the program's
+// name), each button shows its longest caption whole, and the log shows its lines from
+// their start.
+TEST_F(Ventana, TheProgressWindowShowsItsTitleButtonsAndLogWhole) {
+    crea();
+    TfrmProgreso& p = form->Progreso();
+    QFont negrita = p.font();
+    negrita.setBold(true);
+    const QString titulo = p.windowTitle() + QStringLiteral(" \u2014 ") +
+                           QGuiApplication::applicationDisplayName();
+    EXPECT_GE(p.width(), QFontMetrics(negrita).horizontalAdvance(titulo));
+    for (int vez = 0; vez < 2; ++vez) {
+        p.Button1Click();
+        for (QPushButton* b : {p.Button1(), p.cmdCancelar()})
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    }
+    p.InicioTransmision();
+    EXPECT_GE(p.cmdCancelar()->width(), p.cmdCancelar()->sizeHint().width());
+    EXPECT_LE(p.chkCerrar()->geometry().right(), p.Button1()->geometry().left());
+    EXPECT_GE(p.chkCerrar()->width(), p.chkCerrar()->sizeHint().width());
+    EXPECT_LE(p.cmdCancelar()->geometry().right(), p.width());
+    p.FinTransmision();
+    p.show();
+    p.Button1Click();
+    QStringList renglones;
+    for (int i = 0; i < 40; ++i)
+        renglones << QStringLiteral("%1 - Enviando la tabla de productos de la tienda virtual "
+                                    "número uno con todos sus cambios pendientes")
+                         .arg(i);
+    p.CargaMemo(renglones.join(QStringLiteral("\r\n")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.memoTrans()->horizontalScrollBar()->value(), 0);
+    // The newest line is in view.
+    EXPECT_TRUE(p.memoTrans()->viewport()->rect().contains(p.memoTrans()->cursorRect()));
+    EXPECT_TRUE(p.memoTrans()->textCursor().atBlockStart());
+    EXPECT_EQ(p.memoTrans()->textCursor().blockNumber(),
+              p.memoTrans()->document()->blockCount() - 1);
+    p.AgregaAlMemo(renglones.first() + renglones.first());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.memoTrans()->horizontalScrollBar()->value(), 0);
+    p.hide();
 }
 
 TEST_F(Ventana, TwoClicksOnDetailsBringBackTheFirstHeight) {

@@ -511,3 +511,43 @@ TEST_F(Asistente, EveryPageKeepsItsRowsAtTheirHeightAndTheButtonsBelowIt) {
     cajas.answer(sa::ui::Answer::Yes);
     w->close();
 }
+
+// Page 2 frames the affiliate key with the store's address on the transmission server
+// that new stores get, and with no address at all while no server is set (the
+// setting's "0"): the key never reads as part of "http://0/".
+TEST_F(Asistente, PageTwoShowsTheServersAddressOrNoneWithoutAServer) {
+    struct Caso {
+        const char* servidor;  // nullptr: the setting missing
+        const char* direccion;
+    };
+    for (const Caso& caso : {Caso{nullptr, ""}, Caso{"0", ""},
+                             Caso{"tienda.example", "http://tienda.example/"}}) {
+        SCOPED_TRACE(caso.servidor ? caso.servidor : "(none)");
+        if (caso.servidor)
+            StoreAdminIni(q(bin)).SetServidor(QString::fromLatin1(caso.servidor));
+        auto w = asistente();
+        w->show();
+        w->btnSiguienteClick();
+        w->Bloque()->PonDirExeVaro(q(erp));
+        ASSERT_TRUE(w->Bloque()->VerificaRutaVaro(true));
+        w->Bloque()->SeleccionaEmpresa(1);
+        w->Bloque()->PonDirBdVaro(q(datos));
+        w->btnSiguienteClick();
+        ASSERT_EQ(w->Pagina(), 2);
+        auto* direccion = hijo<QLabel>(*w, "lblDirElecIdTiendaVirtual");
+        const QString esperada = QString::fromLatin1(caso.direccion);
+        EXPECT_EQ(direccion->text(), esperada);
+        EXPECT_EQ(direccion->isVisible(), !esperada.isEmpty());
+        EXPECT_TRUE(hijo<QLineEdit>(*w, "edtClaveAsociado")->isVisible());
+        for (QLabel* etiqueta : w->findChildren<QLabel*>()) {
+            EXPECT_FALSE(etiqueta->text().contains(QStringLiteral("http://0")))
+                << etiqueta->objectName().toStdString();
+            EXPECT_FALSE(etiqueta->toolTip().contains(QStringLiteral("http://0")))
+                << etiqueta->objectName().toStdString();
+        }
+        // Nothing was reserved yet: the wizard goes without a question, and its ERP
+        // connection with it (one company a process).
+        w.reset();
+        interfaz.reset();
+    }
+}

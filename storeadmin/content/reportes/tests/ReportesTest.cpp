@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -871,4 +872,25 @@ TEST_F(UserReportWindows, TheOpenDesignerFollowsTheStoreThatIsOpen) {
     // The designer reads the data module, which goes first.
     delete editor;
     dtm.AbreTienda(-1);
+}
+
+// "Guardar como PDF" proposes the report's title in the user's documents folder, or
+// in the home folder when the user has none: never the folder the program was started
+// from.
+TEST_F(UserReportWindows, SavingAsPdfProposesTheUsersDocumentsFolder) {
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documentos.isEmpty());
+    for (const bool conDocumentos : {false, true}) {
+        SCOPED_TRACE(conDocumentos ? "with a documents folder" : "without one");
+        if (conDocumentos)
+            ASSERT_TRUE(QDir().mkpath(documentos));
+        else if (QFileInfo(documentos).isDir())
+            continue;  // the sandbox's home came with one
+        TVistaPrevia vista(reportes().Ejecuta(reporte("Inventario.QR2")));
+        const QFileInfo propuesto(vista.ArchivoPdfPropuesto());
+        EXPECT_TRUE(propuesto.isAbsolute());
+        EXPECT_EQ(propuesto.absolutePath(),
+                  QDir(conDocumentos ? documentos : QDir::homePath()).absolutePath());
+        EXPECT_EQ(propuesto.suffix(), QStringLiteral("pdf"));
+    }
 }

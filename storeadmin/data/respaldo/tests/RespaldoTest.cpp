@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,13 @@ TEST(BackupNames, CommentAndFileNameFollowTheStoreAndTheDate) {
     EXPECT_TRUE(nombre.startsWith(QStringLiteral("Tienda_3_")));
     EXPECT_TRUE(nombre.endsWith(QStringLiteral(".zip")));
     EXPECT_FALSE(nombre.contains(QLatin1Char('/')));
+
+    // The date follows the program's locale, which the programs make Spanish on a
+    // system that names no language: no English month in the name.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+    EXPECT_EQ(DefaultBackupFileName(3, jueves), QStringLiteral("Tienda_3_17_12_26.zip"));
+    EXPECT_TRUE(BackupComment(3, {}, {}, jueves).contains(QStringLiteral(" 17/12/26 , ")));
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(Backups, ArchiveHoldsTheStoreFilesAndOnlyItsOwnRegistryRow) {

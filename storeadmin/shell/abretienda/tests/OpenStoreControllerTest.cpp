@@ -118,7 +118,9 @@ TEST_F(Dialogo, TheListShowsEveryStoreWithItsColumns) {
     EXPECT_EQ(n[2].carpeta, q(carpeta(1)));
     EXPECT_EQ(n[2].ruta, q(carpeta(1)));
     EXPECT_EQ(n[2].creada, QStringLiteral("05/ene/2024"));
-    EXPECT_EQ(n[2].ultimoPedido, QStringLiteral("Último pedido 12"));
+    // A store without its database (or without orders) has no last order, whatever
+    // the registry's seed says.
+    EXPECT_EQ(n[2].ultimoPedido, QString());
     EXPECT_EQ(n[2].web, QStringLiteral("http://tienda1"));
     EXPECT_EQ(n[2].traducido, QString());
 
@@ -130,6 +132,26 @@ TEST_F(Dialogo, TheListShowsEveryStoreWithItsColumns) {
     // The address of every store was asked of the main window.
     EXPECT_EQ(ventana.de(WM_DIRECCION_TIENDA).size(), 6u);
     EXPECT_TRUE(cajas.boxes().empty()) << textos().join(u'|').toStdString();
+}
+
+// "Último pedido" names the store's last order as its database holds it, and nothing
+// for a store that has none yet.
+TEST_F(Dialogo, TheLastOrderColumnNamesTheStoresLastOrderOrNothing) {
+    const fs::path sinPedidos = inst.agregaTiendaCompleta(1);
+    const fs::path conPedidos = inst.agregaTiendaCompleta(2);
+    for (const fs::path& c : {sinPedidos, conPedidos}) {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        Database bd(s, q(c));
+        Query(bd, QStringLiteral("DELETE FROM PEDIDOS")).exec();
+        if (c == conPedidos)
+            for (const char* clave : {"        7", "       12"})
+                Query(bd, QStringLiteral("INSERT INTO PEDIDOS (CVE_PEDIDO) VALUES ('%1')")
+                              .arg(QLatin1String(clave)))
+                    .exec();
+    }
+    auto d = dialogo();
+    EXPECT_EQ(d->Nodos()[indice(*d, 1)].ultimoPedido, QString());
+    EXPECT_EQ(d->Nodos()[indice(*d, 2)].ultimoPedido, QStringLiteral("Último pedido 12"));
 }
 
 TEST_F(Dialogo, OpeningANodeDependsOnWhatTheStoreIs) {

@@ -298,6 +298,24 @@ TEST_F(Principal, AFailingOpenStoreDialogShowsTheSystemsTextNeverTheEngines) {
     }
 }
 
+// The status bar shows the open store's: its companions' status lines and its user go
+// with it when it is closed.
+TEST_F(Principal, ClosingAStoreClearsItsStatusLinesAndUser) {
+    agregaTiendaConErp(1);
+    abre(1);
+    OpenStoreBlock memoria;
+    memoria.writeErpSyncStatus("Sincronizado");
+    memoria.writeWebSyncStatus("7/7 - Transmisión completada.");
+    c->Mensaje({WM_ESTADO_SINCRONIZADOR, 0, 0});
+    c->Mensaje({WM_ESTADO_TRANSMISION, 7, 0});
+    ASSERT_EQ(c->Panel(2), QStringLiteral("7/7 - Transmisión completada."));
+    ASSERT_EQ(c->Panel(1), QStringLiteral("Sincronizado"));
+    c->Ejecuta(A::CerrarTienda);
+    EXPECT_EQ(c->Panel(1), QString());
+    EXPECT_EQ(c->Panel(2), QString());
+    EXPECT_EQ(c->Panel(3), QStringLiteral("Usuario:"));
+}
+
 TEST_F(Principal, ClosingAndReopeningKeepTheCountersRight) {
     agregaTiendaConErp(1);
     agregaTiendaConErp(2);
