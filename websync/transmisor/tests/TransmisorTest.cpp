@@ -449,12 +449,13 @@ void cancelaEnPaso(Ventana& v, std::uint64_t paso) {
 
 TEST_F(Ventana, ARunCancelledWhileSendingLosesNothingAndTheNextSendsItOnce) {
     crea();
+    const long long antes = filas("select count(*) from BPRODUCTOS");
     cambiaProducto(QStringLiteral("PWEB1"), QStringLiteral("Taza azul"));
     cancelaEnPaso(*this, 5);
     form->Transmite();
     EXPECT_EQ(estado(), "7/7 - Transmisión Cancelada.");
     EXPECT_EQ(estados().back(), 10u);
-    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), 1);
+    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), antes + 1);
     EXPECT_FALSE(tiendaWeb().catalogo(QStringLiteral("demo"), QStringLiteral("PRODUCTOS"),
                                       QStringLiteral("PWEB1")));
     const int publicados = tiendaWeb().paquetesPublicados(QStringLiteral("demo"));
@@ -725,6 +726,7 @@ TEST_F(Ventana, ATiendaIniThatCannotBeReadStopsTheRunInsteadOfSkippingTheRebuild
     // Something named Tienda.ini that cannot be read as a file: a folder in its place
     // (file permissions do not stop the superuser the tests may run as).
     crea();
+    fs::remove(tienda / "Tienda.ini");
     fs::create_directories(tienda / "Tienda.ini");
     form->Transmite();
     EXPECT_EQ(textos(), QStringList{QStringLiteral(
@@ -775,6 +777,7 @@ TEST_F(Ventana, ARequestToSendEverythingIsHonouredForAStoreKeptOutsideTheProgram
 // and the change stays to be sent, instead of "completed" with nothing packaged.
 TEST_F(Ventana, ARegistryReadFailingWhilePackagingEndsTheRunAsFailed) {
     crea();
+    const long long antes = filas("select count(*) from BPRODUCTOS");
     cambiaProducto(QStringLiteral("PWEB1"), QStringLiteral("Taza azul"));
     const fs::path registro = tiendas / "tablas.sqlite";
     const fs::path apartado = inst / "tablas.sqlite.apartado";
@@ -793,7 +796,7 @@ TEST_F(Ventana, ARegistryReadFailingWhilePackagingEndsTheRunAsFailed) {
     EXPECT_EQ(estado(), "7/7 - Error en transmisión.");
     EXPECT_FALSE(tiendaWeb().catalogo(QStringLiteral("demo"), QStringLiteral("PRODUCTOS"),
                                       QStringLiteral("PWEB1")));
-    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), 1);
+    EXPECT_EQ(filas("select count(*) from BPRODUCTOS"), antes + 1);
     form->Transmite();
     EXPECT_EQ(estado(), "7/7 - Transmisión completada.");
     EXPECT_TRUE(tiendaWeb().catalogo(QStringLiteral("demo"), QStringLiteral("PRODUCTOS"),
