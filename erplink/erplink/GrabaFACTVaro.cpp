@@ -179,8 +179,8 @@ bool GrabaFACTVaro::GrabaEncabezado() {
     setField(h, kObs3, m_obs[2]);
     setField(h, kObs1, m_obs[0]);
     setField(h, kObs2, m_obs[1]);
-    if (VaroLib::parm[kParmAcumula] != 0)
-        planeaAcumulados(h);
+    if (VaroLib::parm[kParmAcumula] != 0 && !planeaAcumulados(h))
+        return false;
     // The header is written with the lines, the keys once they count (grabaFactura).
     return AltaIndicesFecha();
 }

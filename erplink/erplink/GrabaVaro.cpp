@@ -1007,21 +1007,27 @@ bool GrabaVaro::EncabezadoVenta() {
         setField(h, kComision,
                  (field<double>(h, kImporte) - field<double>(h, kDescuento)) * g_ftod(tasa) * 0.01);
     }
-    if (VaroLib::parm[kParmAcumula] != 0)
-        planeaAcumulados(h);
+    if (VaroLib::parm[kParmAcumula] != 0 && !planeaAcumulados(h))
+        return false;
     return AltaIndicesFecha();
 }
 
 // The month of the document's date takes its figures: the months up to it are added
 // now (empty months, whatever becomes of the write), the additions with the changes.
-void GrabaVaro::planeaAcumulados(const char* header) {
+bool GrabaVaro::planeaAcumulados(const char* header) {
     const unsigned mes = mesAcumulado(header);
     if (mes == 0)
-        return;
+        return true;
     const std::array<double, kCifrasAcumuladas> cifras = cifrasAcumuladas(header);
     for (int i = 0; i < kCifrasAcumuladas; ++i)
-        planeaEfecto(kAcumulados, mes, kAcumuladoVentas + 8 * i,
-                     cifras[static_cast<std::size_t>(i)], false);
+        // A month whose record cannot be read is no document without figures: the
+        // write fails rather than leave the month short.
+        if (!planeaEfecto(kAcumulados, mes, kAcumuladoVentas + 8 * i,
+                          cifras[static_cast<std::size_t>(i)], false)) {
+            error(ERPLINK_ERR_NOT_WRITTEN);
+            return false;
+        }
+    return true;
 }
 
 bool GrabaVaro::EncabezadoCxc() {

@@ -220,7 +220,7 @@ protected:
     // the control record), before the write's changes; null when it cannot be read.
     const std::vector<char>* leido(short file, unsigned record);
     // The month of the header's date takes its sales figures (the accumulators).
-    void planeaAcumulados(const char* header);
+    bool planeaAcumulados(const char* header);
     // The reservations held: of the data file and of what the write changes.
     std::vector<std::pair<short, unsigned>> reservasTomadas() const;
     // After the layout, under every reservation the write needs: finishes the writes

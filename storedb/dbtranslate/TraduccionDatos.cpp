@@ -252,7 +252,8 @@ bool TraduccionDatos::Inicia() {
         // What is left for a later start is recorded before anything is marked as
         // migrated: the marks end the first run for good.
         antes(QStringLiteral("pendientes"));
-        llave.SetTiendasPorTraducir(m_pendientes);
+        if (!llave.SetTiendasPorTraducir(m_pendientes))
+            throw Error("cannot record the stores left for a later start");
         // What was kept aside goes before the marks: a run stopped in between is run
         // again whole, and none is left behind by the marks' end.
         borraApartes();
