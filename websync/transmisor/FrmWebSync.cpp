@@ -122,16 +122,8 @@ TFrmWebSync::TFrmWebSync(const QString& carpetaPrograma,
     configurar.monitoreando = [this] { return m_monitoreando; };
     configurar.aplica = [this](const AjustesWebSync& a) { AplicaAjustes(a); };
     configurar.escribeLog = [this](const QString& t) { EscribeLog(t); };
-    configurar.recordarContrasena = [this]() -> std::optional<QString> {
-        try {
-            return webstore::Bloque::parse(
-                       ConsultaBD(carpetaTienda(),
-                                  QStringLiteral("select recordarcontrasena from configuracion")))
-                .value(QStringLiteral("recordarcontrasena"));
-        } catch (const std::exception&) {
-            return std::nullopt;  // logged; the setting stays as it is stored
-        }
-    };
+    // A setting that cannot be read stays as it is stored.
+    configurar.recordarContrasena = [this] { return leeRecordarContrasena(); };
     configurar.grabaRecordarContrasena = [this](bool recordar) {
         EjecutaSentencia(carpetaTienda(),
                          QStringLiteral("update configuracion set recordarcontrasena = :valor"),

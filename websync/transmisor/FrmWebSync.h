@@ -198,6 +198,9 @@ private:
     QString carpetaPropia() const;  // DIR_LOCAL of the open store, or empty
     QString carpetaTienda() const;
     QString carpetaBloqueo() const;
+    // The store's "remember the password" setting; nothing when it cannot be read (the
+    // failure is logged).
+    std::optional<QString> leeRecordarContrasena();
     QVariantMap leeFila(const QString& prefijo);
     void escribeFila(const QString& prefijo, const QVariantMap& valores);
     // A password the web store gave back for the one pending: held and stored

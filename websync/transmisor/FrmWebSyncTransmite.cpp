@@ -405,6 +405,16 @@ QString TFrmWebSync::CompactaTablasEnvio(const QString& carpetaDiccionario, cons
 // ---------------------------------------------------------------------------
 // The password question.
 
+std::optional<QString> TFrmWebSync::leeRecordarContrasena() {
+    try {
+        return Bloque::parse(ConsultaBD(carpetaTienda(),
+                                        QStringLiteral("select recordarcontrasena from configuracion")))
+            .value(QStringLiteral("recordarcontrasena"));
+    } catch (const std::exception&) {
+        return std::nullopt;  // ConsultaBD has logged it
+    }
+}
+
 void TFrmWebSync::CambiarContrasena(std::uint64_t solicitud, std::int64_t claveExiste) {
     // 1.
     LeeDatosTienda();
@@ -421,15 +431,7 @@ void TFrmWebSync::CambiarContrasena(std::uint64_t solicitud, std::int64_t claveE
     } else if (!m_contrasena.contrasena.isEmpty() && solicitud != 2) {
         // A setting that cannot be read does not count as "remember": the password is
         // asked for.
-        QString recordar = QStringLiteral("F");
-        try {
-            recordar =
-                Bloque::parse(
-                    ConsultaBD(carpetaTienda(),
-                               QStringLiteral("select recordarcontrasena from configuracion ")))
-                    .value(QStringLiteral("recordarcontrasena"));
-        } catch (const std::exception&) {
-        }
+        const QString recordar = leeRecordarContrasena().value_or(QStringLiteral("F"));
         if (!recordar.startsWith(u'F') || m_contrasena.saltaSiguiente) {
             m_contrasena.pendiente = false;
             m_contrasena.saltaSiguiente = false;
