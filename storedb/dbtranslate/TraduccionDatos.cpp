@@ -252,7 +252,9 @@ bool TraduccionDatos::Inicia() {
         // What is left for a later start is recorded before anything is marked as
         // migrated: the marks end the first run for good.
         antes(QStringLiteral("pendientes"));
-        if (!llave.SetTiendasPorTraducir(m_pendientes))
+        // Stores left for later that cannot be recorded would never be offered again
+        // once the marks are set; with none left, a missing key records nothing lost.
+        if (!llave.SetTiendasPorTraducir(m_pendientes) && !m_pendientes.isEmpty())
             throw Error("cannot record the stores left for a later start");
         // What was kept aside goes before the marks: a run stopped in between is run
         // again whole, and none is left behind by the marks' end.
