@@ -275,10 +275,15 @@ bool FletesData::Guarda(const AjustesFletes& ajustes, Table& tiendas,
     try {
         transaccion.commit();
     } catch (...) {
-        // The products stay as they were: so does the store's row.
-        if (tiendas.state() != TableState::Edit)
-            tiendas.edit();
-        escribe(antes, antes.clave.trimmed());
+        // The products stay as they were: so does the store's row. A failure of that
+        // write too is only logged: the commit's error is the one the user is told.
+        try {
+            if (tiendas.state() != TableState::Edit)
+                tiendas.edit();
+            escribe(antes, antes.clave.trimmed());
+        } catch (const std::exception& e) {
+            qWarning("freight settings not put back: %s", e.what());
+        }
         throw;
     }
     return true;

@@ -249,7 +249,6 @@ void TfrmPedidosDetalle::muestra() {
 }
 
 void TfrmPedidosDetalle::GrabarPedido() {
-    AvisaDatosCambiados(kCambioPedidos);
     m_grabar->setEnabled(false);
     m_cancelar->setEnabled(false);
     if (PedidosData* d = m_marco.Datos()) {
@@ -257,6 +256,8 @@ void TfrmPedidosDetalle::GrabarPedido() {
         d->GrabaEnVaro(m_pedido);
         QApplication::restoreOverrideCursor();
     }
+    // Once the posting has run: the main window then shows the order as it now stands.
+    AvisaDatosCambiados(kCambioPedidos);
     m_marco.Refresca();
     muestra();
 }

@@ -1,5 +1,7 @@
 #include "pedidos/PagosData.h"
 
+#include "posteo/PosteosVaro.h"
+
 #include "interfaz/Interfaz.h"
 #include "messages/MessageService.h"
 #include "pedidos/AccionesPedidos.h"
@@ -162,8 +164,10 @@ bool PagosData::CargaMovimientosVaro(bool varo25) {
         throw EUsuarioRed(pagos::kSinArchivo);
     if (!leido || erp.UltimoError() == ERPLINK_ERR_NO_RECEIVABLES)
         return m_grabarHabilitado;
-    // The invoice already has movements: nothing more to record from here.
-    m_grabarHabilitado = false;
+    // The invoice already has movements: nothing more to record from here, unless a
+    // payment of this order was begun and not finished (recording it finishes it).
+    if (!TPosteosVaro(m_tienda, QString::fromLatin1(posteo::kPago), m_pedido).Pendiente())
+        m_grabarHabilitado = false;
     Table conceptos(m_tienda, QStringLiteral("CONCCXC"));
     conceptos.open();
     Table monedas(m_tienda, QStringLiteral("MONEDAS"));
@@ -310,12 +314,18 @@ bool PagosData::GrabaAbono(const ConfirmaAbono& confirma) {
         }
         void* arreglo = nullptr;
         double saldo = 0;
+        // A payment of this order that a station began and did not finish is finished by
+        // the posting itself, which finds its credit in the ERP: its movement is no sign
+        // that another user applied it.
+        const bool pendiente =
+            TPosteosVaro(m_tienda, QString::fromLatin1(posteo::kPago), m_pedido).Pendiente()
+                .has_value();
         const bool leido = erp.LeeSaldoCxC(encabezado.data(), arreglo, saldo);
         // Movements that could not be read may hold this very payment: nothing is
         // recorded on a guess.
         if (noSePudoLeer(leido, erp.UltimoError()))
             throw EUsuarioRed(pagos::kSinArchivo2);
-        if (leido && erp.UltimoError() != ERPLINK_ERR_NO_RECEIVABLES)
+        if (!pendiente && leido && erp.UltimoError() != ERPLINK_ERR_NO_RECEIVABLES)
             throw EUsuarioRed(pagos::kYaAplicado);
         const int r =
             GrabaPagoVaro(m_registro, m_tienda, m_numTienda, m_pedido, Redondea(totalFactura, 2),

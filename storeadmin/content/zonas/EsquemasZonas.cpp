@@ -238,11 +238,16 @@ void EsquemasZonas::Define(int niveles, const QString (&nombres)[3],
     try {
         transaccion.commit();
     } catch (...) {
-        // The scheme stays as it was: so does the count.
-        if (tiendas.findKey({m_numTienda})) {
-            tiendas.edit();
-            tiendas.setValue(QStringLiteral("NUM_NIVELES"), nivelesAntes);
-            graba(tiendas);
+        // The scheme stays as it was: so does the count. A failure of that write too
+        // is only logged: the commit's error is the one the user is told.
+        try {
+            if (tiendas.findKey({m_numTienda})) {
+                tiendas.edit();
+                tiendas.setValue(QStringLiteral("NUM_NIVELES"), nivelesAntes);
+                graba(tiendas);
+            }
+        } catch (const std::exception& e) {
+            qWarning("NUM_NIVELES not put back: %s", e.what());
         }
         throw;
     }

@@ -45,7 +45,10 @@ QString ultimoPedido(const QString& carpeta) {
     try {
         Session sesion(QStringLiteral("ListaTiendas"));
         Database bd = Database::openFile(sesion, archivo, true);
-        Query q(bd, QStringLiteral("SELECT MAX(CVE_PEDIDO) FROM PEDIDOS"));
+        // Order keys are numbers kept as text: the longest, then the greatest, is the
+        // last ("10" after "9").
+        Query q(bd, QStringLiteral("SELECT TRIM(CVE_PEDIDO) FROM PEDIDOS ORDER BY "
+                                   "LENGTH(TRIM(CVE_PEDIDO)) DESC, TRIM(CVE_PEDIDO) DESC LIMIT 1"));
         q.open();
         const QString clave = q.field(0).asString().trimmed();
         return clave.isEmpty() ? QString() : QStringLiteral("Último pedido ") + clave;

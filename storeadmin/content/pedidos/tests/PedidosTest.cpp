@@ -404,6 +404,45 @@ TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
     EXPECT_EQ(otra.Movimientos()->item(0, 8)->text(), QStringLiteral("Abono"));
 }
 
+// A station that died after the ERP took its credit leaves the order not collected and
+// its mark behind: the window offers the recording again, and recording it finishes the
+// payment without a second credit.
+TEST_F(Pedidos, APaymentLeftHalfDoneIsFinishedFromThePaymentsWindow) {
+    facturaPedido45();
+    const auto graba = [&] {
+        TFrmPagos w(*registro, *tienda, kTienda, kPedido);
+        w.confirma = [](const QStringList&, int& cveCxc) {
+            cveCxc = 10;
+            return true;
+        };
+        w.Prepara(true);
+        if (!w.BotonGrabar()->isEnabled())
+            return false;
+        w.BotonGrabar()->click();
+        return true;
+    };
+    ASSERT_TRUE(graba());
+    ASSERT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
+    // What the dead station left: the credit in the ERP, the mark, the order unchanged.
+    cambia(*tienda, "PEDIDOS", {kPedido}, {{"COBRADO", 3}});
+    TPosteosVaro(*tienda, QString::fromLatin1(posteo::kPago), kPedido).Inicia();
+    Table conceptos(*tienda, QStringLiteral("CONCCXC"));
+    agrega(conceptos, {{"NUM_CPTO", 10},
+                       {"DESCR", QStringLiteral("Abono")},
+                       {"TIPO", QStringLiteral("A")},
+                       {"CON_REFER", QStringLiteral("S")}});
+    ASSERT_TRUE(graba()) << "the recording is offered again";
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("El pago ha sido registrado en TOLVANE-VARO como abono."));
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 1);
+    EXPECT_FALSE(TPosteosVaro(*tienda, QString::fromLatin1(posteo::kPago), kPedido).Pendiente());
+    // No second credit: the window lists one and offers nothing more.
+    TFrmPagos otra(*registro, *tienda, kTienda, kPedido);
+    otra.Prepara(true);
+    EXPECT_FALSE(otra.BotonGrabar()->isEnabled());
+    EXPECT_EQ(otra.Movimientos()->rowCount(), 1);
+}
+
 // Receivables that cannot be read may hold this very payment: the window records
 // nothing and says so, rather than taking the invoice for one without movements.
 TEST_F(Pedidos, ReceivablesThatCannotBeReadOfferNoRecording) {
