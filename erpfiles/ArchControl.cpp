@@ -571,7 +571,11 @@ bool ArchControl::RestEstruc() {
     if (m_state != 2)
         return true;
     std::vector<char> record(static_cast<std::size_t>(m_recordLength) + 1, 0);
-    bool read = Lee(record.data()) == 0;
+    const bool read = Lee(record.data()) == 0;
+    // Only a table that holds no row is made anew without one: a row that could not
+    // be read would take its counters with it.
+    if (!read && First() != sa::bde::kEndOfTable)
+        return false;
     Cierra(0);
     int mode = m_mode;
     if (Crea(mode) != 0)
