@@ -37,6 +37,7 @@
 //     ratio send: X.XX (min X.XX, max X.XX)
 //     ratio receive: X.XX (min X.XX, max X.XX)
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/BenchScale.h"
 #include "benchcommon/PlainStore.h"
 #include "changelog/MBitacora.h"
 #include "dbcreate/BaseDatos.h"
@@ -75,8 +76,9 @@ using sa::webstore::Bloque;
 
 namespace {
 
-constexpr int kProducts = 50000;
-constexpr int kOrders = 1000;
+// The short mode (BenchScale.h): 500 products, 20 orders.
+const int kProducts = sa::bench::sized(50000, 500);
+const int kOrders = sa::bench::sized(1000, 20);
 constexpr int kRounds = 5;
 constexpr std::size_t kBuffer = 1 << 20;
 
@@ -613,8 +615,8 @@ int main(int argc, char** argv) {
                 b.bestPublish);
     std::printf("send, the web store's take-in into its catalogue (not in the ratio): %.3f s\n",
                 b.bestTakeIn);
-    send.printTiming("send (50,000 products)");
-    receive.printTiming("receive (1,000 orders)");
+    send.printTiming("send (" + std::to_string(kProducts) + " products)");
+    receive.printTiming("receive (" + std::to_string(kOrders) + " orders)");
     send.printGoal("send", 3);
     receive.printGoal("receive", 3);
     send.printRatio("send");
