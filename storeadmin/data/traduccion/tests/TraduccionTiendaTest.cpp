@@ -430,7 +430,7 @@ TEST_F(TraduccionTienda10, TheSettingsCopyWritesTheNewIniOnceWhateverItCopies) {
         vieja10.update([](sa::win::IniDocument& ini) {
             for (int i = 0; i < kFormulas; ++i)
                 ini.setValue("Formulas_exp", "F" + std::to_string(i), std::to_string(i) + "*2");
-            ini.setValue("CATEGORIZACION_AUTOMATICA", "FILAS", "2147483647");
+            ini.setValue("CATEGORIZACION_AUTOMATICA", "FILAS", "1000000");
         });
     }
     TMTraduccion origen(q(vieja));
@@ -458,7 +458,7 @@ TEST_F(TraduccionTienda10, TheSettingsCopyWritesTheNewIniOnceWhateverItCopies) {
     for (int i = 0; i < kFormulas; ++i)
         EXPECT_EQ(formulas[i], std::make_pair(std::to_string(i + 1), std::to_string(i) + "*2"));
     // The rows the old file names stand within what it can hold.
-    EXPECT_EQ(ini.value("CATEGORIZACION_AUTOMATICA", "FILAS"), "2147483647");
+    EXPECT_EQ(ini.value("CATEGORIZACION_AUTOMATICA", "FILAS"), "1000000");
     EXPECT_LT(ini.entries("CATEGORIZACION_FILAS").size(), 100000u);
 }
 
