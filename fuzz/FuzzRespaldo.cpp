@@ -179,16 +179,25 @@ struct Lugar {
     }
 };
 
+const Lugar& lugar() {
+    static const Lugar lugar = [] {
+        ::umask(022);
+        return Lugar();
+    }();
+    return lugar;
+}
+
 }  // namespace
+
+// The folders and the files beside them are made before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)lugar();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static sa::tabledb::Session session(QStringLiteral("FuzzRespaldo"));
-    static const bool mascara = [] {
-        ::umask(022);
-        return true;
-    }();
-    (void)mascara;
-    static const Lugar lugar;
+    const Lugar& lugar = ::lugar();
     lugar.limpia();
     escribe(lugar.archivo, std::string(sa::fuzz::bytesOf(data, size)));
     const QString archivo = q(lugar.archivo);

@@ -270,10 +270,21 @@ const QHash<QString, qsizetype>& camposClave() {
     return campos;
 }
 
+Lugar& lugar() {
+    static Lugar lugar;
+    return lugar;
+}
+
 }  // namespace
 
+// The web store and the store are made before the first input, outside its time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)lugar();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Lugar lugar;
+    Lugar& lugar = ::lugar();
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString texto = QString::fromUtf8(bytes);
     (void)Bloque::parse(texto).text();

@@ -26,7 +26,21 @@ struct State {
     bool active = false;
     std::vector<std::string> writable;
     std::vector<std::string> unreadable;
+    std::string findings;  // where libFuzzer writes what it found: the working folder
 };
+
+// libFuzzer writes a finding into the working folder, from its signal handler when an
+// input runs past its time, while the watch is on: those files are its own.
+bool isFinding(const std::string& path, const std::string& folder) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.compare(0, slash, folder) != 0 || slash != folder.size())
+        return false;
+    const std::string name = path.substr(slash + 1);
+    for (const char* prefix : {"crash-", "timeout-", "oom-", "leak-", "slow-unit-"})
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
 
 State& state() {
     static State s;
@@ -108,6 +122,7 @@ void check(const char* call, int dirfd, const char* path, bool writes, bool foll
         bool allowed = false;
         for (const std::string& p : s.writable)
             allowed = allowed || inside(where, p);
+        allowed = allowed || isFinding(where, s.findings);
         if (!allowed)
             caught(call, "wrote outside the paths given:", where);
     }
@@ -154,6 +169,7 @@ FileWatch::FileWatch(const std::vector<fs::path>& writable,
         s.writable.push_back(resolve("/", fs::absolute(p).string(), true));
     for (const fs::path& p : unreadable)
         s.unreadable.push_back(resolve("/", fs::absolute(p).string(), true));
+    s.findings = resolve("/", startOf(AT_FDCWD), true);
     tBusy = false;
     s.active = true;
 }

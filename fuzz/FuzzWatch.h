@@ -8,6 +8,8 @@
 // or the folder descriptor, through every link but the last one where the call does not
 // follow it. The calls are the C library's, as the program and the libraries it loads
 // make them (the program's own definitions come first); one FileWatch at a time.
+// libFuzzer's own findings (crash-*, timeout-*, ... in the working folder) are let
+// through.
 
 #include <filesystem>
 #include <vector>
