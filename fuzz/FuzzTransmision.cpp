@@ -327,11 +327,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const sa::Error&) {
         }
     }
-    // The affiliate's site folder, when its key is a name the harness can tell.
-    const fs::path sitio =
-        nombreSimple(clave) && clave.toStdString().find('\0') == std::string::npos
-            ? lugar.web / "sitios" / clave.toStdString()
-            : fs::path();
+    // The affiliate's site folder, when its key is one name of a folder (whatever the
+    // web store takes as a key); any other key may have no folder at all.
+    const std::string nombreClave = clave.toStdString();
+    const bool unaCarpeta = !nombreClave.empty() && nombreClave != "." && nombreClave != ".." &&
+                            nombreClave.find_first_of(std::string("/\0", 2)) == std::string::npos;
+    const fs::path sitio = unaCarpeta ? lugar.web / "sitios" / nombreClave : fs::path();
     {
         std::vector<fs::path> escribibles = lugar.baseDeDatos();
         escribibles.push_back(lugar.temporal);
