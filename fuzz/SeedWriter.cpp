@@ -24,8 +24,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -182,11 +184,15 @@ void paradox(const fs::path& corpus, const fs::path& trabajo) {
     t.camposLlave = 1;
     t.filas = {{QStringLiteral("C001"), QDate(2001, 5, 3), 12.5, QStringLiteral("corta")},
                {QStringLiteral("C002"), QVariant(), -3.0, QString(300, QLatin1Char('m'))}};
-    const auto semilla = [&](const std::string& nombre) {
+    // `cambia`, when given, changes the table file's bytes as a damaged file has them.
+    const auto semilla = [&](const std::string& nombre,
+                             const std::function<void(std::string&)>& cambia = {}) {
         const fs::path carpeta = trabajo / "paradox" / nombre;
         fs::create_directories(carpeta);
         sa::oldfixture::EscribeTablaParadox(q(carpeta), t);
-        const std::string db = lee(carpeta / "CLIENTES.DB");
+        std::string db = lee(carpeta / "CLIENTES.DB");
+        if (cambia)
+            cambia(db);
         std::string mb;
         for (const char* archivo : {"CLIENTES.MB", "clientes.mb"})
             if (fs::exists(carpeta / archivo))
@@ -194,6 +200,20 @@ void paradox(const fs::path& corpus, const fs::path& trabajo) {
         escribe(corpus / "paradox" / nombre, le32(static_cast<std::uint32_t>(db.size())) + db + mb);
     };
     semilla("clientes");
+    // The header counts no rows, yet the first block is still there (its next block at
+    // offset 0 of the block, its last record at 4): the chain is walked all the same.
+    // Once, an empty table whose block led to itself was walked without end.
+    const auto bloque = [](const std::string& db) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(db[2]) |
+                                        (static_cast<unsigned char>(db[3]) << 8));
+    };
+    semilla("vacia-con-bloque",
+            [&](std::string& db) { db.replace(6, 4, std::string("\0\0\0\0", 4)); });
+    semilla("vacia-en-bucle", [&](std::string& db) {
+        db.replace(6, 4, std::string("\0\0\0\0", 4));
+        db.replace(bloque(db), 2, std::string("\x01\x00", 2));
+        db.replace(bloque(db) + 4, 2, std::string("\xF4\xFF", 2));
+    });
     // An empty table (the chain of its blocks is walked all the same) and one larger
     // than 64 KiB.
     const auto filas = t.filas;
@@ -226,16 +246,30 @@ void respaldo(const fs::path& corpus, const fs::path& trabajo) {
     const std::string registro = lee(trabajo / "Tiendas.DAT");
     const std::string base = lee(trabajo / "tablas.sqlite");
     const std::string logo = "GIF89a" + std::string(40, '\x01');
-    for (const char* contrasena : {"", "clave1"}) {
-        const fs::path zip =
-            corpus / "respaldo" / (std::strlen(contrasena) ? "cifrado.zip" : "respaldo.zip");
+    const std::string plantilla = "<html><body>[CONTENIDO]</body></html>";
+    const std::string fuera = "dd";
+    using Miembros = std::vector<std::pair<const char*, const std::string*>>;
+    const Miembros tienda1 = {{"Tiendas.DAT", &registro},
+                              {"tablas.sqlite", &base},
+                              {"Imagenes/logo.gif", &logo},
+                              {"Plantillas/Body.html", &plantilla}};
+    // The archive found by hand that climbs six folders out of the target.
+    Miembros escapa = tienda1;
+    escapa.push_back({"../../../../../../dd.txt", &fuera});
+    const struct {
+        const char* archivo;
+        const char* contrasena;
+        const Miembros& miembros;
+    } archivos[] = {{"respaldo.zip", "", tienda1},
+                    {"cifrado.zip", "clave1", tienda1},
+                    {"escapa.zip", "", escapa}};
+    for (const auto& a : archivos) {
+        const char* contrasena = a.contrasena;
+        const fs::path zip = corpus / "respaldo" / a.archivo;
         fs::create_directories(zip.parent_path());
         int code = 0;
         zip_t* z = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        for (const auto& [nombre, bytes] :
-             {std::pair<const char*, const std::string*>{"Tiendas.DAT", &registro},
-              {"tablas.sqlite", &base},
-              {"Imagenes/logo.gif", &logo}}) {
+        for (const auto& [nombre, bytes] : a.miembros) {
             zip_source_t* s = zip_source_buffer(z, bytes->data(), bytes->size(), 0);
             const zip_int64_t i = zip_file_add(z, nombre, s, ZIP_FL_ENC_UTF_8);
             if (std::strlen(contrasena))
@@ -273,6 +307,9 @@ void reporte(const fs::path& corpus) {
     d.etiquetas = {{QStringLiteral("pie"), sa::storeadmin::Band::PageFooter,
                     QStringLiteral("[PAGINA] de [PAGINAS] [FECHA]")}};
     escribe(corpus / "report" / "agrupado.QR2", d.toJson().toStdString());
+    // A query that starts with a NUL: once prepared as no statement at all.
+    d.consulta = QChar(u'\0') + d.consulta;
+    escribe(corpus / "report" / "nul.QR2", d.toJson().toStdString());
 }
 
 int silencio(ZubHostRequest*, void*) {

@@ -16,6 +16,8 @@ packages=(
     breeze-icon-theme qt6-svg-dev
     # Spreadsheet export of the grids.
     libxlsxwriter-dev
+    # The backup benchmark's baseline (CI runs every benchmark in its short mode).
+    zip unzip
     # Old-format (Paradox) tables read by the migration, and the PDF text of reports
     # checked by the tests.
     pxlib-dev poppler-utils

@@ -20,6 +20,7 @@
 //     ratio backup: X.XX (min X.XX, max X.XX)    (ours / zip)
 //     ratio restore: X.XX (min X.XX, max X.XX)   (ours / unzip)
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/BenchScale.h"
 #include "dbcreate/BaseDatos.h"
 #include "mkinstall/Installation.h"
 #include "mkinstall/RegistryStep.h"
@@ -43,7 +44,8 @@ namespace fs = std::filesystem;
 using namespace sa::storeadmin;
 using namespace sa::tabledb;
 
-constexpr long long kBytes = 200LL << 20;
+// 2 MB in the short mode (BenchScale.h).
+const long long kBytes = sa::bench::sized(200LL << 20, 2LL << 20);
 constexpr int kRounds = 5;
 
 QString q(const fs::path& p) {

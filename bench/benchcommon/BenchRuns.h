@@ -7,7 +7,10 @@
 //     LABEL: ours min/median/max A / B / C s, baseline D / E / F s
 //     ratio LABEL: M (min X, max Y)
 // where M is the median ratio. The environment variable SA_BENCH_ROUNDS, when set,
-// gives the number of rounds instead (e.g. 1 to run a benchmark under a profiler).
+// gives the number of rounds instead (e.g. 1 to run a benchmark under a profiler); the
+// short mode (BenchScale.h) runs one.
+
+#include "benchcommon/BenchScale.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +41,7 @@ public:
     // when given, runs untimed before each side's run.
     void run(int rounds, const std::function<double()>& ours,
              const std::function<double()>& baseline, const std::function<void()>& prepare = {}) {
+        rounds = sa::bench::rounds(rounds);
         if (const char* asked = std::getenv("SA_BENCH_ROUNDS"); asked && std::atoi(asked) > 0)
             rounds = std::atoi(asked);
         for (int round = 0; round < rounds; ++round) {

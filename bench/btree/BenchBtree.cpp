@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "benchcommon/BenchRatio.h"
+#include "benchcommon/BenchScale.h"
 #include "erpfiles/IndexPageCache.h"
 #include "erpfiles/ZubIdx.h"
 
@@ -46,10 +47,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kKeys = 1000000;
-constexpr int kSearches = 1000000;
+// The short mode (BenchScale.h): 2,000 keys and searches, one round.
+const int kKeys = sa::bench::sized(1000000, 2000);
+const int kSearches = sa::bench::sized(1000000, 2000);
 constexpr short kKeyLength = 10;
-constexpr int kRounds = 3;
+const int kRounds = sa::bench::rounds(3);
 
 std::vector<std::string> makeKeys() {
     std::vector<std::string> keys(kKeys);

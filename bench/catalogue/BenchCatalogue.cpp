@@ -39,6 +39,7 @@
 //     ratio search: X.XX (min X.XX, max X.XX)
 #include "StoreFixture.h"
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/BenchScale.h"
 #include "benchcommon/PlainStore.h"
 #include "busqueda/BusquedaTienda.h"
 #include "catalogo/CatalogueData.h"
@@ -65,13 +66,14 @@ using namespace sa::storeadmin;
 
 namespace {
 
-constexpr int kProductos = 100000;
+// The short mode (BenchScale.h): 2,000 products, 100 in the largest category.
+const int kProductos = sa::bench::sized(100000, 2000);
 constexpr int kCategorias = 2000;
 constexpr int kSecciones = 20;
-constexpr int kGrande = 5000;           // products of the largest category
-constexpr int kCategoriaGrande = 1000;  // its key
-constexpr int kDestino = 1500;          // where its products are pasted
-constexpr int kSeccionDestino = 3;      // where the category is pasted
+const int kGrande = sa::bench::sized(5000, 100);  // products of the largest category
+constexpr int kCategoriaGrande = 1000;            // its key
+constexpr int kDestino = 1500;                    // where its products are pasted
+constexpr int kSeccionDestino = 3;                // where the category is pasted
 constexpr int kRondas = 5;
 
 void check(bool ok, const char* what) {

@@ -22,6 +22,7 @@
 //     ratio rebuild-10x: X.XX (min X.XX, max X.XX)
 #include "benchcommon/BenchRatio.h"
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/BenchScale.h"
 #include "benchcommon/PlainStore.h"
 #include "changelog/Consolidacion.h"
 #include "changelog/MBitacora.h"
@@ -60,10 +61,16 @@ struct Scale {
     int rounds;
 };
 
-const Scale kScales[] = {
+const Scale kFullScales[] = {
     {"rebuild", 50000, 20000, 10000, 5},
     {"rebuild-10x", 500000, 200000, 100000, 5},
 };
+// The short mode's (BenchScale.h): the same two stores, a hundredth and a thousandth.
+const Scale kShortScales[] = {
+    {"rebuild", 500, 200, 100, 1},
+    {"rebuild-10x", 500, 200, 100, 1},
+};
+const auto& kScales = sa::bench::shortMode() ? kShortScales : kFullScales;
 
 const char* const kLogs[] = {
     "BPRODUCTOS", "BCATEGORIAS", "BPOLITICAS",  "BMONEDAS",      "BLINEAS",

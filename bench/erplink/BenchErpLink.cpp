@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "benchcommon/BenchRatio.h"
+#include "benchcommon/BenchScale.h"
 #include "erpfixture/ErpFixture.h"
 #include "erplink/ErpLinkApi.h"
 
@@ -47,7 +48,7 @@ constexpr int kDefaultOrders = 10000;
 constexpr int kLines = 5;
 constexpr std::size_t kRecord = 260;
 constexpr std::size_t kLine = 163;  // a line as operation 6 takes it
-constexpr int kRounds = 5;
+const int kRounds = sa::bench::rounds(5);
 
 template <typename T>
 void put(std::string& record, std::size_t at, T value) {
@@ -241,7 +242,8 @@ void printSpread(const char* side, const std::vector<double>& seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::atoi(argv[1]) : kDefaultOrders;
+    // 100 orders in the short mode (BenchScale.h).
+    const int count = argc > 1 ? std::atoi(argv[1]) : sa::bench::sized(kDefaultOrders, 100);
     if (count < 1) {
         std::fprintf(stderr, "usage: bench_erplink [orders]\n");
         return 2;

@@ -40,6 +40,7 @@
 //     ratio orders-status: X.XX (min X.XX, max X.XX)   (ours / baseline)
 //     ratio products: X.XX (min X.XX, max X.XX)
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/BenchScale.h"
 #include "benchcommon/PlainErpFiles.h"
 #include "benchcommon/PlainStore.h"
 #include "changelog/MBitacora.h"
@@ -79,8 +80,9 @@ using sa::bench::PlainProductLog;
 using sa::bench::PlainStore;
 using sa::bench::rowsOf;
 
-constexpr int kOrders = 20000;
-constexpr int kChanged = 5000;
+// The short mode (BenchScale.h): 400 orders, 500 products.
+const int kOrders = sa::bench::sized(20000, 400);
+const int kChanged = kOrders / 4;
 constexpr int kRounds = 5;
 constexpr std::size_t kRecord = 260;
 
@@ -307,8 +309,8 @@ struct Bench {
     }
 };
 
-constexpr int kProducts = 50000;
-constexpr int kChangedProducts = 10000;
+const int kProducts = sa::bench::sized(50000, 500);
+const int kChangedProducts = kProducts / 5;
 constexpr std::size_t kProductRecord = 361;
 
 // The products set over a company of kProducts products.

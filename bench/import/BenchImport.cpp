@@ -25,6 +25,7 @@
 // Output ends with
 //     ratio import: X.XX (min X.XX, max X.XX)   (ours / baseline)
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/BenchScale.h"
 #include "benchcommon/PlainErpFiles.h"
 #include "benchcommon/PlainStore.h"
 #include "changelog/MBitacora.h"
@@ -85,7 +86,7 @@ public:
 };
 
 struct Bench {
-    int products = 50000;
+    int products = sa::bench::sized(50000, 1000);  // 1,000 in the short mode (BenchScale.h)
     fs::path root, erp, datos, bin, plantilla, tienda;
     MainWindow window;
     sa::changelog::TdtmBitacora bitacora;

@@ -14,6 +14,7 @@
 //     ratio insert: X.XX (min X.XX, max X.XX)
 //     ratio findkey: X.XX (min X.XX, max X.XX)
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/BenchScale.h"
 #include "tabledb/TableDb.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ using namespace sa::tabledb;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = sa::bench::sized(100000, 2000);  // 2,000 in the short mode (BenchScale.h)
 
 struct FieldSpec {
     const char* name;

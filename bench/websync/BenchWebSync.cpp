@@ -37,6 +37,7 @@
 //     ratio send: X.XX (min X.XX, max X.XX)
 //     ratio receive: X.XX (min X.XX, max X.XX)
 #include "benchcommon/BenchRuns.h"
+#include "benchcommon/BenchScale.h"
 #include "benchcommon/PlainStore.h"
 #include "changelog/MBitacora.h"
 #include "dbcreate/BaseDatos.h"
@@ -75,8 +76,9 @@ using sa::webstore::Bloque;
 
 namespace {
 
-constexpr int kProducts = 50000;
-constexpr int kOrders = 1000;
+// The short mode (BenchScale.h): 500 products, 20 orders.
+const int kProducts = sa::bench::sized(50000, 500);
+const int kOrders = sa::bench::sized(1000, 20);
 constexpr int kRounds = 5;
 constexpr std::size_t kBuffer = 1 << 20;
 
@@ -206,6 +208,9 @@ struct Bench {
         addProducts();
         // The demo's three orders are received once, so every round receives its own.
         receiveOurs();
+        // What the demo left pending in its change logs goes: each run sends the
+        // benchmark's products and nothing else, the same rows on both sides.
+        clearChangeLogs(tienda);
         copyTree(tienda, plantilla);
     }
 
@@ -234,6 +239,23 @@ struct Bench {
             productos.post();
         }
         t.commit();
+    }
+
+    // Empties every change log: the table "B" + NAME beside each table NAME.
+    static void clearChangeLogs(const fs::path& store) {
+        sqlite3* db = openPlain(store);
+        sqlite3_stmt* logs = prepare(db,
+                                     "SELECT l.name FROM sqlite_master l JOIN sqlite_master t "
+                                     "ON l.name = 'B' || t.name WHERE l.type = 'table' AND "
+                                     "t.type = 'table'");
+        std::vector<std::string> names;
+        while (sqlite3_step(logs) == SQLITE_ROW)
+            names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(logs, 0)));
+        sqlite3_finalize(logs);
+        check(!names.empty(), "the store has no change logs");
+        for (const std::string& name : names)
+            exec(db, ("DELETE FROM \"" + name + "\"").c_str());
+        sqlite3_close(db);
     }
 
     // Every product changed: one pending entry each.
@@ -310,8 +332,10 @@ struct Bench {
         const int sent =
             libreria.TransmitirPaquete(QStringLiteral("demo"), QStringLiteral("demo1234"), q(web),
                                        QStringLiteral("11001"), base(), bloque);
-        check(sent >= kProducts && Bloque::parse(bloque).value(QStringLiteral("error")).isEmpty(),
+        check(Bloque::parse(bloque).value(QStringLiteral("error")).isEmpty(),
               "sending failed: " + bloque.toStdString());
+        check(sent == kProducts,
+              "ours sent " + std::to_string(sent) + " rows, not " + std::to_string(kProducts));
         const auto fin = std::chrono::steady_clock::now();
         bestPackage = std::min(bestPackage, std::chrono::duration<double>(armado - inicio).count());
         bestPublish = std::min(bestPublish, std::chrono::duration<double>(fin - armado).count());
@@ -429,7 +453,8 @@ struct Bench {
             step(envio, record);
             int published = 0;
             const int number = store.publicaTexto(QStringLiteral("demo"), text, false, &published);
-            check(published == kProducts, "the baseline published another number of rows");
+            check(published == kProducts, "the baseline published " + std::to_string(published) +
+                                              " rows, not " + std::to_string(kProducts));
             step(db, begin);
             for (const Mark& m : marks) {
                 sqlite3_bind_text(clear, 1, m.key.data(), static_cast<int>(m.key.size()),
@@ -613,8 +638,8 @@ int main(int argc, char** argv) {
                 b.bestPublish);
     std::printf("send, the web store's take-in into its catalogue (not in the ratio): %.3f s\n",
                 b.bestTakeIn);
-    send.printTiming("send (50,000 products)");
-    receive.printTiming("receive (1,000 orders)");
+    send.printTiming("send (" + std::to_string(kProducts) + " products)");
+    receive.printTiming("receive (" + std::to_string(kOrders) + " orders)");
     send.printGoal("send", 3);
     receive.printGoal("receive", 3);
     send.printRatio("send");

@@ -184,6 +184,7 @@ std::unique_ptr<DatabaseCore> openCore(const std::shared_ptr<SessionState>& sess
     // Never SQLITE_OPEN_CREATE: opening never creates (createDatabaseFile does).
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI |
                 SQLITE_OPEN_NOMUTEX;
+    detail::installTemporaryStoreBound();
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &core->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString message = QStringLiteral("cannot open %1").arg(file);

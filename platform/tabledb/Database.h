@@ -56,6 +56,30 @@ private:
     long long m_soft;
 };
 
+namespace detail {
+struct TemporaryBoundState;
+}
+
+// A bound on the temporary files (sorts, temporary tables and indexes, statement
+// journals) that the connections of this thread open while the object lives: together
+// they may hold at most `bytes`; a write past it fails its statement as a full disk
+// (ErrorCode::Io), and exceeded() tells it was the bound. The files opened before, and
+// every other thread's, are not counted. For the short run of a statement nobody vetted
+// whose temporaries are kept on disk (Database::keepTemporariesOnDisk). A bound already
+// in force on the thread that is tighter stays.
+class TemporaryStoreBound {
+public:
+    explicit TemporaryStoreBound(long long bytes);
+    ~TemporaryStoreBound();
+    TemporaryStoreBound(const TemporaryStoreBound&) = delete;
+    TemporaryStoreBound& operator=(const TemporaryStoreBound&) = delete;
+    bool exceeded() const;
+
+private:
+    std::shared_ptr<detail::TemporaryBoundState> m_previous;
+    std::shared_ptr<detail::TemporaryBoundState> m_state;
+};
+
 class Database {
 public:
     static constexpr const char* kFileName = "tablas.sqlite";

@@ -24,6 +24,11 @@ inline constexpr const char* kCaseInsensitiveCollation = "TDB_NOCASE";
 
 void registerCollations(sqlite3* db);
 
+// Makes the VFS of TemporaryStoreBound (Database.h) the default, once, before the first
+// connection opens: it passes every file to the VFS it wraps, and counts the temporary
+// files a thread opens under a bound.
+void installTemporaryStoreBound();
+
 // How long a connection waits for a lock on the database file that another station
 // holds. A write gives up after `write` (the session's lock retries); a read or an
 // open waits up to `read`, long enough that a station writing never makes it fail,

@@ -144,7 +144,28 @@ IniDocument IniDocument::parse(std::string_view bytes, Encoding encoding, Unmapp
         doc.m_lines.back().crlf = crlf;
         start = end + 1;
     }
+    doc.reindex();
     return doc;
+}
+
+void IniDocument::reindex() {
+    m_index.clear();
+    SectionIndex* current = nullptr;  // the section being read, when it is a first one
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == Line::Kind::Section) {
+            if (current != nullptr)
+                current->range.end = i;
+            const auto [it, first] =
+                m_index.try_emplace(line.folded, SectionIndex{Range{i, i + 1}, i + 1, {}});
+            current = first ? &it->second : nullptr;
+        } else if (current != nullptr && line.kind == Line::Kind::Key) {
+            current->keys.try_emplace(line.folded, i);
+            current->afterLastKey = i + 1;
+        }
+    }
+    if (current != nullptr)
+        current->range.end = m_lines.size();
 }
 
 IniDocument::Line IniDocument::parseLine(std::string raw) const {
@@ -216,60 +237,46 @@ std::string IniDocument::encode(std::string_view utf8) const {
     return std::move(e.bytes);
 }
 
-std::optional<IniDocument::Range> IniDocument::findSection(std::string_view section) const {
-    std::string folded = foldCase(trimBlanks(section));
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind != Line::Kind::Section || m_lines[i].folded != folded)
-            continue;
-        std::size_t end = i + 1;
-        while (end < m_lines.size() && m_lines[end].kind != Line::Kind::Section)
-            ++end;
-        return Range{i, end};
-    }
-    return std::nullopt;
+const IniDocument::SectionIndex* IniDocument::findSection(std::string_view section) const {
+    const auto it = m_index.find(foldCase(trimBlanks(section)));
+    return it == m_index.end() ? nullptr : &it->second;
 }
 
-std::optional<std::size_t> IniDocument::findKey(const Range& range, std::string_view key) const {
-    std::string folded = foldCase(trimBlanks(key));
-    for (std::size_t i = range.header + 1; i < range.end; ++i)
-        if (m_lines[i].kind == Line::Kind::Key && m_lines[i].folded == folded)
-            return i;
-    return std::nullopt;
+std::optional<std::size_t> IniDocument::findKey(const SectionIndex& section,
+                                                std::string_view key) const {
+    const auto it = section.keys.find(foldCase(trimBlanks(key)));
+    if (it == section.keys.end())
+        return std::nullopt;
+    return it->second;
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section,
                                               std::string_view key) const {
-    auto range = findSection(section);
-    if (!range)
+    const SectionIndex* found = findSection(section);
+    if (found == nullptr)
         return std::nullopt;
-    auto index = findKey(*range, key);
+    auto index = findKey(*found, key);
     if (!index)
         return std::nullopt;
     return unquote(m_lines[*index].value);
 }
 
 bool IniDocument::hasSection(std::string_view section) const {
-    return findSection(section).has_value();
+    return findSection(section) != nullptr;
 }
 
 bool IniDocument::hasKey(std::string_view section, std::string_view key) const {
-    auto range = findSection(section);
-    return range && findKey(*range, key).has_value();
+    const SectionIndex* found = findSection(section);
+    return found != nullptr && findKey(*found, key).has_value();
 }
 
 std::vector<std::string> IniDocument::sectionNames() const {
     std::vector<std::string> names;
-    std::vector<std::string> seen;
-    for (const Line& line : m_lines) {
-        if (line.kind != Line::Kind::Section)
-            continue;
-        bool known = false;
-        for (const auto& s : seen)
-            known = known || s == line.folded;
-        if (!known) {
-            seen.push_back(line.folded);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        // A section's first line of its name is the one the index holds.
+        if (line.kind == Line::Kind::Section && m_index.at(line.folded).range.header == i)
             names.push_back(line.name);
-        }
     }
     return names;
 }
@@ -284,21 +291,14 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const {
 std::vector<std::pair<std::string, std::string>> IniDocument::entries(
     std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> out;
-    auto range = findSection(section);
-    if (!range)
+    const SectionIndex* found = findSection(section);
+    if (found == nullptr)
         return out;
-    std::vector<std::string> seen;
-    for (std::size_t i = range->header + 1; i < range->end; ++i) {
+    for (std::size_t i = found->range.header + 1; i < found->range.end; ++i) {
         const Line& line = m_lines[i];
-        if (line.kind != Line::Kind::Key)
-            continue;
-        bool known = false;
-        for (const auto& s : seen)
-            known = known || s == line.folded;
-        if (known)
-            continue;
-        seen.push_back(line.folded);
-        out.emplace_back(line.name, unquote(line.value));
+        // A key's first line of its name in the section is the one the index holds.
+        if (line.kind == Line::Kind::Key && found->keys.at(line.folded) == i)
+            out.emplace_back(line.name, unquote(line.value));
     }
     return out;
 }
@@ -308,53 +308,68 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
     if (hasLineBreak(value))
         throw IniError("an INI value cannot hold a line break (key \"" + std::string(key) + "\")");
     std::string_view trimmedKey = trimBlanks(key);
-    auto range = findSection(section);
-    if (range) {
-        if (auto index = findKey(*range, key)) {
-            // The key keeps its line and the spelling it has in the file.
-            Line& line = m_lines[*index];
+    const std::string folded = foldCase(trimBlanks(section));
+    if (const auto found = m_index.find(folded); found != m_index.end()) {
+        SectionIndex& index = found->second;
+        if (auto at = findKey(index, key)) {
+            // The key keeps its line and the spelling it has in the file: its name, and
+            // so the index, stay as they are.
+            Line& line = m_lines[*at];
             std::string raw = encode(line.name + "=" + std::string(value));
             if (raw != line.raw) {
                 bool crlf = line.crlf;
-                m_lines[*index] = parseLine(std::move(raw));
-                m_lines[*index].crlf = crlf;
+                m_lines[*at] = parseLine(std::move(raw));
+                m_lines[*at].crlf = crlf;
             }
             return;
         }
-        std::size_t at = range->header + 1;
-        for (std::size_t i = range->header + 1; i < range->end; ++i)
-            if (m_lines[i].kind == Line::Kind::Key)
-                at = i + 1;
+        const std::size_t at = index.afterLastKey;
         Line line = parseLine(encode(std::string(trimmedKey) + "=" + std::string(value)));
+        const std::string keyFolded = line.folded;
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-        if (at == m_lines.size() - 1)
+        if (at == m_lines.size() - 1) {
+            // Added at the end of the file: only its own section grows.
             m_finalBreak = true;
+            index.range.end = m_lines.size();
+            index.afterLastKey = at + 1;
+            index.keys.emplace(keyFolded, at);
+        } else {
+            reindex();
+        }
         return;
     }
     Line header = parseLine(encode("[" + std::string(trimBlanks(section)) + "]"));
     Line line = parseLine(encode(std::string(trimmedKey) + "=" + std::string(value)));
+    const std::size_t at = m_lines.size();
+    SectionIndex index{Range{at, at + 2}, at + 2, {}};
+    index.keys.emplace(line.folded, at + 1);
     m_lines.push_back(std::move(header));
     m_lines.push_back(std::move(line));
     m_finalBreak = true;
+    // The section that ended the file now ends at the new header, as its range says
+    // already; the new one is indexed as its header line reads.
+    m_index.emplace(m_lines[at].folded, std::move(index));
 }
 
 bool IniDocument::removeKey(std::string_view section, std::string_view key) {
-    auto range = findSection(section);
-    if (!range)
+    const SectionIndex* found = findSection(section);
+    if (found == nullptr)
         return false;
-    auto index = findKey(*range, key);
+    auto index = findKey(*found, key);
     if (!index)
         return false;
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*index));
+    reindex();
     return true;
 }
 
 bool IniDocument::removeSection(std::string_view section) {
-    auto range = findSection(section);
-    if (!range)
+    const SectionIndex* found = findSection(section);
+    if (found == nullptr)
         return false;
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(range->header),
-                  m_lines.begin() + static_cast<std::ptrdiff_t>(range->end));
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(found->range.header),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(found->range.end));
+    reindex();
     return true;
 }
 

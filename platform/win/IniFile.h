@@ -47,6 +47,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,14 +117,26 @@ private:
         std::size_t end;     // one past its last line
     };
 
+    // Where the first section of each name stands, and the first key of each name in
+    // it, so that a lookup costs the same whatever the file holds. Kept up to date by
+    // every change: a line added at the end extends it, any other insertion or removal
+    // builds it again.
+    struct SectionIndex {
+        Range range;
+        std::size_t afterLastKey;                           // where a new key of the section goes
+        std::unordered_map<std::string, std::size_t> keys;  // folded name -> line
+    };
+
     Line parseLine(std::string raw) const;
     std::string encode(std::string_view utf8) const;
-    std::optional<Range> findSection(std::string_view section) const;
-    std::optional<std::size_t> findKey(const Range& range, std::string_view key) const;
+    const SectionIndex* findSection(std::string_view section) const;
+    std::optional<std::size_t> findKey(const SectionIndex& section, std::string_view key) const;
+    void reindex();
 
     Encoding m_encoding;
     Unmappable m_unmappable;
     std::vector<Line> m_lines;
+    std::unordered_map<std::string, SectionIndex> m_index;  // folded section name
     bool m_crlf;
     bool m_bom = false;
     bool m_finalBreak = true;

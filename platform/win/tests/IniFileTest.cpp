@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -373,4 +374,44 @@ TEST(IniDocument, MixedLineEndingsAreKeptPerLine) {
     doc.setValue("A", "x", "3");
     doc.setValue("A", "z", "4");
     EXPECT_EQ(doc.bytes(), "[A]\nx=3\r\ny=2\nz=4\n");
+}
+
+// Whatever a document was changed by, it answers as its own bytes read again do: the
+// first section and key of a name, in file order, with keys added after the last key
+// of their section, also between sections and beside later duplicates.
+TEST(IniDocument, AfterEveryChangeItAnswersAsItsBytesReadAgain) {
+    const auto vista = [](const IniDocument& doc) {
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> v;
+        for (const std::string& s : doc.sectionNames())
+            v.emplace_back(s, doc.entries(s));
+        return v;
+    };
+    const std::function<void(IniDocument&)> cambios[] = {
+        [](IniDocument& d) { d.setValue("tolvane_varo", "Nueva", "1"); },
+        [](IniDocument& d) { d.setValue("Numbers", "Nueva", "2"); },
+        [](IniDocument& d) { d.setValue("NUMBERS", "ten", "11"); },
+        [](IniDocument& d) { d.removeKey("TOLVANE_VARO", "DirExeVaro"); },
+        [](IniDocument& d) { d.removeSection("TOLVANE_VARO"); },
+        [](IniDocument& d) { d.setValue("Otra", "a", "1"); },
+        [](IniDocument& d) { d.setValue("Otra", "b", "2"); },
+        [](IniDocument& d) { d.setValue("tolvane_varo", "Tras", "3"); },
+        [](IniDocument& d) { d.removeSection("Numbers"); },
+        [](IniDocument& d) { d.setValue("Numbers", "Ten", "10"); },
+    };
+    IniDocument doc = IniDocument::parse(kSample, Encoding::Utf8);
+    int n = 0;
+    for (const auto& cambia : cambios) {
+        SCOPED_TRACE(n++);
+        cambia(doc);
+        const IniDocument leido = IniDocument::parse(doc.bytes(), Encoding::Utf8);
+        EXPECT_EQ(vista(doc), vista(leido));
+        for (const std::string& s : leido.sectionNames())
+            for (const auto& [clave, valor] : leido.entries(s))
+                EXPECT_EQ(doc.value(s, clave), valor) << s << "/" << clave;
+    }
+    EXPECT_EQ(doc.value("numbers", "TEN"), "10");
+    EXPECT_EQ(doc.value("Otra", "b"), "2");
+    EXPECT_EQ(doc.value("TOLVANE_VARO", "Tras"), "3");
+    // With the first section of the name gone, the later one counts.
+    EXPECT_EQ(doc.value("TOLVANE_VARO", "Later"), "never read");
 }

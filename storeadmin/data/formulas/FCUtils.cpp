@@ -408,6 +408,8 @@ int scan(const std::u32string& s, TInternalExprArray& tokens, std::vector<std::s
                 // A function name must be followed directly by its "(".
                 if (j >= n || s[j] != U'(')
                     return static_cast<int>(j);
+                if (depth > kMaxNesting)
+                    return static_cast<int>(j);
                 tokens.push_back({'&', arity == kVariadic || arity == kAnyCount ? 0 : arity,
                                   arity == kVariadic || arity == kAnyCount ? 1.0L : 0.0L});
                 // The list is opened by the "(" that follows.
@@ -440,6 +442,8 @@ int scan(const std::u32string& s, TInternalExprArray& tokens, std::vector<std::s
         if (!allowed(prev, t))
             return static_cast<int>(last);
         if (t.kind == '(') {
+            if (depth > kMaxNesting)
+                return static_cast<int>(i);
             ++depth;
         } else if (t.kind == ')') {
             --depth;

@@ -70,6 +70,11 @@ struct Token {
 };
 using TInternalExprArray = std::vector<Token>;
 
+// How deep parentheses and function calls may nest in a formula: the "(" that would
+// open one level more is a syntax error at its position (the compiler and the
+// evaluator walk the levels, and a freight formula never needs this many).
+inline constexpr int kMaxNesting = 256;
+
 // 'c' value of a literal number; 'c'/'f' values from kUserFunctionBase up are user
 // functions.
 inline constexpr std::int32_t kLiteral = -1;

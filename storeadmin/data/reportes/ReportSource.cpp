@@ -151,6 +151,10 @@ QString ReportSource::EtiquetaCampo(const QString& campo) {
 }
 
 void ReportSource::VerificaConsulta(const QString& consulta) {
+    // Bounded before anything walks it: every check below holds the text's words.
+    if (consulta.size() > kMaxLargoConsulta)
+        throw ReportQueryError("a report's query is longer than " +
+                               std::to_string(kMaxLargoConsulta) + " characters");
     if (consulta.trimmed().isEmpty())
         throw ReportQueryError("the report has no query");
     bool masDeUna = false;
@@ -236,10 +240,16 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
     // SQLite's heap is the program's: what other connections take meanwhile counts too,
     // which is no harm for a bound this far above what they hold.
     const sa::tabledb::EngineHeapBound memoriaAcotada(m_limites.memoria);
+    const sa::tabledb::TemporaryStoreBound temporalAcotado(m_limites.temporal);
     const auto memoria = [] {
         return ReportLimitError(
             "No es posible visualizar el reporte.\r\nSu consulta necesita más memoria de la "
             "que un reporte puede usar.");
+    };
+    const auto espacio = [] {
+        return ReportLimitError(
+            "No es posible visualizar el reporte.\r\nSu consulta necesita más espacio "
+            "temporal del que un reporte puede usar.");
     };
     const auto tardo = [&] {
         const double segundos = static_cast<double>(limite) / 1000.0;
@@ -296,6 +306,8 @@ ReportTable ReportSource::Ejecuta(const QString& consulta) {
         const auto* tabla = dynamic_cast<const sa::tabledb::Error*>(&e);
         if (tabla && tabla->code() == sa::tabledb::ErrorCode::OutOfMemory)
             throw memoria();
+        if (temporalAcotado.exceeded())
+            throw espacio();
         if (vencido)
             throw tardo();
         throw ReportQueryError("the report's query failed", std::nullopt, e.what());

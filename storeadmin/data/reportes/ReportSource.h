@@ -23,10 +23,13 @@
 // its query may return at most ReportLimits::filas rows and run at most
 // ReportLimits::tiempo (SQLite's progress handler interrupts it), no text or blob it
 // makes or reads may be longer than kMaxBytesValor, and its rows may hold at most
-// ReportLimits::bytes of values. SQLite's own working memory is bounded as well: the
+// ReportLimits::bytes of values. Its text is checked first: a query longer than
+// kMaxLargoConsulta characters is refused before anything reads it (SQLite takes no
+// longer statement either). SQLite's own working memory is bounded as well: the
 // connection keeps its temporary tables and sorts (DISTINCT, ORDER BY, subqueries) in
-// files of the temporary folder beyond a small cache, and SQLite's heap may grow by at
-// most ReportLimits::memoria during the run (its hard heap limit, tabledb's
+// files of the temporary folder beyond a small cache, which may hold at most
+// ReportLimits::temporal together (tabledb's TemporaryStoreBound), and SQLite's heap may
+// grow by at most ReportLimits::memoria during the run (its hard heap limit, tabledb's
 // EngineHeapBound: an allocation past it fails the query). A run past a bound
 // stops with ReportLimitError, whose text says which; the connection stays usable for
 // the next report.
@@ -66,10 +69,12 @@ public:
 struct ReportLimits {
     int filas = 100000;
     std::chrono::milliseconds tiempo = std::chrono::seconds(30);
-    qint64 bytes = qint64(256) << 20;  // the values of all rows, as held in memory
-    qint64 memoria = qint64(256) << 20;  // what SQLite's heap may grow by during the run
+    qint64 bytes = qint64(256) << 20;     // the values of all rows, as held in memory
+    qint64 memoria = qint64(256) << 20;   // what SQLite's heap may grow by during the run
+    qint64 temporal = qint64(512) << 20;  // what its temporary files may hold together
 };
 inline constexpr int kMaxBytesValor = 32 << 20;
+inline constexpr qsizetype kMaxLargoConsulta = 1000000;
 
 // The rows of a report's query: values as the report formats them (texts, qint64,
 // double for money and decimal numbers, QDate, bool; an empty field is a null QVariant).

@@ -83,7 +83,11 @@ std::vector<Member> checkedMembers(zip_t* archive, const QString& name) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        // A name is UTF-8 when the entry's language flag says so, else code page 437, as
+        // the ZIP format has it (old archivers write the console's code page); libzip
+        // hands it over as UTF-8 either way.
+        if (zip_stat_index(archive, index, ZIP_FL_ENC_STRICT, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME))
             throw invalid(name, QStringLiteral("unreadable entry %1").arg(i));
         std::string raw = st.name;
         const QString shown = QString::fromUtf8(raw.c_str());

@@ -13,9 +13,13 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sa::storeadmin {
 namespace {
@@ -403,11 +407,26 @@ bool TraduccionTienda::TraduceInventario(const BuscaPreciosErp& precios, bool* c
 }
 
 void TraduccionTienda::copiaTiendaIni() {
+    using sa::win::IniDocument;
     using sa::win::IniFile;
-    const IniFile viejo(sa::win::toStdString(sa::win::resolvedNoCase(
+    const IniFile archivoViejo(sa::win::toStdString(sa::win::resolvedNoCase(
         QDir(m_origen.carpeta10()).filePath(QStringLiteral("Tienda.ini")))));
     IniFile nuevo(sa::win::toStdString(
         sa::win::resolvedNoCase(QDir(m_nueva.folder()).filePath(QStringLiteral("Tienda.ini")))));
+    // The old file is read once and the new one written once: a copy that went to the
+    // disk for every key took time in the square of the keys.
+    const IniDocument viejo = archivoViejo.load();
+    const auto tamanoViejo = static_cast<long long>(viejo.bytes().size());
+    const auto texto = [&](const char* seccion, const std::string& clave, const char* omision) {
+        return viejo.value(seccion, clave).value_or(omision);
+    };
+    const auto entero = [&](const char* seccion, const char* clave, std::int32_t omision) {
+        const std::optional<std::string> v = viejo.value(seccion, clave);
+        return v ? sa::win::parseIniInteger(*v).value_or(omision) : omision;
+    };
+    const auto booleano = [&](const char* seccion, const char* clave) {
+        return entero(seccion, clave, 0) != 0;
+    };
     const char* kImportar = "IMPORTARPRODUCTOS";
     const struct {
         const char* viejo;
@@ -428,55 +447,63 @@ void TraduccionTienda::copiaTiendaIni() {
                   {nullptr, "TipoRangoUltimaCompra", "3"},
                   {nullptr, "TipoRangoUltimaVenta", "3"},
                   {nullptr, "PrecioStoreAdmin", "0"}};
-    for (const auto& c : claves)
-        nuevo.writeString(kImportar, c.nuevo,
-                          c.viejo ? viejo.readString(kImportar, c.viejo, c.omision) : c.omision);
 
-    nuevo.eraseSection("IMPORTARPRODUCTOS_LINEAS");
+    std::vector<std::string> lineas;
     if (m_nueva.tableExists(QStringLiteral("LINEAS"))) {
-        Table lineas(m_nueva, QStringLiteral("LINEAS"));
-        lineas.open();
-        int n = 0;
-        for (bool hay = lineas.first(); hay && !lineas.eof(); hay = lineas.next())
-            nuevo.writeString(
-                "IMPORTARPRODUCTOS_LINEAS", std::to_string(++n),
-                sa::win::toStdString(lineas.field(QStringLiteral("CLV_LIN")).asString()));
+        Table tabla(m_nueva, QStringLiteral("LINEAS"));
+        tabla.open();
+        for (bool hay = tabla.first(); hay && !tabla.eof(); hay = tabla.next())
+            lineas.push_back(
+                sa::win::toStdString(tabla.field(QStringLiteral("CLV_LIN")).asString()));
     }
     avance(QStringLiteral("Grabando configuración..."), 97);
 
-    for (const char* clave : {"PRODUCTO", "LINEA", "PERSONALIZADA"})
-        nuevo.writeBool("CATEGORIZACION_TIPO", clave,
-                        viejo.readBool("CATEGORIZACION_TIPO", clave, false));
-    const int filas = viejo.readInteger("CATEGORIZACION_AUTOMATICA", "FILAS", 0);
-    nuevo.writeInteger("CATEGORIZACION_AUTOMATICA", "COLUMNAS",
-                       viejo.readInteger("CATEGORIZACION_AUTOMATICA", "COLUMNAS", 0));
-    nuevo.writeInteger("CATEGORIZACION_AUTOMATICA", "FILAS", filas);
-    for (int i = 1; i <= filas; ++i)
-        nuevo.writeString("CATEGORIZACION_FILAS", std::to_string(i),
-                          viejo.readString("CATEGORIZACION_FILAS", std::to_string(i), ""));
-
-    // The synchronizer works by hand until the translation ends; a store that ran it
-    // automatically gets that back afterwards (CAMBIAR).
-    const char* kTray = "TRAY_Mercalo_Varo";
-    if (viejo.readBool(kTray, "Auto", false))
-        nuevo.writeBool(kTray, "CAMBIAR", true);
-    nuevo.writeBool(kTray, "Manual", true);
-    nuevo.writeBool(kTray, "Auto", false);
-    std::string patron = viejo.readString(kTray, "PatronTiempo", "Minutos");
-    if (patron == "Segundos")
-        patron = "Minutos";
-    nuevo.writeString(kTray, "PatronTiempo", patron);
-    nuevo.writeInteger(kTray, "Intervalo", viejo.readInteger(kTray, "Intervalo", 30));
-
-    for (const char* seccion :
-         {"Formulas_Variables", "Envios_Desc", "Formulas_exp", "Formulas_Texto"}) {
-        if (!viejo.sectionExists(seccion))
-            continue;
-        nuevo.eraseSection(seccion);
+    nuevo.update([&](IniDocument& ini) {
+        for (const auto& c : claves)
+            ini.setValue(kImportar, c.nuevo,
+                         c.viejo ? texto(kImportar, c.viejo, c.omision) : std::string(c.omision));
+        ini.removeSection("IMPORTARPRODUCTOS_LINEAS");
         int n = 0;
-        for (const auto& [clave, valor] : viejo.readSectionValues(seccion))
-            nuevo.writeString(seccion, std::to_string(++n), valor);
-    }
+        for (const std::string& linea : lineas)
+            ini.setValue("IMPORTARPRODUCTOS_LINEAS", std::to_string(++n), linea);
+
+        for (const char* clave : {"PRODUCTO", "LINEA", "PERSONALIZADA"})
+            ini.setValue("CATEGORIZACION_TIPO", clave,
+                         booleano("CATEGORIZACION_TIPO", clave) ? "1" : "0");
+        const int filas = entero("CATEGORIZACION_AUTOMATICA", "FILAS", 0);
+        ini.setValue("CATEGORIZACION_AUTOMATICA", "COLUMNAS",
+                     std::to_string(entero("CATEGORIZACION_AUTOMATICA", "COLUMNAS", 0)));
+        ini.setValue("CATEGORIZACION_AUTOMATICA", "FILAS", std::to_string(filas));
+        // A row the old file can hold needs a line of it: FILAS, read from the file,
+        // never asks for more rows than the file has bytes.
+        const long long hasta = std::min<long long>(filas, tamanoViejo);
+        for (long long i = 1; i <= hasta; ++i)
+            ini.setValue("CATEGORIZACION_FILAS", std::to_string(i),
+                         texto("CATEGORIZACION_FILAS", std::to_string(i), ""));
+
+        // The synchronizer works by hand until the translation ends; a store that ran it
+        // automatically gets that back afterwards (CAMBIAR).
+        const char* kTray = "TRAY_Mercalo_Varo";
+        if (booleano(kTray, "Auto"))
+            ini.setValue(kTray, "CAMBIAR", "1");
+        ini.setValue(kTray, "Manual", "1");
+        ini.setValue(kTray, "Auto", "0");
+        std::string patron = texto(kTray, "PatronTiempo", "Minutos");
+        if (patron == "Segundos")
+            patron = "Minutos";
+        ini.setValue(kTray, "PatronTiempo", patron);
+        ini.setValue(kTray, "Intervalo", std::to_string(entero(kTray, "Intervalo", 30)));
+
+        for (const char* seccion :
+             {"Formulas_Variables", "Envios_Desc", "Formulas_exp", "Formulas_Texto"}) {
+            if (!viejo.hasSection(seccion))
+                continue;
+            ini.removeSection(seccion);
+            int k = 0;
+            for (const auto& [clave, valor] : viejo.entries(seccion))
+                ini.setValue(seccion, std::to_string(++k), valor);
+        }
+    });
 }
 
 bool TraduccionTienda::TraduceClientes(bool* visitantes) {

@@ -299,7 +299,8 @@ TEST(FormulaComponent, SwitchingUnknownNamesOffWithAVariableFallsBackToOne) {
 }
 
 TEST(FormulaComponent, DeepNestingEvaluatesWithoutGrowingTheStack) {
-    const int depth = 200000;
+    // As deep as a formula may nest (a level more is a syntax error, ParserTest).
+    const int depth = kMaxNesting;
     std::string text(depth, '(');
     text += "1";
     text += std::string(depth, ')');

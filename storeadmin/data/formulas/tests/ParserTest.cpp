@@ -1,3 +1,4 @@
+#include "formulas/FC.h"
 #include "formulas/FCLib.h"
 #include "formulas/FCUtils.h"
 
@@ -74,6 +75,34 @@ TEST(FormulaSyntax, ReportsTheErrorPositionOfEachCase) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse(c.text), c.position) << '"' << c.text << '"';
+}
+
+// Nesting is bounded: one level more than kMaxNesting is a syntax error at the "("
+// that opens it, for calls and plain parentheses alike.
+TEST(FormulaSyntax, NestingBeyondTheBoundIsAnErrorAtItsParenthesis) {
+    const auto nested = [](const std::string& open, int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        text += "1";
+        text.append(static_cast<std::size_t>(levels), ')');
+        return text;
+    };
+    for (const std::string& open : {std::string("SENO("), std::string("(")}) {
+        SCOPED_TRACE(open);
+        EXPECT_EQ(parse(nested(open, kMaxNesting)), 0);
+        EXPECT_EQ(parse(nested(open, kMaxNesting + 1)),
+                  static_cast<int>(open.size() * (kMaxNesting + 1)));
+        EXPECT_EQ(parse(nested(open, 100000)), static_cast<int>(open.size() * (kMaxNesting + 1)));
+    }
+    TFormulaCompilerE formula;
+    EXPECT_NE(formula.Compile(nested("SENO(", kMaxNesting + 1)), 0);
+    try {
+        formula.SetSource(nested("(", 100000));
+        ADD_FAILURE() << "compiled";
+    } catch (const EFCError& e) {
+        EXPECT_EQ(std::string(e.what()), "Error de sintaxis en la posición 257");
+    }
 }
 
 TEST(FormulaSyntax, WithoutTokenArrayAnswersMinusOne) {

@@ -241,6 +241,11 @@ TEST_F(ReadOnlyReportSource, AQueryPastItsBoundsStopsAndTheNextReportRuns) {
          QStringLiteral("SELECT randomblob(30000000), randomblob(30000000), randomblob(30000000)"),
          {1000, 60s, qint64(1) << 30, 64 << 20},
          "Su consulta necesita más memoria de la que un reporte puede usar."},
+        {"SQLite's temporary files",
+         sinFin + QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT i || randomblob(250) "
+                                 "FROM (SELECT i FROM n LIMIT 100000))"),
+         {1000, 60s, qint64(1) << 30, 256 << 20, 2 << 20},
+         "Su consulta necesita más espacio temporal del que un reporte puede usar."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -282,4 +287,20 @@ TEST_F(ReadOnlyReportSource, AQuerySortingMuchKeepsItOutOfTheHeap) {
     ASSERT_EQ(t.filas.size(), 1);
     EXPECT_EQ(t.filas[0][0].toLongLong(), 100000);
     EXPECT_LT(sqlite3_memory_highwater(0) - antes, 12 << 20);
+}
+
+// A query's text is bounded before anything reads it: past the bound it is refused,
+// whatever it holds (a comment here, that would run).
+TEST_F(ReadOnlyReportSource, AQueryTextPastItsBoundIsRefusedBeforeItRuns) {
+    ReportSource fuente(carpeta);
+    QString consulta = QStringLiteral("SELECT CVE_PRODUCTO FROM PRODUCTOS --");
+    consulta += QString(kMaxLargoConsulta - 1000 - consulta.size(), u'x');
+    EXPECT_EQ(fuente.Ejecuta(consulta).filas.size(), 3);
+    consulta += QString(1001, u'x');
+    try {
+        fuente.Ejecuta(consulta);
+        ADD_FAILURE() << "ran";
+    } catch (const ReportQueryError& e) {
+        EXPECT_NE(std::string(e.what()).find("longer than 1000000"), std::string::npos);
+    }
 }

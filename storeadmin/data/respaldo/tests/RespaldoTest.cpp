@@ -18,6 +18,9 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace sa::storeadmin;
@@ -595,6 +598,38 @@ TEST_F(Backups, RestoredFilesGetTheInstallationsModesNeverTheArchives) {
         ASSERT_EQ(::stat(destino.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.carpeta);
     }
+}
+
+// A member name without the language flag is code page 437 (0xA4 is "ñ", 0x82 "é"),
+// one with it UTF-8; both come out under their letters.
+TEST_F(Backups, MemberNamesAreCodePage437UnlessMarkedUtf8) {
+    const fs::path zip = dir / "cp437.zip";
+    fs::copy_file(fs::path(respalda().toStdString()), zip);
+    {
+        int code = 0;
+        zip_t* z = zip_open(zip.c_str(), 0, &code);
+        ASSERT_NE(z, nullptr);
+        static const char kTexto[] = "plantilla";
+        const struct {
+            const char* nombre;
+            zip_flags_t codigo;
+        } miembros[] = {{"Plantillas/Ni\xA4o \x82.txt", ZIP_FL_ENC_RAW},
+                        {"Plantillas/se\xC3\xB1" "al.txt", ZIP_FL_ENC_UTF_8}};
+        for (const auto& m : miembros) {
+            zip_source_t* s = zip_source_buffer(z, kTexto, sizeof kTexto - 1, 0);
+            ASSERT_GE(zip_file_add(z, m.nombre, s, m.codigo), 0) << m.nombre;
+        }
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const fs::path destino = dir / "Tiendas/Tienda12";
+    ExtraeRespaldo(*sesion, RestoreRequest{q(zip), q(destino), q(trabajo)}, never());
+    std::set<std::string> plantillas;
+    for (const auto& e : fs::directory_iterator(destino / "Plantillas")) {
+        const std::string nombre = e.path().filename().string();
+        if (std::any_of(nombre.begin(), nombre.end(), [](char c) { return c & 0x80; }))
+            plantillas.insert(nombre);
+    }
+    EXPECT_EQ(plantillas, (std::set<std::string>{"Ni\xC3\xB1o \xC3\xA9.txt", "se\xC3\xB1" "al.txt"}));
 }
 
 TEST_F(Backups, RestoreWithoutAbsoluteTargetFolderIsRefusedWithNothingWritten) {

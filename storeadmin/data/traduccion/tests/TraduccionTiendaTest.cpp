@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -418,6 +419,47 @@ TEST_F(TraduccionTienda10, TheEndTakesTheStoreOutOfVersionOneAndGivesBackTheAuto
     EXPECT_FALSE(ini.readBool("TRAY_Mercalo_Varo", "Manual", true));
     EXPECT_FALSE(ini.valueExists("TRAY_Mercalo_Varo", "CAMBIAR"));
     EXPECT_FALSE(RestableceModoAutomatico(q(nueva)));
+}
+
+// The store's settings are copied in one write of the new Tienda.ini, however many
+// formulas the old one holds (a write per key took time in the square of the keys).
+TEST_F(TraduccionTienda10, TheSettingsCopyWritesTheNewIniOnceWhateverItCopies) {
+    constexpr int kFormulas = 300;
+    {
+        sa::win::IniFile vieja10(vieja / "Tienda.ini");
+        vieja10.update([](sa::win::IniDocument& ini) {
+            for (int i = 0; i < kFormulas; ++i)
+                ini.setValue("Formulas_exp", "F" + std::to_string(i), std::to_string(i) + "*2");
+            ini.setValue("CATEGORIZACION_AUTOMATICA", "FILAS", "1000000");
+        });
+    }
+    TMTraduccion origen(q(vieja));
+    ASSERT_TRUE(origen.ConectaTienda10());
+    sa::changelog::TdtmBitacora bitacora(*base);
+    bitacora.AbreBitacoras();
+    const int vigia = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(vigia, 0);
+    ASSERT_GE(::inotify_add_watch(vigia, nueva.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    TraduccionTienda(origen, *base, bitacora).TraduceInventario({});
+    int escrituras = 0;
+    alignas(inotify_event) char eventos[1 << 16];
+    for (ssize_t n; (n = ::read(vigia, eventos, sizeof eventos)) > 0;)
+        for (char* p = eventos; p < eventos + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len > 0 && std::string(e->name) == "Tienda.ini")
+                ++escrituras;
+            p += sizeof(inotify_event) + e->len;
+        }
+    ::close(vigia);
+    EXPECT_EQ(escrituras, 1);
+    const sa::win::IniDocument ini = tiendaIni().load();
+    const auto formulas = ini.entries("Formulas_exp");
+    ASSERT_EQ(formulas.size(), static_cast<std::size_t>(kFormulas));
+    for (int i = 0; i < kFormulas; ++i)
+        EXPECT_EQ(formulas[i], std::make_pair(std::to_string(i + 1), std::to_string(i) + "*2"));
+    // The rows the old file names stand within what it can hold.
+    EXPECT_EQ(ini.value("CATEGORIZACION_AUTOMATICA", "FILAS"), "1000000");
+    EXPECT_LT(ini.entries("CATEGORIZACION_FILAS").size(), 100000u);
 }
 
 TEST_F(TraduccionTienda10, TheInventoryCopyAsksErpSyncToLetTheStoreGo) {
