@@ -130,7 +130,8 @@ TEST_F(TransmisionTest, AWebOrderWhoseNumberTheStoreHoldsForAnotherOrderStaysWai
         EXPECT_EQ(parse(reply).value(QStringLiteral("pedidos_rechazados")),
                   QStringLiteral("El pedido 1 de la tienda virtual no se recibió: la tienda ya "
                                  "tiene otro pedido con ese número. Sigue esperando en la tienda "
-                                 "virtual."));
+                                 "virtual y se recibirá cuando el pedido 1 de la tienda se "
+                                 "elimine en el Administrador de pedidos."));
         EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", "1", "CVE_ESTATUS"), "3");
         EXPECT_EQ(value("PARTIDAS", "CVE_PEDIDO", "1", "CVE_PRODUCTO"), "VIEJO");
         EXPECT_EQ(count("PEDIDOS"), 2);
@@ -171,11 +172,118 @@ TEST_F(TransmisionTest, TwoLinesOfOneProductArriveAsOneLineOrTheOrderStaysWaitin
     EXPECT_EQ(parse(reply).value(QStringLiteral("pedidos_rechazados")),
               QStringLiteral("El pedido %1 de la tienda virtual no se recibió: trae dos partidas "
                              "del producto P1 con distinto precio, impuestos o descuentos. Sigue "
-                             "esperando en la tienda virtual.")
+                             "esperando en la tienda virtual y se recibirá cuando se corrija en la "
+                             "tienda virtual.")
                   .arg(otro));
     EXPECT_EQ(count("PEDIDOS"), 1);
     EXPECT_EQ(count("PARTIDAS"), 2);
     EXPECT_EQ(web->espera(QLatin1String(kClave)).pedidos, 1);
+}
+
+// Web orders under numbers the store holds, at every reception: the same order delivered
+// again (the same buyer's, with its date, amounts and lines) is confirmed and written
+// nowhere; another buyer's order, or one of other contents, is handed back and named,
+// stays waiting on the web store and writes nothing, not even its visitor, whose data
+// the store corrected; orders behind more handed-back orders than a package holds
+// still arrive.
+TEST_F(TransmisionTest, WebOrdersUnderNumbersTheStoreHoldsArriveOnlyAsTheSameBuyersOrder) {
+    constexpr int kMuchos = sa::webstore::kPedidosPorPaquete + 1;
+    struct Case {
+        const char* nombre;
+        int pedidos;            // the store's orders 1..n, and web orders 1..n of V0001
+        const char* comprador;  // the visitor of the store's orders
+        bool mismoContenido;    // the store's orders have the web orders' date, amounts, lines
+        bool pedidoNuevo;       // one more web order, of V0100, under a number the store lacks
+        long long esperan;      // web orders still waiting after each reception
+        qsizetype nombrados;    // orders the reply names one by one
+    };
+    const Case cases[] = {
+        {"same buyer and contents", 1, "V0001", true, false, 0, 0},
+        {"another buyer", 1, "V0777", true, false, 1, 1},
+        {"other contents", 1, "V0001", false, false, 1, 1},
+        {"more handed back than a package holds", kMuchos, "V0001", false, true, kMuchos, 5},
+    };
+    int vez = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        for (const char* t : {"PEDIDOS", "PARTIDAS", "PAGOS", "VISITANTES"})
+            sa::tabledb::Query(*db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))).exec();
+        // A web store of its own for each case.
+        const std::filesystem::path carpetaWeb = dir / ("web-" + std::to_string(++vez));
+        sa::webstore::WebStore::crea(qpath(carpetaWeb));
+        web = std::make_unique<sa::webstore::WebStore>(qpath(carpetaWeb));
+        web->altaAfiliado(QLatin1String(kClave), QLatin1String(kContrasena), {});
+        web->conecta(QLatin1String(kClave), {});
+        {
+            sa::tabledb::Table visitantes(*db, QStringLiteral("VISITANTES"));
+            visitantes.open();
+            visitantes.append();
+            visitantes.setValue(QStringLiteral("CVE_VISITANTE"), QStringLiteral("V0001"));
+            visitantes.setValue(QStringLiteral("NOMBRE"), QStringLiteral("Lucía Peña Ruiz"));
+            visitantes.post();
+            sa::tabledb::Table pedidos(*db, QStringLiteral("PEDIDOS"));
+            pedidos.open();
+            sa::tabledb::Table partidas(*db, QStringLiteral("PARTIDAS"));
+            partidas.open();
+            for (int n = 1; n <= c.pedidos; ++n) {
+                const QString numero = QString::number(n);
+                pedidos.append();
+                pedidos.setValue(QStringLiteral("CVE_PEDIDO"), numero);
+                pedidos.setValue(QStringLiteral("CVE_VISITANTE"), QLatin1String(c.comprador));
+                pedidos.setValue(QStringLiteral("CVE_ESTATUS"), 3);
+                pedidos.setValue(QStringLiteral("FECHA_ELAB"),
+                                 c.mismoContenido ? QDate(2026, 12, 1) : QDate(2019, 3, 4));
+                pedidos.field(QStringLiteral("SUBTOTAL"))
+                    .setCurrency(sa::tabledb::Currency::fromUnits(2500000));
+                pedidos.field(QStringLiteral("TOTAL"))
+                    .setCurrency(sa::tabledb::Currency::fromUnits(2900000));
+                pedidos.post();
+                for (const auto& [producto, cantidad] :
+                     {std::pair{"P1", c.mismoContenido ? 2 : 7}, std::pair{"P2", 1}}) {
+                    partidas.append();
+                    partidas.setValue(QStringLiteral("CVE_PEDIDO"), numero);
+                    partidas.setValue(QStringLiteral("CVE_PRODUCTO"), QLatin1String(producto));
+                    partidas.setValue(QStringLiteral("CANTIDAD"), cantidad);
+                    partidas.post();
+                }
+            }
+        }
+        // Each web order brings its visitor's data as the web store has it.
+        for (int n = 1; n <= c.pedidos; ++n)
+            ASSERT_EQ(placeOrder("V0001"), QString::number(n));
+        const QString nuevo = c.pedidoNuevo ? placeOrder("V0100") : QString();
+        for (int recepcion = 1; recepcion <= 2; ++recepcion) {
+            SCOPED_TRACE(recepcion);
+            std::string reply;
+            ASSERT_EQ(recibe(reply, carpetaWeb.string()), WS_OK) << reply;
+            EXPECT_EQ(web->espera(QLatin1String(kClave)).pedidos, c.esperan);
+            EXPECT_EQ(count("PEDIDOS"), c.pedidos + (c.pedidoNuevo ? 1 : 0));
+            EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", "1", "CVE_VISITANTE"), c.comprador);
+            EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", "1", "CVE_ESTATUS"), "3");
+            EXPECT_EQ(count("PARTIDAS"), 2 * (c.pedidos + (c.pedidoNuevo ? 1 : 0)));
+            // The store's corrections of the visitor stay.
+            EXPECT_EQ(value("VISITANTES", "CVE_VISITANTE", "V0001", "NOMBRE"), "Lucía Peña Ruiz");
+            if (c.pedidoNuevo && recepcion == 1) {
+                EXPECT_EQ(
+                    value("PEDIDOS", "CVE_PEDIDO", nuevo.toStdString().c_str(), "CVE_VISITANTE"),
+                    "V0100");
+                EXPECT_EQ(value("VISITANTES", "CVE_VISITANTE", "V0100", "NOMBRE"), "Lucía Peña");
+            }
+            const QString rechazados = parse(reply).value(QStringLiteral("pedidos_rechazados"));
+            EXPECT_EQ(rechazados.count(QStringLiteral("El pedido ")), c.nombrados)
+                << rechazados.toStdString();
+            if (c.nombrados > 0)
+                EXPECT_TRUE(rechazados.startsWith(
+                    QStringLiteral("El pedido 1 de la tienda virtual no se recibió: ")))
+                    << rechazados.toStdString();
+            if (c.esperan > c.nombrados)
+                EXPECT_TRUE(rechazados.endsWith(
+                    QStringLiteral("Otros %1 pedidos de la tienda virtual tampoco se recibieron y "
+                                   "siguen esperando; el registro de transmisión los nombra.")
+                        .arg(c.esperan - c.nombrados)))
+                    << rechazados.toStdString();
+        }
+    }
 }
 
 // A station that dies at either write of a reception (the store's commit, the web

@@ -827,7 +827,9 @@ TEST_F(Ventana, AWebOrderLeftWaitingEndsTheRunAsFailedAfterSendingAndSaysWhy) {
     EXPECT_EQ(estado(), "7/7 - Error en transmisión.");
     EXPECT_EQ(form->Progreso().lblTitulo()->text(),
               QStringLiteral("El pedido %1 de la tienda virtual no se recibió: la tienda ya tiene "
-                             "otro pedido con ese número. Sigue esperando en la tienda virtual.")
+                             "otro pedido con ese número. Sigue esperando en la tienda virtual y "
+                             "se recibirá cuando el pedido %1 de la tienda se elimine en el "
+                             "Administrador de pedidos.")
                   .arg(numero));
     EXPECT_EQ(filas("select count(*) from PEDIDOS"), 4);  // the demo's three and the store's
     EXPECT_EQ(tiendaWeb().espera(QStringLiteral("demo")).pedidos, 1);
