@@ -1,6 +1,7 @@
 #include "TransmisionFixture.h"
 
 #include "webstore/Bloque.h"
+#include "websynclib/Transmision.h"
 
 #include "changelog/MBitacora.h"
 #include "testsupport/ChildProcess.h"
@@ -11,6 +12,7 @@
 #include <tuple>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 using namespace websync_test;
 using sa::webstore::Bloque;
@@ -401,15 +403,30 @@ TEST_F(TransmisionTest, ARowDeletedBetweenPackagingAndSendingLeavesTheWebStoreWi
     };
     using sa::changelog::TdtmBitacora;
     const std::vector<Case> cases = {
-        {"PRODUCTOS", "BPRODUCTOS", {{"CVE_PRODUCTO", "P1"}, {"DESCRIP_CORT", "Taza"}}, "P1",
+        {"PRODUCTOS",
+         "BPRODUCTOS",
+         {{"CVE_PRODUCTO", "P1"}, {"DESCRIP_CORT", "Taza"}},
+         "P1",
          [](TdtmBitacora& l, char m) { l.RegistraProducto(QStringLiteral("P1"), m, false); }},
-        {"CATRIAPROD", "BPRODUCTOS", {{"CVE_CATEGORIA", 1}, {"CVE_PRODUCTO", "P1"}}, "1;P1",
+        {"CATRIAPROD",
+         "BPRODUCTOS",
+         {{"CVE_CATEGORIA", 1}, {"CVE_PRODUCTO", "P1"}},
+         "1;P1",
          [](TdtmBitacora& l, char m) { l.RegistraProductoCategoria(1, QStringLiteral("P1"), m); }},
-        {"CLIENTES", "BCLIENTES", {{"CVE_CLIENTE", "C1"}, {"NOMBRE", "Lucía"}}, "C1",
+        {"CLIENTES",
+         "BCLIENTES",
+         {{"CVE_CLIENTE", "C1"}, {"NOMBRE", "Lucía"}},
+         "C1",
          [](TdtmBitacora& l, char m) { l.RegistraCliente(QStringLiteral("C1"), m); }},
-        {"CATEGORIAS", "BCATEGORIAS", {{"CVE_CATEGORIA", 5}, {"NOMBRE", "Cinco"}}, "5",
+        {"CATEGORIAS",
+         "BCATEGORIAS",
+         {{"CVE_CATEGORIA", 5}, {"NOMBRE", "Cinco"}},
+         "5",
          [](TdtmBitacora& l, char m) { l.RegistraCategoria(5, m, false); }},
-        {"ENVIOS", "BENVIOS", {{"CVE_ZONA", "ZN"}, {"CVE_TFLETE", "TF1"}}, "ZN;TF1",
+        {"ENVIOS",
+         "BENVIOS",
+         {{"CVE_ZONA", "ZN"}, {"CVE_TFLETE", "TF1"}},
+         "ZN;TF1",
          [](TdtmBitacora& l, char m) {
              l.RegistraEnvio(QStringLiteral("ZN"), QStringLiteral("TF1"), m);
          }},
@@ -464,6 +481,80 @@ TEST_F(TransmisionTest, ARowDeletedBetweenPackagingAndSendingLeavesTheWebStoreWi
                 << c.tabla;
             EXPECT_EQ(count(c.bitacora), 0) << c.tabla;
         }
+    }
+}
+
+namespace {
+
+// What a test does at the library's named points (Transmision.h), in this process.
+std::function<void(const char*)> g_enPunto;
+
+void enPunto(const char* punto) {
+    if (g_enPunto)
+        g_enPunto(punto);
+}
+
+// Sets what the library does at its named points for the scope.
+class AccionEnPuntos {
+public:
+    explicit AccionEnPuntos(std::function<void(const char*)> accion) {
+        g_enPunto = std::move(accion);
+        sa::websynclib::setPuntoDeEscritura(&enPunto);
+    }
+    ~AccionEnPuntos() {
+        sa::websynclib::setPuntoDeEscritura(nullptr);
+        g_enPunto = nullptr;
+    }
+    AccionEnPuntos(const AccionEnPuntos&) = delete;
+    AccionEnPuntos& operator=(const AccionEnPuntos&) = delete;
+};
+
+}  // namespace
+
+// Sending everything reads each table whole and publishes every row it holds. A product
+// another station deletes right after that read (added before the package was begun, or
+// while it was being built) has been published: the next send removes it from the web
+// store, and the change log ends empty.
+TEST_F(TransmisionTest, AProductDeletedWhileSendingEverythingReadsItLeavesTheWebStoreNext) {
+    struct Case {
+        const char* nombre;
+        bool anadidoAlArmar;  // added after the package's building began
+    };
+    for (const Case& c : {Case{"added before", false}, Case{"added while building", true}}) {
+        SCOPED_TRACE(c.nombre);
+        sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS")).exec();
+        sa::tabledb::Query(*db, QStringLiteral("DELETE FROM BPRODUCTOS")).exec();
+        if (!c.anadidoAlArmar)
+            addProduct("P1", "Taza azul");
+        bool anadido = false;
+        bool borrado = false;
+        std::string reply;
+        {
+            // The product log is the first one packaged.
+            AccionEnPuntos accion([&](const char* punto) {
+                if (std::strcmp(punto, "armado:altas") == 0 && c.anadidoAlArmar && !anadido) {
+                    addProduct("P1", "Taza azul");
+                    anadido = true;
+                } else if (std::strcmp(punto, "armado:lectura") == 0 && !borrado) {
+                    sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS")).exec();
+                    sa::changelog::TdtmBitacora log(*db);
+                    log.AbreBitacoras();
+                    log.RegistraProducto(QStringLiteral("P1"), '-', false);
+                    borrado = true;
+                }
+            });
+            ASSERT_EQ(arma(reply, "EnviarTodo=1\r\n"), WS_OK) << reply;
+        }
+        ASSERT_TRUE(borrado);
+        ASSERT_GE(transmite(reply, std::string(), "IniciaTienda=1\r\n"), 1) << reply;
+        // The package carried it.
+        ASSERT_TRUE(web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"),
+                                  QStringLiteral("P1")));
+        ASSERT_EQ(arma(reply), WS_OK) << reply;
+        ASSERT_GE(transmite(reply), 0) << reply;
+        EXPECT_FALSE(web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"),
+                                   QStringLiteral("P1")));
+        EXPECT_EQ(count("BPRODUCTOS"), 0);
     }
 }
 
@@ -570,18 +661,36 @@ TEST_F(TransmisionTest, ThePackageIsKeptInTheTransmissionTablesUntilSent) {
         QStringLiteral("[Envio]\nImagenes=1\n"));
 }
 
-// An INI file of the store that is there and cannot be read (a folder in its place:
-// file permissions do not stop the superuser the tests may run as) fails the package
-// instead of sending it as empty; nothing is built.
+// An INI file that is there and cannot be read (a folder in its place: file permissions
+// do not stop the superuser the tests may run as) fails the package instead of sending
+// it as empty, or leaving it out: an INI file of the store, or the base folder's
+// storeadmin.ini that names them. Nothing is built.
 TEST_F(TransmisionTest, AnIniFileThatCannotBeReadFailsThePackage) {
+    struct Case {
+        const char* nombre;
+        std::filesystem::path ilegible;
+    };
+    const Case cases[] = {
+        {"an INI file of the store", tienda / "ENVIO.INI"},
+        {"storeadmin.ini", base / "storeadmin.ini"},
+    };
     addProduct("P1", "Taza azul");
-    sa::test::writeFile(base / "storeadmin.ini", "[Inis]\n3=ENVIO.INI\n");
-    std::filesystem::create_directories(tienda / "ENVIO.INI");
-    std::string reply;
-    EXPECT_EQ(arma(reply), WS_FALLA);
-    EXPECT_NE(reply.find("No se pudo leer el archivo"), std::string::npos) << reply;
-    EXPECT_EQ(transmite(reply), 0) << reply;
-    EXPECT_EQ(count("BPRODUCTOS"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        std::filesystem::remove_all(base / "storeadmin.ini");
+        std::filesystem::remove_all(tienda / "ENVIO.INI");
+        sa::test::writeFile(base / "storeadmin.ini", "[Inis]\n3=ENVIO.INI\n");
+        sa::test::writeFile(tienda / "ENVIO.INI", "[Envio]\nImagenes=1\n");
+        std::filesystem::remove(c.ilegible);
+        std::filesystem::create_directories(c.ilegible);
+        std::string reply;
+        EXPECT_EQ(arma(reply), WS_FALLA);
+        EXPECT_NE(reply.find("No se pudo leer el archivo " + c.ilegible.string()),
+                  std::string::npos)
+            << reply;
+        EXPECT_EQ(transmite(reply), 0) << reply;
+        EXPECT_EQ(count("BPRODUCTOS"), 1);
+    }
 }
 
 TEST_F(TransmisionTest, AFailedSendKeepsTheChangeLog) {
@@ -825,6 +934,44 @@ TEST_F(TransmisionTest, APricesOnlySendKeepsAChangeOfOtherFieldsForTheNextPackag
     ASSERT_EQ(arma(reply), WS_OK) << reply;
     ASSERT_EQ(transmite(reply), 1) << reply;
     EXPECT_EQ(publicado("DESCRIP_CORT"), QStringLiteral("Taza roja"));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+// A product added and priced before it was ever sent (its entry a '+' with changed
+// prices, as ErpSync leaves a new product) is not published by a prices-only send: the
+// web store would make a product of its prices alone, which nothing removes once the
+// product is deleted before the next package. Its row goes whole with the next package.
+TEST_F(TransmisionTest, APricesOnlySendPublishesNoProductTheWebStoreHasNotGot) {
+    addProduct("P8", "Taza nueva");
+    addProduct("P9", "Plato nuevo");
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    log.RegistraProducto(QStringLiteral("P8"), '$', false);
+    log.RegistraProducto(QStringLiteral("P9"), '$', false);
+    ASSERT_EQ(count("BPRODUCTOS"), 2);
+    ASSERT_EQ(value("BPRODUCTOS", "CVE_PRODUCTO", "P9", "MOVIMIENTO"), "+");
+    std::string reply;
+    ASSERT_EQ(arma(reply, "EnviarPrecios=1\r\n"), WS_OK) << reply;
+    ASSERT_GE(transmite(reply), 0) << reply;
+    const auto publicado = [&](const char* producto) {
+        return web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"),
+                             QLatin1String(producto));
+    };
+    EXPECT_FALSE(publicado("P8"));
+    EXPECT_FALSE(publicado("P9"));
+    EXPECT_EQ(count("BPRODUCTOS"), 2);
+
+    sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS WHERE CVE_PRODUCTO = 'P9'"))
+        .exec();
+    log.RegistraProducto(QStringLiteral("P9"), '-', false);
+    for (int envio = 0; envio < 2; ++envio) {
+        ASSERT_EQ(arma(reply), WS_OK) << reply;
+        ASSERT_GE(transmite(reply), 0) << reply;
+    }
+    EXPECT_FALSE(publicado("P9"));
+    ASSERT_TRUE(publicado("P8"));
+    EXPECT_EQ(publicado("P8")->value(QStringLiteral("DESCRIP_CORT")), QStringLiteral("Taza nueva"));
+    EXPECT_EQ(publicado("P8")->value(QStringLiteral("PRECIO")), QStringLiteral("123.4500"));
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 
@@ -1132,6 +1279,64 @@ TEST_F(TransmisionTest, TemplatesAreFetchedIntoTheStore) {
         << bloque.str();
     EXPECT_EQ(bloque.str(), "");
     EXPECT_TRUE(std::filesystem::exists(tienda / "Plantillas" / "Body.html"));
+}
+
+// The templates are the web store's plain files, copied whole in pieces (one of several
+// pieces arrives byte for byte). A link among them (to a private file, to the process's
+// environment), a pipe, or a link in the store's folder in place of a template, is
+// refused and named, and nothing goes through it.
+TEST_F(TransmisionTest, OnlyPlainTemplateFilesAreCopiedAndTheRestIsNamed) {
+    const fs::path plantillas = webDir / "plantillas";
+    const fs::path destino = tienda / "Plantillas";
+    std::string grande;
+    for (int i = 0; grande.size() < 3 * 64 * 1024 + 7; ++i)
+        grande += "<p>renglón " + std::to_string(i) + "</p>\n";
+    sa::test::writeFile(plantillas / "Grande.html", grande);
+    sa::test::writeFile(dir / "privado.txt", "secreto");
+    fs::create_symlink(dir / "privado.txt", plantillas / "Privado.html");
+    fs::create_symlink("/proc/self/environ", plantillas / "Entorno.html");
+    ASSERT_EQ(::mkfifo((plantillas / "Tubo.html").c_str(), 0600), 0);
+    sa::test::writeFile(dir / "ajeno.html", "ajeno");
+    fs::create_directories(destino);
+    fs::create_symlink(dir / "ajeno.html", destino / "QSomos.html");
+
+    Texto bloque("NetDir=/x\r\n");
+    const std::string srv = servidor();
+    EXPECT_EQ(
+        PedirPlantillasDll(kClave, kContrasena, srv.c_str(), "11001", tienda.c_str(), bloque.ref()),
+        WS_FALLA);
+    EXPECT_EQ(bloque.str(),
+              "No se copiaron las plantillas Entorno.html, Privado.html, QSomos.html, Tubo.html: "
+              "son enlaces, no son archivos o no están en la carpeta de plantillas");
+    EXPECT_EQ(sa::test::readFile(destino / "Grande.html"), grande);
+    EXPECT_TRUE(fs::exists(destino / "Body.html"));
+    for (const char* nombre : {"Privado.html", "Entorno.html", "Tubo.html"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(destino / nombre))) << nombre;
+    EXPECT_TRUE(fs::is_symlink(destino / "QSomos.html"));
+    EXPECT_EQ(sa::test::readFile(dir / "ajeno.html"), "ajeno");
+}
+
+// One package is named by one number in the memo, from its building to its sending,
+// also when the web store numbers the packages it took otherwise.
+TEST_F(TransmisionTest, ThePackageIsNamedOneWayFromItsBuildingToItsSending) {
+    web->publica(QLatin1String(kClave),
+                 {sa::webstore::Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("OTRO"),
+                                        QStringLiteral("+"), Bloque()}},
+                 false);
+    VentanaDePrueba ventana;
+    WsVentanaProgreso registro = ventana.registro();
+    AsignaMemoDll(&registro);
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    std::vector<std::string> paquetes;
+    for (const std::string& linea : ventana.memo)
+        if (linea.rfind("Paquete ", 0) == 0)
+            paquetes.push_back(linea);
+    EXPECT_EQ(paquetes,
+              (std::vector<std::string>{"Paquete 1 armado: 1 renglones",
+                                        "Paquete 1 publicado en la tienda virtual (1 renglones)"}));
 }
 
 TEST(WebSyncLibrary, TheSharedLibraryExportsItsEightEntriesAndNothingOfItsInside) {
