@@ -69,7 +69,7 @@ struct Renglon {
     QString clave;       // its key as text (fields joined by ";")
     QString movimiento;  // packages from the store: '+', '-', '*', '$'
     Bloque datos;        // field name = value
-    QString pedido;      // packages toward the store: the web order the row came with
+    QString pedido{};    // packages toward the store: the web order the row came with
 };
 
 // A row of a package from the store whose fields are already in their encoded form

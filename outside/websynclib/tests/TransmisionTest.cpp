@@ -274,16 +274,18 @@ TEST_F(TransmisionTest, WebOrdersUnderNumbersTheStoreHoldsArriveOnlyAsTheSameBuy
             const QString rechazados = parse(reply).value(QStringLiteral("pedidos_rechazados"));
             EXPECT_EQ(rechazados.count(QStringLiteral("El pedido ")), c.nombrados)
                 << rechazados.toStdString();
-            if (c.nombrados > 0)
+            if (c.nombrados > 0) {
                 EXPECT_TRUE(rechazados.startsWith(
                     QStringLiteral("El pedido 1 de la tienda virtual no se recibió: ")))
                     << rechazados.toStdString();
-            if (c.esperan > c.nombrados)
+            }
+            if (c.esperan > c.nombrados) {
                 EXPECT_TRUE(rechazados.endsWith(
                     QStringLiteral("Otros %1 pedidos de la tienda virtual tampoco se recibieron y "
                                    "siguen esperando; el registro de transmisión los nombra.")
                         .arg(c.esperan - c.nombrados)))
                     << rechazados.toStdString();
+            }
         }
     }
 }
