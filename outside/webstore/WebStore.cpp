@@ -162,17 +162,19 @@ Bloque sinContrasena(const Bloque& datos) {
     return guardados;
 }
 
-// The oldest waiting orders of an affiliate, at most kPedidosPorPaquete: the orders of
-// the first waiting rows by number, each once, and the number of the last of their rows.
-// An order's rows are placed in one transaction, so their numbers follow one another:
-// every row of these orders is among the rows read up to that number. The rows are
-// read in growing batches until that many orders are found or none are left.
+// The oldest waiting orders of an affiliate, at most kPedidosPorPaquete, leaving out
+// the orders `apartados`: the orders of the first waiting rows by number, each once, and
+// the number of the last of their rows. An order's rows are placed in one transaction,
+// so their numbers follow one another: every row of these orders is among the rows read
+// up to that number. The rows are read in growing batches until that many orders are
+// found or none are left.
 struct PedidosMasAntiguos {
     QStringList pedidos;
     long long hasta = 0;
 };
 
-PedidosMasAntiguos pedidosMasAntiguos(Database& db, const QString& clave) {
+PedidosMasAntiguos pedidosMasAntiguos(Database& db, const QString& clave,
+                                      const QSet<QString>& apartados) {
     PedidosMasAntiguos r;
     Query q(db, QStringLiteral("SELECT PEDIDO, NUMERO FROM ENTRANTES WHERE AFILIADO = :a AND "
                                "PAQUETE IS NULL ORDER BY NUMERO LIMIT :l"));
@@ -185,6 +187,8 @@ PedidosMasAntiguos pedidosMasAntiguos(Database& db, const QString& clave) {
         for (bool ok = q.first(); ok && !q.eof(); ok = q.next()) {
             ++leidos;
             const QString pedido = q.field(0).asString();
+            if (apartados.contains(pedido))
+                continue;
             if (!r.pedidos.contains(pedido)) {
                 if (r.pedidos.size() == kPedidosPorPaquete)
                     break;
@@ -440,7 +444,8 @@ Espera WebStore::espera(const QString& clave) {
     return e;
 }
 
-std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave) {
+std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave,
+                                                         const QSet<QString>& apartados) {
     Transaction t(*m_db);
     Query abierto(*m_db,
                   QStringLiteral("SELECT MIN(NUMERO) AS N FROM PAQUETES WHERE AFILIADO = :a "
@@ -458,7 +463,7 @@ std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave) {
         // applies a package in one transaction, which must stay short. The oldest orders
         // are the first ones met walking the waiting rows in order; the walk reads as
         // few rows as it can rather than grouping every waiting row for each package.
-        const auto [pedidos, hasta] = pedidosMasAntiguos(*m_db, clave);
+        const auto [pedidos, hasta] = pedidosMasAntiguos(*m_db, clave, apartados);
         if (pedidos.isEmpty())
             return std::nullopt;
         // The rows up to the last of those orders' rows (their index range), of those
@@ -485,7 +490,7 @@ std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave) {
         alta.bind(QStringLiteral("r"), registros);
         alta.exec();
     }
-    Query renglones(*m_db, QStringLiteral("SELECT TABLA, CLAVE, DATOS FROM ENTRANTES WHERE "
+    Query renglones(*m_db, QStringLiteral("SELECT TABLA, CLAVE, DATOS, PEDIDO FROM ENTRANTES WHERE "
                                           "AFILIADO = :a AND PAQUETE = :n ORDER BY NUMERO"));
     renglones.bind(QStringLiteral("a"), clave);
     renglones.bind(QStringLiteral("n"), numero);
@@ -494,7 +499,8 @@ std::optional<PaqueteEntrante> WebStore::paqueteEntrante(const QString& clave) {
     p.numero = static_cast<int>(numero);
     for (bool ok = renglones.first(); ok && !renglones.eof(); ok = renglones.next())
         p.renglones << Renglon{renglones.field(0).asString(), renglones.field(1).asString(),
-                               QString(), Bloque::parseEncoded(renglones.field(2).asString())};
+                               QString(), Bloque::parseEncoded(renglones.field(2).asString()),
+                               renglones.field(3).asString()};
     t.commit();
     return p;
 }
@@ -518,10 +524,11 @@ void WebStore::confirmaEntrega(const QString& clave, int numero, const QStringLi
 }
 
 std::optional<PaqueteEntrante> WebStore::confirmaYSigue(const QString& clave, int numero,
-                                                        const QStringList& devueltos) {
+                                                        const QStringList& devueltos,
+                                                        const QSet<QString>& apartados) {
     Transaction t(*m_db);
     confirmaEntrega(clave, numero, devueltos);
-    std::optional<PaqueteEntrante> siguiente = paqueteEntrante(clave);
+    std::optional<PaqueteEntrante> siguiente = paqueteEntrante(clave, apartados);
     t.commit();
     return siguiente;
 }

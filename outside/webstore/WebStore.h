@@ -43,6 +43,7 @@
 #include "tabledb/TableDb.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,7 @@ struct Renglon {
     QString clave;       // its key as text (fields joined by ";")
     QString movimiento;  // packages from the store: '+', '-', '*', '$'
     Bloque datos;        // field name = value
+    QString pedido{};    // packages toward the store: the web order the row came with
 };
 
 // A row of a package from the store whose fields are already in their encoded form
@@ -143,15 +145,19 @@ public:
     Espera espera(const QString& clave);
     // The package of waiting rows for the store: the unconfirmed one, else a new one
     // made from the rows of the oldest waiting orders (at most kPedidosPorPaquete
-    // orders, each whole); nothing when nothing waits.
-    std::optional<PaqueteEntrante> paqueteEntrante(const QString& clave);
+    // orders, each whole) other than the orders `apartados` (web order keys: those the
+    // store handed back earlier in the same reception, which would otherwise fill every
+    // package and keep the orders behind them waiting); nothing when nothing else waits.
+    std::optional<PaqueteEntrante> paqueteEntrante(const QString& clave,
+                                                   const QSet<QString>& apartados = {});
     // Confirms package `numero`. The rows of the orders `devueltos` (web order keys),
     // which the store could not take, leave the package and wait again for a later one.
     void confirmaEntrega(const QString& clave, int numero, const QStringList& devueltos = {});
     // Confirms package `numero` and hands out the next one (as paqueteEntrante) in one
     // transaction: a store receiving several packages writes the web store once each.
     std::optional<PaqueteEntrante> confirmaYSigue(const QString& clave, int numero,
-                                                  const QStringList& devueltos = {});
+                                                  const QStringList& devueltos = {},
+                                                  const QSet<QString>& apartados = {});
 
     // Publishes a package of the store: writes its file and records it, in one
     // transaction; `reinicia` empties the affiliate's catalogue first. The package's rows

@@ -1,14 +1,26 @@
 // The operations that talk with the web store without touching the store database:
 // connection (step 1), results (step 2), the order monitor and the templates.
+//
+// Templates are copied from the web store's templates folder into the store's
+// Plantillas folder, each in bounded pieces and put in place whole; only plain files of
+// that folder are copied, and a link (or anything else) is named in the failure.
 
 #include "websynclib/Comun.h"
 
 #include "win/AtomicFile.h"
+#include "win/UniqueFd.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sa::websynclib {
 namespace {
@@ -26,6 +38,63 @@ Bloque respuestaConexion(const webstore::Afiliado& a, const WebStore& web) {
 
 QString textoCantidad(tabledb::Currency cantidad) {
     return QString::number(cantidad.toDouble(), 'f', 2);
+}
+
+// A template is copied in pieces of this size: its size is the web store's, not ours.
+constexpr std::size_t kPieza = 64 * 1024;
+// Pieces between two questions to the progress window whether the user cancelled.
+constexpr int kPiezasPorConsulta = 16;
+
+[[noreturn]] void plantillaIlegible(const QFileInfo& origen, int error) {
+    throw sa::UserError(
+        QStringLiteral("No se pudo leer la plantilla %1").arg(origen.fileName()).toStdString(),
+        std::nullopt, std::strerror(error));
+}
+
+// Copies one template to `destino` in bounded pieces and puts it in place whole. False,
+// copying nothing, when it is no plain file of the templates folder (a link, a folder's
+// link, a device, a pipe) or when `destino` is a link or no plain file: a link would
+// take another file's contents into the store's shared folder, or write over another
+// file. Opening without following links, then asking the open file what it is, leaves
+// no moment in which a link put in its place is followed.
+bool copiaPlantilla(const QFileInfo& origen, const QString& destino, Progreso& progreso) {
+    if (origen.isSymLink())
+        return false;
+    const QByteArray ruta = QFile::encodeName(origen.absoluteFilePath());
+    win::UniqueFd fd(::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ELOOP)
+            return false;
+        plantillaIlegible(origen, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        plantillaIlegible(origen, errno);
+    if (!S_ISREG(st.st_mode))
+        return false;
+    const std::filesystem::path objetivo(QFile::encodeName(destino).toStdString());
+    std::error_code error;
+    const std::filesystem::file_status estado = std::filesystem::symlink_status(objetivo, error);
+    if (std::filesystem::is_symlink(estado) ||
+        (std::filesystem::exists(estado) && !std::filesystem::is_regular_file(estado)))
+        return false;
+    win::AtomicFileWriter escritor(objetivo);
+    std::vector<char> pieza(kPieza);
+    for (int leidas = 1;; ++leidas) {
+        const ssize_t r = ::read(fd.get(), pieza.data(), pieza.size());
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            plantillaIlegible(origen, errno);
+        }
+        if (r == 0)
+            break;
+        escritor.write(std::string_view(pieza.data(), static_cast<std::size_t>(r)));
+        if (leidas % kPiezasPorConsulta == 0)
+            progreso.revisaCancelacion();
+    }
+    escritor.commit();
+    return true;
 }
 
 }  // namespace
@@ -127,24 +196,28 @@ void pidePlantillas(const Credenciales& c, const QString& carpetaTienda, Progres
     QString destino = subcarpeta(tienda, QStringLiteral("Plantillas"));
     if (!QDir().mkpath(destino))
         throw sa::UserError(("No se pudo crear " + destino).toStdString());
+    // Every entry of the templates folder that is no folder: a link or anything but a
+    // plain file is named and refused, not skipped in silence.
     const QFileInfoList plantillas =
         QDir(web->carpetaPlantillas())
-            .entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+            .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList rechazadas;
     int n = 0;
     for (const QFileInfo& origen : plantillas) {
         progreso.revisaCancelacion();
-        QFile f(origen.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            throw sa::UserError(
-                ("No se pudo leer la plantilla " + origen.fileName()).toStdString());
-        const QByteArray bytes = f.readAll();
-        win::writeFileAtomically(
-            std::filesystem::path(QDir(destino).filePath(origen.fileName()).toStdString()),
-            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        ++n;
-        progreso.avance(static_cast<int>(100 * n / plantillas.size()), origen.fileName());
+        if (!copiaPlantilla(origen, QDir(destino).filePath(origen.fileName()), progreso))
+            rechazadas << origen.fileName();
+        else
+            ++n;
+        progreso.avance(static_cast<int>(100 * (n + rechazadas.size()) / plantillas.size()),
+                        origen.fileName());
     }
     progreso.memo(QStringLiteral("Plantillas recibidas: %1").arg(n));
+    if (!rechazadas.isEmpty())
+        throw sa::UserError(QStringLiteral("No se copiaron las plantillas %1: son enlaces, no son "
+                                           "archivos o no están en la carpeta de plantillas")
+                                .arg(rechazadas.join(QStringLiteral(", ")))
+                                .toStdString());
 }
 
 }  // namespace sa::websynclib

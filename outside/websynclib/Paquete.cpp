@@ -20,7 +20,13 @@
 //     whose row is not sent (sending everything lists every entry) has only its marks.
 // Packaging turns each '+' entry it packages into '*' (same time): a row it publishes
 // and the store deletes before sending must leave a '-' for the next package, which the
-// merges do for a pending '*' and not for a pending '+'.
+// merges do for a pending '*' and not for a pending '+'. Sending everything publishes
+// every row of a table: its '+' entries are turned first, then the log and the table
+// are read in one snapshot, and the '+' entries that snapshot still holds (written
+// since) are turned afterwards; one whose row was deleted meanwhile (the merges dropped
+// the entry) gets the '-' the merges would have left.
+// A prices-only package sends the prices of the products the web store has: a pending
+// '+' is a product it has not got yet, whose prices go with its whole row.
 // Sending passes the rows on as they stand. After publishing, a log entry is deleted
 // only when its movement and time are still those packaged: a station that logged the
 // key again meanwhile keeps its entry for the next package.
@@ -42,6 +48,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -171,6 +178,22 @@ QList<Entrada> leeBitacora(Database& db, const Bitacora& b) {
         entradas << std::move(e);
     });
     return entradas;
+}
+
+// Runs `lee` inside one read of the database: every statement it runs sees the database
+// as it stood when the read began, whatever other stations write meanwhile. A connection
+// keeps one read transaction while any of its statements is open, and the statement
+// here stays open on its one row until `lee` returns.
+void enUnaLectura(Database& db, const std::function<void()>& lee) {
+    Query abierta(db, QStringLiteral("SELECT COUNT(*) AS N FROM sqlite_master"));
+    bool leido = false;
+    abierta.forEachRow([&] {
+        lee();
+        leido = true;
+    });
+    if (!leido)
+        throw sa::Error("the database of " + db.folder().toStdString() +
+                        " answered no row to read under");
 }
 
 // Adds a field of a row to the row's encoded text; an empty field travels as no line.
@@ -629,14 +652,115 @@ Destino destinoDeEntrada(const Bitacora& b, const Entrada& e) {
     return {QLatin1String(b.tabla), e.campos, e.valores};
 }
 
+// Whether the row a keyed log entry stands for is in the store.
+bool existeDestino(Database& db, const Bitacora& b, const Entrada& e) {
+    const Destino d = destinoDeEntrada(b, e);
+    if (!db.tableExists(d.tabla))
+        return false;
+    const tabledb::TableDef def = db.tableDef(d.tabla);
+    QString sql = QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE ").arg(d.tabla);
+    for (qsizetype i = 0; i < d.campos.size(); ++i) {
+        if (def.fieldIndex(d.campos[i]) < 0)
+            throw sa::Error("the table " + d.tabla.toStdString() + " has no field " +
+                            d.campos[i].toStdString());
+        sql += (i ? QStringLiteral(" AND ") : QString()) + d.campos[i] + QStringLiteral(" = ?");
+    }
+    Query q(db, sql);
+    for (qsizetype i = 0; i < d.campos.size(); ++i)
+        q.bind(static_cast<int>(i) + 1,
+               valorDeClave(def.field(d.campos[i])->type, d.valores.value(i)));
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+// After a read that published every row of the table (sending everything): the '+'
+// entries that read found, written after marcaAltasEmpaquetadas turned the others,
+// become '*' as well, in one transaction. An entry the merges dropped since because its
+// row was deleted (a pending '+' meeting a deletion) leaves the '-' that a pending '*'
+// would have left, when no other entry took its key and the row is gone: the package
+// publishes the row, and the next one must remove it. That entry's time follows the
+// time packaged, so that sending this package does not clear it.
+void marcaAltasLeidas(Database& db, const Bitacora& b, const QList<Entrada>& entradas) {
+    if (b.completa)
+        return;
+    QList<const Entrada*> altas;
+    for (const Entrada& e : entradas)
+        if (e.movimiento == u"+")
+            altas << &e;
+    if (altas.isEmpty())
+        return;
+    const QString log = QLatin1String(b.log);
+    const tabledb::TableDef def = db.tableDef(log);
+    const QStringList campos = camposClave(def);
+    QList<tabledb::FieldType> tipos;
+    QString donde;
+    for (const QString& c : campos) {
+        donde += c + QStringLiteral(" = ? AND ");
+        tipos << def.field(c)->type;
+    }
+    const bool conProducto = def.fieldIndex(QStringLiteral("PRODUCTO")) >= 0;
+    QString columnas =
+        campos.join(QStringLiteral(", ")) + QStringLiteral(", MOVIMIENTO, ULTIMAACT");
+    QString valores =
+        QString(QStringLiteral("?, ")).repeated(campos.size()) + QStringLiteral("'-', ?");
+    if (conProducto) {
+        columnas += QStringLiteral(", PRODUCTO");
+        valores += QStringLiteral(", ?");
+    }
+    const int posicionHora = static_cast<int>(campos.size()) + 1;
+    Transaction t(db);
+    Query marca(
+        db,
+        QStringLiteral("UPDATE %1 SET MOVIMIENTO = '*' WHERE %2MOVIMIENTO = '+'").arg(log, donde));
+    Query hay(db, QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE %2 1 = 1").arg(log, donde));
+    Query baja(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(log, columnas, valores));
+    const auto clave = [&](Query& q, const Entrada& e) {
+        for (qsizetype i = 0; i < campos.size(); ++i)
+            q.bind(static_cast<int>(i) + 1, valorDeClave(tipos[i], e.valores[i]));
+    };
+    for (const Entrada* e : altas) {
+        if (e->valores.size() != campos.size())
+            continue;
+        clave(marca, *e);
+        if (marca.exec() > 0)
+            continue;
+        clave(hay, *e);
+        hay.open();
+        const bool conEntrada = hay.field(0).asInteger() > 0;
+        hay.close();
+        if (conEntrada || existeDestino(db, b, *e))
+            continue;
+        const QDateTime empaquetada =
+            QDateTime::fromString(e->ultimaAct, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        QDateTime hora = QDateTime::currentDateTime();
+        if (empaquetada.isValid() && hora <= empaquetada)
+            hora = empaquetada.addMSecs(1);
+        clave(baja, *e);
+        baja.bind(posicionHora, hora);
+        if (conProducto)
+            baja.bind(posicionHora + 1, e->valores.value(1) == u"0");
+        baja.exec();
+    }
+    t.commit();
+}
+
 // From this many entries on, a log's tables are read once rather than row by row.
 constexpr qsizetype kLecturaCompleta = 64;
+
+// Whether a prices-only package carries the entry: a product's own entry with changed
+// prices, of a product the web store has. A pending addition is not carried: the web
+// store would make a product of its prices alone, and a deletion before the next
+// package drops the addition (the merges), which would leave that product there for
+// good; its prices go with its whole row in the next package.
+bool llevaPrecios(const Entrada& e) {
+    return e.precio && e.valores.value(1) == u"0" && e.movimiento != u"+";
+}
 
 // The entries a prices-only package carries.
 QList<Entrada> soloDePrecios(const QList<Entrada>& entradas) {
     QList<Entrada> r;
     for (const Entrada& e : entradas)
-        if (e.precio && e.valores.value(1) == u"0")
+        if (llevaPrecios(e))
             r << e;
     return r;
 }
@@ -715,10 +839,20 @@ void archivosIni(const QString& carpetaBase, const QString& tienda, EscritorPaqu
         return;
     const std::filesystem::path ini = win::resolveNoCase(
         std::filesystem::path(rutaLocal(carpetaBase).toStdString()) / "storeadmin.ini");
-    if (!std::filesystem::exists(ini))
-        return;
-    win::IniFile archivo(ini);
-    for (const auto& [clave, nombre] : archivo.readSectionValues("Inis")) {
+    // Only a missing file names no INI files. One that is there and cannot be read may
+    // name some: the package would leave them out without a word.
+    std::error_code error;
+    const std::optional<std::string> bytes = win::readWholeFile(ini, error);
+    if (!bytes) {
+        if (error == std::errc::no_such_file_or_directory)
+            return;
+        throw sa::UserError(
+            QStringLiteral("No se pudo leer el archivo %1: %2")
+                .arg(QString::fromStdString(ini.string()), QString::fromStdString(error.message()))
+                .toStdString());
+    }
+    const win::IniDocument archivo = win::IniDocument::parse(*bytes, win::Encoding::Utf8);
+    for (const auto& [clave, nombre] : archivo.entries("Inis")) {
         const QString nombreArchivo = QString::fromStdString(nombre).trimmed();
         if (nombreArchivo.isEmpty() || nombreArchivo.contains(u'/') ||
             nombreArchivo.contains(u'\\'))
@@ -784,22 +918,34 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
                         QStringLiteral("Empaquetando %1").arg(QLatin1String(b.tabla)));
         if (precios && QLatin1String(b.log) != u"BPRODUCTOS")
             continue;
-        const QList<Entrada> entradas = leeBitacora(db, b);
         if (todo) {
-            QString marcaCompleta;
-            for (const Entrada& e : entradas) {
-                if (b.completa)
-                    marcaCompleta = marcasDe(b, e);
-                else
-                    paquete.agrega(RenglonPaquete{QLatin1String(b.tabla), e.valores.join(u';'),
-                                                  QStringLiteral("="), QString(), marcasDe(b, e)});
-            }
-            tablaCompleta(db, QLatin1String(b.tabla), paquete, marcaCompleta);
-            if (QLatin1String(b.log) == u"BPRODUCTOS")
-                tablaCompleta(db, QStringLiteral("CATRIAPROD"), paquete, QString());
+            // Every row of the table is published: no entry of a row may stay a '+'
+            // (marcaAltasEmpaquetadas). The entries are turned before the read, and the
+            // log and the table are read in one snapshot, so the '+' entries read are
+            // exactly those written since, turned once the read is over.
             marcaAltasEmpaquetadas(db, b, nullptr);
+            puntoDeEscritura("armado:altas");
+            QList<Entrada> entradas;
+            enUnaLectura(db, [&] {
+                entradas = leeBitacora(db, b);
+                QString marcaCompleta;
+                for (const Entrada& e : entradas) {
+                    if (b.completa)
+                        marcaCompleta = marcasDe(b, e);
+                    else
+                        paquete.agrega(RenglonPaquete{QLatin1String(b.tabla), e.valores.join(u';'),
+                                                      QStringLiteral("="), QString(),
+                                                      marcasDe(b, e)});
+                }
+                tablaCompleta(db, QLatin1String(b.tabla), paquete, marcaCompleta);
+                if (QLatin1String(b.log) == u"BPRODUCTOS")
+                    tablaCompleta(db, QStringLiteral("CATRIAPROD"), paquete, QString());
+            });
+            puntoDeEscritura("armado:lectura");
+            marcaAltasLeidas(db, b, entradas);
             continue;
         }
+        const QList<Entrada> entradas = leeBitacora(db, b);
         // Before the rows are read: a row deleted from here on leaves a '-' entry, and a
         // row deleted before its read goes in this package as a '-'.
         if (!precios)
@@ -811,7 +957,7 @@ int armaPaquete(const QString& carpetaTienda, const QString& carpetaBase, const 
                 tablaCompleta(db, QLatin1String(b.tabla), paquete, marcasDe(b, e));
             else if (!precios)
                 paquete.agrega(renglonDeEntrada(lector, b, e, false));
-            else if (e.precio && e.valores.value(1) == u"0")
+            else if (llevaPrecios(e))
                 paquete.agrega(renglonDePrecios(lector, b, e));
         }
     }
@@ -1040,9 +1186,13 @@ Bloque transmitePaquete(const Credenciales& c, const QString& carpetaBase, const
         int publicados = 0;
         const int publicado = web->publicaTexto(c.clave, filas, reinicia, &publicados);
         puntoDeEscritura("envio:web");
-        progreso.memo(QStringLiteral("Paquete %1 publicado en la tienda virtual (%2 renglones)")
-                          .arg(publicado)
-                          .arg(publicados));
+        // Named by its number in the store, as its building named it; the web store's own
+        // number is its file's (PAQENVIO.ARCHIVO).
+        progreso.memo(
+            numero != 0 ? QStringLiteral("Paquete %1 publicado en la tienda virtual (%2 renglones)")
+                              .arg(numero)
+                              .arg(publicados)
+                        : QStringLiteral("Tienda virtual vaciada para recibir la tienda completa"));
         // Only now, with the package on the web store, the change log lets go of it.
         Database db(session, tienda);
         const int borradas = limpiaBitacora(db, marcas);

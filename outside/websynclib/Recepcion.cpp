@@ -3,21 +3,29 @@
 // A package from the web store carries whole web orders (the header, its lines, its
 // payments and the visitor who registered with it) and customers; each package is
 // written in one transaction. An order is the web store's: nothing of it is dropped.
-//   - An order whose number the store does not hold is written with its lines and
-//     payments.
+// Every order of a package is judged before anything of the package is written:
+//   - An order whose number the store does not hold is written with its lines,
+//     payments and visitor.
 //   - An order whose number the store holds is the same order delivered again (a
-//     station died before confirming its package) when the store's order has its date,
-//     amounts and lines: it is skipped. Otherwise the store holds another order under
-//     that number (orders of an older version keep their numbers while a new
-//     affiliate's start from 1): the web order is written nowhere and handed back to
-//     the web store, where it keeps waiting, and the reply says why. So is a new order
-//     whose number already has lines or payments in the store.
+//     station died before confirming its package) when the store's order is the same
+//     buyer's (its visitor, or the customer the store made of that visitor) and has its
+//     date, amounts and lines: it is skipped, and so is its visitor, which the store
+//     may have changed since. Otherwise the store holds another order under that
+//     number (orders of an older version keep their numbers while a new affiliate's
+//     start from 1): the web order is handed back to the web store, where it keeps
+//     waiting, and the reply says why and what to do. So is a new order whose number
+//     already has lines or payments in the store.
 //   - The store keeps one line per order and product. Lines of one product that differ
 //     only in quantity and notes become one line with the sum of the quantities and
 //     both notes; lines of one product at another price, tax or discount cannot be one
 //     line without changing the order's amounts, so that order is handed back as well.
+//   - An order handed back writes nothing: neither its rows nor its visitor.
+// Orders handed back never hold up the others: within one reception the web store
+// makes the next packages of the orders not yet handed back, so every order behind
+// them arrives.
 // The reply is "conpaquete" when packages arrived, followed by a line
-// "pedidos_rechazados=" with the reasons when orders were handed back.
+// "pedidos_rechazados=" with the reasons when orders were handed back (the first few
+// of them; each is also written to the memo).
 
 #include "websynclib/Comun.h"
 
@@ -81,20 +89,41 @@ bool mismoValor(tabledb::FieldType tipo, const QString& a, const QString& b) {
     }
 }
 
+// What becomes of a web order a package carries.
+enum class Destino {
+    Nuevo,     // written
+    Repetido,  // already in the store: nothing written
+    Devuelto,  // handed back to the web store: nothing written
+};
+
 // A web order as one package carries it.
 struct PedidoEntrante {
     const Bloque* encabezado = nullptr;
     QList<Bloque> partidas;  // one per product, in the order they came
     QList<const Bloque*> pagos;
     QString rechazo;  // why the store cannot take it; empty when it can
+    QString remedio;  // what lets it arrive
+    Destino destino = Destino::Nuevo;
 };
 
-QString textoRechazo(const QString& pedido, const QString& porque) {
+QString textoRechazo(const QString& pedido, const QString& porque, const QString& remedio) {
     return QStringLiteral(
                "El pedido %1 de la tienda virtual no se recibió: %2. Sigue esperando "
-               "en la tienda virtual.")
-        .arg(pedido, porque);
+               "en la tienda virtual y %3.")
+        .arg(pedido, porque, remedio);
 }
+
+// The reasons and what lets the order arrive.
+const char* const kOtroPedido = "la tienda ya tiene otro pedido con ese número";
+const char* const kRemedioOtroPedido =
+    "se recibirá cuando el pedido %1 de la tienda se elimine en el Administrador de pedidos";
+const char* const kRenglonesDeOtro = "la tienda ya tiene partidas o pagos con ese número";
+const char* const kRemedioRenglones =
+    "se recibirá cuando la tienda ya no tenga partidas ni pagos con ese número";
+const char* const kRemedioPartidas = "se recibirá cuando se corrija en la tienda virtual";
+
+// How many of the orders handed back the reply names one by one; the memo names all.
+constexpr qsizetype kRechazosNombrados = 5;
 
 // Adds a web line to its order's lines. A second line of a product merges into the
 // first when the two differ only in quantity and notes (quantities summed, notes
@@ -142,10 +171,36 @@ bool anadePartida(QList<Bloque>& partidas, const Bloque& linea, const tabledb::T
     return true;
 }
 
-// Whether the store's order (the row `pedidos` stands on) is `web`: the date, amounts
-// and lines the web store gave, which the store never changes afterwards.
+// Whether the store's order (the row `pedidos` stands on) was placed by the buyer of the
+// web order `web`: an order is its visitor's when it has one, else its customer's. A
+// visitor the store made a customer no longer names its orders: they name the customer,
+// which keeps the visitor's key as its former one (CVE_ANTERIOR).
+bool mismoComprador(Database& db, Table& pedidos, const Bloque& web) {
+    const auto guardado = [&](const char* nombre) {
+        const QString campo = QLatin1String(nombre);
+        return pedidos.hasField(campo) ? textoDeCampo(pedidos.field(campo)).trimmed() : QString();
+    };
+    const QString visitanteWeb = web.value(QStringLiteral("CVE_VISITANTE")).trimmed();
+    const QString clienteWeb = web.value(QStringLiteral("CVE_CLIENTE")).trimmed();
+    const QString visitante = guardado("CVE_VISITANTE");
+    const QString cliente = guardado("CVE_CLIENTE");
+    if (visitanteWeb.isEmpty())
+        return visitante.isEmpty() && cliente == clienteWeb;
+    if (!visitante.isEmpty() || cliente.isEmpty())
+        return visitante == visitanteWeb;
+    Query q(db, QStringLiteral("SELECT CVE_ANTERIOR FROM CLIENTES WHERE CVE_CLIENTE = :c"));
+    q.bind(QStringLiteral("c"), cliente);
+    q.open();
+    return !q.isEmpty() && textoDeCampo(q.field(0)).trimmed() == visitanteWeb;
+}
+
+// Whether the store's order (the row `pedidos` stands on) is `web`: the same buyer's, with
+// the date, amounts and lines the web store gave, which the store never changes
+// afterwards.
 bool mismoPedido(Database& db, Table& pedidos, const PedidoEntrante& web, const QString& pedido,
                  const tabledb::TableDef& defPartidas) {
+    if (!mismoComprador(db, pedidos, *web.encabezado))
+        return false;
     for (const char* nombre : {"FECHA_ELAB", "SUBTOTAL", "TOTAL"}) {
         const QString campo = QLatin1String(nombre);
         if (!pedidos.hasField(campo))
@@ -242,11 +297,36 @@ Resumen aplica(Database& db, Tablas& tablas, const webstore::PaqueteEntrante& pa
             p.encabezado = &renglon.datos;
         else if (nombre == u"PAGOS")
             p.pagos << &renglon.datos;
-        else if (p.rechazo.isEmpty() && !anadePartida(p.partidas, renglon.datos, defPartidas))
+        else if (p.rechazo.isEmpty() && !anadePartida(p.partidas, renglon.datos, defPartidas)) {
             p.rechazo = QStringLiteral(
                             "trae dos partidas del producto %1 con distinto precio, impuestos o "
                             "descuentos")
                             .arg(renglon.datos.value(QStringLiteral("CVE_PRODUCTO")));
+            p.remedio = QString::fromUtf8(kRemedioPartidas);
+        }
+    }
+
+    // What becomes of each order, before anything is written: an order handed back or
+    // already received writes nothing, its visitor included.
+    Table& encabezados = tablaDe(db, tablas, QStringLiteral("PEDIDOS"));
+    for (auto& [pedido, p] : pedidos) {
+        if (!p.encabezado)
+            continue;
+        if (p.rechazo.isEmpty()) {
+            if (encabezados.findKey(claveDe(encabezados, *p.encabezado))) {
+                if (mismoPedido(db, encabezados, p, pedido, defPartidas)) {
+                    p.destino = Destino::Repetido;
+                    continue;
+                }
+                p.rechazo = QString::fromUtf8(kOtroPedido);
+                p.remedio = QString::fromUtf8(kRemedioOtroPedido).arg(pedido);
+            } else if (hayRenglones(db, "PARTIDAS", pedido) || hayRenglones(db, "PAGOS", pedido)) {
+                p.rechazo = QString::fromUtf8(kRenglonesDeOtro);
+                p.remedio = QString::fromUtf8(kRemedioRenglones);
+            }
+        }
+        if (!p.rechazo.isEmpty())
+            p.destino = Destino::Devuelto;
     }
 
     for (const webstore::Renglon& renglon : paquete.renglones) {
@@ -259,21 +339,12 @@ Resumen aplica(Database& db, Tablas& tablas, const webstore::PaqueteEntrante& pa
         const QString pedido = renglon.datos.value(QStringLiteral("CVE_PEDIDO"));
         if (nombre == u"PEDIDOS") {
             PedidoEntrante& p = pedidos[pedido];
-            if (p.rechazo.isEmpty()) {
-                if (tabla.findKey(claveDe(tabla, renglon.datos))) {
-                    if (mismoPedido(db, tabla, p, pedido, defPartidas)) {
-                        ++r.repetidos;
-                        continue;
-                    }
-                    p.rechazo = QStringLiteral("la tienda ya tiene otro pedido con ese número");
-                } else if (hayRenglones(db, "PARTIDAS", pedido) ||
-                           hayRenglones(db, "PAGOS", pedido)) {
-                    p.rechazo =
-                        QStringLiteral("la tienda ya tiene partidas o pagos con ese número");
-                }
+            if (p.destino == Destino::Repetido) {
+                ++r.repetidos;
+                continue;
             }
-            if (!p.rechazo.isEmpty()) {
-                r.rechazados << std::pair{pedido, textoRechazo(pedido, p.rechazo)};
+            if (p.destino == Destino::Devuelto) {
+                r.rechazados << std::pair{pedido, textoRechazo(pedido, p.rechazo, p.remedio)};
                 continue;
             }
             tabla.append();
@@ -306,7 +377,12 @@ Resumen aplica(Database& db, Tablas& tablas, const webstore::PaqueteEntrante& pa
             ponCampos(tabla, renglon.datos, {});
             tabla.post();
         } else {
-            // Customers and visitors: the web store's data is the newer.
+            // Customers and visitors: the web store's data is the newer, unless they came
+            // with an order that is not written (handed back, or received before).
+            const auto conPedido = pedidos.find(renglon.pedido);
+            if (!renglon.pedido.isEmpty() && conPedido != pedidos.end() &&
+                conPedido->second.encabezado && conPedido->second.destino != Destino::Nuevo)
+                continue;
             const tabledb::IndexDef* primario = tabla.definition().primaryIndex();
             if (tabla.findKey(claveDe(tabla, renglon.datos))) {
                 tabla.edit();
@@ -335,7 +411,10 @@ QString recibePaquete(const Credenciales& c, const QString& carpetaTienda,
     Database db(session, tienda);
     Tablas tablas;
     int paquetes = 0;
-    // The orders handed back during this call, and why.
+    // The orders handed back during this call, and why. The web store makes the
+    // packages that follow of the other orders: each package holds at least one order
+    // not yet handed back, so the call ends once every order waiting was taken or handed
+    // back.
     QSet<QString> devueltos;
     QStringList avisos;
     // Each package is confirmed together with handing out the next one.
@@ -347,25 +426,16 @@ QString recibePaquete(const Credenciales& c, const QString& carpetaTienda,
         const Resumen r = aplica(db, tablas, *p, progreso);
         puntoDeEscritura("recepcion:tienda");
         QStringList rechazados;
-        bool todosVistos = true;
         for (const auto& [pedido, aviso] : r.rechazados) {
             rechazados << pedido;
             if (!devueltos.contains(pedido)) {
-                todosVistos = false;
                 devueltos.insert(pedido);
                 avisos << aviso;
                 progreso.memo(aviso);
             }
         }
         ++paquetes;
-        // The orders handed back wait for a later package, which holds them again: a
-        // package of nothing but orders handed back already in this call ends it.
-        if (!rechazados.isEmpty() && todosVistos && r.pedidos == 0 && r.repetidos == 0) {
-            web->confirmaEntrega(c.clave, numero, rechazados);
-            puntoDeEscritura("recepcion:web");
-            break;
-        }
-        p = web->confirmaYSigue(c.clave, numero, rechazados);
+        p = web->confirmaYSigue(c.clave, numero, rechazados, devueltos);
         puntoDeEscritura("recepcion:web");
         progreso.memo(QStringLiteral("Paquete %1 recibido: %2 pedidos nuevos, %3 ya recibidos, "
                                      "%4 visitantes, %5 clientes")
@@ -380,8 +450,13 @@ QString recibePaquete(const Credenciales& c, const QString& carpetaTienda,
     if (!avisos.isEmpty()) {
         if (!respuesta.isEmpty())
             respuesta += QStringLiteral("\r\n");
-        respuesta +=
-            QStringLiteral("pedidos_rechazados=") + avisos.join(u' ') + QStringLiteral("\r\n");
+        QString texto = avisos.mid(0, kRechazosNombrados).join(u' ');
+        if (avisos.size() > kRechazosNombrados)
+            texto += QStringLiteral(
+                         " Otros %1 pedidos de la tienda virtual tampoco se recibieron "
+                         "y siguen esperando; el registro de transmisión los nombra.")
+                         .arg(avisos.size() - kRechazosNombrados);
+        respuesta += QStringLiteral("pedidos_rechazados=") + texto + QStringLiteral("\r\n");
     }
     return respuesta;
 }

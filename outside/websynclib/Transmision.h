@@ -15,11 +15,13 @@
 //   armaPaquete        the change log (the store's B-tables), and the INI files that
 //                      storeadmin.ini names, into a package of the store's Envio folder
 //                      (a PAQENVIO row and its file), replacing a package built earlier
-//                      and never sent
+//                      and never sent; a prices-only package carries the prices of the
+//                      products the web store has
 //   transmitePaquete   publishes the built package on the web store, then deletes from
 //                      the change log exactly the entries it carried (an entry written
 //                      again since keeps its newer movement), then marks the package sent
-//   pidePlantillas     the web store's templates into the store's Plantillas folder
+//   pidePlantillas     the web store's templates into the store's Plantillas folder, in
+//                      bounded pieces; a link or anything but a plain file is refused
 //   monitorea          waiting orders, their amount and the change markers
 //
 // Crash safety. Each step writes one database at a time and in an order that makes a
@@ -67,11 +69,13 @@ void pidePlantillas(const Credenciales& c, const QString& carpetaTienda, Progres
 // The monitor's reply; empty when the web store cannot be reached or refuses.
 Bloque monitorea(const Credenciales& c, Progreso& progreso);
 
-// For tests that stop a process at a write: called after each write that matters with
-// its name ("recepcion:tienda", "recepcion:web", "armado:archivo" (the package file put
-// in place, its row not yet recorded), "envio:web", "envio:bitacora", "envio:enviado"
-// (the package marked sent, its file not yet deleted), "envio:paquete"). Null in normal
-// use.
+// For tests that stop a process at a write, or act between two steps: called after
+// each write that matters with its name ("recepcion:tienda", "recepcion:web",
+// "armado:archivo" (the package file put in place, its row not yet recorded),
+// "envio:web", "envio:bitacora", "envio:enviado" (the package marked sent, its file not
+// yet deleted), "envio:paquete"), and, while sending everything is packaged, after each
+// log's additions are marked ("armado:altas") and after its table is read
+// ("armado:lectura"). Null in normal use.
 using PuntoDeEscritura = void (*)(const char* punto);
 void setPuntoDeEscritura(PuntoDeEscritura punto);
 

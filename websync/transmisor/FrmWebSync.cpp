@@ -50,6 +50,8 @@ using namespace sa::storeadmin;
 namespace {
 
 const QString kDesactivado = QStringLiteral("desactivado");
+const QString kTextoDatosIlegibles =
+    QStringLiteral("No se pudieron leer los datos de la tienda en el registro de tiendas.");
 
 QLineEdit* cajaSoloLectura(QWidget* parent, const char* nombre) {
     auto* caja = new QLineEdit(parent);
@@ -654,6 +656,11 @@ void TFrmWebSync::LeeDatosTienda() {
         fila = leeFila(QStringLiteral("Pq"));
     } catch (const std::exception& e) {
         EscribeLog(QStringLiteral("Error al ejecutar consulta. ") + QString::fromUtf8(e.what()));
+        // What was read before is another moment's, maybe another store's: none of it is
+        // shown or used, and the user is told.
+        olvidaDatosTienda();
+        ponMensaje(kTextoDatosIlegibles);
+        sa::ui::showError(kTextoDatosIlegibles);
         return;
     }
     if (fila.isEmpty())
@@ -773,6 +780,23 @@ void TFrmWebSync::MuestraResultados() {
     b.set(QStringLiteral("dirLocal"), carpetaTienda());
     ObtenResultados(b);
     ponMensaje(b.value(QStringLiteral("mensaje")));
+}
+
+void TFrmWebSync::olvidaDatosTienda() {
+    const bool pendiente = m_contrasena.pendiente;
+    const bool saltaSiguiente = m_contrasena.saltaSiguiente;
+    m_contrasena = EstadoContrasena();
+    m_contrasena.pendiente = pendiente;
+    m_contrasena.saltaSiguiente = saltaSiguiente;
+    for (QString* dato : {&m_servcomm, &m_puerto, &m_moneda, &m_cveTienda, &m_nombreTienda,
+                          &m_dirLocal, &m_simbolo, &m_descMoneda})
+        dato->clear();
+    m_dirLocalDe = -1;
+    for (QLineEdit* caja : {m_txtClaveT, m_txtNombreT})
+        ponTexto(caja, QString());
+    m_lblDireccion->clear();
+    m_lblUrl->clear();
+    m_lblUrl->setToolTip(QString());
 }
 
 void TFrmWebSync::ponMensaje(const QString& mensaje) {

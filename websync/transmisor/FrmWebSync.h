@@ -218,6 +218,8 @@ private:
     // window; they belong to that store and are cleared when another is open.
     void MuestraResultados();
     void ponMensaje(const QString& mensaje);
+    // Forgets the open store's data and empties its labels.
+    void olvidaDatosTienda();
     void RecibePaquete();
     void ArmaPaquete();
     void TransmitePaquete();

@@ -37,6 +37,9 @@ using webstore::Bloque;
 namespace {
 
 const QString kCancelado = QStringLiteral("Proceso cancelado por el usuario");
+const QString kTextoPlantillasSinMarca = QStringLiteral(
+    "No se pudo marcar el envío de plantillas en el registro de tiendas; las plantillas no "
+    "se enviaron.");
 
 // Restores a flag at the end of a scope, however the scope ends.
 class Restaura {
@@ -105,8 +108,13 @@ void TFrmWebSync::EnviarPlantillas() {
             tiendas.setValue(QStringLiteral("MOV"), QStringLiteral("*"));
             tiendas.post();
         }
-    } catch (const std::exception&) {
-        return;  // the stores registry could not be opened: nothing is transmitted
+    } catch (const std::exception& e) {
+        // The stores registry could not be opened, or the store's row not marked:
+        // nothing is transmitted, and the user is told.
+        EscribeLog(QStringLiteral("Error al ejecutar consulta. ") + QString::fromUtf8(e.what()) +
+                   QStringLiteral("\r\n"));
+        sa::ui::showError(kTextoPlantillasSinMarca);
+        return;
     }
     Transmite();
 }
@@ -407,8 +415,9 @@ QString TFrmWebSync::CompactaTablasEnvio(const QString& carpetaDiccionario, cons
 
 std::optional<QString> TFrmWebSync::leeRecordarContrasena() {
     try {
-        return Bloque::parse(ConsultaBD(carpetaTienda(),
-                                        QStringLiteral("select recordarcontrasena from configuracion")))
+        return Bloque::parse(
+                   ConsultaBD(carpetaTienda(),
+                              QStringLiteral("select recordarcontrasena from configuracion")))
             .value(QStringLiteral("recordarcontrasena"));
     } catch (const std::exception&) {
         return std::nullopt;  // ConsultaBD has logged it

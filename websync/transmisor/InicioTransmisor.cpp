@@ -3,8 +3,6 @@
 #include "messages/MessageService.h"
 #include "trayicon/QtTrayBackend.h"
 
-#include <QApplication>
-
 #include <memory>
 
 namespace sa::websync {
@@ -13,7 +11,8 @@ InicioTransmisor::InicioTransmisor(const QString& carpetaPrograma, TFrmWebSync::
     : m_carpetaPrograma(carpetaPrograma), m_servicios(std::move(servicios)) {}
 
 InicioResultado InicioTransmisor::Ejecuta() {
-    QApplication::setApplicationDisplayName(QStringLiteral("Transmisión a  la tienda virtual"));
+    // No application display name: Qt would add it to the title of every window, which
+    // then shows its own caption cut short behind it.
     return sa::tray::EjecutaCompanero(
         {kMercaloWebMutex, sa::ui::captions::WebSync, kTextoSinStoreAdmin, kTextoYaEnEjecucion,
          [this]() -> std::unique_ptr<QObject> {

@@ -359,13 +359,10 @@ void TfrmProgreso::Button1Click() {
 }
 
 int TfrmProgreso::AnchoNecesario() const {
-    // The title bar shows the caption followed by the application's name; the window
-    // is at least that wide (with room for the bar's icon and buttons), so neither is
-    // cut short; and the bottom row holds the check box and both buttons whole.
-    QString titulo = windowTitle();
-    const QString programa = QGuiApplication::applicationDisplayName();
-    if (!programa.isEmpty() && !titulo.contains(programa))
-        titulo += QStringLiteral(" \u2014 ") + programa;
+    // The title bar shows the caption; the window is at least that wide (with room for
+    // the bar's icon and buttons), so it is not cut short; and the bottom row holds the
+    // check box and both buttons whole.
+    const QString titulo = windowTitle();
     QFont letra = font();
     letra.setBold(true);
     const int renglon =

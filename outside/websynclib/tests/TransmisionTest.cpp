@@ -1,6 +1,7 @@
 #include "TransmisionFixture.h"
 
 #include "webstore/Bloque.h"
+#include "websynclib/Transmision.h"
 
 #include "changelog/MBitacora.h"
 #include "testsupport/ChildProcess.h"
@@ -11,6 +12,7 @@
 #include <tuple>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 using namespace websync_test;
 using sa::webstore::Bloque;
@@ -130,7 +132,8 @@ TEST_F(TransmisionTest, AWebOrderWhoseNumberTheStoreHoldsForAnotherOrderStaysWai
         EXPECT_EQ(parse(reply).value(QStringLiteral("pedidos_rechazados")),
                   QStringLiteral("El pedido 1 de la tienda virtual no se recibió: la tienda ya "
                                  "tiene otro pedido con ese número. Sigue esperando en la tienda "
-                                 "virtual."));
+                                 "virtual y se recibirá cuando el pedido 1 de la tienda se "
+                                 "elimine en el Administrador de pedidos."));
         EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", "1", "CVE_ESTATUS"), "3");
         EXPECT_EQ(value("PARTIDAS", "CVE_PEDIDO", "1", "CVE_PRODUCTO"), "VIEJO");
         EXPECT_EQ(count("PEDIDOS"), 2);
@@ -171,11 +174,120 @@ TEST_F(TransmisionTest, TwoLinesOfOneProductArriveAsOneLineOrTheOrderStaysWaitin
     EXPECT_EQ(parse(reply).value(QStringLiteral("pedidos_rechazados")),
               QStringLiteral("El pedido %1 de la tienda virtual no se recibió: trae dos partidas "
                              "del producto P1 con distinto precio, impuestos o descuentos. Sigue "
-                             "esperando en la tienda virtual.")
+                             "esperando en la tienda virtual y se recibirá cuando se corrija en la "
+                             "tienda virtual.")
                   .arg(otro));
     EXPECT_EQ(count("PEDIDOS"), 1);
     EXPECT_EQ(count("PARTIDAS"), 2);
     EXPECT_EQ(web->espera(QLatin1String(kClave)).pedidos, 1);
+}
+
+// Web orders under numbers the store holds, at every reception: the same order delivered
+// again (the same buyer's, with its date, amounts and lines) is confirmed and written
+// nowhere; another buyer's order, or one of other contents, is handed back and named,
+// stays waiting on the web store and writes nothing, not even its visitor, whose data
+// the store corrected; orders behind more handed-back orders than a package holds
+// still arrive.
+TEST_F(TransmisionTest, WebOrdersUnderNumbersTheStoreHoldsArriveOnlyAsTheSameBuyersOrder) {
+    constexpr int kMuchos = sa::webstore::kPedidosPorPaquete + 1;
+    struct Case {
+        const char* nombre;
+        int pedidos;            // the store's orders 1..n, and web orders 1..n of V0001
+        const char* comprador;  // the visitor of the store's orders
+        bool mismoContenido;    // the store's orders have the web orders' date, amounts, lines
+        bool pedidoNuevo;       // one more web order, of V0100, under a number the store lacks
+        long long esperan;      // web orders still waiting after each reception
+        qsizetype nombrados;    // orders the reply names one by one
+    };
+    const Case cases[] = {
+        {"same buyer and contents", 1, "V0001", true, false, 0, 0},
+        {"another buyer", 1, "V0777", true, false, 1, 1},
+        {"other contents", 1, "V0001", false, false, 1, 1},
+        {"more handed back than a package holds", kMuchos, "V0001", false, true, kMuchos, 5},
+    };
+    int vez = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        for (const char* t : {"PEDIDOS", "PARTIDAS", "PAGOS", "VISITANTES"})
+            sa::tabledb::Query(*db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))).exec();
+        // A web store of its own for each case.
+        const std::filesystem::path carpetaWeb = dir / ("web-" + std::to_string(++vez));
+        sa::webstore::WebStore::crea(qpath(carpetaWeb));
+        web = std::make_unique<sa::webstore::WebStore>(qpath(carpetaWeb));
+        web->altaAfiliado(QLatin1String(kClave), QLatin1String(kContrasena), {});
+        web->conecta(QLatin1String(kClave), {});
+        {
+            sa::tabledb::Table visitantes(*db, QStringLiteral("VISITANTES"));
+            visitantes.open();
+            visitantes.append();
+            visitantes.setValue(QStringLiteral("CVE_VISITANTE"), QStringLiteral("V0001"));
+            visitantes.setValue(QStringLiteral("NOMBRE"), QStringLiteral("Lucía Peña Ruiz"));
+            visitantes.post();
+            sa::tabledb::Table pedidos(*db, QStringLiteral("PEDIDOS"));
+            pedidos.open();
+            sa::tabledb::Table partidas(*db, QStringLiteral("PARTIDAS"));
+            partidas.open();
+            for (int n = 1; n <= c.pedidos; ++n) {
+                const QString numero = QString::number(n);
+                pedidos.append();
+                pedidos.setValue(QStringLiteral("CVE_PEDIDO"), numero);
+                pedidos.setValue(QStringLiteral("CVE_VISITANTE"), QLatin1String(c.comprador));
+                pedidos.setValue(QStringLiteral("CVE_ESTATUS"), 3);
+                pedidos.setValue(QStringLiteral("FECHA_ELAB"),
+                                 c.mismoContenido ? QDate(2026, 12, 1) : QDate(2019, 3, 4));
+                pedidos.field(QStringLiteral("SUBTOTAL"))
+                    .setCurrency(sa::tabledb::Currency::fromUnits(2500000));
+                pedidos.field(QStringLiteral("TOTAL"))
+                    .setCurrency(sa::tabledb::Currency::fromUnits(2900000));
+                pedidos.post();
+                for (const auto& [producto, cantidad] :
+                     {std::pair{"P1", c.mismoContenido ? 2 : 7}, std::pair{"P2", 1}}) {
+                    partidas.append();
+                    partidas.setValue(QStringLiteral("CVE_PEDIDO"), numero);
+                    partidas.setValue(QStringLiteral("CVE_PRODUCTO"), QLatin1String(producto));
+                    partidas.setValue(QStringLiteral("CANTIDAD"), cantidad);
+                    partidas.post();
+                }
+            }
+        }
+        // Each web order brings its visitor's data as the web store has it.
+        for (int n = 1; n <= c.pedidos; ++n)
+            ASSERT_EQ(placeOrder("V0001"), QString::number(n));
+        const QString nuevo = c.pedidoNuevo ? placeOrder("V0100") : QString();
+        for (int recepcion = 1; recepcion <= 2; ++recepcion) {
+            SCOPED_TRACE(recepcion);
+            std::string reply;
+            ASSERT_EQ(recibe(reply, carpetaWeb.string()), WS_OK) << reply;
+            EXPECT_EQ(web->espera(QLatin1String(kClave)).pedidos, c.esperan);
+            EXPECT_EQ(count("PEDIDOS"), c.pedidos + (c.pedidoNuevo ? 1 : 0));
+            EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", "1", "CVE_VISITANTE"), c.comprador);
+            EXPECT_EQ(value("PEDIDOS", "CVE_PEDIDO", "1", "CVE_ESTATUS"), "3");
+            EXPECT_EQ(count("PARTIDAS"), 2 * (c.pedidos + (c.pedidoNuevo ? 1 : 0)));
+            // The store's corrections of the visitor stay.
+            EXPECT_EQ(value("VISITANTES", "CVE_VISITANTE", "V0001", "NOMBRE"), "Lucía Peña Ruiz");
+            if (c.pedidoNuevo && recepcion == 1) {
+                EXPECT_EQ(
+                    value("PEDIDOS", "CVE_PEDIDO", nuevo.toStdString().c_str(), "CVE_VISITANTE"),
+                    "V0100");
+                EXPECT_EQ(value("VISITANTES", "CVE_VISITANTE", "V0100", "NOMBRE"), "Lucía Peña");
+            }
+            const QString rechazados = parse(reply).value(QStringLiteral("pedidos_rechazados"));
+            EXPECT_EQ(rechazados.count(QStringLiteral("El pedido ")), c.nombrados)
+                << rechazados.toStdString();
+            if (c.nombrados > 0) {
+                EXPECT_TRUE(rechazados.startsWith(
+                    QStringLiteral("El pedido 1 de la tienda virtual no se recibió: ")))
+                    << rechazados.toStdString();
+            }
+            if (c.esperan > c.nombrados) {
+                EXPECT_TRUE(rechazados.endsWith(
+                    QStringLiteral("Otros %1 pedidos de la tienda virtual tampoco se recibieron y "
+                                   "siguen esperando; el registro de transmisión los nombra.")
+                        .arg(c.esperan - c.nombrados)))
+                    << rechazados.toStdString();
+            }
+        }
+    }
 }
 
 // A station that dies at either write of a reception (the store's commit, the web
@@ -293,15 +405,30 @@ TEST_F(TransmisionTest, ARowDeletedBetweenPackagingAndSendingLeavesTheWebStoreWi
     };
     using sa::changelog::TdtmBitacora;
     const std::vector<Case> cases = {
-        {"PRODUCTOS", "BPRODUCTOS", {{"CVE_PRODUCTO", "P1"}, {"DESCRIP_CORT", "Taza"}}, "P1",
+        {"PRODUCTOS",
+         "BPRODUCTOS",
+         {{"CVE_PRODUCTO", "P1"}, {"DESCRIP_CORT", "Taza"}},
+         "P1",
          [](TdtmBitacora& l, char m) { l.RegistraProducto(QStringLiteral("P1"), m, false); }},
-        {"CATRIAPROD", "BPRODUCTOS", {{"CVE_CATEGORIA", 1}, {"CVE_PRODUCTO", "P1"}}, "1;P1",
+        {"CATRIAPROD",
+         "BPRODUCTOS",
+         {{"CVE_CATEGORIA", 1}, {"CVE_PRODUCTO", "P1"}},
+         "1;P1",
          [](TdtmBitacora& l, char m) { l.RegistraProductoCategoria(1, QStringLiteral("P1"), m); }},
-        {"CLIENTES", "BCLIENTES", {{"CVE_CLIENTE", "C1"}, {"NOMBRE", "Lucía"}}, "C1",
+        {"CLIENTES",
+         "BCLIENTES",
+         {{"CVE_CLIENTE", "C1"}, {"NOMBRE", "Lucía"}},
+         "C1",
          [](TdtmBitacora& l, char m) { l.RegistraCliente(QStringLiteral("C1"), m); }},
-        {"CATEGORIAS", "BCATEGORIAS", {{"CVE_CATEGORIA", 5}, {"NOMBRE", "Cinco"}}, "5",
+        {"CATEGORIAS",
+         "BCATEGORIAS",
+         {{"CVE_CATEGORIA", 5}, {"NOMBRE", "Cinco"}},
+         "5",
          [](TdtmBitacora& l, char m) { l.RegistraCategoria(5, m, false); }},
-        {"ENVIOS", "BENVIOS", {{"CVE_ZONA", "ZN"}, {"CVE_TFLETE", "TF1"}}, "ZN;TF1",
+        {"ENVIOS",
+         "BENVIOS",
+         {{"CVE_ZONA", "ZN"}, {"CVE_TFLETE", "TF1"}},
+         "ZN;TF1",
          [](TdtmBitacora& l, char m) {
              l.RegistraEnvio(QStringLiteral("ZN"), QStringLiteral("TF1"), m);
          }},
@@ -356,6 +483,80 @@ TEST_F(TransmisionTest, ARowDeletedBetweenPackagingAndSendingLeavesTheWebStoreWi
                 << c.tabla;
             EXPECT_EQ(count(c.bitacora), 0) << c.tabla;
         }
+    }
+}
+
+namespace {
+
+// What a test does at the library's named points (Transmision.h), in this process.
+std::function<void(const char*)> g_enPunto;
+
+void enPunto(const char* punto) {
+    if (g_enPunto)
+        g_enPunto(punto);
+}
+
+// Sets what the library does at its named points for the scope.
+class AccionEnPuntos {
+public:
+    explicit AccionEnPuntos(std::function<void(const char*)> accion) {
+        g_enPunto = std::move(accion);
+        sa::websynclib::setPuntoDeEscritura(&enPunto);
+    }
+    ~AccionEnPuntos() {
+        sa::websynclib::setPuntoDeEscritura(nullptr);
+        g_enPunto = nullptr;
+    }
+    AccionEnPuntos(const AccionEnPuntos&) = delete;
+    AccionEnPuntos& operator=(const AccionEnPuntos&) = delete;
+};
+
+}  // namespace
+
+// Sending everything reads each table whole and publishes every row it holds. A product
+// another station deletes right after that read (added before the package was begun, or
+// while it was being built) has been published: the next send removes it from the web
+// store, and the change log ends empty.
+TEST_F(TransmisionTest, AProductDeletedWhileSendingEverythingReadsItLeavesTheWebStoreNext) {
+    struct Case {
+        const char* nombre;
+        bool anadidoAlArmar;  // added after the package's building began
+    };
+    for (const Case& c : {Case{"added before", false}, Case{"added while building", true}}) {
+        SCOPED_TRACE(c.nombre);
+        sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS")).exec();
+        sa::tabledb::Query(*db, QStringLiteral("DELETE FROM BPRODUCTOS")).exec();
+        if (!c.anadidoAlArmar)
+            addProduct("P1", "Taza azul");
+        bool anadido = false;
+        bool borrado = false;
+        std::string reply;
+        {
+            // The product log is the first one packaged.
+            AccionEnPuntos accion([&](const char* punto) {
+                if (std::strcmp(punto, "armado:altas") == 0 && c.anadidoAlArmar && !anadido) {
+                    addProduct("P1", "Taza azul");
+                    anadido = true;
+                } else if (std::strcmp(punto, "armado:lectura") == 0 && !borrado) {
+                    sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS")).exec();
+                    sa::changelog::TdtmBitacora log(*db);
+                    log.AbreBitacoras();
+                    log.RegistraProducto(QStringLiteral("P1"), '-', false);
+                    borrado = true;
+                }
+            });
+            ASSERT_EQ(arma(reply, "EnviarTodo=1\r\n"), WS_OK) << reply;
+        }
+        ASSERT_TRUE(borrado);
+        ASSERT_GE(transmite(reply, std::string(), "IniciaTienda=1\r\n"), 1) << reply;
+        // The package carried it.
+        ASSERT_TRUE(web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"),
+                                  QStringLiteral("P1")));
+        ASSERT_EQ(arma(reply), WS_OK) << reply;
+        ASSERT_GE(transmite(reply), 0) << reply;
+        EXPECT_FALSE(web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"),
+                                   QStringLiteral("P1")));
+        EXPECT_EQ(count("BPRODUCTOS"), 0);
     }
 }
 
@@ -462,18 +663,36 @@ TEST_F(TransmisionTest, ThePackageIsKeptInTheTransmissionTablesUntilSent) {
         QStringLiteral("[Envio]\nImagenes=1\n"));
 }
 
-// An INI file of the store that is there and cannot be read (a folder in its place:
-// file permissions do not stop the superuser the tests may run as) fails the package
-// instead of sending it as empty; nothing is built.
+// An INI file that is there and cannot be read (a folder in its place: file permissions
+// do not stop the superuser the tests may run as) fails the package instead of sending
+// it as empty, or leaving it out: an INI file of the store, or the base folder's
+// storeadmin.ini that names them. Nothing is built.
 TEST_F(TransmisionTest, AnIniFileThatCannotBeReadFailsThePackage) {
+    struct Case {
+        const char* nombre;
+        std::filesystem::path ilegible;
+    };
+    const Case cases[] = {
+        {"an INI file of the store", tienda / "ENVIO.INI"},
+        {"storeadmin.ini", base / "storeadmin.ini"},
+    };
     addProduct("P1", "Taza azul");
-    sa::test::writeFile(base / "storeadmin.ini", "[Inis]\n3=ENVIO.INI\n");
-    std::filesystem::create_directories(tienda / "ENVIO.INI");
-    std::string reply;
-    EXPECT_EQ(arma(reply), WS_FALLA);
-    EXPECT_NE(reply.find("No se pudo leer el archivo"), std::string::npos) << reply;
-    EXPECT_EQ(transmite(reply), 0) << reply;
-    EXPECT_EQ(count("BPRODUCTOS"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        std::filesystem::remove_all(base / "storeadmin.ini");
+        std::filesystem::remove_all(tienda / "ENVIO.INI");
+        sa::test::writeFile(base / "storeadmin.ini", "[Inis]\n3=ENVIO.INI\n");
+        sa::test::writeFile(tienda / "ENVIO.INI", "[Envio]\nImagenes=1\n");
+        std::filesystem::remove(c.ilegible);
+        std::filesystem::create_directories(c.ilegible);
+        std::string reply;
+        EXPECT_EQ(arma(reply), WS_FALLA);
+        EXPECT_NE(reply.find("No se pudo leer el archivo " + c.ilegible.string()),
+                  std::string::npos)
+            << reply;
+        EXPECT_EQ(transmite(reply), 0) << reply;
+        EXPECT_EQ(count("BPRODUCTOS"), 1);
+    }
 }
 
 TEST_F(TransmisionTest, AFailedSendKeepsTheChangeLog) {
@@ -717,6 +936,44 @@ TEST_F(TransmisionTest, APricesOnlySendKeepsAChangeOfOtherFieldsForTheNextPackag
     ASSERT_EQ(arma(reply), WS_OK) << reply;
     ASSERT_EQ(transmite(reply), 1) << reply;
     EXPECT_EQ(publicado("DESCRIP_CORT"), QStringLiteral("Taza roja"));
+    EXPECT_EQ(count("BPRODUCTOS"), 0);
+}
+
+// A product added and priced before it was ever sent (its entry a '+' with changed
+// prices, as ErpSync leaves a new product) is not published by a prices-only send: the
+// web store would make a product of its prices alone, which nothing removes once the
+// product is deleted before the next package. Its row goes whole with the next package.
+TEST_F(TransmisionTest, APricesOnlySendPublishesNoProductTheWebStoreHasNotGot) {
+    addProduct("P8", "Taza nueva");
+    addProduct("P9", "Plato nuevo");
+    sa::changelog::TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    log.RegistraProducto(QStringLiteral("P8"), '$', false);
+    log.RegistraProducto(QStringLiteral("P9"), '$', false);
+    ASSERT_EQ(count("BPRODUCTOS"), 2);
+    ASSERT_EQ(value("BPRODUCTOS", "CVE_PRODUCTO", "P9", "MOVIMIENTO"), "+");
+    std::string reply;
+    ASSERT_EQ(arma(reply, "EnviarPrecios=1\r\n"), WS_OK) << reply;
+    ASSERT_GE(transmite(reply), 0) << reply;
+    const auto publicado = [&](const char* producto) {
+        return web->catalogo(QLatin1String(kClave), QStringLiteral("PRODUCTOS"),
+                             QLatin1String(producto));
+    };
+    EXPECT_FALSE(publicado("P8"));
+    EXPECT_FALSE(publicado("P9"));
+    EXPECT_EQ(count("BPRODUCTOS"), 2);
+
+    sa::tabledb::Query(*db, QStringLiteral("DELETE FROM PRODUCTOS WHERE CVE_PRODUCTO = 'P9'"))
+        .exec();
+    log.RegistraProducto(QStringLiteral("P9"), '-', false);
+    for (int envio = 0; envio < 2; ++envio) {
+        ASSERT_EQ(arma(reply), WS_OK) << reply;
+        ASSERT_GE(transmite(reply), 0) << reply;
+    }
+    EXPECT_FALSE(publicado("P9"));
+    ASSERT_TRUE(publicado("P8"));
+    EXPECT_EQ(publicado("P8")->value(QStringLiteral("DESCRIP_CORT")), QStringLiteral("Taza nueva"));
+    EXPECT_EQ(publicado("P8")->value(QStringLiteral("PRECIO")), QStringLiteral("123.4500"));
     EXPECT_EQ(count("BPRODUCTOS"), 0);
 }
 
@@ -1024,6 +1281,64 @@ TEST_F(TransmisionTest, TemplatesAreFetchedIntoTheStore) {
         << bloque.str();
     EXPECT_EQ(bloque.str(), "");
     EXPECT_TRUE(std::filesystem::exists(tienda / "Plantillas" / "Body.html"));
+}
+
+// The templates are the web store's plain files, copied whole in pieces (one of several
+// pieces arrives byte for byte). A link among them (to a private file, to the process's
+// environment), a pipe, or a link in the store's folder in place of a template, is
+// refused and named, and nothing goes through it.
+TEST_F(TransmisionTest, OnlyPlainTemplateFilesAreCopiedAndTheRestIsNamed) {
+    const fs::path plantillas = webDir / "plantillas";
+    const fs::path destino = tienda / "Plantillas";
+    std::string grande;
+    for (int i = 0; grande.size() < 3 * 64 * 1024 + 7; ++i)
+        grande += "<p>renglón " + std::to_string(i) + "</p>\n";
+    sa::test::writeFile(plantillas / "Grande.html", grande);
+    sa::test::writeFile(dir / "privado.txt", "secreto");
+    fs::create_symlink(dir / "privado.txt", plantillas / "Privado.html");
+    fs::create_symlink("/proc/self/environ", plantillas / "Entorno.html");
+    ASSERT_EQ(::mkfifo((plantillas / "Tubo.html").c_str(), 0600), 0);
+    sa::test::writeFile(dir / "ajeno.html", "ajeno");
+    fs::create_directories(destino);
+    fs::create_symlink(dir / "ajeno.html", destino / "QSomos.html");
+
+    Texto bloque("NetDir=/x\r\n");
+    const std::string srv = servidor();
+    EXPECT_EQ(
+        PedirPlantillasDll(kClave, kContrasena, srv.c_str(), "11001", tienda.c_str(), bloque.ref()),
+        WS_FALLA);
+    EXPECT_EQ(bloque.str(),
+              "No se copiaron las plantillas Entorno.html, Privado.html, QSomos.html, Tubo.html: "
+              "son enlaces, no son archivos o no están en la carpeta de plantillas");
+    EXPECT_EQ(sa::test::readFile(destino / "Grande.html"), grande);
+    EXPECT_TRUE(fs::exists(destino / "Body.html"));
+    for (const char* nombre : {"Privado.html", "Entorno.html", "Tubo.html"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(destino / nombre))) << nombre;
+    EXPECT_TRUE(fs::is_symlink(destino / "QSomos.html"));
+    EXPECT_EQ(sa::test::readFile(dir / "ajeno.html"), "ajeno");
+}
+
+// One package is named by one number in the memo, from its building to its sending,
+// also when the web store numbers the packages it took otherwise.
+TEST_F(TransmisionTest, ThePackageIsNamedOneWayFromItsBuildingToItsSending) {
+    web->publica(QLatin1String(kClave),
+                 {sa::webstore::Renglon{QStringLiteral("PRODUCTOS"), QStringLiteral("OTRO"),
+                                        QStringLiteral("+"), Bloque()}},
+                 false);
+    VentanaDePrueba ventana;
+    WsVentanaProgreso registro = ventana.registro();
+    AsignaMemoDll(&registro);
+    addProduct("P1", "Taza azul");
+    std::string reply;
+    ASSERT_EQ(arma(reply), WS_OK) << reply;
+    ASSERT_EQ(transmite(reply), 1) << reply;
+    std::vector<std::string> paquetes;
+    for (const std::string& linea : ventana.memo)
+        if (linea.rfind("Paquete ", 0) == 0)
+            paquetes.push_back(linea);
+    EXPECT_EQ(paquetes,
+              (std::vector<std::string>{"Paquete 1 armado: 1 renglones",
+                                        "Paquete 1 publicado en la tienda virtual (1 renglones)"}));
 }
 
 TEST(WebSyncLibrary, TheSharedLibraryExportsItsEightEntriesAndNothingOfItsInside) {

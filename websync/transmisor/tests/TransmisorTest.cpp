@@ -35,15 +35,15 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -279,6 +279,13 @@ TEST_F(Instalacion, WithoutStoreAdminWebSyncShowsTheBoxAndEnds) {
     EXPECT_EQ(cajas.last().caption, QStringLiteral("WebSync"));
     EXPECT_EQ(cajas.last().kind, sa::ui::MessageKind::Information);
     EXPECT_EQ(handles->slot(Program::WebSync), 0u);
+}
+
+// Qt adds an application's display name to the title of every window, cutting the
+// window's own caption short: WebSync gives it none.
+TEST_F(Instalacion, WebSyncsWindowTitlesAreTheirOwnCaptions) {
+    EXPECT_EQ(InicioTransmisor(q(bin)).Ejecuta(), InicioResultado::SinStoreAdmin);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 }
 
 TEST_F(Instalacion, ASecondWebSyncShowsTheBoxAndEnds) {
@@ -621,6 +628,43 @@ TEST_F(Ventana, TheDemoStoresAddressIsItsFolderOfTheSimulatedWebStore) {
     EXPECT_EQ(form->lblUrl()->text(), QUrl::fromLocalFile(q(web / "demo")).toString());
 }
 
+// A stores registry that cannot be read: "Enviar plantillas" marks nothing and sends
+// nothing, and says so in a box and in the day's log.
+TEST_F(Ventana, SendingTemplatesWithAnUnreadableStoresRegistrySendsNothingAndSaysSo) {
+    crea();
+    const fs::path registro = tiendas / "tablas.sqlite";
+    const fs::path apartado = inst / "tablas.sqlite.apartado";
+    fs::rename(registro, apartado);
+    form->EnviarPlantillas();
+    fs::rename(apartado, registro);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral(
+                            "No se pudo marcar el envío de plantillas en el registro de tiendas; "
+                            "las plantillas no se enviaron.")});
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_TRUE(logDelDia().contains(QStringLiteral("Error al ejecutar consulta. ")));
+}
+
+// The open store's figures that cannot be read are not left as the store's before: the
+// window shows none of them and says why, and a box tells the user.
+TEST_F(Ventana, FiguresThatCannotBeReadLeaveNoneOfTheStoreBeforeAndTheUserIsTold) {
+    crea();
+    ASSERT_EQ(form->txtClaveT()->text(), QStringLiteral("1"));
+    ASSERT_FALSE(form->lblUrl()->text().isEmpty());
+    const fs::path registro = tiendas / "tablas.sqlite";
+    const fs::path apartado = inst / "tablas.sqlite.apartado";
+    fs::rename(registro, apartado);
+    storeAdminAbre(0);
+    form->Mensaje({WM_TIENDA_ABIERTA, 0, 0});
+    fs::rename(apartado, registro);
+    const QString texto =
+        QStringLiteral("No se pudieron leer los datos de la tienda en el registro de tiendas.");
+    EXPECT_TRUE(form->txtClaveT()->text().isEmpty());
+    EXPECT_TRUE(form->txtNombreT()->text().isEmpty());
+    EXPECT_TRUE(form->lblUrl()->text().isEmpty());
+    EXPECT_EQ(form->lblMensaje()->text(), texto);
+    EXPECT_EQ(textos(), QStringList{texto});
+}
+
 TEST_F(Ventana, AFailedChangeLogRebuildKeepsTheRequestAndTransmitsNothing) {
     crea();
     sa::storeadmin::TiendaIni(q(tienda)).SetTransmiteTodo(true);
@@ -664,17 +708,14 @@ TEST_F(Ventana, TheProgressWindowsCancelButtonTurnsIntoCloseAndAnswersTheQuery) 
     EXPECT_FALSE(p.isVisible());
 }
 
-// The window is wide enough for the title bar's text (its caption and the program's
-// name), each button shows its longest caption whole, and the log shows its lines from
-// their start.
+// The window is wide enough for the title bar's text (its caption), each button shows
+// its longest caption whole, and the log shows its lines from their start.
 TEST_F(Ventana, TheProgressWindowShowsItsTitleButtonsAndLogWhole) {
     crea();
     TfrmProgreso& p = form->Progreso();
     QFont negrita = p.font();
     negrita.setBold(true);
-    const QString titulo = p.windowTitle() + QStringLiteral(" \u2014 ") +
-                           QGuiApplication::applicationDisplayName();
-    EXPECT_GE(p.width(), QFontMetrics(negrita).horizontalAdvance(titulo));
+    EXPECT_GE(p.width(), QFontMetrics(negrita).horizontalAdvance(p.windowTitle()));
     for (int vez = 0; vez < 2; ++vez) {
         p.Button1Click();
         for (QPushButton* b : {p.Button1(), p.cmdCancelar()})
@@ -690,8 +731,9 @@ TEST_F(Ventana, TheProgressWindowShowsItsTitleButtonsAndLogWhole) {
     p.Button1Click();
     QStringList renglones;
     for (int i = 0; i < 40; ++i)
-        renglones << QStringLiteral("%1 - Enviando la tabla de productos de la tienda virtual "
-                                    "número uno con todos sus cambios pendientes")
+        renglones << QStringLiteral(
+                         "%1 - Enviando la tabla de productos de la tienda virtual "
+                         "número uno con todos sus cambios pendientes")
                          .arg(i);
     p.CargaMemo(renglones.join(QStringLiteral("\r\n")));
     QCoreApplication::processEvents();
@@ -827,7 +869,9 @@ TEST_F(Ventana, AWebOrderLeftWaitingEndsTheRunAsFailedAfterSendingAndSaysWhy) {
     EXPECT_EQ(estado(), "7/7 - Error en transmisión.");
     EXPECT_EQ(form->Progreso().lblTitulo()->text(),
               QStringLiteral("El pedido %1 de la tienda virtual no se recibió: la tienda ya tiene "
-                             "otro pedido con ese número. Sigue esperando en la tienda virtual.")
+                             "otro pedido con ese número. Sigue esperando en la tienda virtual y "
+                             "se recibirá cuando el pedido %1 de la tienda se elimine en el "
+                             "Administrador de pedidos.")
                   .arg(numero));
     EXPECT_EQ(filas("select count(*) from PEDIDOS"), 4);  // the demo's three and the store's
     EXPECT_EQ(tiendaWeb().espera(QStringLiteral("demo")).pedidos, 1);
