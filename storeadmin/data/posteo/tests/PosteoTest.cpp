@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <dlfcn.h>
 #include <link.h>
 
 #include "Escenario.h"
+#include "Parejas.h"
 #include "erpfixture/ErpFixture.h"
 #include "interfaz/Interfaz.h"
 #include "messages/testing/ScriptedMessages.h"
@@ -913,6 +915,104 @@ TEST_F(Visitante, AVisitorPostingStoppedAfterTheErpWriteAndRepeatedGivesOneCusto
     EXPECT_TRUE(clienteErp("W  38").empty());
     EXPECT_EQ(campoDe("VISITANTES", {kVisitante}, "CVE_CLIENTE").toString(),
               QStringLiteral("W  37"));
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
+// Two stations record the same web order at the same moment, for a few hundred orders:
+// each order is one ERP document, and exactly one station says it wrote it.
+TEST_F(Posteo, TwoStationsPostingTheSameOrderAtOnceWriteOneDocumentAndOneOfThemSaysSo) {
+    QStringList claves;
+    {
+        Transaction tx(*tienda);
+        Table p(*tienda, QStringLiteral("PEDIDOS"));
+        Table l(*tienda, QStringLiteral("PARTIDAS"));
+        for (int k = 1001; k <= 1300; ++k) {
+            const QString clave = QString::number(k);
+            claves << clave;
+            agrega(p, {{"CVE_PEDIDO", clave},
+                       {"CVE_CLIENTE", QStringLiteral("    1")},
+                       {"CVE_ESTATUS", 1},
+                       {"FECHA_ELAB", QDate(2024, 3, 20)},
+                       {"SUBTOTAL", 10.0},
+                       {"TOTAL", 10.0},
+                       {"CVE_MONEDA", QStringLiteral("1")},
+                       {"TCAMBIO", 1.0}});
+            agrega(l, {{"CVE_PEDIDO", clave},
+                       {"CVE_PRODUCTO", QStringLiteral("A001")},
+                       {"CANTIDAD", 1.0},
+                       {"COSTO", 10.0}});
+        }
+        tx.commit();
+    }
+    unoEscribe(claves, enParejas(SA_POSTEO_ESTACION, {c.raiz.string(), "serie"}, claves, "pedido"),
+               {"BLOQUEADO", "GRABADO"});
+
+    std::map<std::string, int> enErp;
+    Interfaz->setArchivo(1);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    Interfaz->Primero();
+    do {
+        const char* d = Interfaz->LeeRegistro();
+        if (d != nullptr && d[1] == 'P')
+            ++enErp[std::string(d + 21, 7)];
+    } while (Interfaz->Siguiente());
+    Interfaz->CierraArchivo();
+    Table p(*tienda, QStringLiteral("PEDIDOS"));
+    p.open();
+    for (const QString& clave : claves) {
+        EXPECT_EQ(enErp[pedido7(clave.toLatin1().constData())], 1) << clave.toStdString();
+        ASSERT_TRUE(p.findKey({clave}));
+        EXPECT_EQ(p.field(QStringLiteral("CVE_ESTATUS")).asInteger(), 3) << clave.toStdString();
+        EXPECT_EQ(p.field(QStringLiteral("CVE_DOC")).asString(),
+                  QStringLiteral("W3%1").arg(clave, 5))
+            << clave.toStdString();
+    }
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
+// The same for a visitor turned into an ERP customer: one customer per visitor.
+TEST_F(Posteo, TwoStationsPostingTheSameVisitorAtOnceWriteOneCustomerAndOneOfThemSaysSo) {
+    QStringList claves;
+    {
+        Transaction tx(*tienda);
+        Table v(*tienda, QStringLiteral("VISITANTES"));
+        for (int k = 1001; k <= 1200; ++k) {
+            const QString clave = QString::number(k);
+            claves << clave;
+            agrega(v, {{"CVE_VISITANTE", clave},
+                       {"NOMBRE", QStringLiteral("VISITANTE ") + clave},
+                       {"CVE_ACCESO", QStringLiteral("v") + clave},
+                       {"EMAIL", QStringLiteral("v%1@example.com").arg(clave)}});
+        }
+        tx.commit();
+    }
+    unoEscribe(claves,
+               enParejas(SA_POSTEO_ESTACION, {c.raiz.string(), "serie"}, claves, "visitante"),
+               {"BLOQUEADO", "GRABADO"});
+
+    std::map<std::string, int> enErp;
+    Interfaz->setArchivo(3);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    Interfaz->Primero();
+    do {
+        const char* r = Interfaz->LeeRegistro();
+        if (r != nullptr)
+            ++enErp[std::string(r + 6, 14)];
+    } while (Interfaz->Siguiente());
+    Interfaz->CierraArchivo();
+    std::map<QString, int> clientes;
+    {
+        Table t(*tienda, QStringLiteral("CLIENTES"));
+        t.open();
+        for (bool hay = t.first(); hay; hay = t.next())
+            ++clientes[t.field(QStringLiteral("CVE_ANTERIOR")).asString()];
+    }
+    for (const QString& clave : claves) {
+        EXPECT_EQ(enErp["VISITANTE " + clave.toStdString()], 1) << clave.toStdString();
+        EXPECT_EQ(clientes[clave], 1) << clave.toStdString();
+        EXPECT_EQ(campoDe("VISITANTES", {clave}, "CVE_CLIENTE").toString(), u'W' + clave)
+            << clave.toStdString();
+    }
     EXPECT_EQ(filas("POSTEOSVARO"), 0);
 }
 
