@@ -214,6 +214,7 @@ DatabaseCore::~DatabaseCore() {
         forgetBusyWait(db);
         sqlite3_close_v2(db);
     }
+    releaseHeldRows();
     if (networkStation)
         release(LockService::networkStationOffset(), LockService::Mode::Shared);
 }
@@ -395,6 +396,7 @@ void DatabaseCore::commit(int level) {
     if (sqlite3_get_autocommit(db)) {
         // The engine rolled the whole transaction back after an error.
         depth = 0;
+        releaseHeldRows();
         levelEnded(1, false);
         runHooks(hooks, 0, false);
         throw Error(
@@ -413,6 +415,7 @@ void DatabaseCore::commit(int level) {
     }
     if (level == 1) {
         depth = 0;
+        releaseHeldRows();
         levelEnded(1, true);
         runHooks(hooks, 0, true);
         return;
@@ -434,6 +437,7 @@ void DatabaseCore::rollback(int level) {
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         depth = 0;
+        releaseHeldRows();
         levelEnded(1, false);
         runHooks(hooks, 0, false);
         return;
@@ -494,6 +498,32 @@ void DatabaseCore::release(std::int64_t offset, LockService::Mode mode) const {
         session->locks.release(*sidecar, offset, mode);
     else  // nothing taken through this database yet
         session->locks.release(folder, offset, mode);
+}
+
+bool DatabaseCore::acquireRow(std::int64_t offset) {
+    if (heldRows.erase(offset) > 0)
+        return true;
+    return acquire(offset, LockService::Mode::Exclusive);
+}
+
+void DatabaseCore::releaseRow(std::int64_t offset) {
+    if (depth > 0 && locking) {
+        heldRows.insert(offset);
+        return;
+    }
+    release(offset, LockService::Mode::Exclusive);
+}
+
+void DatabaseCore::releaseHeldRows() noexcept {
+    std::set<std::int64_t> held;
+    held.swap(heldRows);
+    for (std::int64_t offset : held) {
+        try {
+            release(offset, LockService::Mode::Exclusive);
+        } catch (...) {
+            // A lock that cannot be given back goes with the session's descriptor.
+        }
+    }
 }
 
 ExclusiveTable::ExclusiveTable(const DatabaseCore& core, const QString& table)

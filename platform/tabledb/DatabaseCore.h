@@ -84,6 +84,17 @@ struct DatabaseCore {
     bool acquire(std::int64_t offset, LockService::Mode mode, const LockRetries& retries) const;
     void release(std::int64_t offset, LockService::Mode mode) const;
     mutable LockService::Sidecar* sidecar = nullptr;
+
+    // Row locks. A row's lock given back while a transaction is open stays held until
+    // the transaction ends (commits or rolls back): until then another station would
+    // take the row and read the state it had before the transaction. A table of this
+    // database that puts such a row in edit again meanwhile takes the held lock over;
+    // any other database, of this session or another, is refused as before.
+    bool acquireRow(std::int64_t offset);
+    void releaseRow(std::int64_t offset);
+    std::set<std::int64_t> heldRows;  // kept by the open transaction
+    // Gives back the locks kept by a transaction that has ended.
+    void releaseHeldRows() noexcept;
 };
 
 // How a database's journal is chosen when it opens: by the file system of its folder,

@@ -602,16 +602,17 @@ struct Table::Private : detail::RecordSource {
 
     void lockRow() {
         std::int64_t offset = LockService::rowOffset(name, lockKey());
-        if (!core->acquire(offset, LockService::Mode::Exclusive))
+        if (!core->acquireRow(offset))
             throw RecordLockedError(
                 QStringLiteral("a row of table %1 is locked by another user").arg(name));
         rowLocked = true;
         rowLockOffset = offset;
     }
 
+    // Inside an open transaction the lock stays held until it ends (DatabaseCore).
     void unlockRow() {
         if (rowLocked) {
-            core->release(rowLockOffset, LockService::Mode::Exclusive);
+            core->releaseRow(rowLockOffset);
             rowLocked = false;
         }
     }
@@ -729,7 +730,7 @@ struct Table::Private : detail::RecordSource {
         };
         auto lockFor = [&](std::int64_t id) {
             std::int64_t offset = LockService::rowOffset(name, keyOf(row, id));
-            if (!core->acquire(offset, LockService::Mode::Exclusive))
+            if (!core->acquireRow(offset))
                 throw RecordLockedError(
                     QStringLiteral("a row of table %1 is locked by another user").arg(name));
             locks.push_back(offset);
@@ -1547,7 +1548,7 @@ void Table::applyUpdates() {
     std::map<std::int64_t, std::int64_t> added;
     auto releaseLocks = [&] {
         for (std::int64_t offset : locks)
-            d.core->release(offset, LockService::Mode::Exclusive);
+            d.core->releaseRow(offset);
         locks.clear();
     };
     {

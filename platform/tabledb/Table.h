@@ -24,9 +24,13 @@
 // every wait): the cursor then finds its row at its next use (a field read, eof(),
 // a move), where a failure is reported as a failure to read.
 // post() writes the row in one short statement and gives the lock back;
-// cancel() gives it back unwritten. append() and insert() start a new row (the
-// position does not matter: the index orders it). Moving while in edit or insert
-// posts first when a field was changed.
+// cancel() gives it back unwritten. Inside an open Transaction the lock that post(),
+// cancel() or deleteRecord() gives back stays held until the transaction commits or
+// rolls back (given back earlier, another station would take the row and read the
+// state it had before the transaction); meanwhile a table of the same database may
+// put the row in edit again, any other one is refused. append() and insert() start a
+// new row (the position does not matter: the index orders it). Moving while in edit
+// or insert posts first when a field was changed.
 //
 // Cached updates. After beginCachedUpdates() the cursor works on a private copy of
 // the table kept in memory: posts and deletes change only the copy (edit() still

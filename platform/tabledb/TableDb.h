@@ -60,11 +60,13 @@
 //
 // Locks (LockService.h). Putting a row in edit is its lock: an OFD lock on the
 // sidecar, per session; a row locked elsewhere fails with 10241 after the session's
-// retries. An open table holds a shared lock on its name; an exclusive open, and
-// empty, drop, rename, restructure, verify and repair, take it exclusively and fail
-// with "table in use" while the table is open anywhere. InUseMarker answers "is this
-// store in use by any station". No SQLite transaction is ever held open between
-// calls: edits wait in memory, and post() writes in one short statement.
+// retries. A row posted, cancelled or deleted inside an open transaction keeps its
+// lock until the transaction ends. An open table holds a shared lock on its name; an
+// exclusive open, and empty, drop, rename, restructure, verify and repair, take it
+// exclusively and fail with "table in use" while the table is open anywhere.
+// InUseMarker answers "is this store in use by any station". No SQLite transaction is
+// ever held open between calls: edits wait in memory, and post() writes in one short
+// statement.
 //
 // Transactions (Database.h). Transaction, the one transaction class of the layer,
 // is a scoped object: a multi-row or multi-table change commits as a whole or rolls

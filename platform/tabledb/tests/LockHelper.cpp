@@ -5,6 +5,13 @@
 //   tabledb_lock_helper FOLDER open TABLE         a table open
 //   tabledb_lock_helper FOLDER exclusive TABLE    a table open exclusively
 //   tabledb_lock_helper FOLDER marker             the store-in-use marker
+//   tabledb_lock_helper FOLDER transaction TABLE KEY post|delete|cancel [FIELD VALUE]
+//                                                 inside an open transaction: the row
+//                                                 in edit, FIELD set to VALUE and posted,
+//                                                 or deleted, or put in edit and
+//                                                 cancelled; after "ready" it waits for a
+//                                                 line "commit" or "rollback", ends the
+//                                                 transaction and says "ended"
 //   tabledb_lock_helper FOLDER hold               the database file itself: after "ready"
 //                                                 it waits for a line "lock", takes the
 //                                                 file exclusively as a writer about to
@@ -57,6 +64,46 @@ int holdFile(const QString& folder) {
     return 0;
 }
 
+// A row changed inside a transaction that stays open until the test says how it ends.
+int holdTransaction(const QString& folder, int argc, char** argv) {
+    if (argc < 6)
+        return 2;
+    Session session(QStringLiteral("Ayudante"));
+    session.setLockRetries(LockRetries{1, std::chrono::milliseconds(0)});
+    Database db(session, folder);
+    Table table(db, QString::fromLocal8Bit(argv[3]));
+    table.open();
+    if (!table.findKey({QString::fromLocal8Bit(argv[4])}))
+        throw Error(ErrorCode::NotFound, QStringLiteral("no such key"));
+    const std::string what = argv[5];
+    Transaction transaction(db);
+    if (what == "delete") {
+        table.deleteRecord();
+    } else {
+        table.edit();
+        if (what == "post") {
+            if (argc < 8)
+                return 2;
+            table.setValue(QString::fromLocal8Bit(argv[6]), QString::fromLocal8Bit(argv[7]));
+            table.post();
+        } else {
+            table.cancel();
+        }
+    }
+    std::cout << "ready" << std::endl;
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return 0;
+    if (line == "commit")
+        transaction.commit();
+    else
+        transaction.rollback();
+    std::cout << "ended" << std::endl;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +116,8 @@ int main(int argc, char** argv) {
     if (mode == "hold")
         return holdFile(folder);
     try {
+        if (mode == "transaction")
+            return holdTransaction(folder, argc, argv);
         Session session(QStringLiteral("Ayudante"));
         session.setLockRetries(LockRetries{1, std::chrono::milliseconds(0)});
         Database db(session, folder);

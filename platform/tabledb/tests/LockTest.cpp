@@ -102,6 +102,98 @@ TEST(RecordLocks, TwoSessionsOfOneProcessExcludeEachOther) {
     mine.cancelUpdates();
 }
 
+// A row that another station posts, deletes or cancels inside a transaction it keeps
+// open stays locked until that transaction ends: in between, this station reading it
+// would see the state it had before. Once the transaction has ended, the row is free
+// and read as that transaction left it.
+TEST(RecordLocks, ARowChangedInsideAnOpenTransactionStaysLockedUntilTheTransactionEnds) {
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> cambio;  // what the other station does to row A
+        const char* fin;                  // how its transaction ends
+        bool queda;                       // row A is there afterwards
+        const char* descripcion;          // and its DESCRIP
+    };
+    const Caso casos[] = {
+        {"posted, committed", {"post", "DESCRIP", "nuevo"}, "commit", true, "nuevo"},
+        {"posted, rolled back", {"post", "DESCRIP", "nuevo"}, "rollback", true, "x"},
+        {"deleted, committed", {"delete"}, "commit", false, nullptr},
+        {"cancelled, committed", {"cancel"}, "commit", true, "x"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Shop shop;
+        std::vector<std::string> args = shop.args({"transaction", "PRODUCTOS", "A"});
+        args.insert(args.end(), caso.cambio.begin(), caso.cambio.end());
+        sa::test::ChildProcess station(TABLEDB_LOCK_HELPER, args);
+        ASSERT_EQ(station.readLine(std::chrono::seconds(10)), std::optional<std::string>("ready"));
+
+        Table t(*shop.db, QStringLiteral("PRODUCTOS"));
+        t.open();
+        ASSERT_TRUE(t.findKey({QStringLiteral("A")}));
+        expectRecordLocked(t);
+        try {
+            t.deleteRecord();
+            ADD_FAILURE() << "a row of an open transaction elsewhere was deleted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), 10241);
+        }
+        ASSERT_TRUE(t.findKey({QStringLiteral("B")}));
+        t.edit();  // another row is free
+        t.cancel();
+
+        station.writeLine(caso.fin);
+        ASSERT_EQ(station.readLine(std::chrono::seconds(10)), std::optional<std::string>("ended"));
+        ASSERT_EQ(t.findKey({QStringLiteral("A")}), caso.queda);
+        if (!caso.queda)
+            continue;
+        t.edit();
+        EXPECT_EQ(t.field(QStringLiteral("DESCRIP")).asString(),
+                  QString::fromLatin1(caso.descripcion));
+        t.cancel();
+    }
+}
+
+// Inside its own transaction a station puts a row it posted in edit again, from
+// another table of the same database; a second session of the same process is refused
+// until the transaction ends.
+TEST(RecordLocks, ARowPostedInsideATransactionIsEditedAgainByItsOwnDatabaseOnly) {
+    Shop shop;
+    Session second(QStringLiteral("Segunda"));
+    second.setLockRetries(quickRetries());
+    Database db2(second, shop.folder);
+    Table theirs(db2, QStringLiteral("PRODUCTOS"));
+    theirs.open();
+    {
+        Transaction tx(*shop.db);
+        Table mine(*shop.db, QStringLiteral("PRODUCTOS"));
+        mine.open();
+        ASSERT_TRUE(mine.findKey({QStringLiteral("A")}));
+        mine.edit();
+        mine.field(QStringLiteral("DESCRIP")).setString(QStringLiteral("uno"));
+        mine.post();
+        ASSERT_TRUE(theirs.findKey({QStringLiteral("A")}));
+        expectRecordLocked(theirs);
+
+        Table again(*shop.db, QStringLiteral("PRODUCTOS"));
+        again.open();
+        ASSERT_TRUE(again.findKey({QStringLiteral("A")}));
+        again.edit();
+        EXPECT_EQ(again.field(QStringLiteral("DESCRIP")).asString(), QStringLiteral("uno"));
+        again.field(QStringLiteral("DESCRIP")).setString(QStringLiteral("dos"));
+        again.post();
+        expectRecordLocked(theirs);
+        mine.edit();
+        mine.cancel();
+        expectRecordLocked(theirs);
+        tx.commit();
+    }
+    ASSERT_TRUE(theirs.findKey({QStringLiteral("A")}));
+    theirs.edit();
+    EXPECT_EQ(theirs.field(QStringLiteral("DESCRIP")).asString(), QStringLiteral("dos"));
+    theirs.cancel();
+}
+
 TEST(RecordLocks, ALockFileMadeAgainIsFollowedBySessionsThatHadTheOldOne) {
     Shop shop;  // its session has used the folder's lock file already
     std::filesystem::remove(shop.dir / "tablas.locks");  // a store restored in place

@@ -303,7 +303,11 @@ bool PagosData::GrabaAbono(const ConfirmaAbono& confirma) {
                                 .arg(factura.trimmed()));
             return false;
         }
-        // Another station may have applied it meanwhile.
+        // Another station may have applied it meanwhile. The balance is read again with
+        // the order held until the credit is recorded (GrabaPagoVaro), so that a second
+        // station recording this payment sees the first one's credit; and only once a
+        // credit that an attempt of this payment left behind was not found to adopt, so
+        // that any movement then is another one, never recorded twice.
         std::vector<char> encabezado(varo::kPedido);
         {
             Pedido e;
@@ -312,24 +316,20 @@ bool PagosData::GrabaAbono(const ConfirmaAbono& confirma) {
             campo::Clave(e.data(), 2, 7, Recorta(cveDoc));
             std::memcpy(encabezado.data(), e.data(), e.size());
         }
-        void* arreglo = nullptr;
-        double saldo = 0;
-        // A payment of this order that a station began and did not finish is finished by
-        // the posting itself, which finds its credit in the ERP: its movement is no sign
-        // that another user applied it.
-        const bool pendiente =
-            TPosteosVaro(m_tienda, QString::fromLatin1(posteo::kPago), m_pedido).Pendiente()
-                .has_value();
-        const bool leido = erp.LeeSaldoCxC(encabezado.data(), arreglo, saldo);
-        // Movements that could not be read may hold this very payment: nothing is
-        // recorded on a guess.
-        if (noSePudoLeer(leido, erp.UltimoError()))
-            throw EUsuarioRed(pagos::kSinArchivo2);
-        if (!pendiente && leido && erp.UltimoError() != ERPLINK_ERR_NO_RECEIVABLES)
-            throw EUsuarioRed(pagos::kYaAplicado);
-        const int r =
-            GrabaPagoVaro(m_registro, m_tienda, m_numTienda, m_pedido, Redondea(totalFactura, 2),
-                          sa::tabledb::Currency::fromDouble(tasaFactura), monedaFactura);
+        const auto yaAplicado = [&] {
+            void* arreglo = nullptr;
+            double saldo = 0;
+            const bool leido = erp.LeeSaldoCxC(encabezado.data(), arreglo, saldo);
+            // Movements that could not be read may hold this very payment: nothing is
+            // recorded on a guess.
+            if (noSePudoLeer(leido, erp.UltimoError()))
+                throw EUsuarioRed(pagos::kSinArchivo2);
+            if (leido && erp.UltimoError() != ERPLINK_ERR_NO_RECEIVABLES)
+                throw EUsuarioRed(pagos::kYaAplicado);
+        };
+        const int r = GrabaPagoVaro(
+            m_registro, m_tienda, m_numTienda, m_pedido, Redondea(totalFactura, 2),
+            sa::tabledb::Currency::fromDouble(tasaFactura), monedaFactura, yaAplicado);
         // The posting marks the order collected and logs it with the credit.
         if (r == 0) {
             ui::showInformation(QString::fromUtf8(pagos::kRegistrado));

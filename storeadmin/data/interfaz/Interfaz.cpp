@@ -39,6 +39,7 @@ enum Accion : std::int16_t {
     kPorClave = 7,
     kAnterior = 10,
     kUltimo = 11,
+    kRegistro = 12,
     kCuenta = 13,
     kPosiciona = 16,
 };
@@ -333,6 +334,12 @@ bool TInterfaz::LeePorClave(std::string_view clave) {
 
 std::int32_t TInterfaz::CuentaRegistros() {
     if (consulta(kCuenta) == 0)
+        errorEnlace(m_consulta.message, m_consulta.error);
+    return m_consulta.number;
+}
+
+std::int32_t TInterfaz::RegistroActual() {
+    if (consulta(kRegistro) == 0)
         errorEnlace(m_consulta.message, m_consulta.error);
     return m_consulta.number;
 }

@@ -129,6 +129,9 @@ public:
     bool PosicionaClave(std::string_view clave);
     bool LeePorClave(std::string_view clave);
     std::int32_t CuentaRegistros();
+    // The record number of the current record (a document's: its header's); the ERP
+    // numbers the records of a file from 1 in the order it adds them.
+    std::int32_t RegistroActual();
     void Primero();
     void Ultimo();
     bool Siguiente();

@@ -100,7 +100,7 @@ bool buscaMovimientoEnVaro(TInterfaz& erp, const MovCxC& m, std::chrono::year_mo
 
 int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda, int numTienda,
                   const QString& pedido, double importe, sa::tabledb::Currency tipoCambio,
-                  const QString& moneda) {
+                  const QString& moneda, const std::function<void()>& verifica) {
     Table pedidos(tienda, QStringLiteral("PEDIDOS"));
     Table pagos(tienda, QStringLiteral("PAGOS"));
     Table tiendas(registro, QStringLiteral("TIENDAS"));
@@ -171,8 +171,14 @@ int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda
         marca.Descarta();
     }
 
+    // Checked with the order held, so that nothing the check saw changes before the
+    // write: another station recording this payment waits for the order.
+    if (verifica)
+        verifica();
     marca.Inicia();
     int resultado = 0;
+    if (AntesDeEscrituraErp())
+        AntesDeEscrituraErp()();
     bool grabado = GrabaMovCxCVaro(datos.empresa, datos.dirExeVaro, datos.dirBdVaro, m, resultado);
     while (!grabado && resultado == ERPLINK_ERR_RATE) {
         // The currency's rate changed in the ERP: take it from there and write again,
@@ -181,6 +187,8 @@ int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda
         if (!nueva || *nueva == campo::LeeFlotante(m.data(), 67))
             break;
         campo::Flotante(m.data(), 67, *nueva);
+        if (AntesDeEscrituraErp())
+            AntesDeEscrituraErp()();
         grabado = GrabaMovCxCVaro(datos.empresa, datos.dirExeVaro, datos.dirBdVaro, m, resultado);
     }
     if (!grabado) {
@@ -194,11 +202,12 @@ int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda
 }
 
 int GrabaPagoVaro(TdtmPrincipal& principal, int numTienda, const QString& pedido, double importe,
-                  sa::tabledb::Currency tipoCambio, const QString& moneda) {
+                  sa::tabledb::Currency tipoCambio, const QString& moneda,
+                  const std::function<void()>& verifica) {
     if (principal.BDStoreAdmin() == nullptr || principal.BDStoreAdminTiendas() == nullptr)
         return -1;
     return GrabaPagoVaro(*principal.BDStoreAdmin(), *principal.BDStoreAdminTiendas(), numTienda,
-                         pedido, importe, tipoCambio, moneda);
+                         pedido, importe, tipoCambio, moneda, verifica);
 }
 
 }  // namespace sa::storeadmin

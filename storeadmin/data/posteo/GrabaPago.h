@@ -18,8 +18,15 @@
 // the ERP for a movement of this customer with this amount, on this invoice and dated
 // the day the earlier attempt began, and adopts it (recording the store's result)
 // instead of writing again.
+//
+// The caller's own check of the ERP (the payments window's "already applied") runs as
+// `verifica`, with the order held, right before the mark and the write, whenever the
+// posting is about to write: two stations recording the same payment take turns on the
+// order, and the second one sees the first one's credit.
 
 #include <QString>
+
+#include <functional>
 
 #include "tabledb/Currency.h"
 
@@ -34,12 +41,14 @@ class TdtmPrincipal;
 // 0 written, and the order marked collected; −1 nothing written (the order or its
 // payment row is missing); otherwise the ERP's answer. An ERP refusal is never thrown;
 // an order row held by another station throws EUsuarioRed.
+// `verifica` may throw to end the posting before anything is written.
 int GrabaPagoVaro(sa::tabledb::Database& registro, sa::tabledb::Database& tienda, int numTienda,
                   const QString& pedido, double importe, sa::tabledb::Currency tipoCambio,
-                  const QString& moneda);
+                  const QString& moneda, const std::function<void()>& verifica = {});
 // The same on the central data module's registry and open store.
 int GrabaPagoVaro(TdtmPrincipal& principal, int numTienda, const QString& pedido, double importe,
-                  sa::tabledb::Currency tipoCambio, const QString& moneda);
+                  sa::tabledb::Currency tipoCambio, const QString& moneda,
+                  const std::function<void()>& verifica = {});
 
 namespace posteo {
 inline constexpr const char* kSinMonedas = "No se pudo abrir el archivo de monedas.";

@@ -149,10 +149,14 @@ bool esDocumentoDelPosteo(const char* r, const Pedido& h, const std::vector<Part
 }
 
 // The ERP order document an earlier attempt of this posting wrote (esDocumentoDelPosteo):
-// its number. A read that fails throws, so that a failure is never taken for "none".
+// its number. When the attempt recorded the sales file's record count before its
+// write (`registros`), only a document the ERP added after it is that attempt's: one
+// already counted was there before, another store's. A read that fails throws, so
+// that a failure is never taken for "none".
 std::optional<std::string> buscaPedidoEnVaro(TInterfaz& erp, const Pedido& encabezado,
                                              const std::vector<Partida>& renglones,
-                                             const std::string& numero) {
+                                             const std::string& numero,
+                                             std::optional<std::int32_t> registros) {
     std::optional<std::string> encontrado;
     erp.setArchivo(1);
     if (erp.AbreArchivo()) {
@@ -161,7 +165,8 @@ std::optional<std::string> buscaPedidoEnVaro(TInterfaz& erp, const Pedido& encab
             const char* r = erp.LeeRegistro();
             if (r == nullptr)
                 break;
-            if (esDocumentoDelPosteo(r, encabezado, renglones, numero)) {
+            if (esDocumentoDelPosteo(r, encabezado, renglones, numero) &&
+                (!registros || erp.RegistroActual() > *registros)) {
                 encontrado = sa::win::cp1252::toUtf8(std::string_view(r + 2, 7));
                 break;
             }
@@ -215,6 +220,7 @@ private:
                                                 TPosteosVaro& marca);
     std::optional<std::string> NumeroPropio(long long n, const std::string& texto,
                                             const std::string& claveDeTienda);
+    std::int32_t RegistrosVentas();
     std::string EscribeDocumento(bool numeroDado, int& resultado);
     void RegistraResultado(const std::optional<std::string>& numeroErp);
 
@@ -495,7 +501,18 @@ bool PosteoPedido::VerificaMoneda() {
            ui::win32::IDYES;
 }
 
+// The record count of the ERP's sales documents: the document written next takes the
+// record after it.
+std::int32_t PosteoPedido::RegistrosVentas() {
+    m_erp->setArchivo(1);
+    const std::int32_t registros = m_erp->AbreArchivo() ? m_erp->CuentaRegistros() : 0;
+    m_erp->CierraArchivo();
+    return registros;
+}
+
 std::string PosteoPedido::EscribeDocumento(bool numeroDado, int& resultado) {
+    if (AntesDeEscrituraErp())
+        AntesDeEscrituraErp()();
     const std::string* bloqueCliente = m_mostrador ? &*m_mostrador : nullptr;
     std::string numero = GrabaDocumentoVaro(
         m_datos.empresa, m_datos.dirExeVaro, m_datos.dirBdVaro, m_h, m_renglones, m_observaciones,
@@ -512,8 +529,8 @@ std::optional<std::string> PosteoPedido::GrabaEnVaro() {
     const bool foliosErp = m_erp->FoliosSecuenciales();
     TPosteosVaro marca(m_t.tienda, QString::fromLatin1(posteo::kPedido), m_clavePedido);
     if (const std::optional<PosteoPendiente> pendiente = marca.Pendiente()) {
-        if (std::optional<std::string> numero =
-                buscaPedidoEnVaro(*m_erp, m_h, m_renglones, pendiente->documento.toStdString()))
+        if (std::optional<std::string> numero = buscaPedidoEnVaro(
+                *m_erp, m_h, m_renglones, pendiente->documento.toStdString(), pendiente->registros))
             return numero;
         marca.Descarta();
     }
@@ -521,8 +538,9 @@ std::optional<std::string> PosteoPedido::GrabaEnVaro() {
     std::string claveDeTienda = m_datos.tiendaEnPed ? std::to_string(m_tienda) : std::string();
     if (m_datos.secPedidos) {
         if (foliosErp) {
-            // The ERP numbers the document.
-            marca.Inicia();
+            // The ERP numbers the document: the record count tells it from any other
+            // document of the same order and contents written before it.
+            marca.Inicia(QString(), RegistrosVentas());
             int resultado = 0;
             try {
                 return EscribeDocumento(false, resultado);
@@ -593,18 +611,21 @@ std::optional<std::string> PosteoPedido::NumeracionPropia(const std::string& cla
         }
         std::memset(m_h.data() + 2, ' ', 7);
         std::memcpy(m_h.data() + 2, numero->data(), std::min<std::size_t>(numero->size(), 7));
-        // The number is recorded before the write: a repeated posting adopts only a
-        // document under it.
+        // The number and the sales file's record count are recorded before the write: a
+        // repeated posting adopts only a document under that number that the ERP added
+        // after that count. A mark that cannot be brought up to date is cleared, never
+        // left naming the number the ERP has just given someone else.
         const QString documento =
             QString::fromStdString(sa::win::cp1252::toUtf8(std::string_view(m_h.data() + 2, 7)));
-        if (!marcado) {
-            marca.Inicia(documento);
-            marcado = true;
-        } else {
-            marca.Anota(documento);
-        }
         int resultado = 0;
         try {
+            const std::int32_t registros = RegistrosVentas();
+            if (!marcado) {
+                marca.Inicia(documento, registros);
+                marcado = true;
+            } else {
+                marca.Anota(documento, registros);
+            }
             return EscribeDocumento(true, resultado);
         } catch (const InterfazError&) {
             if (resultado != ERPLINK_ERR_DUPLICATE_KEY) {

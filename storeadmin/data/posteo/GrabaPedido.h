@@ -11,13 +11,19 @@
 // is the caller's.
 //
 // Safe to repeat: the mark, with the document number when the posting numbers the
-// document, is committed before the ERP is called; a posting that finds a mark left
-// behind first looks in the ERP for the order document that attempt can have written
-// (under the number it recorded, or any number the ERP gave, with this order's
-// customer, key, date and lines) and, when there is one, records its number instead
-// of writing again. Another store on the same ERP company numbers its orders alike
-// and sells to the same counter customer: its document is under another number or
-// carries other lines, and is never adopted.
+// document and the ERP sales file's record count read before the write, is committed
+// before the ERP is called; a posting that finds a mark left behind first looks in the
+// ERP for the order document that attempt can have written (under the number it
+// recorded, or any number the ERP gave, with this order's customer, key, date and
+// lines, and added by the ERP after the recorded count) and, when there is one,
+// records its number instead of writing again. Another store on the same ERP company
+// numbers its orders alike and sells to the same counter customer: its document is
+// under another number, carries other lines or was written before this posting's
+// write, and is never adopted (PosteosVaro.h says what stays beyond telling apart).
+//
+// The order row stays in edit from the lock to the store's result; its post inside the
+// result's transaction keeps the lock until that transaction commits, so a second
+// station finds the order locked or already recorded, never new.
 //
 // Own numbering: the document number is "W" (+ the store number when the store puts
 // it in its orders) + the number right-aligned; when the ERP answers "duplicate key"

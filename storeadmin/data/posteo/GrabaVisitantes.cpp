@@ -161,6 +161,8 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
             if (!propia) {
                 marca.Inicia();
                 campo::TextoDerecha(r, 0, 5, claveVisitante);
+                if (AntesDeEscrituraErp())
+                    AntesDeEscrituraErp()();
                 clave = GrabaClienteVaro(empresa, dirExeVaro.toStdString(), dirBdVaro.toStdString(),
                                          c, 0);
             } else {
@@ -200,6 +202,8 @@ int GrabaVisitanteVaro(short empresa, const QString& dirExeVaro, const QString& 
                         marca.Anota(anotada);
                     }
                     try {
+                        if (AntesDeEscrituraErp())
+                            AntesDeEscrituraErp()();
                         clave = GrabaClienteVaro(empresa, dirExeVaro.toStdString(),
                                                  dirBdVaro.toStdString(), c, 1);
                         break;

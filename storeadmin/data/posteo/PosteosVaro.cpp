@@ -9,17 +9,35 @@ using sa::tabledb::Table;
 namespace {
 const QString kTabla = QStringLiteral("POSTEOSVARO");
 const QString kDocumento = QStringLiteral("DOCUMENTO");
+const QString kRegistros = QStringLiteral("REGISTROS");
 
-// A store made before the mark recorded the document has the table without that
-// column: the first posting adds it, keeping the rows (a mark left behind by a station
-// of that time then has no document, and only the contents decide its adoption).
-void aseguraDocumento(sa::tabledb::Database& tienda) {
+// A store made before the mark recorded the document or the ERP file's count has the
+// table without those columns: the first posting adds them, keeping the rows (a mark
+// left behind by a station of that time then lacks them, and what it has decides its
+// adoption, as it did then).
+void aseguraColumnas(sa::tabledb::Database& tienda) {
     sa::tabledb::TableDef def = tienda.tableDef(kTabla);
-    for (const auto& campo : def.fields)
-        if (campo.name.compare(kDocumento, Qt::CaseInsensitive) == 0)
-            return;
-    def.fields.push_back({kDocumento, sa::tabledb::FieldType::String, 30});
+    auto tiene = [&def](const QString& nombre) {
+        for (const auto& campo : def.fields)
+            if (campo.name.compare(nombre, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const bool documento = tiene(kDocumento), registros = tiene(kRegistros);
+    if (documento && registros)
+        return;
+    if (!documento)
+        def.fields.push_back({kDocumento, sa::tabledb::FieldType::String, 30});
+    if (!registros)
+        def.fields.push_back({kRegistros, sa::tabledb::FieldType::Integer, 0});
     tienda.restructureTable(def);
+}
+
+void escribeRegistros(Table& t, std::optional<std::int32_t> registros) {
+    if (registros)
+        t.field(kRegistros).setInteger(*registros);
+    else
+        t.field(kRegistros).clear();
 }
 }  // namespace
 
@@ -31,13 +49,16 @@ std::optional<PosteoPendiente> TPosteosVaro::Pendiente() {
     t.open();
     if (!t.findKey({m_tipo, m_clave}))
         return std::nullopt;
-    return PosteoPendiente{
-        t.field(QStringLiteral("INICIO")).asDateTime(),
-        t.hasField(kDocumento) ? t.field(kDocumento).asString().trimmed() : QString()};
+    PosteoPendiente p{t.field(QStringLiteral("INICIO")).asDateTime(),
+                      t.hasField(kDocumento) ? t.field(kDocumento).asString().trimmed() : QString(),
+                      {}};
+    if (t.hasField(kRegistros) && !t.field(kRegistros).isNull())
+        p.registros = static_cast<std::int32_t>(t.field(kRegistros).asInteger());
+    return p;
 }
 
-void TPosteosVaro::Inicia(const QString& documento) {
-    aseguraDocumento(m_tienda);
+void TPosteosVaro::Inicia(const QString& documento, std::optional<std::int32_t> registros) {
+    aseguraColumnas(m_tienda);
     sa::tabledb::Transaction tx(m_tienda);
     Table t(m_tienda, kTabla);
     t.open();
@@ -48,11 +69,12 @@ void TPosteosVaro::Inicia(const QString& documento) {
     t.setValue(QStringLiteral("CLAVE"), m_clave);
     t.field(QStringLiteral("INICIO")).setDateTime(QDateTime::currentDateTime());
     t.setValue(kDocumento, documento);
+    escribeRegistros(t, registros);
     t.post();
     tx.commit();
 }
 
-void TPosteosVaro::Anota(const QString& documento) {
+void TPosteosVaro::Anota(const QString& documento, std::optional<std::int32_t> registros) {
     sa::tabledb::Transaction tx(m_tienda);
     Table t(m_tienda, kTabla);
     t.open();
@@ -61,6 +83,7 @@ void TPosteosVaro::Anota(const QString& documento) {
                                  QStringLiteral("no posting begun for ") + m_tipo + u' ' + m_clave);
     t.edit();
     t.setValue(kDocumento, documento);
+    escribeRegistros(t, registros);
     t.post();
     tx.commit();
 }

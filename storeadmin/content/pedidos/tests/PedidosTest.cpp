@@ -17,10 +17,14 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "Escenario.h"
+#include "Parejas.h"
+#include "erpfixture/ErpFixture.h"
 #include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "messages/testing/ScriptedMessages.h"
@@ -28,6 +32,7 @@
 #include "pedidos/FPedidosDetalle.h"
 #include "pedidos/FePedidos.h"
 #include "pedidos/PagosData.h"
+#include "posteo/GrabaPedido.h"
 #include "posteo/PosteosVaro.h"
 #include "posteo/RegistrosVaro.h"
 #include "rejilla/ListExport.h"
@@ -143,9 +148,9 @@ struct Pedidos : ::testing::Test {
         agregaPedido(clave, kMostrador, estado);
         cambia(*tienda, "PEDIDOS", {clave}, {{"CVE_VISITANTE", kVisitante}});
     }
-    // Order 45 as the ERP's order 1, invoiced as invoice 1 (its credit moved away), its
-    // web payment the invoice's total, not collected yet.
-    void facturaPedido45() {
+    // Order 45 as the ERP's order 1, invoiced as invoice 1 (its credit moved away unless
+    // `conAbono`), its web payment the invoice's total, not collected yet.
+    void facturaPedido45(bool conAbono = false) {
         Interfaz->setArchivo(1);
         ASSERT_TRUE(Interfaz->AbreArchivo());
         ASSERT_TRUE(Interfaz->LeePorClave("F      1"));
@@ -159,7 +164,8 @@ struct Pedidos : ::testing::Test {
                 {"CVE_ESTATUS", 5},
                 {"COBRADO", 3}});
         cambia(*tienda, "PAGOS", {kPedido, 1}, {{"MONTO", total}});
-        quitaAbonoDeLaFactura(c.datos());
+        if (!conAbono)
+            quitaAbonoDeLaFactura(c.datos());
     }
     int filas(const char* tabla, const char* campo, const QString& valor) {
         Table t(*tienda, QLatin1String(tabla));
@@ -441,6 +447,109 @@ TEST_F(Pedidos, APaymentLeftHalfDoneIsFinishedFromThePaymentsWindow) {
     otra.Prepara(true);
     EXPECT_FALSE(otra.BotonGrabar()->isEnabled());
     EXPECT_EQ(otra.Movimientos()->rowCount(), 1);
+}
+
+// A payment begun and not finished left its mark, and meanwhile another credit was
+// applied to the invoice in the ERP (here the fixture's own). The window offers the
+// recording to finish the payment; recording it finds no credit of that attempt to
+// finish, and refuses as for any invoice already paid instead of applying a second one.
+TEST_F(Pedidos, APaymentLeftHalfDoneIsRefusedWhenAnotherCreditWasAppliedMeanwhile) {
+    facturaPedido45(true);
+    Table conceptos(*tienda, QStringLiteral("CONCCXC"));
+    agrega(conceptos, {{"NUM_CPTO", 10},
+                       {"DESCR", QStringLiteral("Abono")},
+                       {"TIPO", QStringLiteral("A")},
+                       {"CON_REFER", QStringLiteral("S")}});
+    const auto movimientos = [&] {
+        TFrmPagos w(*registro, *tienda, kTienda, kPedido);
+        w.Prepara(true);
+        return w.Movimientos()->rowCount();
+    };
+    const int antes = movimientos();
+    ASSERT_GE(antes, 1) << "the invoice's credit";
+    TPosteosVaro(*tienda, QString::fromLatin1(posteo::kPago), kPedido).Inicia();
+    {
+        TFrmPagos w(*registro, *tienda, kTienda, kPedido);
+        w.confirma = [](const QStringList&, int& cveCxc) {
+            cveCxc = 10;
+            return true;
+        };
+        w.Prepara(true);
+        ASSERT_TRUE(w.BotonGrabar()->isEnabled()) << "the recording is offered to finish it";
+        w.BotonGrabar()->click();
+    }
+    EXPECT_EQ(cajas.last().text, QString::fromUtf8(pagos::kYaAplicado));
+    EXPECT_EQ(movimientos(), antes) << "a second credit was applied";
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "COBRADO").toInt(), 3);
+}
+
+// Two stations record the same web payment from their payments windows at the same
+// moment, for a few hundred invoiced orders: each invoice gets one credit, and exactly
+// one station says it recorded it; the other finds the order held or the credit applied.
+TEST_F(Pedidos, TwoStationsRecordingTheSamePaymentAtOnceApplyOneCreditAndOneOfThemSaysSo) {
+    QStringList claves;
+    for (int k = 2001; k <= 2200; ++k) {
+        const QString clave = QString::number(k);
+        claves << clave;
+        agregaPedido(clave, QStringLiteral("    1"), 1);
+        cambia(*tienda, "PEDIDOS", {clave},
+               {{"SUBTOTAL", 100.0}, {"TCAMBIO", 1.0}, {"FECHA_ELAB", QDate(2024, 3, 20)}});
+        QString mensaje;
+        ASSERT_EQ(GrabaPedidoVaro(kTienda, clave, c.q(c.registro()), c.q(c.tienda()), mensaje), 0);
+    }
+    // Each order invoiced in the ERP, as a user there would, and its web payment the
+    // invoice's total.
+    Interfaz.reset();
+    const QDate hoy = QDate::currentDate();
+    std::map<QString, int> facturas;
+    for (const QString& clave : claves)
+        facturas[clave] = sa::erpfixture::invoiceOrder(
+            {c.erp(), c.datos(), 1},
+            campoDe("PEDIDOS", {clave}, "CVE_DOC").toString().toStdString(), 0, hoy.day(),
+            hoy.month(), hoy.year());
+    conectaErp(c);
+    ASSERT_TRUE(Interfaz && Interfaz->Conectado());
+    {
+        Transaction tx(*tienda);
+        Interfaz->setArchivo(1);
+        ASSERT_TRUE(Interfaz->AbreArchivo());
+        for (const QString& clave : claves) {
+            char llave[16];
+            std::snprintf(llave, sizeof llave, "F%7d", facturas[clave]);
+            ASSERT_TRUE(Interfaz->LeePorClave(llave)) << llave;
+            const char* h = Interfaz->LeeRegistro();
+            auto d = [h](std::size_t i) { return campo::LeeDoble(h, i); };
+            const double total = d(37) - (d(61) + d(69)) + (d(45) + d(53) + d(236) + d(244));
+            cambia(*tienda, "PEDIDOS", {clave},
+                   {{"CVE_FACTURA", QString::number(facturas[clave])},
+                    {"CVE_ESTATUS", 5},
+                    {"COBRADO", 3}});
+            cambia(*tienda, "PAGOS", {clave, 1}, {{"MONTO", total}, {"CVE_CXC", 10}});
+        }
+        Interfaz->CierraArchivo();
+        tx.commit();
+    }
+
+    unoEscribe(claves, enParejas(SA_PEDIDOS_ESTACION, {c.raiz.string()}, claves),
+               {"BLOQUEADO", "APLICADO"});
+
+    // The credits of customer 1 by invoice.
+    std::map<std::string, int> creditos;
+    Interfaz->setArchivo(5);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    Interfaz->Primero();
+    do {
+        const char* r = Interfaz->LeeRegistro();
+        if (r != nullptr && std::string(r, 5) == "    1" && r[6] == 10)
+            ++creditos[std::string(r + 23, 9)];
+    } while (Interfaz->Siguiente());
+    Interfaz->CierraArchivo();
+    for (const QString& clave : claves) {
+        char referencia[16];
+        std::snprintf(referencia, sizeof referencia, "%9d", facturas[clave]);
+        EXPECT_EQ(creditos[referencia], 1) << clave.toStdString();
+        EXPECT_EQ(campoDe("PEDIDOS", {clave}, "COBRADO").toInt(), 1) << clave.toStdString();
+    }
 }
 
 // Receivables that cannot be read may hold this very payment: the window records

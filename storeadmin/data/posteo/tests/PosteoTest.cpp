@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <dlfcn.h>
 #include <link.h>
 
 #include "Escenario.h"
+#include "Parejas.h"
 #include "erpfixture/ErpFixture.h"
 #include "interfaz/Interfaz.h"
 #include "messages/testing/ScriptedMessages.h"
@@ -392,6 +394,28 @@ TEST_F(Posteo, ADuplicateNumberMovesOnToTheNextNumber) {
     EXPECT_EQ(documentos("45").size(), 2u);
 }
 
+// After the ERP refused a number as taken, the posting records the next number in its
+// mark; when the store refuses that write, the posting fails and its mark goes, never
+// left naming the number the ERP has just called another document's. The repeated
+// posting writes the order's own document.
+TEST_F(Posteo, AMarkThatCannotTakeTheNextNumberIsClearedAndTheRetryWritesItsOwnDocument) {
+    ASSERT_EQ(posteaPedido(), 0);
+    cambia(*tienda, "PEDIDOS", {kPedido}, {{"CVE_DOC", QString()}, {"CVE_ESTATUS", 1}});
+    sa::tabledb::Query(*tienda, QStringLiteral("CREATE TRIGGER sin_anotar BEFORE UPDATE ON "
+                                               "POSTEOSVARO BEGIN SELECT RAISE(ABORT, "
+                                               "'refused'); END"))
+        .exec();
+    EXPECT_THROW(posteaPedido(), std::exception);
+    EXPECT_EQ(filas("POSTEOSVARO"), 0) << "the mark was left behind";
+    EXPECT_EQ(documentos("45").size(), 1u);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_ESTATUS").toInt(), 1);
+
+    sa::tabledb::Query(*tienda, QStringLiteral("DROP TRIGGER sin_anotar")).exec();
+    ASSERT_EQ(posteaPedido(), 0);
+    EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QStringLiteral("W3   46"));
+    EXPECT_EQ(documentos("45").size(), 2u);
+}
+
 TEST_F(Posteo, LongOrderKeysAskOrInformBeforeTheirNumber) {
     agregaPedido(QStringLiteral("123456"));
     cajas.answer(Answer::No);
@@ -599,22 +623,38 @@ TEST_F(Posteo, WithTheFreightInTheErpsHeaderTheFreightLineBecomesHeaderFields) {
     EXPECT_EQ(campoDe("PEDIDOS", {kPedido}, "CVE_DOC").toString(), QStringLiteral("W3   45"));
 }
 
-TEST_F(Posteo, AStoreMadeBeforeTheMarkKeptItsDocumentGetsTheColumnAtItsFirstPosting) {
-    TableDef def = tienda->tableDef(QStringLiteral("POSTEOSVARO"));
-    def.fields.erase(std::remove_if(def.fields.begin(), def.fields.end(),
-                                    [](const auto& f) { return f.name == u"DOCUMENTO"; }),
-                     def.fields.end());
-    tienda->restructureTable(def);
-    const auto conDocumento = [&] {
-        const TableDef d = tienda->tableDef(QStringLiteral("POSTEOSVARO"));
-        return std::any_of(d.fields.begin(), d.fields.end(),
-                           [](const auto& f) { return f.name == u"DOCUMENTO"; });
+// Stores made before the mark kept the document number, or the ERP file's record
+// count, have the mark's table without those columns: the first posting adds them.
+TEST_F(Posteo, AStoreMadeBeforeTheMarkKeptItsDocumentOrCountGetsTheColumnsAtItsFirstPosting) {
+    const std::vector<std::vector<const char16_t*>> casos = {{u"DOCUMENTO", u"REGISTROS"},
+                                                             {u"REGISTROS"}};
+    const auto columnas = [&] {
+        std::set<QString> r;
+        for (const auto& f : tienda->tableDef(QStringLiteral("POSTEOSVARO")).fields)
+            r.insert(f.name);
+        return r;
     };
-    ASSERT_FALSE(conDocumento());
-    ASSERT_EQ(posteaPedido(), 0);
-    EXPECT_EQ(documentos("45").size(), 1u);
-    EXPECT_EQ(filas("POSTEOSVARO"), 0);
-    EXPECT_TRUE(conDocumento());
+    int n = 0;
+    for (const auto& quitadas : casos) {
+        SCOPED_TRACE(quitadas.size());
+        nuevoEscenario(dir.path() / ("columnas" + std::to_string(++n)));
+        TableDef def = tienda->tableDef(QStringLiteral("POSTEOSVARO"));
+        def.fields.erase(std::remove_if(def.fields.begin(), def.fields.end(),
+                                        [&](const auto& f) {
+                                            return std::any_of(
+                                                quitadas.begin(), quitadas.end(),
+                                                [&](const char16_t* q) { return f.name == q; });
+                                        }),
+                         def.fields.end());
+        tienda->restructureTable(def);
+        for (const char16_t* q : quitadas)
+            ASSERT_EQ(columnas().count(QString::fromUtf16(q)), 0u);
+        ASSERT_EQ(posteaPedido(), 0);
+        EXPECT_EQ(documentos("45").size(), 1u);
+        EXPECT_EQ(filas("POSTEOSVARO"), 0);
+        for (const char* c : {"DOCUMENTO", "REGISTROS"})
+            EXPECT_EQ(columnas().count(QLatin1String(c)), 1u) << c;
+    }
 }
 
 TEST_F(Posteo, AMarkLeftWithoutAnErpDocumentIsClearedAndTheOrderPosted) {
@@ -916,6 +956,104 @@ TEST_F(Visitante, AVisitorPostingStoppedAfterTheErpWriteAndRepeatedGivesOneCusto
     EXPECT_EQ(filas("POSTEOSVARO"), 0);
 }
 
+// Two stations record the same web order at the same moment, for a few hundred orders:
+// each order is one ERP document, and exactly one station says it wrote it.
+TEST_F(Posteo, TwoStationsPostingTheSameOrderAtOnceWriteOneDocumentAndOneOfThemSaysSo) {
+    QStringList claves;
+    {
+        Transaction tx(*tienda);
+        Table p(*tienda, QStringLiteral("PEDIDOS"));
+        Table l(*tienda, QStringLiteral("PARTIDAS"));
+        for (int k = 1001; k <= 1300; ++k) {
+            const QString clave = QString::number(k);
+            claves << clave;
+            agrega(p, {{"CVE_PEDIDO", clave},
+                       {"CVE_CLIENTE", QStringLiteral("    1")},
+                       {"CVE_ESTATUS", 1},
+                       {"FECHA_ELAB", QDate(2024, 3, 20)},
+                       {"SUBTOTAL", 10.0},
+                       {"TOTAL", 10.0},
+                       {"CVE_MONEDA", QStringLiteral("1")},
+                       {"TCAMBIO", 1.0}});
+            agrega(l, {{"CVE_PEDIDO", clave},
+                       {"CVE_PRODUCTO", QStringLiteral("A001")},
+                       {"CANTIDAD", 1.0},
+                       {"COSTO", 10.0}});
+        }
+        tx.commit();
+    }
+    unoEscribe(claves, enParejas(SA_POSTEO_ESTACION, {c.raiz.string(), "serie"}, claves, "pedido"),
+               {"BLOQUEADO", "GRABADO"});
+
+    std::map<std::string, int> enErp;
+    Interfaz->setArchivo(1);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    Interfaz->Primero();
+    do {
+        const char* d = Interfaz->LeeRegistro();
+        if (d != nullptr && d[1] == 'P')
+            ++enErp[std::string(d + 21, 7)];
+    } while (Interfaz->Siguiente());
+    Interfaz->CierraArchivo();
+    Table p(*tienda, QStringLiteral("PEDIDOS"));
+    p.open();
+    for (const QString& clave : claves) {
+        EXPECT_EQ(enErp[pedido7(clave.toLatin1().constData())], 1) << clave.toStdString();
+        ASSERT_TRUE(p.findKey({clave}));
+        EXPECT_EQ(p.field(QStringLiteral("CVE_ESTATUS")).asInteger(), 3) << clave.toStdString();
+        EXPECT_EQ(p.field(QStringLiteral("CVE_DOC")).asString(),
+                  QStringLiteral("W3%1").arg(clave, 5))
+            << clave.toStdString();
+    }
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
+// The same for a visitor turned into an ERP customer: one customer per visitor.
+TEST_F(Posteo, TwoStationsPostingTheSameVisitorAtOnceWriteOneCustomerAndOneOfThemSaysSo) {
+    QStringList claves;
+    {
+        Transaction tx(*tienda);
+        Table v(*tienda, QStringLiteral("VISITANTES"));
+        for (int k = 1001; k <= 1200; ++k) {
+            const QString clave = QString::number(k);
+            claves << clave;
+            agrega(v, {{"CVE_VISITANTE", clave},
+                       {"NOMBRE", QStringLiteral("VISITANTE ") + clave},
+                       {"CVE_ACCESO", QStringLiteral("v") + clave},
+                       {"EMAIL", QStringLiteral("v%1@example.com").arg(clave)}});
+        }
+        tx.commit();
+    }
+    unoEscribe(claves,
+               enParejas(SA_POSTEO_ESTACION, {c.raiz.string(), "serie"}, claves, "visitante"),
+               {"BLOQUEADO", "GRABADO"});
+
+    std::map<std::string, int> enErp;
+    Interfaz->setArchivo(3);
+    ASSERT_TRUE(Interfaz->AbreArchivo());
+    Interfaz->Primero();
+    do {
+        const char* r = Interfaz->LeeRegistro();
+        if (r != nullptr)
+            ++enErp[std::string(r + 6, 14)];
+    } while (Interfaz->Siguiente());
+    Interfaz->CierraArchivo();
+    std::map<QString, int> clientes;
+    {
+        Table t(*tienda, QStringLiteral("CLIENTES"));
+        t.open();
+        for (bool hay = t.first(); hay; hay = t.next())
+            ++clientes[t.field(QStringLiteral("CVE_ANTERIOR")).asString()];
+    }
+    for (const QString& clave : claves) {
+        EXPECT_EQ(enErp["VISITANTE " + clave.toStdString()], 1) << clave.toStdString();
+        EXPECT_EQ(clientes[clave], 1) << clave.toStdString();
+        EXPECT_EQ(campoDe("VISITANTES", {clave}, "CVE_CLIENTE").toString(), u'W' + clave)
+            << clave.toStdString();
+    }
+    EXPECT_EQ(filas("POSTEOSVARO"), 0);
+}
+
 namespace {
 
 // A station killed before each of a posting's writes into the ERP's files, then the
@@ -1129,23 +1267,38 @@ int marcas(const Carpetas& x) {
 
 // Two stores on one ERP company number their web orders alike and sell to visitors as
 // the counter customer "MOSTR". Store B's station is killed after its mark and before
-// its ERP write; store A posts its order 45 the same day; B's repeated posting writes
-// B's own document instead of taking A's.
+// its ERP write (before its first write into the company's files, or right after the
+// mark recorded what it would write); store A posts its order 45 the same day, before B's
+// station starts or after it died. B's repeated posting writes B's own document instead
+// of taking A's: A's is under another number, carries other lines, or was in the ERP
+// before B's write would have been.
 TEST_F(CorteErp, ARepeatedPostingTakesNoDocumentOfAnotherStoreOnTheSameCompany) {
     struct Caso {
         const char* nombre;
         bool foliosErp;       // SEC_PEDIDOS: the ERP numbers the documents
+        bool claveA, claveB;  // TIENDAENPED: the store key in the number (both store 3)
         double cantidadB;     // B's quantity of A001 (A's is 2)
+        bool aAntes;          // A posts before B's station starts
+        bool trasMarca;       // B is killed right after its mark, else before its first
+                              // write into the company's files
         const char* numeroB;  // B's number when the stores number their documents
     };
     const Caso casos[] = {
-        {"own numbering, the same lines", false, 2.0, "W    45"},
-        {"the ERP's numbering, other lines", true, 3.0, nullptr},
+        {"own numbering, A with the store key, the same lines, A after", false, true, false, 2.0,
+         false, false, "W    45"},
+        {"the ERP's numbering, other lines, A after", true, true, false, 3.0, false, false,
+         nullptr},
+        {"own numbering without store keys, the same lines, A before", false, false, false, 2.0,
+         true, true, "W    46"},
+        {"own numbering, both under the same store key, the same lines, A before", false, true,
+         true, 2.0, true, true, "W3   46"},
+        {"the ERP's numbering, the same lines, A before, B killed after its mark", true, true,
+         false, 2.0, true, true, nullptr},
+        {"the ERP's numbering, the same lines, A before, B killed at its first write", true, false,
+         false, 2.0, true, false, nullptr},
     };
-    int n = 0;
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nombre);
-        ++n;
+    // One case: its own two stores; a failed check ends the case, not the test.
+    const auto prueba = [&](const Caso& caso, int n) {
         const Carpetas a{dir.path() / ("a" + std::to_string(n))};
         const Carpetas b{dir.path() / ("b" + std::to_string(n))};
         creaEscenario(a);
@@ -1158,34 +1311,53 @@ TEST_F(CorteErp, ARepeatedPostingTakesNoDocumentOfAnotherStoreOnTheSameCompany) 
                    {{"DIR_EXEVARO", a.q(a.erp())},
                     {"DIR_BDVARO", a.q(a.datos())},
                     {"SEC_PEDIDOS", caso.foliosErp},
-                    {"TIENDAENPED", x == &a}});
+                    {"TIENDAENPED", x == &a ? caso.claveA : caso.claveB}});
             cambia(tda, "PEDIDOS", {kPedido},
                    {{"CVE_CLIENTE", QStringLiteral("MOSTR")}, {"CVE_VISITANTE", kVisitante}});
             cambia(tda, "PARTIDAS", {kPedido, QStringLiteral("A001")},
                    {{"CANTIDAD", x == &a ? 2.0 : caso.cantidadB}});
         }
+        QString mensaje;
+        QString deA;
+        const auto posteaA = [&] {
+            conectaErp(a);
+            ASSERT_TRUE(Interfaz && Interfaz->Conectado());
+            ASSERT_EQ(
+                GrabaPedidoVaro(kTienda, kPedido, a.q(a.registro()), a.q(a.tienda()), mensaje), 0);
+            deA = documentoDe(a);
+            ASSERT_FALSE(deA.trimmed().isEmpty());
+            Interfaz.reset();
+        };
+        if (caso.aAntes)
+            posteaA();
+        if (deA.isEmpty() && caso.aAntes)
+            return;
 
-        // B's station dies right before its first write into the company's files.
-        ::setenv("SA_CORTE_CARPETA", a.datos().c_str(), 1);
-        ::setenv("SA_CORTE_ANTES", "1", 1);
+        // B's station dies before its ERP write.
+        if (caso.trasMarca) {
+            ::setenv("SA_CORTE_MARCA", "1", 1);
+        } else {
+            ::setenv("SA_CORTE_CARPETA", a.datos().c_str(), 1);
+            ::setenv("SA_CORTE_ANTES", "1", 1);
+        }
         {
             sa::test::ChildProcess p(SA_POSTEO_ESTACION, {b.raiz.string(), "pedido"});
             while (p.readLine(std::chrono::seconds(60))) {
             }
             p.wait(std::chrono::seconds(60));
         }
+        ::unsetenv("SA_CORTE_MARCA");
         ::unsetenv("SA_CORTE_CARPETA");
         ::unsetenv("SA_CORTE_ANTES");
         ASSERT_EQ(marcas(b), 1) << "B's posting was marked";
 
+        if (!caso.aAntes)
+            posteaA();
+        if (deA.isEmpty())
+            return;
         conectaErp(a);
         ASSERT_TRUE(Interfaz && Interfaz->Conectado());
-        ASSERT_TRUE(documentos("45").empty()) << "B wrote nothing";
-        QString mensaje;
-        ASSERT_EQ(GrabaPedidoVaro(kTienda, kPedido, a.q(a.registro()), a.q(a.tienda()), mensaje),
-                  0);
-        const QString deA = documentoDe(a);
-        ASSERT_FALSE(deA.trimmed().isEmpty());
+        ASSERT_EQ(documentos("45").size(), 1u) << "B wrote nothing";
 
         ASSERT_EQ(GrabaPedidoVaro(kTienda, kPedido, b.q(b.registro()), b.q(b.tienda()), mensaje),
                   0);
@@ -1205,6 +1377,11 @@ TEST_F(CorteErp, ARepeatedPostingTakesNoDocumentOfAnotherStoreOnTheSameCompany) 
                 EXPECT_EQ(numero.trimmed(), deA.trimmed());
         }
         EXPECT_EQ(marcas(b), 0);
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        prueba(caso, ++n);
         Interfaz.reset();
     }
 }
