@@ -434,8 +434,9 @@ bool TfrmConfiguracion::Acepta() {
             f.cobrar = m_fletes->Cobrar()->isChecked();
             f.usarZonas = m_fletes->Zonas()->isChecked();
             // Freight charged without a product is refused with its box and nothing of
-            // the freight is written; the other settings are.
-            m_fletes->Datos().Guarda(f, tiendas, [](tabledb::Table&) {});
+            // the freight is written; the other settings are. The row is held in edit:
+            // its freight fields are posted with the others.
+            m_fletes->Datos().Guarda(f, tiendas);
         };
     }
     pasos.enRegistroTienda = [this](tabledb::Table& tiendas) {

@@ -7,13 +7,14 @@
 //
 // What it reads and writes is ConfiguracionTienda (configuracion/ConfiguracionTienda.h):
 // the controls are filled from the settings read at creation and "&Aceptar" hands the
-// edited settings back in one go, with the freight product (the freight frame) inside
-// the store database's transaction and the template, the logo and the templates'
-// sending switch in the registry row's post. A failure is shown, naming the part that
-// was not saved, and the dialog stays open. Pages that load from the ERP or fill
-// slowly (Pedidos, Inventario, Impuestos y envíos and the design pages) are filled on
-// their first selection; the settings of Pedidos, Clientes and Impuestos y envíos are
-// written only when their pages were filled.
+// edited settings back in one go: the registry row is taken first, the template, the
+// logo and the templates' sending switch set in it, the freight product (the freight
+// frame) saved inside the store database's transaction with its settings set in the
+// same row, and the row posted before that transaction commits. A failure is shown,
+// naming the part that was not saved, and the dialog stays open. Pages that load from the ERP or
+// fill slowly (Pedidos, Inventario, Impuestos y envíos and the design pages) are filled on their
+// first selection; the settings of Pedidos, Clientes and Impuestos y envíos are written only when
+// their pages were filled.
 //
 // Writes that happen at once: the warehouse number (on leaving its box, after the
 // question), the price dialog's choice, a payment type edited, the tray-icon messages

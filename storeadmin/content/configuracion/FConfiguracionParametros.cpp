@@ -483,8 +483,7 @@ void TfrmConfiguracion::llenaFletes() {
     }
     entorno.carpetaPrograma = m_dtm.CarpetaPrograma();
     entorno.carpetaTienda = m_dirTienda;
-    // The registry row is posted once by "&Aceptar"; the frame only sets its fields.
-    entorno.grabaTienda = [](tabledb::Table&) {};
+    // "&Aceptar" saves the freight with the rest of the registry row (Acepta).
     m_fletes = new TfmeFletes(std::move(entorno), m_paginaFletes);
     m_paginaFletes->layout()->addWidget(m_fletes);
     m_fletes->IniciarFletes();

@@ -239,11 +239,11 @@ bool FletesData::Guarda(const AjustesFletes& ajustes, Table& tiendas,
     const QString anterior =
         recortada(tiendas.field(QStringLiteral("CVE_FLETE")).asString()).trimmed();
     // The store's row is taken first: a row held by another station refuses the save
-    // before any product changes. It is written before the products' transaction
-    // commits, so that a failed write leaves the products as they were too.
-    const bool yaEnEdicion = tiendas.state() == TableState::Edit;
+    // before any product changes. A caller that holds the row already posts it itself
+    // with its own changes, before its transaction on the store database commits.
+    const bool delLlamador = tiendas.state() == TableState::Edit;
     const AjustesFletes antes = Lee(tiendas);
-    if (!yaEnEdicion)
+    if (!delLlamador)
         tiendas.edit();
     struct SueltaFila {
         Table& t;
@@ -252,14 +252,18 @@ bool FletesData::Guarda(const AjustesFletes& ajustes, Table& tiendas,
             if (suelta && t.state() == TableState::Edit)
                 t.cancel();
         }
-    } suelta{tiendas, !yaEnEdicion};
-    const auto escribe = [&](const AjustesFletes& a, const QString& k) {
+    } suelta{tiendas, !delLlamador};
+    const auto asigna = [&](const AjustesFletes& a, const QString& k) {
         tiendas.setValue(QStringLiteral("CVE_FLETE"), ClaveRellena(k));
         tiendas.setValue(QStringLiteral("USAR_ZONAS"), a.usarZonas);
         tiendas.setValue(QStringLiteral("TIPO_FLETE"), a.cobrar && !k.isEmpty() ? 1 : 0);
+    };
+    // Our own hold of the row ends in a post, whatever `grabaTienda` does: a row left
+    // in edit would be cancelled on leaving and the settings lost.
+    const auto graba = [&] {
         if (grabaTienda)
             grabaTienda(tiendas);
-        else
+        if (tiendas.state() == TableState::Edit)
             tiendas.post();
     };
     Transaction transaccion(m_tienda);
@@ -271,16 +275,23 @@ bool FletesData::Guarda(const AjustesFletes& ajustes, Table& tiendas,
     }
     if (!anterior.isEmpty() && anterior != clave && ExisteProducto(anterior))
         muestraAnterior(anterior);
-    escribe(ajustes, clave);
+    asigna(ajustes, clave);
+    if (!delLlamador)
+        graba();
     try {
         transaccion.commit();
     } catch (...) {
         // The products stay as they were: so does the store's row. A failure of that
         // write too is only logged: the commit's error is the one the user is told.
         try {
-            if (tiendas.state() != TableState::Edit)
-                tiendas.edit();
-            escribe(antes, antes.clave.trimmed());
+            if (delLlamador) {
+                asigna(antes, antes.clave.trimmed());
+            } else {
+                if (tiendas.state() != TableState::Edit)
+                    tiendas.edit();
+                asigna(antes, antes.clave.trimmed());
+                graba();
+            }
         } catch (const std::exception& e) {
             qWarning("freight settings not put back: %s", e.what());
         }

@@ -16,7 +16,9 @@
 // so the web store drops them too), its placement in category 1 and LISTADO 3, the
 // previous freight product shown again (LISTADO 0) and placed in category 1, each
 // placement logged 'f'; a failure leaves the store as it was and TIENDAS untouched.
-// TIENDAS lives in the registry database and is posted after that commit.
+// TIENDAS lives in the registry database: its row is taken before the products change
+// (a row held by another station refuses the save), posted before the products'
+// transaction commits, and put back when that commit fails.
 
 #include "error/Error.h"
 
@@ -86,8 +88,12 @@ public:
     // The settings as TIENDAS holds them (the row `tiendas` is positioned on).
     static AjustesFletes Lee(tabledb::Table& tiendas);
     // TfmeFletes.GuardarFletes: false, after the information box, when freight is
-    // charged without a product (nothing is written). `tiendas` is the store's row;
-    // `grabaTienda` posts it in edit (plain post when empty).
+    // charged without a product (nothing is written). `tiendas` is the store's row.
+    // When the caller holds it in edit already, the settings are only set there and
+    // the caller posts them with its own changes before its transaction on the store
+    // database commits. Otherwise the row is taken here before anything changes and
+    // written before the products' transaction commits: `grabaTienda` may set more of
+    // it and post it; what it leaves in edit is posted.
     bool Guarda(const AjustesFletes& ajustes, tabledb::Table& tiendas,
                 const std::function<void(tabledb::Table&)>& grabaTienda = {});
 

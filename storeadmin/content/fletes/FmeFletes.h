@@ -33,7 +33,7 @@ struct EntornoFletes {
     FletesData::LectorExistencia existencia;
     QString carpetaPrograma;
     QString carpetaTienda;
-    // Posts the TIENDAS row in edit (plain post when empty).
+    // Sets more of the TIENDAS row in edit and posts it (plain post when empty).
     std::function<void(tabledb::Table&)> grabaTienda;
 };
 

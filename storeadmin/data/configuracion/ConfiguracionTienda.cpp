@@ -35,9 +35,8 @@ QString ConfiguracionError::Texto(Parte parte) {
                 "No se grabó ningún cambio.");
         case Parte::RegistroTienda:
             return QStringLiteral(
-                "Se grabó la configuración en la base de datos de la tienda, pero no se pudo "
-                "grabar el registro de la tienda.\r\nLos datos del registro de la tienda no se "
-                "modificaron.");
+                "No se grabó ningún cambio: no se pudo grabar el registro de la tienda, que "
+                "puede estar en uso por otro usuario en la red.");
         case Parte::Banderas:
             return QStringLiteral(
                 "Se grabó la configuración de la tienda, pero no se pudo grabar la opción de "
@@ -95,35 +94,9 @@ AjustesTienda ConfiguracionTienda::Lee() const {
     return a;
 }
 
-void ConfiguracionTienda::grabaBaseTienda(const AjustesTienda& a, const PaginasVisitadas& v,
-                                          const PasosAdicionales& pasos) {
-    tabledb::Transaction transaccion(m_tienda);
-    Table c(m_tienda, kConfiguracion);
-    c.open();
-    c.first();
-    TcfgModulo lista;
-    lista.Agrega(QStringLiteral("COBRA_VENTAS"), a.cobraVentas,
-                 QLatin1String(kDestinoConfiguracion));
-    lista.Agrega(QStringLiteral("COBRA_VARO"), a.cobraVaro, QLatin1String(kDestinoConfiguracion));
-    c.edit();
-    lista.Asigna(c);
-    if (v.clientes)
-        c.setValue(QStringLiteral("SEC_CLIENTES"), a.secClientes);
-    c.setValue(QStringLiteral("CONFIRMARVISI"), a.confirmarVisi);
-    c.setValue(QStringLiteral("CORREO_CPO"), a.correoClientes.left(255));
-    c.setValue(QStringLiteral("CORREOPEDIDOS"), a.correoPedidos.left(255));
-    c.setValue(QStringLiteral("CORREOVENDEDORES"), a.correoVendedores.left(255));
-    c.setValue(QStringLiteral("CVE_ADMINISTRADOR"), a.cveAdministrador);
-    c.post();
-    if (pasos.enBaseTienda)
-        pasos.enBaseTienda(m_tiendas);
-    transaccion.commit();
-}
-
-void ConfiguracionTienda::grabaRegistroTienda(const AjustesTienda& a, const PaginasVisitadas& v,
-                                              const PasosAdicionales& pasos) {
+void ConfiguracionTienda::asignaRegistroTienda(const AjustesTienda& a, const PaginasVisitadas& v,
+                                               const PasosAdicionales& pasos) {
     Table& t = m_tiendas;
-    t.edit();
     TcfgModulo lista;
     lista.Agrega(QStringLiteral("CVE_GIRO"), a.cveGiro.isEmpty() ? QVariant() : QVariant(a.cveGiro),
                  QLatin1String(kDestinoTiendas));
@@ -147,8 +120,69 @@ void ConfiguracionTienda::grabaRegistroTienda(const AjustesTienda& a, const Pagi
     if (pasos.enRegistroTienda)
         pasos.enRegistroTienda(t);
     t.setValue(QStringLiteral("MOV"), QStringLiteral("*"));
-    t.post();
-    t.refresh();
+}
+
+void ConfiguracionTienda::grabaBaseTienda(const AjustesTienda& a, const PaginasVisitadas& v,
+                                          const PasosAdicionales& pasos,
+                                          const std::vector<QVariant>& filaAntes) {
+    using Parte = ConfiguracionError::Parte;
+    Parte parte = Parte::BaseTienda;
+    bool filaEscrita = false;
+    try {
+        tabledb::Transaction transaccion(m_tienda);
+        Table c(m_tienda, kConfiguracion);
+        c.open();
+        c.first();
+        TcfgModulo lista;
+        lista.Agrega(QStringLiteral("COBRA_VENTAS"), a.cobraVentas,
+                     QLatin1String(kDestinoConfiguracion));
+        lista.Agrega(QStringLiteral("COBRA_VARO"), a.cobraVaro,
+                     QLatin1String(kDestinoConfiguracion));
+        c.edit();
+        lista.Asigna(c);
+        if (v.clientes)
+            c.setValue(QStringLiteral("SEC_CLIENTES"), a.secClientes);
+        c.setValue(QStringLiteral("CONFIRMARVISI"), a.confirmarVisi);
+        c.setValue(QStringLiteral("CORREO_CPO"), a.correoClientes.left(255));
+        c.setValue(QStringLiteral("CORREOPEDIDOS"), a.correoPedidos.left(255));
+        c.setValue(QStringLiteral("CORREOVENDEDORES"), a.correoVendedores.left(255));
+        c.setValue(QStringLiteral("CVE_ADMINISTRADOR"), a.cveAdministrador);
+        c.post();
+        if (pasos.enBaseTienda)
+            pasos.enBaseTienda(m_tiendas);
+        // The registry row goes before the store database commits: a row that cannot
+        // be written leaves that database as it was.
+        parte = Parte::RegistroTienda;
+        m_tiendas.post();
+        filaEscrita = true;
+        parte = Parte::BaseTienda;
+        transaccion.commit();
+    } catch (const std::exception& e) {
+        if (filaEscrita)
+            devuelveFila(filaAntes);
+        throw ConfiguracionError(parte, QString::fromUtf8(e.what()));
+    }
+}
+
+std::vector<QVariant> ConfiguracionTienda::copiaFila() {
+    std::vector<QVariant> fila;
+    for (int i = 0; i < m_tiendas.fieldCount(); ++i)
+        fila.push_back(m_tiendas.field(i).value());
+    return fila;
+}
+
+void ConfiguracionTienda::devuelveFila(const std::vector<QVariant>& antes) {
+    // The store database stays as it was: so does the registry row. A failure of this
+    // write too is only logged: the commit's error is the one the user is told.
+    try {
+        m_tiendas.edit();
+        for (int i = 0; i < m_tiendas.fieldCount() && i < static_cast<int>(antes.size()); ++i)
+            if (m_tiendas.field(i).value() != antes[static_cast<std::size_t>(i)])
+                m_tiendas.field(i).setValue(antes[static_cast<std::size_t>(i)]);
+        m_tiendas.post();
+    } catch (const std::exception& e) {
+        qWarning("store registry row not put back: %s", e.what());
+    }
 }
 
 void ConfiguracionTienda::Graba(const AjustesTienda& a, const PaginasVisitadas& v,
@@ -162,19 +196,30 @@ void ConfiguracionTienda::Graba(const AjustesTienda& a, const PaginasVisitadas& 
             // The row is read again at its next use.
         }
     };
+    // The registry row is taken before anything changes: a row held by another station
+    // refuses the whole change.
+    std::vector<QVariant> filaAntes;
     try {
-        grabaBaseTienda(a, v, pasos);
-    } catch (const std::exception& e) {
-        descarta();
-        throw ConfiguracionError(ConfiguracionError::Parte::BaseTienda,
-                                 QString::fromUtf8(e.what()));
-    }
-    try {
-        grabaRegistroTienda(a, v, pasos);
+        if (m_tiendas.state() != tabledb::TableState::Edit)
+            m_tiendas.edit();
+        // As read under the lock: what a failed commit puts back.
+        filaAntes = copiaFila();
+        asignaRegistroTienda(a, v, pasos);
     } catch (const std::exception& e) {
         descarta();
         throw ConfiguracionError(ConfiguracionError::Parte::RegistroTienda,
                                  QString::fromUtf8(e.what()));
+    }
+    try {
+        grabaBaseTienda(a, v, pasos, filaAntes);
+    } catch (const ConfiguracionError&) {
+        descarta();
+        throw;
+    }
+    try {
+        m_tiendas.refresh();
+    } catch (const std::exception&) {
+        // Saved; the row is read again at its next use.
     }
     try {
         if (v.iconoErpSync)

@@ -6,13 +6,18 @@
 //
 // Writing ("&Aceptar") goes in this order and stops at the first failure, which it
 // reports as a ConfiguracionError naming the part that failed:
-//   1. the store database, one transaction: CONFIGURACION (the orders radios through
+//   1. the TIENDAS row of the stores registry is taken (put in edit) before anything
+//      changes: a row held by another station refuses the whole change; its fields
+//      are set (MOV "*" included, so the row goes with the next transmission) with
+//      the host's own fields (template, logo);
+//   2. the store database, one transaction: CONFIGURACION (the orders radios through
 //      the settings list TcfgModulo, the customers' numbering when that page was
 //      visited, the e-mail scripts, the visitor confirmation, CVE_ADMINISTRADOR as read
-//      at opening) and the host's own step on that database (the freight product);
-//      a failure rolls all of it back and leaves TIENDAS untouched;
-//   2. the TIENDAS row, one post (MOV "*" included, so the row goes with the next
-//      transmission); a failure leaves the row as it was, with step 1 kept;
+//      at opening) and the host's own step on that database (the freight product,
+//      which sets its fields in the row held since step 1); the TIENDAS row is posted
+//      before that transaction commits. A failure of either rolls the store database
+//      back and leaves the row as it was (put back when the commit fails after the
+//      post): nothing of steps 1 and 2 is kept;
 //   3. the tray-icon flags that were clicked;
 //   4. Tienda.ini.
 // Settings of pages that were never filled (orders, customers, freight) are left as
@@ -25,8 +30,10 @@
 #include "error/Error.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
+#include <vector>
 
 namespace sa::tabledb {
 class Database;
@@ -82,8 +89,8 @@ struct PaginasVisitadas {
 // The host's steps inside "&Aceptar".
 struct PasosAdicionales {
     // Runs inside the store database's transaction (after CONFIGURACION): the freight
-    // product. It may put the TIENDAS row in edit and set fields there; they are
-    // posted with step 2. A throw rolls step 1 back.
+    // product. The TIENDAS row it is given is in edit; the fields it sets there are
+    // posted before that transaction commits. A throw rolls the whole change back.
     std::function<void(tabledb::Table& tiendas)> enBaseTienda;
     // Sets more fields of the TIENDAS row in edit (template, logo) before its post.
     std::function<void(tabledb::Table& tiendas)> enRegistroTienda;
@@ -122,10 +129,12 @@ public:
     static bool PideSoloInventario(int almacenAlAbrir, int almacenGuardado, bool preciosCambiados);
 
 private:
+    void asignaRegistroTienda(const AjustesTienda& a, const PaginasVisitadas& v,
+                              const PasosAdicionales& pasos);
     void grabaBaseTienda(const AjustesTienda& a, const PaginasVisitadas& v,
-                         const PasosAdicionales& pasos);
-    void grabaRegistroTienda(const AjustesTienda& a, const PaginasVisitadas& v,
-                             const PasosAdicionales& pasos);
+                         const PasosAdicionales& pasos, const std::vector<QVariant>& filaAntes);
+    std::vector<QVariant> copiaFila();
+    void devuelveFila(const std::vector<QVariant>& antes);
 
     tabledb::Table& m_tiendas;
     tabledb::Database& m_tienda;

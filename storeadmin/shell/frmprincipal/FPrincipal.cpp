@@ -276,7 +276,7 @@ void TfrmPrincipal::creaAcciones() {
             if (a == A::Salir)
                 close();
             else if (a == A::Importar) {
-                if (m_importarDe)
+                if (m_importarDe && m_importarDe->isEnabled())
                     m_importarDe->trigger();
             } else
                 m_controlador->Ejecuta(a);

@@ -305,6 +305,9 @@ void MainWindowController::HabilitaAcciones(bool tiendaAbierta) {
 // Commands.
 
 void MainWindowController::Ejecuta(Action accion) {
+    // Whatever reaches it, an action the lock disabled does not run while it lasts.
+    if (Bloqueada() && DesactivadaPorBloqueo(accion))
+        return;
     try {
         Module modulo;
         if (EsModulo(accion, &modulo)) {
@@ -632,8 +635,11 @@ void MainWindowController::actCerrarTiendaExecute() {
 void MainWindowController::EntraModulo(Module modulo) {
     const ModuleDescription& d = Descripcion(modulo);
     StoreModule*& marco = m_modulos[static_cast<std::size_t>(modulo)];
-    if (!marco && m_fabrica)
+    if (!marco && m_fabrica) {
         marco = m_fabrica(modulo);
+        if (marco && Bloqueada())
+            marco->Bloquea(true);
+    }
     // The frame's menu takes the place of the previous one; the import item follows
     // the catalogue's, the customers' and the sellers' import.
     m_menuCombinado = modulo;

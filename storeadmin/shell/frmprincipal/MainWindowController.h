@@ -38,12 +38,12 @@
 // The smaller duties (MainWindowControllerDuties.cpp). Locking puts the blank page in front
 // and disables the store's actions until a user of the store logs in again; the store
 // stays open and connected, and while the lock page is in front no message enables
-// an action that the lock disabled. The user-reports submenu shows up to ten rows of
-// RepUsr marked for the menu, each item remembering the row it was filled from. The
-// file control entry lets one station in at a time (lock file 2 in the program
-// folder) and only while no station holds any store open (the stores' in-use
-// markers). The assistance centre and the update service are the suite's programs,
-// found in the program folder.
+// an action that the lock disabled, and no action of any module frame runs, whichever
+// menu, tool button or shortcut reaches it (StoreModule::Bloquea). The user-reports submenu shows
+// up to ten rows of RepUsr marked for the menu, each item remembering the row it was filled from.
+// The file control entry lets one station in at a time (lock file 2 in the program folder) and only
+// while no station holds any store open (the stores' in-use markers). The assistance centre and the
+// update service are the suite's programs, found in the program folder.
 //
 // What is not there yet. An action whose companion (WebSync, ErpSync) neither runs nor
 // is in the program folder, the assistance centre without the suite's common library,
@@ -187,6 +187,8 @@ private:
     void bloquea();
     void desbloquea();
     void quitaBloqueo();
+    // Every frame made so far follows the lock (StoreModule::Bloquea).
+    void aplicaBloqueo();
     void habilitaMenuModulo(Page pagina, bool habilitado);
     int tiendasEnUso();
 

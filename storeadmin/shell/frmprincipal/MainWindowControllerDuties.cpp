@@ -85,7 +85,14 @@ void MainWindowController::bloquea() {
         if (DesactivadaPorBloqueo(d.accion))
             estado(d.accion).habilitada = false;
     habilitaMenuModulo(m_paginaBloqueada, false);
+    aplicaBloqueo();
     estado(A::CambiarContrasena).visible = false;
+}
+
+void MainWindowController::aplicaBloqueo() {
+    for (StoreModule* marco : m_modulos)
+        if (marco)
+            marco->Bloquea(Bloqueada());
 }
 
 void MainWindowController::desbloquea() {
@@ -125,6 +132,7 @@ void MainWindowController::quitaBloqueo() {
     m_tituloBanda = m_tituloBloqueado;
     estado(A::BloquearTiendaBoton).texto = QString::fromUtf8(kBloquearBoton);
     estado(A::BloquearTiendaMenu).texto = QString::fromUtf8(kBloquearBoton);
+    aplicaBloqueo();
 }
 
 void MainWindowController::AplicaPerfiles() {

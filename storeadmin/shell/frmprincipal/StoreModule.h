@@ -12,7 +12,9 @@
 
 #include "frmprincipal/Actions.h"
 
+#include <QActionGroup>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -45,6 +47,13 @@ public:
     // The first `items` items of the frame's menu enabled or disabled (the store lock
     // disables them; unlocking enables them again).
     virtual void HabilitaMenu(bool habilitado, int items);
+    // The store lock: while `bloqueada`, none of the frame's own actions is enabled or
+    // runs, whatever menu, tool button or shortcut reaches it, and the frame's own
+    // enabling (run on every change of selection) cannot turn one on. Unlocking gives
+    // each action the state the frame last set. Actions the frame made since the last
+    // lock are taken in at the next.
+    void Bloquea(bool bloqueada);
+    bool Bloqueado() const { return m_bloqueado; }
 
     virtual QWidget* Marco() = 0;
     // The frame's own settings (its tool bar and, for the orders, the state fonts);
@@ -53,6 +62,11 @@ public:
     virtual QMenu* Menu() { return nullptr; }
     virtual QMenu* MenuIrA() { return nullptr; }
     virtual QAction* AccionImportar() { return nullptr; }
+
+private:
+    // Holds the frame's actions while the store is locked; owned by the frame.
+    QPointer<QActionGroup> m_candado;
+    bool m_bloqueado = false;
 };
 
 // Makes the frame of a module (nullptr: the module has none).

@@ -22,9 +22,11 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -282,6 +284,57 @@ TEST_F(Mostrador, NewCategoryAndItsDetailGoThroughTheCategoryDialog) {
                     "SELECT CVE_PRODUCTO, LISTADO FROM PRODUCTOS WHERE CVE_PRODUCTO IN "
                     "('P1','P2','P3')"),
               (S{"P1|1", "P2|1", "P3|1"}));
+}
+
+// The category dialog's own "&Aceptar", reached from the frame's actions as the user
+// does, stores every field the dialog edits: a new category under the chosen one, and
+// the detail of an existing one.
+TEST_F(Mostrador, TheCategoryDialogsAceptarStoresEveryFieldItEdits) {
+    const auto pulsaAceptar = [](QDialog* d) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Aceptar")) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no &Aceptar";
+    };
+    eligeEnArbol(2);
+    QTimer::singleShot(0, marco.get(), [&] {
+        auto* d = dynamic_cast<TfrmMostradorNuevaCategoria*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->Nombre()->setText(QStringLiteral("Sombreros"));
+        d->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("De ala ancha"));
+        d->Mostrar()->click();
+        d->Omitir()->click();
+        pulsaAceptar(d);
+    });
+    accion("actCategoria")->trigger();
+    EXPECT_EQ(cajas.count(), 0u);
+    EXPECT_EQ(filas(*dtm->BDStoreAdminTiendas(),
+                    "SELECT PADRE, NOMBRE, DESCRIPCION, LISTADO, OMITIR_IMAGEN FROM CATEGORIAS "
+                    "WHERE NOMBRE='Sombreros'"),
+              (S{"2|Sombreros|De ala ancha|1|True"}));
+
+    eligeEnArbol(4);
+    QTimer::singleShot(0, marco.get(), [&] {
+        auto* d = dynamic_cast<TfrmMostradorNuevaCategoria*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->Nombre()->setText(QStringLiteral("Abrigos largos"));
+        d->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("Para el invierno"));
+        d->Aplica()->setChecked(true);
+        d->ModoListado()->setCurrentIndex(2);
+        d->Omitir()->click();
+        pulsaAceptar(d);
+    });
+    accion("actDetalle")->trigger();
+    EXPECT_EQ(cajas.count(), 0u);
+    EXPECT_EQ(filas(*dtm->BDStoreAdminTiendas(),
+                    "SELECT NOMBRE, DESCRIPCION, APLICA_PRODUCTOS, LISTADO_PRODUCTOS, "
+                    "OMITIR_IMAGEN FROM CATEGORIAS WHERE CVE_CATEGORIA=4"),
+              (S{"Abrigos largos|Para el invierno|True|2|True"}));
+    EXPECT_EQ(
+        filas(*dtm->BDStoreAdminTiendas(), "SELECT LISTADO FROM PRODUCTOS WHERE CVE_PRODUCTO='P4'"),
+        (S{"2"}));
 }
 
 TEST_F(Mostrador, CopyingProductsWaitsForThePasteWithCopyOffAndCutOn) {

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -238,6 +239,61 @@ TEST_F(Detalle, AppliedChangesAreStoredAndCancelledOnesAreNot) {
     v->btnCancelarClick();
     EXPECT_EQ(producto("P1"), (S{"3|1"}));
     EXPECT_EQ(cajas.count(), 0u);
+}
+
+// Each field the window edits, changed through its control and saved with the window's
+// own button ("A&plicar", then "&Aceptar" for the last), is what the store holds
+// afterwards, each save logged.
+TEST_F(Detalle, ItsButtonsStoreEveryFieldItEdits) {
+    auto v = ventana("P1");
+    const auto numero = [&](const char* nombre) {
+        return v->findChild<QDoubleSpinBox*>(QString::fromLatin1(nombre));
+    };
+    const auto texto = [&](const char* nombre) {
+        return v->findChild<QLineEdit*>(QString::fromLatin1(nombre));
+    };
+    struct Caso {
+        const char* columna;
+        std::function<void()> cambia;
+        const char* guardado;
+    };
+    const Caso casos[] = {
+        {"PESO_KG", [&] { numero("edtPeso")->setValue(2.5); }, "2.5"},
+        {"VOLUMEN", [&] { numero("edtVolumen")->setValue(0.75); }, "0.75"},
+        {"CANTIDAD_MIN", [&] { numero("edtMinima")->setValue(2); }, "2"},
+        {"CANTIDAD_MAX", [&] { numero("edtMaxima")->setValue(12); }, "12"},
+        {"PRECIO_VENTAS",
+         [&] {
+             v->Precio()->setText(QStringLiteral("US$ 80"));
+             emit v->Precio()->textEdited(v->Precio()->text());
+         },
+         "80"},
+        {"LISTADO", [&] { v->ModoListado()->setCurrentIndex(2); }, "2"},
+        {"DESCRIP_LAR1", [&] { texto("edtDescripLar1")->setText(QStringLiteral("Algodón")); },
+         "Algodón"},
+        {"DESCRIP_LAR2", [&] { texto("edtDescripLar2")->setText(QStringLiteral("Talla M")); },
+         "Talla M"},
+        {"VER_PCRUZADOS",
+         [&] { v->findChild<QCheckBox*>(QStringLiteral("chkVerPCruzados"))->click(); }, "True"},
+        {"OMITIR_IMAGEN", [&] { v->OmitirImagen()->click(); }, "True"},
+    };
+    auto* aplicar = v->findChild<QPushButton*>(QStringLiteral("btnAplicar"));
+    auto* aceptar = v->findChild<QPushButton*>(QStringLiteral("btnAceptar"));
+    ASSERT_NE(aplicar, nullptr);
+    ASSERT_NE(aceptar, nullptr);
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.columna);
+        c.cambia();
+        const bool ultimo = i + 1 == std::size(casos);
+        (ultimo ? aceptar : aplicar)->click();
+        EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+        EXPECT_EQ(v->isVisible(), !ultimo);
+        EXPECT_EQ(filas(db(), QStringLiteral("SELECT %1 FROM PRODUCTOS WHERE CVE_PRODUCTO = 'P1'")
+                                  .arg(QString::fromLatin1(c.columna))),
+                  (S{c.guardado}));
+    }
+    EXPECT_EQ(logProductos(), (S{"P1|0|*"}));
 }
 
 TEST_F(Detalle, ARowHeldByAnotherStationKeepsTheWindowOpenWithTheMessage) {

@@ -248,6 +248,52 @@ protected:
     std::unique_ptr<ClientesData> m_datos;
 };
 
+// The window's own buttons save what it shows, as the user presses them: "A&plicar"
+// keeps the window open, "&Aceptar" closes it; every field it edits is read back from
+// the store with the customer's change-log entry.
+TEST_F(FClientesDetalleTest, ItsButtonsStoreEveryFieldItEdits) {
+    auto v = ventana(fila("    3"));
+    v->show();
+    const auto boton = [&](const char* texto) {
+        for (QPushButton* b : v->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(texto) && b->isVisible() && b->isEnabled())
+                return b;
+        ADD_FAILURE() << "no button " << texto;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    escribe(v->CajaClave(), QStringLiteral("carlaweb"));
+    escribe(v->CajaContrasena(), QStringLiteral("clave9"));
+    escribe(v->CajaConfirmacion(), QStringLiteral("clave9"));
+    v->CajaCorreo()->selectAll();
+    escribe(v->CajaCorreo(), QStringLiteral("carla@ejemplo.mx"));
+    v->CasillaSuspendido()->click();
+    v->CasillaCredito()->click();
+    v->CajaObservaciones()->setPlainText(QStringLiteral("Entregar por la tarde"));
+    v->PonZona(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"));
+    QPushButton* aplicar = boton("A&plicar");
+    ASSERT_NE(aplicar, nullptr);
+    aplicar->click();
+    EXPECT_EQ(m_cajas.count(), 0u) << (m_cajas.count() ? m_cajas.last().text.toStdString() : "");
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(filas("SELECT CVE_ACCESO, CONTRASENA, EMAIL, SUSPENDIDO, CREDITO, OBSERVACIONES, "
+                    "CVE_NIVEL1_E, CVE_NIVEL2_E, CVE_NIVEL3_E FROM CLIENTES "
+                    "WHERE CVE_CLIENTE='    3'"),
+              std::set<std::string>{
+                  "carlaweb|clave9|carla@ejemplo.mx|True|True|Entregar por la tarde|1|2|4"});
+    EXPECT_EQ(filas("SELECT CVE_CLIENTE, MOVIMIENTO FROM BCLIENTES"),
+              std::set<std::string>{"    3|*"});
+
+    v->CajaObservaciones()->setPlainText(QStringLiteral("Sólo por la mañana"));
+    v->CasillaCredito()->click();
+    QPushButton* aceptar = boton("&Aceptar");
+    ASSERT_NE(aceptar, nullptr);
+    aceptar->click();
+    EXPECT_EQ(v->result(), static_cast<int>(QDialog::Accepted));
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_EQ(filas("SELECT CREDITO, OBSERVACIONES FROM CLIENTES WHERE CVE_CLIENTE='    3'"),
+              std::set<std::string>{"False|Sólo por la mañana"});
+}
+
 TEST_F(FClientesDetalleTest, ShowsTheCustomerWithoutItsPassword) {
     auto v = ventana(fila("    1"));
     EXPECT_EQ(v->Dato(QStringLiteral("Nombre")), QStringLiteral("Ana"));

@@ -10,6 +10,9 @@
 #include "configuracion/FPrecios.h"
 #include "configuracion/TiposPago.h"
 #include "consultaerp/Consulta.h"
+#include "fletes/FmeFletes.h"
+#include "imagenes/FmeMostradorImagen.h"
+#include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "principal/MEliminacion.h"
@@ -17,6 +20,8 @@
 #include "settings/StoreAdminRegistry.h"
 #include "settings/TiendaIni.h"
 #include "tabledb/TableDb.h"
+#include "testsupport/ChildProcess.h"
+#include "textos/FmeQuienesSomos.h"
 #include "ui/NetGradient.h"
 #include "winqt/RegistryKey.h"
 
@@ -24,10 +29,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -54,6 +61,19 @@ struct Enviado {
 
 struct DialogoConfiguracion : TiendaAbierta {
     DialogoConfiguracion() : TiendaAbierta(kTienda) {}
+    void TearDown() override {
+        erp.reset();
+        TiendaAbierta::TearDown();
+    }
+
+    // The installation's ERP company, for the pages that need it; none by default.
+    std::unique_ptr<TInterfaz> erp;
+    void conectaErp() {
+        erp = std::make_unique<TInterfaz>(1, (inst.inst / "erp").string() + '/',
+                                          (inst.inst / "erp" / "datos01").string() + '/',
+                                          inst.bin / "STOREADMIN.Ini");
+        ASSERT_TRUE(erp->Conectado());
+    }
 
     std::vector<Enviado> enviados;
     int refrescos = 0;
@@ -62,8 +82,10 @@ struct DialogoConfiguracion : TiendaAbierta {
 
     TfrmConfiguracion::Servicios servicios() {
         TfrmConfiguracion::Servicios s;
-        s.interfaz = []() -> TInterfaz& {
-            throw sa::UserError("Error: no hay conexión con BD Varo");
+        s.interfaz = [this]() -> TInterfaz& {
+            if (!erp)
+                throw sa::UserError("Error: no hay conexión con BD Varo");
+            return *erp;
         };
         s.companero = [this](Program p, std::uint32_t m, std::uint64_t w, bool envia) {
             enviados.push_back({p, m, w, envia});
@@ -84,6 +106,39 @@ struct DialogoConfiguracion : TiendaAbierta {
         auto d = std::make_unique<TfrmConfiguracion>(*dtm, servicios());
         d->show();
         return d;
+    }
+    // Products of the store's catalogue, each listed (LISTADO 0).
+    void agregaProductos(std::initializer_list<const char*> claves) {
+        Table productos(*dtm->BDStoreAdminTiendas(), QStringLiteral("PRODUCTOS"));
+        productos.open();
+        for (const char* clave : claves) {
+            productos.append();
+            productos.setValue(QStringLiteral("CVE_PRODUCTO"), QString::fromLatin1(clave));
+            productos.setValue(QStringLiteral("DESCRIP_CORT"),
+                               QStringLiteral("Producto ") + QString::fromLatin1(clave));
+            productos.setValue(QStringLiteral("LISTADO"), 0);
+            productos.post();
+        }
+    }
+    QVariant listado(const char* clave) {
+        Table productos(*dtm->BDStoreAdminTiendas(), QStringLiteral("PRODUCTOS"));
+        productos.open();
+        return productos.findKey({QString::fromLatin1(clave)})
+                   ? productos.value(QStringLiteral("LISTADO"))
+                   : QVariant();
+    }
+    // The freight as the registry row holds it: "[key]|charge|zones".
+    QString flete() {
+        return QStringLiteral("[%1]|%2|%3")
+            .arg(inst.valor(kTienda, QStringLiteral("CVE_FLETE")).toString().trimmed())
+            .arg(inst.valor(kTienda, QStringLiteral("TIPO_FLETE")).toInt())
+            .arg(inst.valor(kTienda, QStringLiteral("USAR_ZONAS")).toBool() ? "true" : "false");
+    }
+    static void pulsaAceptar(QDialog& d) {
+        auto* aceptar = d.findChild<QPushButton*>(QStringLiteral("btnAceptar"));
+        ASSERT_NE(aceptar, nullptr);
+        ASSERT_EQ(aceptar->text(), QStringLiteral("&Aceptar"));
+        aceptar->click();
     }
     int sincronizaciones() const {
         int n = 0;
@@ -150,6 +205,305 @@ TEST_F(DialogoConfiguracion, AcceptWritesWhatTheControlsHoldAndRefreshesTheZones
     EXPECT_EQ(refrescos, 1);
     EXPECT_EQ(sincronizaciones(), 0);
     EXPECT_EQ(inst.valor(kTienda, QStringLiteral("MOV")).toString(), QStringLiteral("*"));
+}
+
+// What the freight page shows is what "&Aceptar" stores: the freight product in the
+// registry row, its switch in the catalogue (hidden, the former one listed again),
+// "Cobrar &Flete" and "&Mostrar zonas geográficas...".
+TEST_F(DialogoConfiguracion, AceptarStoresTheFreightPageAndSwitchesTheProducts) {
+    agregaProductos({"FLETE", "P1", "P2"});
+    inst.cambia(kTienda, QStringLiteral("CVE_FLETE"), QStringLiteral("FLETE"));
+    inst.cambia(kTienda, QStringLiteral("TIPO_FLETE"), 1);
+    inst.cambia(kTienda, QStringLiteral("USAR_ZONAS"), false);
+    struct Caso {
+        const char* clave;
+        bool cobrar, zonas;
+        const char* guardado;
+        const char* anterior;  // listed again
+    };
+    for (const Caso& c : {Caso{"P1", true, true, "[P1]|1|true", "FLETE"},
+                          Caso{"P1", false, true, "[P1]|0|true", nullptr},
+                          Caso{"P2", true, false, "[P2]|1|false", "P1"}}) {
+        SCOPED_TRACE(c.guardado);
+        auto d = abre();
+        d->ListaParametros()->setCurrentRow(TfrmConfiguracion::Fletes);
+        TfmeFletes* marco = d->MarcoFletes();
+        ASSERT_NE(marco, nullptr);
+        marco->Cobrar()->setChecked(true);
+        marco->Producto()->setText(QString::fromLatin1(c.clave));
+        marco->Cobrar()->setChecked(c.cobrar);
+        marco->Zonas()->setChecked(c.zonas);
+        cajas.clear();
+        pulsaAceptar(*d);
+        EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(flete(), QString::fromLatin1(c.guardado));
+        EXPECT_EQ(listado(c.clave).toInt(), 3);
+        if (c.anterior) {
+            EXPECT_EQ(listado(c.anterior).toInt(), 0);
+        }
+        EXPECT_EQ(inst.valor(kTienda, QStringLiteral("MOV")).toString(), QStringLiteral("*"));
+    }
+}
+
+// Each setting of tab "Parámetros", changed on its page as the user does and saved with
+// the dialog's own "&Aceptar", is what the store holds afterwards: in the registry row,
+// in CONFIGURACION, in Tienda.ini or in the user's flags. As a table: the page, the
+// change (which answers the value to expect) and where it is read back.
+TEST_F(DialogoConfiguracion, EachSettingOfItsPagesIsStoredByAceptar) {
+    conectaErp();
+    using D = TfrmConfiguracion;
+    const auto casilla = [](D& d, const char* nombre) {
+        auto* c = d.findChild<QCheckBox*>(QString::fromLatin1(nombre));
+        EXPECT_NE(c, nullptr) << nombre;
+        if (!c)
+            return QVariant();
+        EXPECT_TRUE(c->isEnabled()) << nombre;
+        c->click();
+        return QVariant(c->isChecked());
+    };
+    // Of two radios, the one that is off is chosen: true when it is the first.
+    const auto radio = [](D& d, const char* primero, const char* segundo) {
+        auto* a = d.findChild<QRadioButton*>(QString::fromLatin1(primero));
+        auto* b = d.findChild<QRadioButton*>(QString::fromLatin1(segundo));
+        EXPECT_TRUE(a && b) << primero;
+        if (!a || !b)
+            return QVariant();
+        QRadioButton* elegido = a->isChecked() ? b : a;
+        elegido->click();
+        return QVariant(elegido == a);
+    };
+    const auto tienda = [this](const char* campo) {
+        return inst.valor(kTienda, QString::fromLatin1(campo));
+    };
+    const auto config = [this](const char* campo) {
+        return configuracion(QString::fromLatin1(campo));
+    };
+    const auto ini = [this] { return TiendaIni(q(carpeta)); };
+    struct Caso {
+        const char* nombre;
+        int pagina;
+        std::function<QVariant(D&)> cambia;
+        std::function<QVariant()> lee;
+    };
+    const Caso casos[] = {
+        {"TODO", D::Transmision, [&](D& d) { return casilla(d, "chkTransmiteTodo"); },
+         [&] { return QVariant(ini().TransmiteTodo()); }},
+        {"WEBSYNC", D::Transmision, [&](D& d) { return casilla(d, "chkIconoTransmision"); },
+         [] { return QVariant(LeeGrabaBandera(QStringLiteral("WEBSYNC"), kModoLee, false)); }},
+        {"Prioridad", D::DatosVaro, [&](D& d) { return casilla(d, "chkPrioridad"); },
+         [&] { return QVariant(ini().Prioridad()); }},
+        {"ERPSYNC", D::DatosVaro, [&](D& d) { return casilla(d, "chkIconoSincronizacion"); },
+         [] { return QVariant(LeeGrabaBandera(QStringLiteral("ERPSYNC"), kModoLee, false)); }},
+        {"COBRA_VARO", D::Pedidos, [&](D& d) { return radio(d, "rbCobraVaro", "rbCobraVentas"); },
+         [&] { return QVariant(config("COBRA_VARO").toBool()); }},
+        {"GrabaClientesAutomatico", D::Pedidos,
+         [&](D& d) {
+             d.AquiYVaro()->click();
+             return casilla(d, "chkGrabaClientes");
+         },
+         [&] { return QVariant(ini().GrabaClientesAutomatico()); }},
+        {"SEC_PEDIDOS", D::Pedidos,
+         [&](D& d) { return radio(d, "rbSecPedidosVaro", "rbSecPedidosPropio"); },
+         [&] { return QVariant(tienda("SEC_PEDIDOS").toBool()); }},
+        {"TIENDAENPED", D::Pedidos,
+         [&](D& d) {
+             d.ConsecutivoPropioPedidos()->click();
+             return casilla(d, "chkTiendaEnPed");
+         },
+         [&] { return QVariant(tienda("TIENDAENPED").toBool()); }},
+        {"CVE_VENDEDOR", D::Pedidos,
+         [&](D& d) {
+             d.Vendedor()->setText(QStringLiteral("V7"));
+             d.AsignaClientes()->setChecked(true);
+             d.AsignaVisitantes()->setChecked(false);
+             return QVariant(QStringLiteral("V7|1|0"));
+         },
+         [&] {
+             return QVariant(QStringLiteral("%1|%2|%3")
+                                 .arg(tienda("CVE_VENDEDOR").toString().trimmed())
+                                 .arg(tienda("VENPEDCLI").toBool() ? 1 : 0)
+                                 .arg(tienda("VENPEDVIS").toBool() ? 1 : 0));
+         }},
+        {"AsignarObservaciones", D::Inventario,
+         [&](D& d) { return casilla(d, "chkAsignarObservaciones"); },
+         [&] { return QVariant(ini().AsignarObservaciones(false)); }},
+        {"VENDER_SINEXISTENCIAS", D::Inventario,
+         [&](D& d) { return casilla(d, "chkVenderSinExistencias"); },
+         [&] { return QVariant(tienda("VENDER_SINEXISTENCIAS").toBool()); }},
+        {"BUSQXPROD", D::Inventario, [&](D& d) { return casilla(d, "chkBusqXProd"); },
+         [&] { return QVariant(tienda("BUSQXPROD").toBool()); }},
+        {"BUSQXGIRO", D::Inventario, [&](D& d) { return casilla(d, "chkBusqXGiro"); },
+         [&] { return QVariant(tienda("BUSQXGIRO").toBool()); }},
+        {"SOLO_CLIENTES", D::Clientes, [&](D& d) { return casilla(d, "chkSoloClientes"); },
+         [&] { return QVariant(tienda("SOLO_CLIENTES").toBool()); }},
+        {"LUGAR_AUT", D::Clientes,
+         [&](D& d) { return QVariant(casilla(d, "chkSoloClientes").toBool() ? 0 : 2); },
+         [&] { return QVariant(tienda("LUGAR_AUT").toInt()); }},
+        {"SEC_CLIENTES", D::Clientes,
+         [&](D& d) { return radio(d, "rbSecClientesVaro", "rbSecClientesPropio"); },
+         [&] { return QVariant(config("SEC_CLIENTES").toBool()); }},
+        {"CONFIRMARVISI", D::Clientes, [&](D& d) { return casilla(d, "chkConfirmarVisi"); },
+         [&] { return QVariant(config("CONFIRMARVISI").toBool()); }},
+        {"ENV_POLITICAS", D::Clientes, [&](D& d) { return casilla(d, "chkEnvPoliticas"); },
+         [&] { return QVariant(tienda("ENV_POLITICAS").toBool()); }},
+        {"CORREO_CPO", D::Correo,
+         [&](D& d) {
+             d.findChild<QPlainTextEdit*>(QStringLiteral("memCorreoClientes"))
+                 ->setPlainText(QStringLiteral("Estimado cliente"));
+             return QVariant(QStringLiteral("Estimado cliente"));
+         },
+         [&] { return QVariant(config("CORREO_CPO").toString()); }},
+        {"CORREOPEDIDOS", D::Correo,
+         [&](D& d) {
+             d.findChild<QPlainTextEdit*>(QStringLiteral("memCorreoPedidos"))
+                 ->setPlainText(QStringLiteral("Su pedido"));
+             return QVariant(QStringLiteral("Su pedido"));
+         },
+         [&] { return QVariant(config("CORREOPEDIDOS").toString()); }},
+        {"CORREOVENDEDORES", D::Correo,
+         [&](D& d) {
+             d.findChild<QPlainTextEdit*>(QStringLiteral("memCorreoVendedores"))
+                 ->setPlainText(QStringLiteral("Nuevo pedido asignado"));
+             return QVariant(QStringLiteral("Nuevo pedido asignado"));
+         },
+         [&] { return QVariant(config("CORREOVENDEDORES").toString()); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto d = abre();
+        cajas.clear();
+        d->ListaParametros()->setCurrentRow(c.pagina);
+        ASSERT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+        const QVariant esperado = c.cambia(*d);
+        pulsaAceptar(*d);
+        EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(c.lee(), esperado);
+    }
+}
+
+// Tab "Diseño", saved by the same "&Aceptar": the template chosen (copied into the
+// store's Plantillas, its key in the registry row), the logo (written into Imagenes, its
+// name and size in the row), the informative text edited and "&Enviar plantillas...".
+TEST_F(DialogoConfiguracion, TheDesignTabIsStoredByAceptar) {
+    // Template keys are five characters, as the installation's folders are named.
+    for (const char* estilo : {"00071", "00072"}) {
+        const auto carpetaEstilo = inst.bin / "Plantillas" / estilo;
+        std::filesystem::create_directories(carpetaEstilo);
+        sa::test::writeFile(carpetaEstilo / "estilo.ini",
+                            std::string("[Estilo]\r\nClave=") + estilo +
+                                "\r\nDescripcion=Plantilla " + estilo +
+                                "\r\n[Proporciones]\r\nLogo=2\r\nAltoLogo=40\r\nAnchoLogo=90\r\n");
+        sa::test::writeFile(carpetaEstilo / "portada.html", std::string("<p>") + estilo + "</p>");
+    }
+    std::filesystem::create_directories(carpeta / "Plantillas");
+    sa::test::writeFile(carpeta / "Plantillas" / "estilo.ini",
+                        "[Estilo]\r\nClave=00071\r\nDescripcion=Plantilla 00071\r\n");
+    QImage logo(60, 30, QImage::Format_RGB32);
+    logo.fill(qRgb(20, 90, 160));
+    const auto archivoLogo = carpeta.parent_path() / "milogo.jpg";
+    ASSERT_TRUE(logo.save(q(archivoLogo), "JPEG"));
+
+    // The template and the logo.
+    {
+        auto d = abre();
+        d->Pestanas()->setCurrentIndex(1);
+        d->ListaDiseno()->setCurrentRow(TfrmConfiguracion::PlantillasPag);
+        ASSERT_EQ(d->ListaPlantillas()->count(), 2);
+        d->ListaPlantillas()->setCurrentRow(1);
+        d->ListaDiseno()->setCurrentRow(TfrmConfiguracion::Logotipo);
+        d->MarcoImagen()->SetDialogos([&](const QString&) { return q(archivoLogo); }, nullptr,
+                                      nullptr);
+        d->MarcoImagen()->SpeedButton1Click();
+        cajas.clear();
+        pulsaAceptar(*d);
+        EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(inst.valor(kTienda, QStringLiteral("CVE_PLANTILLA")).toString(),
+                  QStringLiteral("00072"));
+        EXPECT_EQ(sa::test::readFile(carpeta / "Plantillas" / "portada.html"), "<p>00072</p>");
+        const QString nombre = inst.valor(kTienda, QStringLiteral("LOGOTIPO")).toString();
+        EXPECT_EQ(nombre.toLower(), QStringLiteral("milogo.jpg"));
+        EXPECT_TRUE(std::filesystem::exists(carpeta / "Imagenes" / nombre.toStdString()));
+        EXPECT_EQ(inst.valor(kTienda, QStringLiteral("ANCHO")).toInt(), 60);
+        EXPECT_EQ(inst.valor(kTienda, QStringLiteral("ALTO")).toInt(), 30);
+    }
+    // The informative text and the templates' sending.
+    {
+        auto d = abre();
+        d->Pestanas()->setCurrentIndex(1);
+        d->ListaDiseno()->setCurrentRow(TfrmConfiguracion::Informacion);
+        TfmeQuienesSomos* textos = d->MarcoTextos();
+        textos->Selecciona(1);
+        textos->Memo()->setPlainText(QStringLiteral("<p>Gracias por su compra</p>"));
+        d->ListaDiseno()->setCurrentRow(TfrmConfiguracion::EditarPlantillas);
+        auto* envio = d->findChild<QCheckBox*>(QStringLiteral("chkEnvioPlantillas"));
+        ASSERT_NE(envio, nullptr);
+        envio->click();
+        const bool enviar = envio->isChecked();
+        cajas.clear();
+        pulsaAceptar(*d);
+        EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+        EXPECT_EQ(inst.valor(kTienda, QStringLiteral("ENVIO_PLANTILLAS")).toBool(), enviar);
+        // Saved as the web store's text files are: lines ending CR LF.
+        EXPECT_EQ(sa::test::readFile(carpeta / "Plantillas" / "Mensaje.html"),
+                  "<p>Gracias por su compra</p>\r\n");
+    }
+}
+
+// The payment-type editor's own "&Aceptar", opened from the "Pagos" page, stores the
+// type; the grid shows what is stored.
+TEST_F(DialogoConfiguracion, ThePaymentTypeEditorsAceptarStoresTheType) {
+    TiposPago tipos(*dtm->BDStoreAdminTiendas(), nullptr);
+    for (int clave = 1; clave <= 6; ++clave) {
+        TipoPago t;
+        t.clave = clave;
+        t.tipoPago = QStringLiteral("Tipo %1").arg(clave);
+        tipos.Graba(t);
+    }
+    auto d = abre();
+    d->ListaParametros()->setCurrentRow(TfrmConfiguracion::Pagos);
+    bool habilitado = false;
+    respuesta = [&](QDialog& dialogo) {
+        auto& editor = static_cast<TfrmDialogoPagos&>(dialogo);
+        editor.show();
+        editor.Habilitado()->click();
+        habilitado = editor.Habilitado()->isChecked();
+        pulsaAceptar(editor);
+        return editor.result();
+    };
+    d->RejillaPagos()->selectRow(2);
+    const int clave = d->RejillaPagos()->item(2, 0)->data(Qt::UserRole).toInt();
+    d->findChild<QPushButton*>(QStringLiteral("btnEditarPago"))->click();
+    Table pagos(*dtm->BDStoreAdminTiendas(), QStringLiteral("TPAGOS"));
+    pagos.open();
+    ASSERT_TRUE(pagos.findKey({clave}));
+    EXPECT_EQ(pagos.field(QStringLiteral("HABILITADO")).asBoolean(), habilitado);
+    EXPECT_EQ(d->RejillaPagos()->item(2, 1)->text(),
+              habilitado ? QStringLiteral("Sí") : QStringLiteral("No"));
+    d->reject();
+}
+
+// The price dialog's own "&Aceptar", opened by "&Mantenimiento de precios", stores the
+// price chosen in Tienda.ini and "&Publicar los precios... con impuestos" in the row.
+TEST_F(DialogoConfiguracion, ThePriceDialogsAceptarStoresThePriceAndTheTaxes) {
+    auto d = abre();
+    bool conIva = false;
+    respuesta = [&](QDialog& dialogo) {
+        auto& precios = static_cast<TfrmPrecios&>(dialogo);
+        precios.show();
+        precios.Lista()->setCurrentIndex(3);
+        precios.ConImpuestos()->click();
+        conIva = precios.ConImpuestos()->isChecked();
+        pulsaAceptar(precios);
+        return precios.result();
+    };
+    d->findChild<QPushButton*>(QStringLiteral("btnPrecios"))->click();
+    EXPECT_TRUE(d->PreciosCambiados());
+    EXPECT_EQ(TiendaIni(q(carpeta)).Precio(), PrecioStoreAdmin(3));
+    EXPECT_EQ(inst.valor(kTienda, QStringLiteral("PRE_CON_IVA")).toBool(), conIva);
+    d->reject();
 }
 
 TEST_F(DialogoConfiguracion, RecordingInBothProgramsEnablesTheVisitorsCheck) {
@@ -361,26 +715,52 @@ TEST_F(DialogoConfiguracion, ChoosingTheCurrentTemplateAgainDoesNotReapplyIt) {
               QStringLiteral("Estilo2"));
 }
 
-TEST_F(DialogoConfiguracion, AFailedAcceptNamesThePartAndKeepsTheDialogOpen) {
+// Another station holding the store's registry row refuses the whole "&Aceptar":
+// nothing of the store database, the catalogue or the row changes, the box names the
+// registry row, and the dialog stays open; once the row is free the same dialog saves.
+TEST_F(DialogoConfiguracion, ARegistryRowHeldByAnotherStationRefusesTheWholeAccept) {
+    agregaProductos({"FLETE", "P1"});
+    inst.cambia(kTienda, QStringLiteral("CVE_FLETE"), QStringLiteral("FLETE"));
+    inst.cambia(kTienda, QStringLiteral("TIPO_FLETE"), 1);
     auto d = abre();
-    sa::tabledb::Session otra(QStringLiteral("OtraEstacionDialogo"));
-    sa::tabledb::Database registro(otra, q(inst.registro));
-    Table tiendas(registro, QStringLiteral("TIENDAS"));
-    tiendas.open();
-    ASSERT_TRUE(tiendas.findKey({kTienda}));
-    tiendas.edit();
+    const QVariant correo = configuracion(QStringLiteral("CORREO_CPO"));
+    const QVariant busqXProd = inst.valor(kTienda, QStringLiteral("BUSQXPROD"));
+    d->ListaParametros()->setCurrentRow(TfrmConfiguracion::Correo);
+    d->CorreoClientes()->setPlainText(QStringLiteral("Estimado cliente"));
+    d->ListaParametros()->setCurrentRow(TfrmConfiguracion::Fletes);
+    d->MarcoFletes()->Producto()->setText(QStringLiteral("P1"));
+    d->MarcoFletes()->Zonas()->setChecked(true);
+    d->findChild<QCheckBox*>(QStringLiteral("chkBusqXProd"))->setChecked(!busqXProd.toBool());
+
+    sa::test::ChildProcess estacion(TABLEDB_LOCK_HELPER,
+                                    {inst.registro.string(), "edit", "TIENDAS", "8"});
+    ASSERT_EQ(estacion.readLine(), "ready");
     cajas.clear();
-    EXPECT_FALSE(d->Acepta());
-    tiendas.cancel();
+    pulsaAceptar(*d);
     ASSERT_EQ(cajas.count(), 1u);
     EXPECT_NE(
         cajas.last().text.indexOf(QStringLiteral("no se pudo grabar el registro de la tienda")),
         -1);
+    EXPECT_NE(cajas.last().text.indexOf(QStringLiteral("No se grabó ningún cambio")), -1);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(refrescos, 0);
-    // Once the row is free, the same dialog saves.
-    EXPECT_TRUE(d->Acepta());
+    EXPECT_EQ(configuracion(QStringLiteral("CORREO_CPO")), correo);
+    EXPECT_EQ(listado("P1").toInt(), 0);
+    EXPECT_EQ(listado("FLETE").toInt(), 0) << "untouched";
+    EXPECT_EQ(flete(), QStringLiteral("[FLETE]|1|false"));
+    EXPECT_EQ(inst.valor(kTienda, QStringLiteral("BUSQXPROD")), busqXProd);
+
+    estacion.closeInput();
+    ASSERT_EQ(estacion.wait(), 0);
+    cajas.clear();
+    pulsaAceptar(*d);
+    EXPECT_EQ(cajas.count(), 0u);
     EXPECT_EQ(refrescos, 1);
+    EXPECT_EQ(configuracion(QStringLiteral("CORREO_CPO")).toString(),
+              QStringLiteral("Estimado cliente"));
+    EXPECT_EQ(listado("P1").toInt(), 3);
+    EXPECT_EQ(flete(), QStringLiteral("[P1]|1|true"));
+    EXPECT_EQ(inst.valor(kTienda, QStringLiteral("BUSQXPROD")).toBool(), !busqXProd.toBool());
 }
 
 TEST_F(DialogoConfiguracion, TheTemplateFilesOpenOneAtATimeWithAnArgumentList) {

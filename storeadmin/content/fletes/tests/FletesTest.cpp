@@ -226,6 +226,54 @@ TEST_F(Fletes, AStoreRowHeldByAnotherStationRefusesTheSaveBeforeAnyProductChange
     EXPECT_EQ(tienda(), "[P1]|1|true");
 }
 
+// However its caller writes the store's row, the save stores the settings with the
+// products it switched: a plain post, a writer that adds its own field and posts, a
+// writer that leaves the post to the save, or a caller that holds the row in edit and
+// posts it before its own transaction on the store database commits.
+TEST_F(Fletes, EveryWayOfWritingTheStoreRowStoresTheSettingsWithTheProducts) {
+    enum class Fila { Suelta, DelLlamador };
+    struct Caso {
+        const char* nombre;
+        std::function<void(Table&)> graba;
+        Fila fila;
+    };
+    const Caso casos[] = {
+        {"plain post", {}, Fila::Suelta},
+        {"writer that posts",
+         [](Table& t) {
+             t.setValue(QStringLiteral("CVE_MONEDA"), QStringLiteral("2"));
+             t.post();
+         },
+         Fila::Suelta},
+        {"writer that leaves the post", [](Table&) {}, Fila::Suelta},
+        {"row held by the caller", {}, Fila::DelLlamador},
+    };
+    const char* productos[] = {"P1", "P2", "P3", "P4"};
+    std::string anterior = "FLETE";
+    bool zonas = false;
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.nombre);
+        const std::string nuevo = productos[i];
+        zonas = !zonas;
+        FletesData d = datos();
+        Transaction transaccion(*db);
+        if (c.fila == Fila::DelLlamador)
+            tiendas->edit();
+        ASSERT_TRUE(d.Guarda({QString::fromStdString(nuevo), true, zonas}, *tiendas, c.graba));
+        if (c.fila == Fila::DelLlamador)
+            tiendas->post();
+        transaccion.commit();
+        // A later edit and post of the row (the next save of anything) keeps them.
+        tiendas->edit();
+        tiendas->post();
+        EXPECT_EQ(tienda(), "[" + nuevo + "]|1|" + (zonas ? "true" : "false"));
+        EXPECT_EQ(listado(nuevo.c_str()), "3");
+        EXPECT_EQ(listado(anterior.c_str()), "0");
+        anterior = nuevo;
+    }
+}
+
 TEST_F(Fletes, AKeyTheErpLacksIsStoredWithoutAProduct) {
     FletesData d = datos();
     ASSERT_TRUE(d.Guarda({QStringLiteral("ENV"), true, false}, *tiendas));
@@ -290,7 +338,12 @@ TEST_F(Fletes, WhatTheDetailWindowAcceptedIsKept) {
         EXPECT_FALSE(v.CajaPrecio()->isReadOnly());
         calculado = v.PrecioCalculado()->text();
         v.CajaPrecio()->setText(QStringLiteral("120"));
-        return static_cast<int>(QDialog::Accepted);
+        // The window's own "&Aceptar", as the user presses it.
+        v.show();
+        for (QPushButton* b : v.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Aceptar"))
+                b->click();
+        return v.result();
     };
     marco.btnDetalleClick();
     EXPECT_EQ(calculado, "$ 1,000.00");
@@ -329,12 +382,25 @@ TEST_F(Fletes, TheDetailOfAProductNobodyHasWarns) {
 TEST_F(Fletes, TheWizardDialogSavesOnAccept) {
     TfrmEstablecerEnvio dialogo(entorno());
     EXPECT_EQ(dialogo.windowTitle(), "Establecer tipo de envío");
+    dialogo.show();
     dialogo.Marco()->Producto()->setText(QStringLiteral("P6"));
     dialogo.Marco()->Zonas()->setChecked(true);
-    dialogo.Acepta();
+    auto* aceptar = dialogo.findChild<QPushButton*>(QStringLiteral("btnAceptar"));
+    ASSERT_NE(aceptar, nullptr);
+    aceptar->click();
     EXPECT_EQ(dialogo.result(), QDialog::Accepted);
     EXPECT_EQ(tienda(), "[P6]|1|true");
     EXPECT_EQ(listado("P6"), "3");
+    EXPECT_EQ(listado("FLETE"), "0");
+    // Charging without a product: the box, nothing stored, the dialog stays.
+    TfrmEstablecerEnvio otro(entorno());
+    otro.show();
+    otro.Marco()->Producto()->clear();
+    otro.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text, QString::fromUtf8(kSinServicioFlete));
+    EXPECT_TRUE(otro.isVisible());
+    EXPECT_EQ(tienda(), "[P6]|1|true");
 }
 
 }  // namespace

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sa::storeadmin;
 using namespace sa::storeadmin::usuarios;
 using namespace sa::storeadmin::prueba;
@@ -166,6 +168,41 @@ TEST_F(VentanasUsuarios, ModifyingLoadsTheUserWithoutDefaultsOrPassword) {
     EXPECT_EQ(perfil.at(21), u'F');
     EXPECT_EQ(perfil.at(46), u'V');
     EXPECT_TRUE(VerificaContrasena("V1", r.valor("002", "CONTRASENA").toString()));
+}
+
+// Each field of a user, changed in the editor as the user does and saved with its own
+// "&Aceptar", is what the users table holds afterwards.
+TEST_F(VentanasUsuarios, ModifyingStoresEveryFieldTheEditorShows) {
+    struct Caso {
+        const char* campo;
+        std::function<void(TAdmonUsuaModif&)> cambia;
+        std::function<bool()> guardado;
+    };
+    const Caso casos[] = {
+        {"NOMBRE", [](TAdmonUsuaModif& e) { e.edtNombre()->setText(QStringLiteral("VENDEDORA")); },
+         [&] { return r.valor("002", "NOMBRE").toString() == QStringLiteral("VENDEDORA"); }},
+        {"CLAVEACCESO", [](TAdmonUsuaModif& e) { e.edtClave()->setText(QStringLiteral("ventas")); },
+         [&] { return r.valor("002", "CLAVEACCESO").toString() == QStringLiteral("VENTAS"); }},
+        {"ACTIVO", [](TAdmonUsuaModif& e) { e.chkActivo()->click(); },
+         [&] { return r.valor("002", "ACTIVO").toBool(); }},
+        {"TIPO", [](TAdmonUsuaModif& e) { e.cmbClasificacion()->setCurrentIndex(2); },
+         [&] { return r.valor("002", "TIPO").toString() == QStringLiteral("S"); }},
+        {"CONTRASENA",
+         [](TAdmonUsuaModif& e) { e.edtContrasena()->setText(QStringLiteral("NUEVA2")); },
+         [&] { return VerificaContrasena("NUEVA2", r.valor("002", "CONTRASENA").toString()); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        AdmonUsuarios a = admon();
+        TAdmonUsuaModif e(a, TAdmonUsuaModif::Modo::Modifica, QStringLiteral("002"));
+        e.show();
+        cajas.clear();
+        c.cambia(e);
+        e.btnAceptar()->click();
+        EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_TRUE(c.guardado());
+    }
 }
 
 TEST_F(VentanasUsuarios, User000KeepsItsClassificationAndStateDisabled) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -303,6 +305,50 @@ TEST_F(Vendedores, SaveAsWritesTheWholeListForOutlook) {
               "\xEF\xBB\xBF"
               "Vendedor,Nombre,Correo Electr\xC3\xB3nico\r\n"
               "\"    5\",ANA,\r\n");
+}
+
+// The window's own buttons save what it shows: "A&plicar" keeps it open, "&Aceptar"
+// closes it; every field it edits is read back from the store.
+TEST_F(Vendedores, TheWindowsButtonsStoreEveryFieldItEdits) {
+    agregaVendedor("    5", "anav");
+    TfrmVendedoresDetalle w(*datos, QStringLiteral("    5"), {}, QList<bool>(9, true));
+    w.show();
+    const auto teclea = [](QLineEdit* caja, const QString& texto) {
+        caja->setFocus();
+        caja->selectAll();
+        for (const QChar ch : texto) {
+            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(caja, &tecla);
+        }
+    };
+    QPushButton* aceptar = nullptr;
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Aceptar"))
+            aceptar = b;
+    ASSERT_NE(aceptar, nullptr);
+    teclea(w.Correo(), QStringLiteral("ana@ventas.mx"));
+    teclea(w.Acceso(), QStringLiteral("anaventas"));
+    teclea(w.Contrasena(), QStringLiteral("clave5"));
+    teclea(w.Confirmar(), QStringLiteral("clave5"));
+    w.Suspendido()->click();
+    ASSERT_TRUE(w.Aplicar()->isEnabled());
+    w.Aplicar()->click();
+    EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+    EXPECT_TRUE(w.isVisible());
+    const QVariantList clave{QStringLiteral("    5")};
+    EXPECT_EQ(campoDe("VENDEDORES", clave, "CORREO").toString(), QStringLiteral("ana@ventas.mx"));
+    EXPECT_EQ(campoDe("VENDEDORES", clave, "CVE_ACCESO").toString(), QStringLiteral("anaventas"));
+    EXPECT_EQ(campoDe("VENDEDORES", clave, "CONTRASENA").toString(), QStringLiteral("clave5"));
+    EXPECT_TRUE(campoDe("VENDEDORES", clave, "SUSPENDIDO").toBool());
+
+    w.Suspendido()->click();
+    teclea(w.Correo(), QStringLiteral("ana@tienda.mx"));
+    aceptar->click();
+    EXPECT_EQ(w.result(), static_cast<int>(QDialog::Accepted));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(campoDe("VENDEDORES", clave, "CORREO").toString(), QStringLiteral("ana@tienda.mx"));
+    EXPECT_FALSE(campoDe("VENDEDORES", clave, "SUSPENDIDO").toBool());
+    EXPECT_EQ(campoDe("VENDEDORES", clave, "CONTRASENA").toString(), QStringLiteral("clave5"));
 }
 
 TEST_F(Vendedores, TheWindowShowsThePlaceholderAndAppliesATypedPassword) {

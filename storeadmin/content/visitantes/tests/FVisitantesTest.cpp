@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -139,6 +141,55 @@ TEST_F(Ventanas, TheWindowNeverShowsTheStoredPasswordAndKeepsIt) {
     ASSERT_TRUE(v.findKey({QStringLiteral("37")}));
     EXPECT_EQ(v.field(QStringLiteral("CVE_ACCESO")).asString(), QStringLiteral("juanNuevo"));
     EXPECT_EQ(v.field(QStringLiteral("CONTRASENA")).asString(), QStringLiteral("secreto"));
+}
+
+// Typing into a box as the user does: what was there is replaced.
+void teclea(QLineEdit* caja, const QString& texto) {
+    caja->setFocus();
+    caja->selectAll();
+    for (const QChar ch : texto) {
+        QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(caja, &tecla);
+    }
+}
+
+// The window's own buttons save what it shows: "A&plicar" keeps it open, "&Aceptar"
+// closes it; every field it edits is read back from the store.
+TEST_F(Ventanas, TheWindowsButtonsStoreEveryFieldItEdits) {
+    Table vendedores(*tienda, QStringLiteral("VENDEDORES"));
+    agrega(vendedores, {{"CVE_VEND", QStringLiteral("   V1")}, {"NOMBRE", QStringLiteral("ANA")}});
+    VisitantesData datos(*registro, *tienda, kTienda);
+    TfrmVisitantesDetalle w(datos, QStringLiteral("37"), {}, QList<bool>(9, true), true);
+    w.show();
+    teclea(w.Correo(), QStringLiteral("juan.nuevo@example.com"));
+    teclea(w.Acceso(), QStringLiteral("juanweb"));
+    teclea(w.Contrasena(), QStringLiteral("nueva7"));
+    teclea(w.Repetir(), QStringLiteral("nueva7"));
+    w.Vendedor()->setCurrentIndex(w.Vendedor()->findText(QStringLiteral("   V1")));
+    w.AsignaZonas(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"));
+    ASSERT_TRUE(w.Aplicar()->isEnabled());
+    w.Aplicar()->click();
+    EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+    EXPECT_TRUE(w.isVisible());
+    const auto guardado = [&](const char* campo) {
+        Table v(*tienda, QStringLiteral("VISITANTES"));
+        v.open();
+        return v.findKey({QStringLiteral("37")}) ? v.field(QLatin1String(campo)).asString()
+                                                 : QStringLiteral("?");
+    };
+    EXPECT_EQ(guardado("EMAIL"), QStringLiteral("juan.nuevo@example.com"));
+    EXPECT_EQ(guardado("CVE_ACCESO"), QStringLiteral("juanweb"));
+    EXPECT_EQ(guardado("CONTRASENA"), QStringLiteral("nueva7"));
+    EXPECT_EQ(guardado("CVE_VEND"), QStringLiteral("   V1"));
+    EXPECT_EQ(guardado("CVE_NIVEL1_E") + guardado("CVE_NIVEL2_E") + guardado("CVE_NIVEL3_E"),
+              QStringLiteral("124"));
+
+    teclea(w.Correo(), QStringLiteral("juan@example.com"));
+    w.Aceptar()->click();
+    EXPECT_EQ(w.result(), static_cast<int>(QDialog::Accepted));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(guardado("EMAIL"), QStringLiteral("juan@example.com"));
+    EXPECT_EQ(guardado("CONTRASENA"), QStringLiteral("nueva7"));
 }
 
 TEST_F(Ventanas, AVisitorWrittenIntoTheErpOpensReadOnly) {

@@ -17,6 +17,7 @@
 #include "zonas/FmeFletesInfo.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -130,6 +131,75 @@ TEST_F(MarcoEnvios, ANewTypeIsRefusedWhileItsFormulaDoesNotCompileThenSavedAsThe
     EXPECT_EQ(filas(tienda(), "SELECT CVE_ZONA, TEXTO, FORMULA FROM ENVIOS WHERE TEXTO='Express'"),
               (S{"3|Express|PESO*2"}));
     EXPECT_EQ(filas(tienda(), "SELECT CVE_ZONA, MOVIMIENTO FROM BENVIOS"), (S{"3|+"}));
+}
+
+// The shipment window's own "&Aceptar", reached from the frame's actions as the user
+// does, stores the type: a new one in the chosen zone, an own one edited; each with
+// its change-log row. The level names, renamed through the header's wizard and its
+// "&Aceptar", are stored too.
+TEST_F(MarcoEnvios, TheShipmentAndLevelWindowsButtonsStoreWhatTheyShow) {
+    const auto pulsa = [](QWidget& ventana, const char* nombre) {
+        auto* b = ventana.findChild<QPushButton*>(QString::fromLatin1(nombre));
+        ASSERT_NE(b, nullptr) << nombre;
+        ASSERT_TRUE(b->isEnabled()) << nombre;
+        b->click();
+    };
+    struct Caso {
+        const char* nombre;
+        const char* zona;
+        const char* entrada;  // the type to edit; none: a new one
+        std::function<void(TfmeFletesInfo&)> cambia;
+        const char* guardado;  // CVE_ZONA|TEXTO|FORMULA|FORMULAE|CANT_MAX
+        const char* bitacora;  // CVE_ZONA|MOVIMIENTO
+    };
+    const Caso casos[] = {
+        {"new", "3", nullptr,
+         [](TfmeFletesInfo& m) {
+             m.CajaNombre()->setEditText("Express");
+             m.CajaFormula()->setEditText("PESO*2");
+             m.Excepcion()->setChecked(true);
+             m.Limite()->setText("250");
+             m.CajaFormulaE()->setEditText("PESO*3");
+         },
+         "3|Express|PESO*2|PESO*3|250", "3|+"},
+        {"edited", "1", "Terrestre",
+         [](TfmeFletesInfo& m) { m.CajaFormula()->setEditText("MONTO*0.05"); },
+         "1|Terrestre|MONTO*0.05|0|0", "1|*"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Query(tienda(), QStringLiteral("DELETE FROM BENVIOS")).exec();
+        ASSERT_TRUE(marco->SeleccionaZona(QString::fromLatin1(c.zona)));
+        if (c.entrada)
+            ASSERT_TRUE(eligeEntrada(QString::fromUtf8(c.entrada)));
+        bool visto = false;
+        responde<TfrmDetalleEnvio>([&](TfrmDetalleEnvio& d) {
+            visto = true;
+            c.cambia(*d.Marco());
+            pulsa(d, "btnAceptar");
+        });
+        marco->Accion(c.entrada ? TfmeZonas::EditaEnvio : TfmeZonas::NuevoEnvio)->trigger();
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(cajas.count(), 0u) << (cajas.count() ? cajas.last().text.toStdString() : "");
+        const QString texto = QString::fromUtf8(c.guardado).section(u'|', 1, 1);
+        EXPECT_EQ(filas(tienda(), QStringLiteral("SELECT CVE_ZONA, TEXTO, FORMULA, FORMULAE, "
+                                                 "CANT_MAX FROM ENVIOS WHERE TEXTO='%1' AND "
+                                                 "CVE_ZONA='%2'")
+                                      .arg(texto, QString::fromLatin1(c.zona))),
+                  (S{c.guardado}));
+        EXPECT_EQ(filas(tienda(), "SELECT CVE_ZONA, MOVIMIENTO FROM BENVIOS"), (S{c.bitacora}));
+    }
+
+    responde<TFrmClasificaZonas>([&](TFrmClasificaZonas& a) {
+        a.Nombre(1)->setText("Provincia");
+        a.Nombre(2)->setText("Municipio");
+        ASSERT_EQ(a.BotonSiguiente()->text(), "&Aceptar");
+        a.BotonSiguiente()->click();
+    });
+    marco->Encabezado()->click();
+    EXPECT_EQ(filas(tienda(), "SELECT TXT_ZONA1, TXT_ZONA2, TXT_ZONA3 FROM ZONADEF"),
+              (S{"País|Provincia|Municipio"}));
+    EXPECT_EQ(marco->Encabezado()->text(), QStringLiteral("País \\ Provincia \\ Municipio"));
 }
 
 TEST_F(MarcoEnvios, AnInheritedTypeIsEditedOnItsOwnersRowOnlyAfterYes) {

@@ -1,8 +1,8 @@
 // The store's settings as the configuration dialog writes them: each setting saved and
 // read back, pages never filled left alone, a failure in the store database's step
-// leaving that database and the registry row unchanged, a locked registry row named
-// as the part that failed; the inventory request; the payment types' card partners;
-// the HTML editor's command.
+// leaving that database and the registry row unchanged, a registry row held by another
+// station or that cannot be written refusing the whole change; the inventory request; the payment
+// types' card partners; the HTML editor's command.
 #include "TiendaAbierta.h"
 
 #include "changelog/MBitacora.h"
@@ -15,6 +15,7 @@
 #include "principal/MPrincipal.h"
 #include "settings/StoreAdminRegistry.h"
 #include "tabledb/TableDb.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestSupport.h"
 #include "winqt/RegistryKey.h"
 
@@ -166,26 +167,78 @@ TEST_F(Configuracion, AFailureInTheStoreDatabaseStepLeavesItAndTheRegistryRowUnc
     EXPECT_EQ(inst.valor(kTienda, QStringLiteral("TIPO_FLETE")).toInt(), 0);
 }
 
-TEST_F(Configuracion, ALockedRegistryRowIsNamedAndTheStoreDatabaseStaysSaved) {
-    AjustesTienda a = datos().Lee();
+// The registry row is taken before anything changes: held by another station, it
+// refuses the whole change (the store database included); the same save goes through
+// once the row is free.
+TEST_F(Configuracion, ARegistryRowHeldByAnotherStationRefusesTheWholeChange) {
+    const AjustesTienda antes = datos().Lee();
+    AjustesTienda a = antes;
     a.cobraVaro = !a.cobraVaro;
+    a.correoPedidos = QStringLiteral("nuevo");
     a.busqXGiro = !a.busqXGiro;
-    const QVariant busqXGiro = inst.valor(kTienda, QStringLiteral("BUSQXGIRO"));
-    sa::tabledb::Session otra(QStringLiteral("OtraEstacionConfiguracion"));
-    sa::tabledb::Database registro(otra, q(inst.registro));
-    Table tiendas(registro, QStringLiteral("TIENDAS"));
-    tiendas.open();
-    ASSERT_TRUE(tiendas.findKey({kTienda}));
-    tiendas.edit();
+    bool pasoBase = false;
+    PasosAdicionales pasos;
+    pasos.enBaseTienda = [&](Table&) { pasoBase = true; };
+    sa::test::ChildProcess estacion(TABLEDB_LOCK_HELPER,
+                                    {inst.registro.string(), "edit", "TIENDAS", "7"});
+    ASSERT_EQ(estacion.readLine(), "ready");
     try {
-        datos().Graba(a, todas());
+        datos().Graba(a, todas(), pasos);
+        FAIL() << "no failure reported";
+    } catch (const ConfiguracionError& e) {
+        EXPECT_EQ(e.parte(), ConfiguracionError::Parte::RegistroTienda);
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("No se grabó ningún cambio")),
+                  -1);
+    }
+    EXPECT_FALSE(pasoBase) << "the store database's step ran";
+    ASSERT_TRUE(dtm->BuscaTienda(kTienda));
+    EXPECT_EQ(datos().Lee(), antes);
+
+    estacion.closeInput();
+    ASSERT_EQ(estacion.wait(), 0);
+    datos().Graba(a, todas(), pasos);
+    ASSERT_TRUE(dtm->BuscaTienda(kTienda));
+    EXPECT_EQ(datos().Lee(), a);
+}
+
+// A registry row that cannot be written (its database held by another writer past the
+// wait) leaves the store database as it was, the host's step on it included.
+TEST_F(Configuracion, ARegistryRowThatCannotBeWrittenLeavesTheStoreDatabaseAsItWas) {
+    const AjustesTienda antes = datos().Lee();
+    AjustesTienda a = antes;
+    a.cobraVaro = !a.cobraVaro;
+    a.correoClientes = QStringLiteral("otro texto");
+    a.busqXProd = !a.busqXProd;
+    PasosAdicionales pasos;
+    pasos.enBaseTienda = [&](Table& tiendas) {
+        Table c(*dtm->BDStoreAdminTiendas(), QStringLiteral("CONFIGURACION"));
+        c.open();
+        c.first();
+        c.edit();
+        c.setValue(QStringLiteral("NUMALMACEN"), 9);
+        c.post();
+        tiendas.setValue(QStringLiteral("TIPO_FLETE"), 1);
+    };
+    sa::test::ChildProcess escritor(TABLEDB_LOCK_HELPER, {inst.registro.string(), "hold"});
+    ASSERT_EQ(escritor.readLine(), "ready");
+    // The row is read and locked first; the writer takes the file just before the post.
+    pasos.enRegistroTienda = [&](Table&) {
+        escritor.writeLine("lock");
+        ASSERT_EQ(escritor.readLine(), "locked");
+    };
+    try {
+        datos().Graba(a, todas(), pasos);
         FAIL() << "no failure reported";
     } catch (const ConfiguracionError& e) {
         EXPECT_EQ(e.parte(), ConfiguracionError::Parte::RegistroTienda);
     }
-    tiendas.cancel();
-    EXPECT_EQ(configuracion(QStringLiteral("COBRA_VARO")).toBool(), a.cobraVaro);
-    EXPECT_EQ(inst.valor(kTienda, QStringLiteral("BUSQXGIRO")), busqXGiro);
+    escritor.closeInput();
+    ASSERT_EQ(escritor.wait(), 0);
+    ASSERT_TRUE(dtm->BuscaTienda(kTienda));
+    EXPECT_EQ(datos().Lee(), antes);
+    EXPECT_NE(configuracion(QStringLiteral("NUMALMACEN")).toInt(), 9);
+    EXPECT_EQ(inst.valor(kTienda, QStringLiteral("TIPO_FLETE")).toInt(), 0);
+    EXPECT_NE(dtm->tblTienda().state(), sa::tabledb::TableState::Edit);
 }
 
 TEST_F(Configuracion, TheWarehouseIsSavedAtOnce) {

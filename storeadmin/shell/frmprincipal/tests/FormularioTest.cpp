@@ -20,7 +20,9 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -28,6 +30,7 @@
 #include <QToolBar>
 
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace sa::storeadmin;
@@ -339,13 +342,20 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
 
     // A modal dialog is noted and closed as soon as it shows (the first show of the
     // window asks for a store, as at every start).
+    // The login types the administrator's key while `entra` is set.
     QString dialogo;
+    bool entra = false;
     QTimer cierra;
     QObject::connect(&cierra, &QTimer::timeout, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             dialogo = modal->objectName();
-            if (auto* d = qobject_cast<QDialog*>(modal))
+            if (dialogo == QStringLiteral("frmAcceso") && entra) {
+                modal->findChild<QLineEdit*>(QStringLiteral("edtUsuario"))->setText("KESTO4");
+                modal->findChild<QLineEdit*>(QStringLiteral("edtContrasena"))->setText("KESTO4");
+                modal->findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+            } else if (auto* d = qobject_cast<QDialog*>(modal)) {
                 d->reject();
+            }
         }
     });
     cierra.start(10);
@@ -454,6 +464,13 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
     }
     EXPECT_EQ(noDisponible, QString::fromUtf8(kNoDisponible));
 
+    // The last row locked the store: the login unlocks it.
+    entra = true;
+    f.Action(A::BloquearTiendaBoton)->trigger();
+    procesa();
+    entra = false;
+    ASSERT_FALSE(f.Controlador().Bloqueada());
+
     // The inventory module's "Clasificar..." opens the automatic categorization.
     f.Action(A::Inventarios)->trigger();
     procesa();
@@ -479,4 +496,126 @@ TEST_F(Principal, EveryActionOpensItsWindowOrSaysWhyNot) {
     cierra.stop();
     sa::ui::HelpWindow::closeAll();
     sa::ui::setHelpProgramFolder(QString());
+}
+
+// While the store is locked no action of any module frame runs, whichever menu, tool
+// button or shortcut reaches it: each is disabled (so no menu, tool button or
+// shortcut fires it), a trigger does nothing, and neither the frame's own enabling (a
+// new selection) nor another item used brings it back. Logging in again gives them
+// back. As a table: each frame with the actions it must hold among its own.
+TEST_F(Principal, WhileTheStoreIsLockedNoActionOfAnyFrameRuns) {
+    agregaTiendaConErp(1);
+    abre(1);
+    // Modal dialogs: the login types the administrator's key when asked to, every
+    // other one is noted and closed.
+    QStringList dialogos;
+    bool entra = false;
+    QTimer cierra;
+    QObject::connect(&cierra, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        dialogos << modal->objectName();
+        if (modal->objectName() == QStringLiteral("frmAcceso") && entra) {
+            modal->findChild<QLineEdit*>(QStringLiteral("edtUsuario"))->setText("KESTO4");
+            modal->findChild<QLineEdit*>(QStringLiteral("edtContrasena"))->setText("KESTO4");
+            modal->findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+        } else {
+            modal->reject();
+        }
+    });
+    cierra.start(10);
+    TfrmPrincipal f(*dtm, inst.carpetaPrograma());
+    f.show();
+    procesa();
+    f.Controlador().PonDerechos([](int) { return true; });
+    f.Controlador().HabilitaAcciones(true);
+
+    const std::map<Module, QStringList> tabla = {
+        {Module::Pedidos,
+         {"Detalle...", "Pagos...", "Grabar en Varo", "Cancelar pedido", "Eliminar",
+          "Ver Datos del Cliente ...", "Enviar correo"}},
+        {Module::Inventarios, {"Detalle...", "Alta...", "Eliminar", "Importar...", "Pegar"}},
+        {Module::Clientes, {"Detalle...", "Eliminar", "Enviar correo", "Importar..."}},
+        {Module::Visitantes,
+         {"Detalle...", "Eliminar", "Grabar el visitante en Varo", "Enviar correo"}},
+        {Module::Envios,
+         {"Nueva Zona...", "Nuevo envío...", "Eliminar", "Redefinir zonas", "Editar envio..."}},
+        {Module::Vendedores, {"Detalle...", "Importar...", "Enviar correo"}},
+    };
+    // Each frame made, and each of its actions enabled, as the frame does for a
+    // selection that allows it.
+    std::map<Module, QList<QAction*>> acciones;
+    std::map<QAction*, int> disparos;
+    for (const ModuleDescription& m : DescripcionesModulos()) {
+        f.Action(m.accion)->trigger();
+        procesa();
+        StoreModule* marco = f.Controlador().Marco(m.modulo);
+        ASSERT_NE(marco, nullptr) << Descripcion(m.accion).nombre;
+        QStringList textos;
+        for (QAction* a : marco->Marco()->findChildren<QAction*>()) {
+            if (a->menu() || a->isSeparator())
+                continue;
+            a->setEnabled(true);
+            acciones[m.modulo] << a;
+            textos << a->text().remove(u'&');
+            QObject::connect(a, &QAction::triggered, [&disparos, a] { ++disparos[a]; });
+        }
+        for (const QString& t : tabla.at(m.modulo))
+            EXPECT_TRUE(textos.contains(t))
+                << Descripcion(m.accion).nombre << ": " << t.toStdString();
+    }
+    f.Action(A::Pedidos)->trigger();
+    procesa();
+    ASSERT_TRUE(f.Action(A::BloquearTiendaBoton)->isEnabled());
+    f.Action(A::BloquearTiendaBoton)->trigger();
+    procesa();
+    ASSERT_TRUE(f.Controlador().Bloqueada());
+
+    const auto nadaCorre = [&](const char* momento) {
+        for (const auto& [modulo, lista] : acciones)
+            for (QAction* a : lista) {
+                SCOPED_TRACE(std::string(momento) + ": " +
+                             Descripcion(Descripcion(modulo).accion).nombre + " " +
+                             a->text().toStdString());
+                EXPECT_FALSE(a->isEnabled());
+                a->trigger();
+                EXPECT_EQ(disparos[a], 0);
+            }
+        EXPECT_FALSE(f.Action(A::Importar)->isEnabled()) << momento;
+    };
+    nadaCorre("locked");
+    // The frame's own enabling, as a new selection runs it, and another item used.
+    for (const auto& [modulo, lista] : acciones) {
+        f.Controlador().Marco(modulo)->HabilitaAcciones();
+        for (QAction* a : lista)
+            a->setEnabled(true);
+    }
+    f.Action(A::AcercaDe)->trigger();
+    procesa();
+    f.Action(A::Pedidos)->trigger();
+    f.Action(A::Clientes)->trigger();
+    procesa();
+    EXPECT_EQ(f.Controlador().PaginaActiva(), Page::Bloqueo);
+    nadaCorre("after other items");
+
+    // Logging in again: the actions are the frame's to enable, and they run.
+    entra = true;
+    f.Action(A::BloquearTiendaBoton)->trigger();
+    procesa();
+    cierra.stop();
+    ASSERT_FALSE(f.Controlador().Bloqueada()) << dialogos.join(u' ').toStdString();
+    for (const auto& [modulo, lista] : acciones)
+        for (QAction* a : lista) {
+            a->setEnabled(true);
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        }
+    QAction* copiar = nullptr;
+    for (QAction* a : acciones[Module::Pedidos])
+        if (a->text() == QStringLiteral("Copiar"))
+            copiar = a;
+    ASSERT_NE(copiar, nullptr);
+    copiar->trigger();
+    EXPECT_EQ(disparos[copiar], 1);
+    sa::ui::HelpWindow::closeAll();
 }

@@ -197,6 +197,36 @@ TEST_F(Principal, WhileLockedNoCompanionMessageEnablesWhatTheLockDisabled) {
         EXPECT_FALSE(c->Estado(a).habilitada) << Descripcion(a).nombre;
 }
 
+// Whatever reaches the controller while the store is locked, an action the lock
+// disabled does not run, and every frame made so far is locked with the store; logging
+// in again unlocks them.
+TEST_F(Principal, WhileLockedNeitherTheLockedActionsNorTheFramesRun) {
+    agregaTiendaConErp(1);
+    abre(1);
+    c->Ejecuta(A::Clientes);
+    c->Ejecuta(A::Vendedores);
+    c->tbtnActivaTiendaClick();
+    ASSERT_TRUE(c->Bloqueada());
+    for (Module m : {Module::Pedidos, Module::Clientes, Module::Vendedores})
+        EXPECT_TRUE(modulo(m)->Bloqueado()) << static_cast<int>(m);
+    const int creados = modulosCreados;
+    for (A a : {A::Pedidos, A::Inventarios, A::Visitantes, A::Configuracion, A::CerrarTienda}) {
+        c->Ejecuta(a);
+        EXPECT_EQ(c->PaginaActiva(), Page::Bloqueo) << Descripcion(a).nombre;
+    }
+    EXPECT_EQ(modulosCreados, creados);
+    EXPECT_TRUE(servicios.ventanas.empty());
+    EXPECT_TRUE(c->TiendaAbierta());
+
+    servicios.accesos.push_back(QStringLiteral("000"));
+    c->tbtnActivaTiendaClick();
+    ASSERT_FALSE(c->Bloqueada());
+    for (Module m : {Module::Pedidos, Module::Clientes, Module::Vendedores})
+        EXPECT_FALSE(modulo(m)->Bloqueado()) << static_cast<int>(m);
+    c->Ejecuta(A::Pedidos);
+    EXPECT_EQ(c->PaginaActiva(), Page::Pedidos);
+}
+
 TEST_F(Principal, UnlockingAsAnotherUserGivesTheActiveFrameThatUsersRightsAtOnce) {
     agregaTiendaConErp(1);
     agregaUsuario(*dtm, "001", "CAJERO", "CLAVE1", 1,
