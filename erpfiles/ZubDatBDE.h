@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "erpfiles/ZubDat.h"
@@ -151,7 +152,9 @@ public:
     unsigned char LeeCampo(char* buffer, short i);
     unsigned char EscCampo(char* buffer, short i);
     unsigned char Read();
-    unsigned char Write(unsigned record);
+    // Puts the record buffer's fields into the row buffer: every field, or only those
+    // that `changed` marks.
+    unsigned char Write(unsigned record, const std::vector<bool>* changed = nullptr);
     short CreaTabla();
     // Closes the table and lets go of its database, which closes when no other object
     // uses it; the object opens nothing after.
@@ -212,6 +215,10 @@ protected:
     // the column reads now (column: field i as read from the row).
     bool rawAgrees(const char* bytes, const char* column, short i, std::vector<char>& scratch);
     short tableNumRegColumn() const;
+    // The record as this program last read or wrote it: a modify writes only the fields
+    // whose bytes differ from it, so that what another program wrote meanwhile into
+    // the others stays.
+    void remember(unsigned record, const char* bytes);
     sa::erpfiles::BdeReglas rules() const;
     bool condicionDe(const DAT_FILTRO& entry, sa::bde::Condition& condition);
     short OrdenaJoin(DAT_FILTRO* filters, short count, char* order);
@@ -245,6 +252,8 @@ protected:
     bool m_open = false;
     bool m_mapped = false;
     std::vector<char> m_record;
+    // Records as last read or written, by number (a few at a time).
+    std::unordered_map<unsigned, std::vector<char>> m_images;
     std::string m_lastQuery;
     std::unique_ptr<ArchControl> m_control;
     int m_current = -1;

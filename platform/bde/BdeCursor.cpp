@@ -111,6 +111,8 @@ short Cursor::openOn(Database* database, const std::string& table, bool readOnly
     m_database = database;
     m_readOnly = readOnly;
     detail::Connection& c = *database->connection;
+    if (short state = c.state())
+        return state;
     m_table = c.storedName(detail::withoutOwner(database, table));
     if (m_table.empty())
         return kTableNotFound;
@@ -134,6 +136,8 @@ short Cursor::open(Database* database, const std::string& table, bool readOnly,
     // A dBASE table whose production index file is gone opens detached from its
     // indexes, or not at all, as the input handler answers.
     detail::Connection& c = *database->connection;
+    if (short state = c.state())
+        return state;
     if (c.productionIndexMissing(detail::withoutOwner(database, table))) {
         if (!detail::askMissingIndex(table))
             return kIndexFileMissing;
