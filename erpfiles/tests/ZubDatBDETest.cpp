@@ -1342,6 +1342,27 @@ TEST_F(EngineTables, ADamagedOrForeignEngineFileIsNamedAsDamagedAndNeverMadeAnew
     }
 }
 
+TEST_F(EngineTables, AnEngineFileFoundDamagedAfterTheFoldersFirstLookIsNamedNeverMissing) {
+    // The folder is looked at while it has no engine file; then another station's
+    // damaged one appears there.
+    const fs::path folder = dir / "tarde";
+    fs::create_directories(folder);
+    const std::string table = (folder / "CLIE01").string();
+    BoxRecorder boxes;
+    ZubDatBDE t(table.c_str(), "", ZUB_DRV_PARADOX, kLength, kLayout, 0);
+    EXPECT_FALSE(t.ExisteArchivo());
+    { std::ofstream(folder / "bde.sqlite") << std::string(2048, 'x'); }
+    EXPECT_EQ(t.ExisteTabla(), sa::bde::kTableCorrupt) << "not a folder without tables";
+    EXPECT_EQ(sa::bde::tableExists(t.GetDBHandle(), "CLIE01"), sa::bde::kTableCorrupt);
+    boxes.clear();
+    EXPECT_EQ(t.Abre(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "El archivo " + table +
+                                         " est\xC3\xA1 da\xC3\xB1"
+                                         "ado, utilice el proceso de recuperaci\xC3\xB3n para "
+                                         "restaurarlo.");
+}
+
 TEST_F(EngineTables, AFieldWithoutColumnIsToldAtTheOpenAndRefusesEveryWrite) {
     ASSERT_EQ(created()->Cierra(0), 0);
     // The newer layout's EXTRA and NOTA have no column in the table.
