@@ -251,13 +251,8 @@ short ArchControl::First() {
     return m_shared->cursor->next();
 }
 
-short ArchControl::Lee(void* record) {
-    if (!Restaura())
-        return 1;
-    sa::bde::Cursor& cursor = *m_shared->cursor;
-    if ((cursor.hasCurrent() ? cursor.reread() : First()) != 0)
-        return 1;
-    std::vector<char> buffer(static_cast<std::size_t>(m_recordLength) + 1, 0);
+bool ArchControl::readRow(sa::bde::Cursor& cursor, std::vector<char>& buffer) {
+    buffer.assign(static_cast<std::size_t>(m_recordLength) + 1, 0);
     bool any = false;
     for (std::size_t i = 0; i + 1 < m_fields.size(); ++i) {
         std::vector<char> field(static_cast<std::size_t>(m_fields[i].longitud) + 1, 0);
@@ -268,10 +263,22 @@ short ArchControl::Lee(void* record) {
             any = true;
         }
     }
-    if (!any)
+    buffer.resize(static_cast<std::size_t>(m_recordLength));
+    return any;
+}
+
+short ArchControl::Lee(void* record) {
+    if (!Restaura())
+        return 1;
+    sa::bde::Cursor& cursor = *m_shared->cursor;
+    if ((cursor.hasCurrent() ? cursor.reread() : First()) != 0)
+        return 1;
+    std::vector<char> buffer;
+    if (!readRow(cursor, buffer))
         return 1;
     std::memcpy(record, buffer.data(), static_cast<std::size_t>(m_recordLength));
-    m_image.assign(buffer.begin(), buffer.begin() + m_recordLength);
+    m_image = std::move(buffer);
+    m_newRow = false;
     return 0;
 }
 
@@ -279,17 +286,26 @@ short ArchControl::Esc(void* record) {
     if (!Restaura())
         return 1;
     sa::bde::Cursor& cursor = *m_shared->cursor;
-    if (!cursor.hasCurrent() && First() != 0)
-        return 1;
     const char* bytes = static_cast<const char*>(record);
     // Only the columns whose bytes this object changed since it read or wrote the row:
-    // what another program wrote into the others stays.
-    const bool known = m_image.size() == static_cast<std::size_t>(m_recordLength);
+    // what another program wrote into the others stays. Without that copy (the row
+    // never read through this object) a field counts as changed only when its bytes
+    // differ from what the row reads as now: a NULL or another program's value that
+    // reads as these bytes is never written back converted.
+    std::vector<char> image = m_image;
+    if (!m_newRow && image.size() != static_cast<std::size_t>(m_recordLength)) {
+        if ((cursor.hasCurrent() ? cursor.reread() : First()) != 0)
+            return 1;
+        readRow(cursor, image);
+    } else if (!cursor.hasCurrent() && First() != 0) {
+        return 1;
+    }
     for (std::size_t i = 0; i + 1 < m_fields.size(); ++i) {
         if (m_columns[i] < 1)
             return 1;
         const auto length = static_cast<std::size_t>(m_fields[i].longitud);
-        if (known && std::memcmp(bytes + m_offsets[i], m_image.data() + m_offsets[i], length) == 0)
+        if (!m_newRow &&
+            std::memcmp(bytes + m_offsets[i], image.data() + m_offsets[i], length) == 0)
             continue;
         std::vector<char> field(static_cast<std::size_t>(m_fields[i].longitud) + 1, 0);
         std::memcpy(field.data(), bytes + m_offsets[i],
@@ -301,6 +317,7 @@ short ArchControl::Esc(void* record) {
     if (cursor.modify() != 0)
         return 1;
     m_image.assign(bytes, bytes + m_recordLength);
+    m_newRow = false;
     return 0;
 }
 
@@ -643,8 +660,9 @@ short ArchControl::CreaRegistroCtrl() {
         Cierra(0);
         return 1;
     }
-    // The row is new: a record written next is written whole.
+    // The row is this object's own new one: a record written next is written whole.
     m_image.clear();
+    m_newRow = true;
     return 0;
 }
 

@@ -25,11 +25,12 @@
 // nothing is written. VerificaArchivo clears a BLOQUEO whose holder is proven gone or
 // unknown (set by another program), never one whose holder runs. A change of the
 // control record writes only the columns whose bytes differ from the record as this
-// object last read or wrote it. A control table that lacks a column is rebuilt
-// keeping its row: the old table is copied aside ("<table>_BTO") and deleted only once
-// the new one holds the row, all in one transaction where the database takes table
-// changes into one. Objects on one control table, kind and mode share one engine
-// cursor in the process.
+// object last read or wrote it (never read through it: from the row as it reads at
+// the write). A control table that lacks a column is rebuilt keeping its row: the old
+// table is copied aside ("<table>_BTO") and deleted only once the new one holds the
+// row, all in one transaction where the database takes table changes into one.
+// Objects on one control table, kind and mode share one engine cursor in the
+// process.
 
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,9 @@ private:
     short CreaTabla();
     short CreaRegistroCtrl();
     short First();
+    // The control record as the cursor's row reads (`m_recordLength` bytes); false when
+    // no field could be read.
+    bool readRow(sa::bde::Cursor& cursor, std::vector<char>& buffer);
     // The server reservation's steps: taking BLOQUEO with the holder's row, taking over
     // from a holder proven gone, giving it back. 0, kLockConflict while another holds
     // it, or the engine's failure.
@@ -125,6 +129,8 @@ private:
     std::string m_holder;
     // The control record as this object last read or wrote it.
     std::vector<char> m_image;
+    // The row is the one this object's CreaRegistroCtrl made: the next write is whole.
+    bool m_newRow = false;
     bool m_warnOnce = true;
     short m_state = 0;
     int m_level = 0;

@@ -91,6 +91,9 @@ struct DAT_FILTRO {
 
 class ERPFILES_API ZubDatBDE : public ZubDat {
 public:
+    // How many records' copies as read or written an object keeps (see remember).
+    static constexpr std::size_t kImages = 64;
+
     ZubDatBDE(const char* path, const char* controlName, short driverKind, short recordLength,
               short descriptionId, short controlDescriptionId);
     ~ZubDatBDE() override;
@@ -217,7 +220,9 @@ protected:
     short tableNumRegColumn() const;
     // The record as this program last read or wrote it: a modify writes only the fields
     // whose bytes differ from it, so that what another program wrote meanwhile into
-    // the others stays.
+    // the others stays. The copies of the kImages records used last are kept; a
+    // modify of a record whose copy went is judged against the row as a read gives it
+    // at the write.
     void remember(unsigned record, const char* bytes);
     sa::erpfiles::BdeReglas rules() const;
     bool condicionDe(const DAT_FILTRO& entry, sa::bde::Condition& condition);
@@ -252,8 +257,13 @@ protected:
     bool m_open = false;
     bool m_mapped = false;
     std::vector<char> m_record;
-    // Records as last read or written, by number (a few at a time).
-    std::unordered_map<unsigned, std::vector<char>> m_images;
+    // Records as last read or written, by number: the kImages used last.
+    struct Image {
+        std::vector<char> bytes;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<unsigned, Image> m_images;
+    std::uint64_t m_imageClock = 0;
     std::string m_lastQuery;
     std::unique_ptr<ArchControl> m_control;
     int m_current = -1;

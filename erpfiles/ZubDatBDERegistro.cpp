@@ -150,15 +150,19 @@ bool ZubDatBDE::rawAgrees(const char* bytes, const char* column, short i,
                                            m_campos[i].longitud, rules(), scratch.data()) &&
                  std::memcmp(scratch.data(), column, length) == 0;
     }
-    m_active->putField(number, now);
+    m_active->restoreField(number, now);
     return agrees;
 }
 
 void ZubDatBDE::remember(unsigned record, const char* bytes) {
-    constexpr std::size_t kImages = 64;
+    // A full set gives up the copy used longest ago.
     if (m_images.size() >= kImages && m_images.find(record) == m_images.end())
-        m_images.clear();
-    m_images[record].assign(bytes, bytes + LongReg());
+        m_images.erase(std::min_element(
+            m_images.begin(), m_images.end(),
+            [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
+    Image& image = m_images[record];
+    image.bytes.assign(bytes, bytes + LongReg());
+    image.used = ++m_imageClock;
 }
 
 unsigned char ZubDatBDE::Write(unsigned record, const std::vector<bool>* changed) {
@@ -252,17 +256,16 @@ short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) 
     // The fields this program changed since it read (or last wrote) the record: only
     // they are written over a row that is there.
     std::vector<bool> changed(static_cast<std::size_t>(m_numCampos), true);
-    const std::vector<bool>* only = nullptr;
     if (auto image = m_images.find(record);
-        image != m_images.end() && image->second.size() == static_cast<std::size_t>(LongReg())) {
+        image != m_images.end() &&
+        image->second.bytes.size() == static_cast<std::size_t>(LongReg())) {
         for (short i = 0; i < m_numCampos; ++i) {
             const auto offset = static_cast<std::size_t>(m_offsets[static_cast<size_t>(i)]);
             changed[static_cast<std::size_t>(i)] =
                 std::memcmp(static_cast<const char*>(buffer) + offset,
-                            image->second.data() + offset,
+                            image->second.bytes.data() + offset,
                             static_cast<std::size_t>(m_campos[i].longitud)) != 0;
         }
-        only = &changed;
     }
     std::memcpy(m_record.data(), buffer, static_cast<std::size_t>(LongReg()));
     // With a query result in the table's place, the write goes through the table's
@@ -314,7 +317,27 @@ short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) 
                                 static_cast<std::size_t>(m_campos[i].longitud));
         }
     }
-    if (Write(record, only) != 0)
+    // A field is written only when its bytes also differ from what a read of the row
+    // gives now: one whose column already reads as these bytes (a text without its
+    // blanks, a NULL, a time of day, more decimals than a record keeps, whoever wrote
+    // it) is never written back converted. Without a copy as read (the record never
+    // read through this object, or its copy went) that is the only test.
+    if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
+        if (found && m_active->reread() != 0)
+            return 1;
+        const std::vector<char> wanted(m_record.begin(), m_record.begin() + LongReg());
+        if (Read() != 0)
+            return 1;
+        for (short i = 0; i < m_numCampos; ++i) {
+            const auto offset = static_cast<std::size_t>(m_offsets[static_cast<size_t>(i)]);
+            changed[static_cast<std::size_t>(i)] =
+                changed[static_cast<std::size_t>(i)] &&
+                std::memcmp(wanted.data() + offset, m_record.data() + offset,
+                            static_cast<std::size_t>(m_campos[i].longitud)) != 0;
+        }
+        std::copy(wanted.begin(), wanted.end(), m_record.begin());
+    }
+    if (Write(record, &changed) != 0)
         return 1;
     if (m_active->modify() != 0)
         return 1;

@@ -1112,6 +1112,19 @@ void otherProgram(const std::string& folder, const std::string& sql) {
     sqlite3_close(db);
 }
 
+// The number a statement that counts answers.
+std::int64_t countOf(sa::bde::Database* db, const std::string& statement) {
+    std::unique_ptr<sa::bde::Cursor> c;
+    EXPECT_EQ(sa::bde::Cursor::openStatement(db, statement, {}, c), 0);
+    sa::bde::Value v;
+    if (!c || c->next() != 0 || c->getField(1, v) != 0)
+        return -1;
+    if (const auto* d = std::get_if<double>(&v))
+        return static_cast<std::int64_t>(*d);
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n ? *n : -1;
+}
+
 // One column of record 1 of a table as the table holds it.
 sa::bde::Value columnOf(sa::bde::Database* db, const char* table, const char* name) {
     std::unique_ptr<sa::bde::Cursor> c;
@@ -1193,6 +1206,91 @@ TEST_F(EngineTables, AnotherProgramsChangesBetweenOurReadAndOurWriteAreNeverWrit
         EXPECT_EQ(back[32], 'A' + kRounds);
         fresh->Cierra(0);
     }
+}
+
+TEST_F(EngineTables, AModifyWithoutItsReadAtHandNeverWritesBackWhatAnotherProgramWrote) {
+    // A record whose copy as read is not at hand when it is written: read before a
+    // walk over more records than an object keeps, or read through another object.
+    // Its columns hold what another program wrote, which reads as the record's bytes
+    // only after a conversion.
+    struct Case {
+        const char* what;
+        bool walk;
+    };
+    for (const Case& c :
+         {Case{"read before a long walk", true}, Case{"read through another object", false}}) {
+        SCOPED_TRACE(c.what);
+        auto t = created();
+        Record written("1", "ANA", {5, 3, 124}, 1.0, 2, 3, 'A');
+        ASSERT_EQ(t->Esc(1, written.bytes.data(), 1, 1), 0);
+        const int last = static_cast<int>(ZubDatBDE::kImages) + 10;
+        otherProgram(data,
+                     "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < " +
+                         std::to_string(last) +
+                         ") INSERT INTO CLIE01 (NUM_REG, CLAVE) SELECT i, i FROM n");
+        otherProgram(data,
+                     "UPDATE CLIE01 SET NOMBRE = 'N1', FECHA = '2024-03-05 10:30:00.000', "
+                     "SALDO = 1.123456789123, CANT = NULL WHERE NUM_REG = 1");
+        auto reader = c.walk ? nullptr : table();
+        if (reader) {
+            ASSERT_EQ(reader->Abre(), 0);
+        }
+        ZubDatBDE& reads = reader ? *reader : *t;
+        char buffer[kLength];
+        ASSERT_EQ(reads.Lee(1, buffer, 1, 0), 0);
+        char other[kLength];
+        for (int n = 2; c.walk && n <= last; ++n)
+            ASSERT_EQ(t->Lee(static_cast<unsigned>(n), other, 1, 0), 0) << n;
+        buffer[32] = 'Z';
+        ASSERT_EQ(t->Esc(1, buffer, 1, 0), 0);
+
+        sa::bde::Database* db = t->GetDBHandle();
+        EXPECT_EQ(columnOf(db, "CLIE01", "NOMBRE"), sa::bde::Value(std::string("N1")));
+        const auto stamp = columnOf(db, "CLIE01", "FECHA");
+        std::int32_t day = 0, milliseconds = 0;
+        ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+        ASSERT_TRUE(
+            sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+        EXPECT_EQ(milliseconds, (10 * 60 + 30) * 60 * 1000) << "the time of day stays";
+        EXPECT_EQ(columnOf(db, "CLIE01", "SALDO"), sa::bde::Value(1.123456789123));
+        EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM CLIE01 WHERE NUM_REG = 1 AND CANT IS NULL"), 1)
+            << "the NULL stays";
+        EXPECT_EQ(columnOf(db, "CLIE01", "LETRA"), sa::bde::Value(std::string("Z")));
+        if (reader)
+            reader->Cierra(0);
+        t->Cierra(0);
+        ASSERT_EQ(t->Borra(), 0);
+    }
+}
+
+TEST_F(EngineTables, AControlRecordWrittenWithoutItsReadKeepsTheTimeOfDayAnotherProgramWrote) {
+    ZubDatBDE t(path("CTL01").c_str(), nullptr, ZUB_DRV_PARADOX, kLength, kLayout, 0);
+    const char* control = "CTL01D";
+    ArchControl made(t.GetDBHandle(), ZUB_DRV_PARADOX, control, 20, kControl + 1);
+    ASSERT_EQ(made.Crea(ZUB_MODE_SHARED_RW), 0);
+    made.Cierra(0);
+    otherProgram(data, std::string("UPDATE ") + control + " SET ALTA = '2024-03-05 10:30:00.000'");
+    // One object reads the control record; another, which never read it, writes it
+    // back with its count changed.
+    ArchControl reader(t.GetDBHandle(), ZUB_DRV_PARADOX, control, 20, kControl + 1);
+    ArchControl writer(t.GetDBHandle(), ZUB_DRV_PARADOX, control, 20, kControl + 1);
+    ASSERT_EQ(reader.Abre(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(writer.Abre(ZUB_MODE_SHARED_RW), 0);
+    char record[20] = {};
+    ASSERT_EQ(reader.Lee(record), 0);
+    const std::int32_t count = 25;
+    std::memcpy(record, &count, 4);
+    ASSERT_EQ(writer.Esc(record), 0);
+    EXPECT_EQ(columnOf(t.GetDBHandle(), control, "NUM_REGS"), sa::bde::Value(std::int64_t{25}));
+    const auto stamp = columnOf(t.GetDBHandle(), control, "ALTA");
+    std::int32_t day = 0, milliseconds = 0;
+    ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+    ASSERT_TRUE(
+        sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+    EXPECT_EQ(milliseconds, (10 * 60 + 30) * 60 * 1000) << "the time of day stays";
+    reader.Cierra(0);
+    writer.Cierra(0);
 }
 
 TEST_F(EngineTables, AControlTableRebuiltByAStationStoppedAtAnyStatementKeepsItsCounters) {

@@ -496,6 +496,19 @@ TEST_F(ServerTables, AStationKilledWhileReservedIsTakenOverOnceProvenGoneAndNeve
     EXPECT_EQ(count, 1);
 }
 
+// The number a statement that counts answers.
+std::int64_t countOf(sa::bde::Database* db, const std::string& statement) {
+    std::unique_ptr<sa::bde::Cursor> c;
+    EXPECT_EQ(sa::bde::Cursor::openStatement(db, statement, {}, c), 0);
+    sa::bde::Value v;
+    if (!c || c->next() != 0 || c->getField(1, v) != 0)
+        return -1;
+    if (const auto* d = std::get_if<double>(&v))
+        return static_cast<std::int64_t>(*d);
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n ? *n : -1;
+}
+
 // One column of record 1 of a table as the table holds it.
 sa::bde::Value columnOf(sa::bde::Database* db, const char* table, const char* name) {
     std::unique_ptr<sa::bde::Cursor> c;
@@ -557,6 +570,103 @@ TEST_F(ServerTables, AnotherProgramsChangesBetweenOurReadAndOurWriteAreNeverWrit
     EXPECT_EQ(std::string(back + 5, 10), "N20       ");
     EXPECT_EQ(saldo, 20.123456789123);
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ServerTables, AModifyWithoutItsReadAtHandNeverWritesBackWhatAnotherProgramWrote) {
+    // A record whose copy as read is not at hand when it is written: read before a
+    // walk over more records than an object keeps, or read through another object.
+    // Its columns hold what another program wrote, which reads as the record's bytes
+    // only after a conversion.
+    BoxRecorder boxes;
+    struct Case {
+        const char* what;
+        bool walk;
+    };
+    const int last = static_cast<int>(ZubDatBDE::kImages) + 10;
+    for (const Case& c :
+         {Case{"read before a long walk", true}, Case{"read through another object", false}}) {
+        SCOPED_TRACE(c.what);
+        auto t = table("ERP", ZUB_DRV_MSSQL);
+        ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+        ASSERT_EQ(t->Abre(), 0);
+        std::string written = record("1", "ANA", {5, 3, 124}, 1.0, 2, 3, 'A');
+        ASSERT_EQ(t->Esc(1, written.data(), 1, 1), 0);
+#ifdef ERPFILES_TEST_POSTGRES
+        otherProgram(dir.path(),
+                     "INSERT INTO CLIE01 (NUM_REG, CLAVE) SELECT i, CAST(i AS "
+                     "VARCHAR) FROM generate_series(2, " +
+                         std::to_string(last) + ") AS i");
+#else
+        otherProgram(dir.path(),
+                     "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM "
+                     "n WHERE i < " +
+                         std::to_string(last) +
+                         ") INSERT INTO CLIE01 (NUM_REG, CLAVE) SELECT i, i FROM n");
+#endif
+        otherProgram(dir.path(),
+                     "UPDATE CLIE01 SET NOMBRE = 'N1', FECHA = '2024-03-05 10:30:00', "
+                     "SALDO = 1.123456789123, CANT = NULL WHERE NUM_REG = 1");
+        auto reader = c.walk ? nullptr : table("ERP", ZUB_DRV_MSSQL);
+        if (reader) {
+            ASSERT_EQ(reader->Abre(), 0);
+        }
+        ZubDatBDE& reads = reader ? *reader : *t;
+        char buffer[kLength];
+        ASSERT_EQ(reads.Lee(1, buffer, 1, 0), 0);
+        char other[kLength];
+        for (int n = 2; c.walk && n <= last; ++n)
+            ASSERT_EQ(t->Lee(static_cast<unsigned>(n), other, 1, 0), 0) << n;
+        buffer[32] = 'Z';
+        ASSERT_EQ(t->Esc(1, buffer, 1, 0), 0);
+
+        sa::bde::Database* db = t->GetDBHandle();
+        EXPECT_EQ(columnOf(db, "CLIE01", "NOMBRE"), sa::bde::Value(std::string("N1")));
+        const auto stamp = columnOf(db, "CLIE01", "FECHA");
+        std::int32_t day = 0, milliseconds = 0;
+        ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+        ASSERT_TRUE(
+            sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+        EXPECT_EQ(milliseconds, (10 * 60 + 30) * 60 * 1000) << "the time of day stays";
+        EXPECT_EQ(columnOf(db, "CLIE01", "SALDO"), sa::bde::Value(1.123456789123));
+        EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM CLIE01 WHERE NUM_REG = 1 AND CANT IS NULL"), 1)
+            << "the NULL stays";
+        EXPECT_EQ(columnOf(db, "CLIE01", "LETRA"), sa::bde::Value(std::string("Z")));
+        if (reader)
+            reader->Cierra(0);
+        t->Cierra(0);
+    }
+    EXPECT_TRUE(boxes.boxes().empty()) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+}
+
+TEST_F(ServerTables, AControlRecordWrittenWithoutItsReadKeepsTheTimeOfDayAnotherProgramWrote) {
+    BoxRecorder boxes;
+    ZubDatBDE t("ERP/CTL01", nullptr, ZUB_DRV_MSSQL, kLength, kLayout, 0);
+    const char* control = "CTL01H";
+    ArchControl made(t.GetDBHandle(), ZUB_DRV_MSSQL, control, 20, kControl + 1);
+    ASSERT_EQ(made.Crea(ZUB_MODE_SHARED_RW), 0);
+    made.Cierra(0);
+    otherProgram(dir.path(),
+                 std::string("UPDATE ") + control + " SET ALTA = '2024-03-05 10:30:00'");
+    // One object reads the control record; another, which never read it, writes it
+    // back with its count changed.
+    ArchControl reader(t.GetDBHandle(), ZUB_DRV_MSSQL, control, 20, kControl + 1);
+    ArchControl writer(t.GetDBHandle(), ZUB_DRV_MSSQL, control, 20, kControl + 1);
+    ASSERT_EQ(reader.Abre(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(writer.Abre(ZUB_MODE_SHARED_RW), 0);
+    char record[20] = {};
+    ASSERT_EQ(reader.Lee(record), 0);
+    const std::int32_t count = 25;
+    std::memcpy(record, &count, 4);
+    ASSERT_EQ(writer.Esc(record), 0);
+    EXPECT_EQ(columnOf(t.GetDBHandle(), control, "NUM_REGS"), sa::bde::Value(std::int64_t{25}));
+    const auto stamp = columnOf(t.GetDBHandle(), control, "ALTA");
+    std::int32_t day = 0, milliseconds = 0;
+    ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+    ASSERT_TRUE(
+        sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+    EXPECT_EQ(milliseconds, (10 * 60 + 30) * 60 * 1000) << "the time of day stays";
+    reader.Cierra(0);
+    writer.Cierra(0);
 }
 
 TEST_F(ServerTables, AControlTableRebuiltByAStationStoppedAtAnyStatementKeepsItsCounters) {

@@ -685,6 +685,13 @@ short Cursor::putField(int column, const Value& value) {
     return 0;
 }
 
+short Cursor::restoreField(int column, const Value& value) {
+    if (column < 1 || column > static_cast<int>(m_fields.size()))
+        return kFieldNotFound;
+    m_record[static_cast<size_t>(column - 1)] = value;
+    return 0;
+}
+
 bool Cursor::writable() const {
     return !m_readOnly && !m_query &&
            (m_database->connection->dialect().rowid || !m_identity.empty());

@@ -375,6 +375,10 @@ public:
     void clearRecord();
     short getField(int column, Value& value) const;  // 1-based
     short putField(int column, const Value& value);
+    // Puts back into the record buffer a value getField gave, as it is: putField keeps
+    // what the column will (a NULL becomes its type's blank, a date loses its time of
+    // day), which a trial put must not leave behind.
+    short restoreField(int column, const Value& value);
     // Writes the buffer as a new row (which becomes current), over the current row, or
     // deletes the current row (the position stays between its neighbours).
     short insert();
