@@ -287,25 +287,36 @@ short ArchControl::Esc(void* record) {
         return 1;
     sa::bde::Cursor& cursor = *m_shared->cursor;
     const char* bytes = static_cast<const char*>(record);
-    // Only the columns whose bytes this object changed since it read or wrote the row:
-    // what another program wrote into the others stays. Without that copy (the row
-    // never read through this object) a field counts as changed only when its bytes
-    // differ from what the row reads as now: a NULL or another program's value that
-    // reads as these bytes is never written back converted.
-    std::vector<char> image = m_image;
-    if (!m_newRow && image.size() != static_cast<std::size_t>(m_recordLength)) {
+    // Only the columns whose bytes this object changed since it read or wrote the row
+    // (all of them without that copy), and of those only the ones whose bytes also
+    // differ from what the row reads as now: what another program wrote into the
+    // others stays, and a NULL, a time of day or another program's value that reads as
+    // these bytes is never written back converted. The row this object just made is
+    // written whole.
+    std::vector<bool> changed(m_fields.size(), true);
+    const bool known = m_image.size() == static_cast<std::size_t>(m_recordLength);
+    for (std::size_t i = 0; known && !m_newRow && i + 1 < m_fields.size(); ++i)
+        changed[i] = std::memcmp(bytes + m_offsets[i], m_image.data() + m_offsets[i],
+                                 static_cast<std::size_t>(m_fields[i].longitud)) != 0;
+    bool candidates = false;
+    for (std::size_t i = 0; i + 1 < m_fields.size(); ++i)
+        candidates = candidates || changed[i];
+    if (!m_newRow && candidates) {
         if ((cursor.hasCurrent() ? cursor.reread() : First()) != 0)
             return 1;
-        readRow(cursor, image);
+        std::vector<char> now;
+        readRow(cursor, now);
+        for (std::size_t i = 0; i + 1 < m_fields.size(); ++i)
+            changed[i] =
+                changed[i] && std::memcmp(bytes + m_offsets[i], now.data() + m_offsets[i],
+                                          static_cast<std::size_t>(m_fields[i].longitud)) != 0;
     } else if (!cursor.hasCurrent() && First() != 0) {
         return 1;
     }
     for (std::size_t i = 0; i + 1 < m_fields.size(); ++i) {
         if (m_columns[i] < 1)
             return 1;
-        const auto length = static_cast<std::size_t>(m_fields[i].longitud);
-        if (!m_newRow &&
-            std::memcmp(bytes + m_offsets[i], image.data() + m_offsets[i], length) == 0)
+        if (!changed[i])
             continue;
         std::vector<char> field(static_cast<std::size_t>(m_fields[i].longitud) + 1, 0);
         std::memcpy(field.data(), bytes + m_offsets[i],

@@ -25,8 +25,8 @@
 // nothing is written. VerificaArchivo clears a BLOQUEO whose holder is proven gone or
 // unknown (set by another program), never one whose holder runs. A change of the
 // control record writes only the columns whose bytes differ from the record as this
-// object last read or wrote it (never read through it: from the row as it reads at
-// the write). A control table that lacks a column is rebuilt keeping its row: the old
+// object last read or wrote it (never read through it: every column) and from the row
+// as it reads at the write. A control table that lacks a column is rebuilt keeping its row: the old
 // table is copied aside ("<table>_BTO") and deleted only once the new one holds the
 // row, all in one transaction where the database takes table changes into one.
 // Objects on one control table, kind and mode share one engine cursor in the
