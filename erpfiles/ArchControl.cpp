@@ -23,24 +23,8 @@ constexpr int kCreateBits = 0x0300;
 // The table level of the dBASE tables made here.
 constexpr int kDbaseLevel = 5;
 
-// How long a station waits for the reservation while another station holds it: the
-// engine configuration's entry "RESERVATION WAIT" of "\SYSTEM\INIT", in seconds (a
-// fraction allowed), 30 when the configuration gives none. A station that stopped
-// while it held a server's reservation keeps it until VerificaArchivo clears it, so a
-// waiting station gives up after this.
-std::chrono::milliseconds reservationWait() {
-    constexpr double kDefaultSeconds = 30;
-    double seconds = kDefaultSeconds;
-    if (auto init = sa::bde::configList("\\SYSTEM\\INIT"))
-        for (const auto& entry : *init)
-            if (::strcasecmp(entry.name.c_str(), "RESERVATION WAIT") == 0) {
-                char* end = nullptr;
-                const double given = std::strtod(entry.value.c_str(), &end);
-                if (end != entry.value.c_str() && given > 0 && given < 86400)
-                    seconds = given;
-            }
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-}
+// The table of the server reservations' holders.
+constexpr const char* kHolderTable = "RESERVA_ERP";
 
 int normalMode(int mode) {
     return mode == ZUB_MODE_SHARED_RW || mode == ZUB_MODE_CREATE || mode == ZUB_MODE_SHARED_RO ||
@@ -267,13 +251,8 @@ short ArchControl::First() {
     return m_shared->cursor->next();
 }
 
-short ArchControl::Lee(void* record) {
-    if (!Restaura())
-        return 1;
-    sa::bde::Cursor& cursor = *m_shared->cursor;
-    if ((cursor.hasCurrent() ? cursor.reread() : First()) != 0)
-        return 1;
-    std::vector<char> buffer(static_cast<std::size_t>(m_recordLength) + 1, 0);
+bool ArchControl::readRow(sa::bde::Cursor& cursor, std::vector<char>& buffer) {
+    buffer.assign(static_cast<std::size_t>(m_recordLength) + 1, 0);
     bool any = false;
     for (std::size_t i = 0; i + 1 < m_fields.size(); ++i) {
         std::vector<char> field(static_cast<std::size_t>(m_fields[i].longitud) + 1, 0);
@@ -284,9 +263,22 @@ short ArchControl::Lee(void* record) {
             any = true;
         }
     }
-    if (!any)
+    buffer.resize(static_cast<std::size_t>(m_recordLength));
+    return any;
+}
+
+short ArchControl::Lee(void* record) {
+    if (!Restaura())
+        return 1;
+    sa::bde::Cursor& cursor = *m_shared->cursor;
+    if ((cursor.hasCurrent() ? cursor.reread() : First()) != 0)
+        return 1;
+    std::vector<char> buffer;
+    if (!readRow(cursor, buffer))
         return 1;
     std::memcpy(record, buffer.data(), static_cast<std::size_t>(m_recordLength));
+    m_image = std::move(buffer);
+    m_newRow = false;
     return 0;
 }
 
@@ -294,12 +286,38 @@ short ArchControl::Esc(void* record) {
     if (!Restaura())
         return 1;
     sa::bde::Cursor& cursor = *m_shared->cursor;
-    if (!cursor.hasCurrent() && First() != 0)
-        return 1;
     const char* bytes = static_cast<const char*>(record);
+    // Only the columns whose bytes this object changed since it read or wrote the row
+    // (all of them without that copy), and of those only the ones whose bytes also
+    // differ from what the row reads as now: what another program wrote into the
+    // others stays, and a NULL, a time of day or another program's value that reads as
+    // these bytes is never written back converted. The row this object just made is
+    // written whole.
+    std::vector<bool> changed(m_fields.size(), true);
+    const bool known = m_image.size() == static_cast<std::size_t>(m_recordLength);
+    for (std::size_t i = 0; known && !m_newRow && i + 1 < m_fields.size(); ++i)
+        changed[i] = std::memcmp(bytes + m_offsets[i], m_image.data() + m_offsets[i],
+                                 static_cast<std::size_t>(m_fields[i].longitud)) != 0;
+    bool candidates = false;
+    for (std::size_t i = 0; i + 1 < m_fields.size(); ++i)
+        candidates = candidates || changed[i];
+    if (!m_newRow && candidates) {
+        if ((cursor.hasCurrent() ? cursor.reread() : First()) != 0)
+            return 1;
+        std::vector<char> now;
+        readRow(cursor, now);
+        for (std::size_t i = 0; i + 1 < m_fields.size(); ++i)
+            changed[i] =
+                changed[i] && std::memcmp(bytes + m_offsets[i], now.data() + m_offsets[i],
+                                          static_cast<std::size_t>(m_fields[i].longitud)) != 0;
+    } else if (!cursor.hasCurrent() && First() != 0) {
+        return 1;
+    }
     for (std::size_t i = 0; i + 1 < m_fields.size(); ++i) {
         if (m_columns[i] < 1)
             return 1;
+        if (!changed[i])
+            continue;
         std::vector<char> field(static_cast<std::size_t>(m_fields[i].longitud) + 1, 0);
         std::memcpy(field.data(), bytes + m_offsets[i],
                     static_cast<std::size_t>(m_fields[i].longitud));
@@ -307,7 +325,11 @@ short ArchControl::Esc(void* record) {
                                       rules(), field.data()) != 0)
             return 1;
     }
-    return cursor.modify() == 0 ? 0 : 1;
+    if (cursor.modify() != 0)
+        return 1;
+    m_image.assign(bytes, bytes + m_recordLength);
+    m_newRow = false;
+    return 0;
 }
 
 short ArchControl::bloqueoColumn() const {
@@ -331,8 +353,7 @@ bool ArchControl::Reserva(short on, unsigned char flag) {
             sa::bde::Cursor& cursor = *m_shared->cursor;
             short result = cursor.hasCurrent() ? cursor.reread() : First();
             if (result == 0)
-                result = cursor.setFieldIf(bloqueoColumn(), std::int64_t{0},
-                                           std::int64_t{bloqueoValue(cursor)});
+                result = releaseOnServer(cursor);
             m_reserved = result != 0 && result != sa::bde::kLockConflict;
             return !m_reserved;
         }
@@ -341,35 +362,46 @@ bool ArchControl::Reserva(short on, unsigned char flag) {
         m_reserved = false;
         return true;
     }
-    std::optional<std::chrono::steady_clock::time_point> giveUp;
+    // Every wait, the server's own lock waits included, ends at one bound from now.
+    const std::int64_t bound = sa::bde::waitBound();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound);
+    std::int64_t lockWait = bound;
+    struct LockWait {
+        sa::bde::Database* db;
+        const std::int64_t& now;
+        std::int64_t bound;
+        ~LockWait() {
+            if (now != bound)
+                sa::bde::setLockWait(db, bound);
+        }
+    } restore{m_db, lockWait, bound};
     while (!m_reserved) {
         if (!Restaura())
             return false;
         sa::bde::Cursor& cursor = *m_shared->cursor;
         short result = cursor.hasCurrent() ? cursor.reread() : First();
-        if (result == 0) {
-            if (server()) {
-                // BLOQUEO from 0 to 1 in one change that fails when another station
-                // got there first: the reservation outlives the server's short locks.
-                result = bloqueoValue(cursor) == 0
-                             ? cursor.setFieldIf(bloqueoColumn(), std::int64_t{1}, std::int64_t{0})
-                             : sa::bde::kLockConflict;
-            } else {
-                result = cursor.lockRecord();
-            }
-        }
+        if (result == 0)
+            result = server() ? reserveOnServer(cursor) : cursor.lockRecord();
         if (result >= 0x2800 && result <= 0x28FF) {
             // Another station holds the reservation: it is waited out, for so long.
             const auto now = std::chrono::steady_clock::now();
-            if (!giveUp)
-                giveUp = now + reservationWait();
-            if (now >= *giveUp) {
+            if (now >= giveUp) {
                 std::string text = "El archivo " + m_tableName +
                                    " est\xE1 reservado por otra estaci\xF3n, intente de nuevo";
                 ZubMessageBox(text.c_str(), "RESERVA", 0, 0);
                 return false;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - now).count();
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::min<std::int64_t>(100, left)));
+            // A server's lock wait never outlasts what is left of the bound.
+            const std::int64_t rest =
+                std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              giveUp - std::chrono::steady_clock::now())
+                                              .count());
+            if (server() && rest + 250 < lockWait && sa::bde::setLockWait(m_db, rest) == 0)
+                lockWait = rest;
             continue;
         }
         if (result != 0) {
@@ -381,6 +413,157 @@ bool ArchControl::Reserva(short on, unsigned char flag) {
             ++m_shared->reservations;
     }
     return true;
+}
+
+std::string ArchControl::holderKey() const {
+    std::string key = m_tableName.substr(
+        m_tableName.find('.') == std::string::npos ? 0 : m_tableName.find('.') + 1);
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+bool ArchControl::holderTable() {
+    short exists = sa::bde::tableExists(m_db, kHolderTable);
+    if (exists == 0)
+        return true;
+    if (exists != sa::bde::kTableNotFound)
+        return false;
+    // Made once for every station; one that makes it at the same moment finds it made.
+    const bool atomic = sa::bde::ddlInTransaction(m_db) && sa::bde::beginTransaction(m_db) == 0;
+    short made = sa::bde::executeStatement(
+        m_db, std::string("CREATE TABLE ") + kHolderTable +
+                  " (TABLA VARCHAR(64) NOT NULL, SESION VARCHAR(200) NOT NULL)");
+    if (made == 0)
+        made = sa::bde::executeStatement(m_db, std::string("CREATE UNIQUE INDEX ") + kHolderTable +
+                                                   "_PRIMARIO ON " + kHolderTable + " (TABLA)");
+    if (atomic) {
+        if (made == 0)
+            made = sa::bde::commitTransaction(m_db);
+        else
+            sa::bde::rollbackTransaction(m_db);
+    }
+    return made == 0 || sa::bde::tableExists(m_db, kHolderTable) == 0;
+}
+
+short ArchControl::recordedHolder(std::string& tag) {
+    tag.clear();
+    short exists = sa::bde::tableExists(m_db, kHolderTable);
+    if (exists == sa::bde::kTableNotFound)
+        return 0;
+    if (exists != 0)
+        return exists;
+    std::unique_ptr<sa::bde::Cursor> rows;
+    short result = sa::bde::Cursor::openStatement(
+        m_db, std::string("SELECT SESION FROM ") + kHolderTable + " WHERE TABLA = ?",
+        {{holderKey(), sa::bde::FieldType::Text}}, rows);
+    if (result != 0)
+        return result;
+    if (rows->next() == 0) {
+        sa::bde::Value value;
+        rows->getField(1, value);
+        if (const auto* text = std::get_if<std::string>(&value))
+            tag = *text;
+    }
+    return 0;
+}
+
+short ArchControl::reserveOnServer(sa::bde::Cursor& cursor) {
+    if (bloqueoValue(cursor) != 0)
+        return takeOver(cursor);
+    // BLOQUEO from 0 to 1 in one change that fails when another station got there
+    // first, and the holder's row with it: the reservation outlives the server's short
+    // locks and another station can tell whether its holder still runs.
+    const bool recorded = holderTable();
+    if (!recorded || sa::bde::beginTransaction(m_db) != 0) {
+        m_holder.clear();
+        return cursor.setFieldIf(bloqueoColumn(), std::int64_t{1}, std::int64_t{0});
+    }
+    const std::string tag = sa::bde::holderTag(m_db);
+    short result = cursor.setFieldIf(bloqueoColumn(), std::int64_t{1}, std::int64_t{0});
+    if (result == 0)
+        result = sa::bde::executeStatement(
+            m_db, std::string("DELETE FROM ") + kHolderTable + " WHERE TABLA = ?",
+            {{holderKey(), sa::bde::FieldType::Text}});
+    if (result == 0)
+        result = sa::bde::executeStatement(
+            m_db, std::string("INSERT INTO ") + kHolderTable + " (TABLA, SESION) VALUES (?, ?)",
+            {{holderKey(), sa::bde::FieldType::Text}, {tag, sa::bde::FieldType::Text}});
+    if (result == 0)
+        result = sa::bde::commitTransaction(m_db);
+    else
+        sa::bde::rollbackTransaction(m_db);
+    if (result != 0) {
+        // The conditional change went back with the transaction: it is read again.
+        cursor.reread();
+        return result;
+    }
+    m_holder = tag;
+    return 0;
+}
+
+short ArchControl::takeOver(sa::bde::Cursor& cursor) {
+    // Only a holder proven gone gives its reservation up; one that runs, or that cannot
+    // be told, is waited for.
+    std::string holder;
+    bool gone = false;
+    if (recordedHolder(holder) != 0 || holder.empty() ||
+        sa::bde::holderGone(m_db, holder, gone) != 0 || !gone)
+        return sa::bde::kLockConflict;
+    if (sa::bde::beginTransaction(m_db) != 0)
+        return sa::bde::kLockConflict;
+    const std::string tag = sa::bde::holderTag(m_db);
+    std::int64_t changes = 0;
+    // The holder's row changes hands only from the holder found gone: of two stations
+    // taking over at once, one does.
+    short result = sa::bde::executeStatement(
+        m_db,
+        std::string("UPDATE ") + kHolderTable + " SET SESION = ? WHERE TABLA = ? AND SESION = ?",
+        {{tag, sa::bde::FieldType::Text},
+         {holderKey(), sa::bde::FieldType::Text},
+         {holder, sa::bde::FieldType::Text}},
+        changes);
+    if (result == 0 && changes != 1)
+        result = sa::bde::kLockConflict;
+    if (result == 0)
+        result = cursor.setFieldIf(bloqueoColumn(), std::int64_t{1}, std::int64_t{1});
+    if (result == 0)
+        result = sa::bde::commitTransaction(m_db);
+    else
+        sa::bde::rollbackTransaction(m_db);
+    if (result != 0) {
+        cursor.reread();
+        return result == sa::bde::kLockConflict || result == sa::bde::kSqlError
+                   ? sa::bde::kLockConflict
+                   : result;
+    }
+    m_holder = tag;
+    return 0;
+}
+
+short ArchControl::releaseOnServer(sa::bde::Cursor& cursor) {
+    if (m_holder.empty())
+        return cursor.setFieldIf(bloqueoColumn(), std::int64_t{0},
+                                 std::int64_t{bloqueoValue(cursor)});
+    short result = sa::bde::beginTransaction(m_db);
+    if (result != 0)
+        return result;
+    result =
+        cursor.setFieldIf(bloqueoColumn(), std::int64_t{0}, std::int64_t{bloqueoValue(cursor)});
+    if (result == 0)
+        result = sa::bde::executeStatement(
+            m_db, std::string("DELETE FROM ") + kHolderTable + " WHERE TABLA = ? AND SESION = ?",
+            {{holderKey(), sa::bde::FieldType::Text}, {m_holder, sa::bde::FieldType::Text}});
+    if (result == 0)
+        result = sa::bde::commitTransaction(m_db);
+    else
+        sa::bde::rollbackTransaction(m_db);
+    if (result != 0) {
+        cursor.reread();
+        return result;
+    }
+    m_holder.clear();
+    return 0;
 }
 
 std::int64_t ArchControl::bloqueoValue(const sa::bde::Cursor& cursor) const {
@@ -396,17 +579,37 @@ std::int64_t ArchControl::bloqueoValue(const sa::bde::Cursor& cursor) const {
 
 short ArchControl::VerificaArchivo() {
     // Paradox and dBASE reservations are row locks, which end with the station that
-    // held them; a server's BLOQUEO left at 1 by a station that stopped is cleared.
+    // held them; a server's BLOQUEO left at 1 is cleared when its recorded holder is
+    // proven gone, or when none is recorded (another program set it), never while its
+    // holder runs.
     if (Abre(m_mode) != 0)
         return 0;
     short cleared = 0;
     sa::bde::Cursor& cursor = *m_shared->cursor;
     if (server() && First() == 0) {
         const std::int64_t value = bloqueoValue(cursor);
-        if (value != 0) {
+        std::string holder;
+        bool gone = false;
+        const bool repairable =
+            value != 0 && recordedHolder(holder) == 0 &&
+            (holder.empty() || (sa::bde::holderGone(m_db, holder, gone) == 0 && gone));
+        if (repairable) {
             std::string text = "Archivo " + m_tableName + ", error corregido";
             ZubMessageBox(text.c_str(), "Posible error de bloqueo", 0, 0);
-            if (cursor.setFieldIf(bloqueoColumn(), std::int64_t{0}, std::int64_t{value}) == 0)
+            const bool transaction = sa::bde::beginTransaction(m_db) == 0;
+            short result = cursor.setFieldIf(bloqueoColumn(), std::int64_t{0}, std::int64_t{value});
+            if (result == 0 && !holder.empty())
+                result = sa::bde::executeStatement(
+                    m_db,
+                    std::string("DELETE FROM ") + kHolderTable + " WHERE TABLA = ? AND SESION = ?",
+                    {{holderKey(), sa::bde::FieldType::Text}, {holder, sa::bde::FieldType::Text}});
+            if (transaction) {
+                if (result == 0)
+                    result = sa::bde::commitTransaction(m_db);
+                else
+                    sa::bde::rollbackTransaction(m_db);
+            }
+            if (result == 0)
                 cleared = 1;
         }
     }
@@ -468,6 +671,9 @@ short ArchControl::CreaRegistroCtrl() {
         Cierra(0);
         return 1;
     }
+    // The row is this object's own new one: a record written next is written whole.
+    m_image.clear();
+    m_newRow = true;
     return 0;
 }
 
@@ -576,14 +782,46 @@ bool ArchControl::RestEstruc() {
     // be read would take its counters with it.
     if (!read && First() != sa::bde::kEndOfTable)
         return false;
+    std::vector<sa::bde::FieldDesc> columns;
+    if (sa::bde::tableFields(m_db, m_tableName, columns) != 0)
+        return false;
     Cierra(0);
-    int mode = m_mode;
+    const int mode = m_mode;
+    // The old table is copied aside and deleted only once the new one holds its row, all
+    // in one transaction where the database takes table changes into one: a station
+    // that stops on the way leaves the old table (or, elsewhere, its copy) with the
+    // counters.
+    const std::string table = m_tableName.substr(
+        m_tableName.find('.') == std::string::npos ? 0 : m_tableName.find('.') + 1);
+    const std::string aside = table + "_BTO";
+    const bool atomic = sa::bde::ddlInTransaction(m_db) && sa::bde::beginTransaction(m_db) == 0;
+    auto failed = [&] {
+        Cierra(0);
+        if (atomic)
+            sa::bde::rollbackTransaction(m_db);
+        m_offsets.clear();
+        return false;
+    };
+    if (sa::bde::tableExists(m_db, aside) == 0 && sa::bde::deleteTable(m_db, aside) != 0)
+        return failed();
+    if (sa::bde::createTable(m_db, aside, columns, {},
+                             {GetTableType(), m_driverKind == ZUB_DRV_DBASE ? kDbaseLevel : 0}) !=
+            0 ||
+        sa::bde::executeStatement(m_db, "INSERT INTO " + aside + " SELECT * FROM " + table) != 0)
+        return failed();
     if (Crea(mode) != 0)
-        return false;
+        return failed();
     m_offsets.clear();
-    if (Abre(mode) != 0)
+    if (Abre(mode) != 0 || (read && Esc(record.data()) != 0))
+        return failed();
+    Cierra(0);
+    if (sa::bde::deleteTable(m_db, aside) != 0)
+        return failed();
+    if (atomic && sa::bde::commitTransaction(m_db) != 0) {
+        m_offsets.clear();
         return false;
-    return !read || Esc(record.data()) == 0;
+    }
+    return Abre(mode) == 0;
 }
 
 namespace {

@@ -12,13 +12,25 @@
 // while any of them holds the reservation); on a server it is BLOQUEO changed from 0
 // to 1 by one conditional change that fails when another station got there first,
 // and back to 0 on release, so that it outlives the server's short row locks (a NULL
-// BLOQUEO, as another program may leave it, is 0). A station that finds the
-// reservation held waits in steps of 100 ms up to a bound (the engine configuration's
-// "RESERVATION WAIT" of "\SYSTEM\INIT", in seconds; 30 by default), then its
-// reservation fails with "El archivo %s está reservado por otra estación, intente de
-// nuevo" and nothing is written; a server's BLOQUEO left at 1 by a station that stopped
-// is cleared by VerificaArchivo. Objects on one control table, kind and mode share one
-// engine cursor in the process.
+// BLOQUEO, as another program may leave it, is 0). In the same transaction the
+// station records itself as the holder in the server's table RESERVA_ERP (TABLA: the
+// control table's name in capitals, SESION: the holder as sa::bde::holderTag gives
+// it), made by the first reservation that needs it, and release removes that row with
+// BLOQUEO. A station that finds the reservation held takes it over when its recorded
+// holder is proven gone (a PostgreSQL session that ended, a process of this host that
+// ended), never otherwise; else it waits in steps of 100 ms up to a bound
+// (sa::bde::waitBound: the engine configuration's "RESERVATION WAIT", 30 s by default;
+// the server's own lock waits are cut to what is left of it), then its reservation
+// fails with "El archivo %s está reservado por otra estación, intente de nuevo" and
+// nothing is written. VerificaArchivo clears a BLOQUEO whose holder is proven gone or
+// unknown (set by another program), never one whose holder runs. A change of the
+// control record writes only the columns whose bytes differ from the record as this
+// object last read or wrote it (never read through it: every column) and from the row
+// as it reads at the write. A control table that lacks a column is rebuilt keeping its row: the old
+// table is copied aside ("<table>_BTO") and deleted only once the new one holds the
+// row, all in one transaction where the database takes table changes into one.
+// Objects on one control table, kind and mode share one engine cursor in the
+// process.
 
 #include <cstdint>
 #include <memory>
@@ -85,6 +97,20 @@ private:
     short CreaTabla();
     short CreaRegistroCtrl();
     short First();
+    // The control record as the cursor's row reads (`m_recordLength` bytes); false when
+    // no field could be read.
+    bool readRow(sa::bde::Cursor& cursor, std::vector<char>& buffer);
+    // The server reservation's steps: taking BLOQUEO with the holder's row, taking over
+    // from a holder proven gone, giving it back. 0, kLockConflict while another holds
+    // it, or the engine's failure.
+    short reserveOnServer(sa::bde::Cursor& cursor);
+    short takeOver(sa::bde::Cursor& cursor);
+    short releaseOnServer(sa::bde::Cursor& cursor);
+    // The holder recorded for this table: 0 and the tag (empty when none is recorded),
+    // or the engine's failure.
+    short recordedHolder(std::string& tag);
+    bool holderTable();
+    std::string holderKey() const;
 
     std::string m_tableName;
     sa::bde::Database* m_db;
@@ -99,6 +125,12 @@ private:
     bool m_default = false;
     bool m_open = false;
     bool m_reserved = false;
+    // The holder this object recorded with its server reservation (empty: none).
+    std::string m_holder;
+    // The control record as this object last read or wrote it.
+    std::vector<char> m_image;
+    // The row is the one this object's CreaRegistroCtrl made: the next write is whole.
+    bool m_newRow = false;
     bool m_warnOnce = true;
     short m_state = 0;
     int m_level = 0;

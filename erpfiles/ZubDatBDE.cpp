@@ -566,8 +566,12 @@ unsigned ZubDatBDE::RetReg() {
 short ZubDatBDE::ExisteTabla() {
     if (m_db == nullptr)
         return m_dbResult == sa::bde::kTableCorrupt ? m_dbResult : sa::bde::kTableNotFound;
-    if (sa::bde::tableExists(m_db, m_tableName) != 0)
-        return sa::bde::kTableNotFound;
+    // A database that cannot answer (an engine file another station made that cannot
+    // be opened) says why; only a table it does not list is missing.
+    if (const short found = sa::bde::tableExists(m_db, m_tableName); found != 0)
+        return found == sa::bde::kTableCorrupt || found == sa::bde::kEngineFailure
+                   ? found
+                   : sa::bde::kTableNotFound;
     // A folder holds Paradox (".DB") and dBASE (".DBF") tables: the kind must match.
     if (!sa::bde::isServer(m_db)) {
         std::string type;

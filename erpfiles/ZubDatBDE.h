@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "erpfiles/ZubDat.h"
@@ -90,6 +91,9 @@ struct DAT_FILTRO {
 
 class ERPFILES_API ZubDatBDE : public ZubDat {
 public:
+    // How many records' copies as read or written an object keeps (see remember).
+    static constexpr std::size_t kImages = 64;
+
     ZubDatBDE(const char* path, const char* controlName, short driverKind, short recordLength,
               short descriptionId, short controlDescriptionId);
     ~ZubDatBDE() override;
@@ -151,7 +155,9 @@ public:
     unsigned char LeeCampo(char* buffer, short i);
     unsigned char EscCampo(char* buffer, short i);
     unsigned char Read();
-    unsigned char Write(unsigned record);
+    // Puts the record buffer's fields into the row buffer: every field, or only those
+    // that `changed` marks.
+    unsigned char Write(unsigned record, const std::vector<bool>* changed = nullptr);
     short CreaTabla();
     // Closes the table and lets go of its database, which closes when no other object
     // uses it; the object opens nothing after.
@@ -212,6 +218,12 @@ protected:
     // the column reads now (column: field i as read from the row).
     bool rawAgrees(const char* bytes, const char* column, short i, std::vector<char>& scratch);
     short tableNumRegColumn() const;
+    // The record as this program last read or wrote it: a modify writes only the fields
+    // whose bytes differ from it, so that what another program wrote meanwhile into
+    // the others stays. The copies of the kImages records used last are kept; a
+    // modify of a record whose copy went is judged against the row as a read gives it
+    // at the write.
+    void remember(unsigned record, const char* bytes);
     sa::erpfiles::BdeReglas rules() const;
     bool condicionDe(const DAT_FILTRO& entry, sa::bde::Condition& condition);
     short OrdenaJoin(DAT_FILTRO* filters, short count, char* order);
@@ -245,6 +257,13 @@ protected:
     bool m_open = false;
     bool m_mapped = false;
     std::vector<char> m_record;
+    // Records as last read or written, by number: the kImages used last.
+    struct Image {
+        std::vector<char> bytes;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<unsigned, Image> m_images;
+    std::uint64_t m_imageClock = 0;
     std::string m_lastQuery;
     std::unique_ptr<ArchControl> m_control;
     int m_current = -1;

@@ -82,6 +82,8 @@ short ZubDatBDE::Crea(int mode) {
         Cierra(0);
     if (CreaTabla() != 0)
         return 1;
+    // The table is made anew: no record of it was read.
+    m_images.clear();
     if (!m_control || m_control->Crea(mode) != 0)
         return 1;
     std::vector<char> zeros(static_cast<std::size_t>(LongReg()) + 1, 0);

@@ -510,6 +510,8 @@ short ZubDatBDE::LeeSigSort(void* buffer) {
             return 0;
         }
         std::memcpy(buffer, m_record.data(), static_cast<std::size_t>(LongReg()));
+        if (const int number = GetNumReg(1); number > 0)
+            remember(static_cast<unsigned>(number), m_record.data());
         delivered = true;
     } else {
         // The end: the cursor the sort stood in for comes back.

@@ -150,12 +150,28 @@ bool ZubDatBDE::rawAgrees(const char* bytes, const char* column, short i,
                                            m_campos[i].longitud, rules(), scratch.data()) &&
                  std::memcmp(scratch.data(), column, length) == 0;
     }
-    m_active->putField(number, now);
+    m_active->restoreField(number, now);
     return agrees;
 }
 
-unsigned char ZubDatBDE::Write(unsigned record) {
+void ZubDatBDE::remember(unsigned record, const char* bytes) {
+    // A full set gives up the copy used longest ago.
+    if (m_images.size() >= kImages && m_images.find(record) == m_images.end())
+        m_images.erase(std::min_element(
+            m_images.begin(), m_images.end(),
+            [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
+    Image& image = m_images[record];
+    image.bytes.assign(bytes, bytes + LongReg());
+    image.used = ++m_imageClock;
+}
+
+unsigned char ZubDatBDE::Write(unsigned record, const std::vector<bool>* changed) {
     for (short i = 0; i < m_numCampos; ++i) {
+        // A field this program did not change keeps what the row holds, even when that
+        // reads back as these bytes only after a conversion (a text without the blanks
+        // that pad it, a NULL, a time of day, more decimals than a record keeps).
+        if (changed != nullptr && !(*changed)[static_cast<std::size_t>(i)])
+            continue;
         std::vector<char> field(static_cast<std::size_t>(m_campos[i].longitud) + 1, 0);
         std::memcpy(field.data(), m_record.data() + m_offsets[static_cast<size_t>(i)],
                     static_cast<std::size_t>(m_campos[i].longitud));
@@ -219,6 +235,7 @@ short ZubDatBDE::Lee(unsigned record, void* buffer, short, unsigned char reread)
     if (Read() != 0)
         return 1;
     std::memcpy(buffer, m_record.data(), static_cast<std::size_t>(LongReg()));
+    remember(record, m_record.data());
     m_status = 0;
     return 0;
 }
@@ -236,6 +253,20 @@ short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) 
     }
     if (m_table == nullptr)
         return 1;
+    // The fields this program changed since it read (or last wrote) the record: only
+    // they are written over a row that is there.
+    std::vector<bool> changed(static_cast<std::size_t>(m_numCampos), true);
+    if (auto image = m_images.find(record);
+        image != m_images.end() &&
+        image->second.bytes.size() == static_cast<std::size_t>(LongReg())) {
+        for (short i = 0; i < m_numCampos; ++i) {
+            const auto offset = static_cast<std::size_t>(m_offsets[static_cast<size_t>(i)]);
+            changed[static_cast<std::size_t>(i)] =
+                std::memcmp(static_cast<const char*>(buffer) + offset,
+                            image->second.bytes.data() + offset,
+                            static_cast<std::size_t>(m_campos[i].longitud)) != 0;
+        }
+    }
     std::memcpy(m_record.data(), buffer, static_cast<std::size_t>(LongReg()));
     // With a query result in the table's place, the write goes through the table's
     // own cursor; the fields the result lacks keep what the table holds.
@@ -266,6 +297,7 @@ short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) 
                 return 1;
             if (m_active->insert() != 0)
                 return 1;
+            remember(record, m_record.data());
             m_current = static_cast<int>(record);
             // A record written ends any run off the end: the status is the write's.
             m_status = 0;
@@ -285,10 +317,31 @@ short ZubDatBDE::Esc(unsigned record, void* buffer, short, unsigned char isNew) 
                                 static_cast<std::size_t>(m_campos[i].longitud));
         }
     }
-    if (Write(record) != 0)
+    // A field is written only when its bytes also differ from what a read of the row
+    // gives now: one whose column already reads as these bytes (a text without its
+    // blanks, a NULL, a time of day, more decimals than a record keeps, whoever wrote
+    // it) is never written back converted. Without a copy as read (the record never
+    // read through this object, or its copy went) that is the only test.
+    if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
+        if (found && m_active->reread() != 0)
+            return 1;
+        const std::vector<char> wanted(m_record.begin(), m_record.begin() + LongReg());
+        if (Read() != 0)
+            return 1;
+        for (short i = 0; i < m_numCampos; ++i) {
+            const auto offset = static_cast<std::size_t>(m_offsets[static_cast<size_t>(i)]);
+            changed[static_cast<std::size_t>(i)] =
+                changed[static_cast<std::size_t>(i)] &&
+                std::memcmp(wanted.data() + offset, m_record.data() + offset,
+                            static_cast<std::size_t>(m_campos[i].longitud)) != 0;
+        }
+        std::copy(wanted.begin(), wanted.end(), m_record.begin());
+    }
+    if (Write(record, &changed) != 0)
         return 1;
     if (m_active->modify() != 0)
         return 1;
+    remember(record, static_cast<const char*>(buffer));
     if (g_lockNextRead)
         m_active->unlockRecord();
     m_status = 0;
@@ -307,6 +360,7 @@ bool ZubDatBDE::Baja(const char*, unsigned record) {
     }
     if (m_active->remove() != 0)
         return false;
+    m_images.erase(record);
     m_current = 0;
     return true;
 }

@@ -6,6 +6,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "ErpTestSupport.h"
+#include "StatementCutter.h"
 #include "bde/BdeEngine.h"
 #include "bde/tests/BdeTestSupport.h"
 #include "erpfiles/ArchBDE.h"
@@ -1108,7 +1112,33 @@ void otherProgram(const std::string& folder, const std::string& sql) {
     sqlite3_close(db);
 }
 
-TEST_F(EngineTables, AColumnAnotherProgramChangedReadsAsItIsAndSurvivesAChangeOfAnotherField) {
+// The number a statement that counts answers.
+std::int64_t countOf(sa::bde::Database* db, const std::string& statement) {
+    std::unique_ptr<sa::bde::Cursor> c;
+    EXPECT_EQ(sa::bde::Cursor::openStatement(db, statement, {}, c), 0);
+    sa::bde::Value v;
+    if (!c || c->next() != 0 || c->getField(1, v) != 0)
+        return -1;
+    if (const auto* d = std::get_if<double>(&v))
+        return static_cast<std::int64_t>(*d);
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n ? *n : -1;
+}
+
+// One column of record 1 of a table as the table holds it.
+sa::bde::Value columnOf(sa::bde::Database* db, const char* table, const char* name) {
+    std::unique_ptr<sa::bde::Cursor> c;
+    EXPECT_EQ(sa::bde::Cursor::open(db, table, true, c), 0);
+    if (!c || c->next() != 0)
+        return {};
+    sa::bde::Value v;
+    for (std::size_t i = 0; i < c->fields().size(); ++i)
+        if (::strcasecmp(c->fields()[i].name.c_str(), name) == 0)
+            c->getField(static_cast<int>(i + 1), v);
+    return v;
+}
+
+TEST_F(EngineTables, AnotherProgramsChangesBetweenOurReadAndOurWriteAreNeverWrittenOver) {
     struct Case {
         const char* what;
         const char* name;
@@ -1134,32 +1164,189 @@ TEST_F(EngineTables, AColumnAnotherProgramChangedReadsAsItIsAndSurvivesAChangeOf
         ASSERT_EQ(t->Abre(), 0);
         Record written("1", std::string("AB\0CD", 5), {5, 3, 124}, 1.0, 2, 3, 'A');
         ASSERT_EQ(t->Esc(1, written.bytes.data(), 1, 1), 0);
+        constexpr int kRounds = 20;
         char buffer[kLength];
-        ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0);
-
-        otherProgram(data, std::string("UPDATE ") + c.name + " SET SALDO = 99 WHERE NUM_REG = 1");
-        ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
-        double saldo = 0;
-        std::memcpy(&saldo, buffer + 18, 8);
-        EXPECT_EQ(saldo, 99.0) << "what the other program wrote is what a read returns";
-
-        // A change of another field through the record update keeps it.
-        std::string changed(buffer, kLength);
-        changed[32] = 'Z';
-        char key[] = "1    ";
-        ASSERT_EQ(
-            g_actualiza(t.get(), nullptr, 1, changed.data(), key, 5, ZUB_ACT_MODIFICA, 0, buffer),
-            1u);
+        for (int round = 1; round <= kRounds; ++round) {
+            ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0);
+            // Between our read and our write another program changes a text (without
+            // the blanks our records pad it with), a time of day, a float of more
+            // decimals than a record keeps, and a number.
+            const std::string n = std::to_string(round);
+            otherProgram(data, std::string("UPDATE ") + c.name + " SET NOMBRE = 'N" + n +
+                                   "', FECHA = '2024-03-05 10:" + (round < 10 ? "0" : "") + n +
+                                   ":00.000', SALDO = " + n + ".123456789123, NUM = NUM + 1 " +
+                                   "WHERE NUM_REG = 1");
+            std::string changed(buffer, kLength);
+            changed[32] = static_cast<char>('A' + round);
+            char key[] = "1    ";
+            ASSERT_EQ(g_actualiza(t.get(), nullptr, 1, changed.data(), key, 5, ZUB_ACT_MODIFICA, 0,
+                                  nullptr),
+                      1u)
+                << round;
+        }
+        sa::bde::Database* db = t->GetDBHandle();
+        EXPECT_EQ(columnOf(db, c.name, "NOMBRE"), sa::bde::Value(std::string("N20")));
+        const auto stamp = columnOf(db, c.name, "FECHA");
+        std::int32_t day = 0, milliseconds = 0;
+        ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+        ASSERT_TRUE(
+            sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+        EXPECT_EQ(milliseconds, (10 * 60 + 20) * 60 * 1000) << "the time of day stays";
+        EXPECT_EQ(columnOf(db, c.name, "SALDO"), sa::bde::Value(20.123456789123));
+        EXPECT_EQ(columnOf(db, c.name, "NUM"), sa::bde::Value(std::int64_t{3 + kRounds}));
+        EXPECT_EQ(columnOf(db, c.name, "LETRA"), sa::bde::Value(std::string(1, 'A' + kRounds)));
         t->Cierra(0);
-        Record expected("1", c.ownBytes ? std::string("AB\0CD", 5) : "AB", {5, 3, 124}, 99.0, 2, 3,
-                        'Z');
         auto fresh = table(c.name);
         char back[kLength];
         ASSERT_EQ(fresh->Lee(1, back, 1, 0), 0);
-        EXPECT_EQ(std::string(back, kLength), expected.bytes)
-            << "the other program's balance, the change, and bytes no column carries";
+        double saldo = 0;
+        std::memcpy(&saldo, back + 18, 8);
+        EXPECT_EQ(std::string(back + 5, 10), "N20       ");
+        EXPECT_EQ(saldo, 20.123456789123);
+        EXPECT_EQ(back[32], 'A' + kRounds);
         fresh->Cierra(0);
     }
+}
+
+TEST_F(EngineTables, AModifyWithoutItsReadAtHandNeverWritesBackWhatAnotherProgramWrote) {
+    // A record whose copy as read is not at hand when it is written: read before a
+    // walk over more records than an object keeps, or read through another object.
+    // Its columns hold what another program wrote, which reads as the record's bytes
+    // only after a conversion.
+    struct Case {
+        const char* what;
+        bool walk;
+    };
+    for (const Case& c :
+         {Case{"read before a long walk", true}, Case{"read through another object", false}}) {
+        SCOPED_TRACE(c.what);
+        auto t = created();
+        Record written("1", "ANA", {5, 3, 124}, 1.0, 2, 3, 'A');
+        ASSERT_EQ(t->Esc(1, written.bytes.data(), 1, 1), 0);
+        const int last = static_cast<int>(ZubDatBDE::kImages) + 10;
+        otherProgram(data,
+                     "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < " +
+                         std::to_string(last) +
+                         ") INSERT INTO CLIE01 (NUM_REG, CLAVE) SELECT i, i FROM n");
+        otherProgram(data,
+                     "UPDATE CLIE01 SET NOMBRE = 'N1', FECHA = '2024-03-05 10:30:00.000', "
+                     "SALDO = 1.123456789123, CANT = NULL WHERE NUM_REG = 1");
+        auto reader = c.walk ? nullptr : table();
+        if (reader) {
+            ASSERT_EQ(reader->Abre(), 0);
+        }
+        ZubDatBDE& reads = reader ? *reader : *t;
+        char buffer[kLength];
+        ASSERT_EQ(reads.Lee(1, buffer, 1, 0), 0);
+        char other[kLength];
+        for (int n = 2; c.walk && n <= last; ++n)
+            ASSERT_EQ(t->Lee(static_cast<unsigned>(n), other, 1, 0), 0) << n;
+        buffer[32] = 'Z';
+        ASSERT_EQ(t->Esc(1, buffer, 1, 0), 0);
+
+        sa::bde::Database* db = t->GetDBHandle();
+        EXPECT_EQ(columnOf(db, "CLIE01", "NOMBRE"), sa::bde::Value(std::string("N1")));
+        const auto stamp = columnOf(db, "CLIE01", "FECHA");
+        std::int32_t day = 0, milliseconds = 0;
+        ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+        ASSERT_TRUE(
+            sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+        EXPECT_EQ(milliseconds, (10 * 60 + 30) * 60 * 1000) << "the time of day stays";
+        EXPECT_EQ(columnOf(db, "CLIE01", "SALDO"), sa::bde::Value(1.123456789123));
+        EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM CLIE01 WHERE NUM_REG = 1 AND CANT IS NULL"), 1)
+            << "the NULL stays";
+        EXPECT_EQ(columnOf(db, "CLIE01", "LETRA"), sa::bde::Value(std::string("Z")));
+        if (reader)
+            reader->Cierra(0);
+        t->Cierra(0);
+        ASSERT_EQ(t->Borra(), 0);
+    }
+}
+
+TEST_F(EngineTables, AControlRecordWrittenWithoutItsReadKeepsTheTimeOfDayAnotherProgramWrote) {
+    ZubDatBDE t(path("CTL01").c_str(), nullptr, ZUB_DRV_PARADOX, kLength, kLayout, 0);
+    const char* control = "CTL01D";
+    ArchControl made(t.GetDBHandle(), ZUB_DRV_PARADOX, control, 20, kControl + 1);
+    ASSERT_EQ(made.Crea(ZUB_MODE_SHARED_RW), 0);
+    made.Cierra(0);
+    otherProgram(data, std::string("UPDATE ") + control + " SET ALTA = '2024-03-05 10:30:00.000'");
+    // One object reads the control record; another, which never read it, writes it
+    // back with its count changed.
+    ArchControl reader(t.GetDBHandle(), ZUB_DRV_PARADOX, control, 20, kControl + 1);
+    ArchControl writer(t.GetDBHandle(), ZUB_DRV_PARADOX, control, 20, kControl + 1);
+    ASSERT_EQ(reader.Abre(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(writer.Abre(ZUB_MODE_SHARED_RW), 0);
+    char record[20] = {};
+    ASSERT_EQ(reader.Lee(record), 0);
+    const std::int32_t count = 25;
+    std::memcpy(record, &count, 4);
+    ASSERT_EQ(writer.Esc(record), 0);
+    EXPECT_EQ(columnOf(t.GetDBHandle(), control, "NUM_REGS"), sa::bde::Value(std::int64_t{25}));
+    const auto stamp = columnOf(t.GetDBHandle(), control, "ALTA");
+    std::int32_t day = 0, milliseconds = 0;
+    ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+    ASSERT_TRUE(
+        sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+    EXPECT_EQ(milliseconds, (10 * 60 + 30) * 60 * 1000) << "the time of day stays";
+    reader.Cierra(0);
+    writer.Cierra(0);
+}
+
+TEST_F(EngineTables, AControlTableRebuiltByAStationStoppedAtAnyStatementKeepsItsCounters) {
+    BoxRecorder boxes;
+    bool completed = false;
+    for (long cut = 1; !completed && cut < 2000; cut += 1) {
+        SCOPED_TRACE(cut);
+        {
+            // A control table of the older layout, its counters 25 and 7.
+            ZubDatBDE t(path("CTL01").c_str(), "CTL01D", ZUB_DRV_PARADOX, kLength, kLayout,
+                        kControl);
+            ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+            char control[kLength] = {};
+            const std::int32_t count = 25, last = 7;
+            std::memcpy(control, &count, 4);
+            std::memcpy(control + 4, &last, 4);
+            ASSERT_EQ(t.Esc(0, control, 1, 0), 0);
+            t.Cierra(0);
+        }
+        ZubCierraBasesDatos();
+        // The station rebuilding it for the newer layout stops right after statement
+        // step number `cut`.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            BoxRecorder quiet;
+            ZubDatBDE theirs(path("CTL01").c_str(), nullptr, ZUB_DRV_PARADOX, kLength, kLayout, 0);
+            ArchControl newer(theirs.GetDBHandle(), ZUB_DRV_PARADOX, "CTL01D", 20, kControl + 1);
+            newer.Abre(ZUB_MODE_SHARED_RW);
+            erptest::dieAfterStatements(cut);
+            const bool rebuilt = newer.RestEstruc();
+            erptest::dieAfterStatements(0);
+            std::_Exit(rebuilt ? 10 : 11);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        completed = WEXITSTATUS(status) == 10;
+        ASSERT_TRUE(WEXITSTATUS(status) == 0 || completed) << WEXITSTATUS(status);
+
+        ZubDatBDE t(path("CTL01").c_str(), nullptr, ZUB_DRV_PARADOX, kLength, kLayout, 0);
+        ArchControl newer(t.GetDBHandle(), ZUB_DRV_PARADOX, "CTL01D", 20, kControl + 1);
+        ASSERT_NE(newer.Abre(ZUB_MODE_SHARED_RW), 1);
+        ASSERT_TRUE(newer.RestEstruc());
+        char back[20] = {};
+        ASSERT_EQ(newer.Lee(back), 0);
+        std::int32_t count = 0, last = 0;
+        std::memcpy(&count, back, 4);
+        std::memcpy(&last, back + 4, 4);
+        EXPECT_EQ(count, 25);
+        EXPECT_EQ(last, 7);
+        newer.Cierra(0);
+        t.Cierra(0);
+        ZubCierraBasesDatos();
+    }
+    EXPECT_TRUE(completed) << "the rebuild runs to its end once it is not stopped";
 }
 
 std::string slurp(const fs::path& file) {
@@ -1251,6 +1438,27 @@ TEST_F(EngineTables, ADamagedOrForeignEngineFileIsNamedAsDamagedAndNeverMadeAnew
             EXPECT_EQ(std::string(e.what()), damaged);
         }
     }
+}
+
+TEST_F(EngineTables, AnEngineFileFoundDamagedAfterTheFoldersFirstLookIsNamedNeverMissing) {
+    // The folder is looked at while it has no engine file; then another station's
+    // damaged one appears there.
+    const fs::path folder = dir / "tarde";
+    fs::create_directories(folder);
+    const std::string table = (folder / "CLIE01").string();
+    BoxRecorder boxes;
+    ZubDatBDE t(table.c_str(), "", ZUB_DRV_PARADOX, kLength, kLayout, 0);
+    EXPECT_FALSE(t.ExisteArchivo());
+    { std::ofstream(folder / "bde.sqlite") << std::string(2048, 'x'); }
+    EXPECT_EQ(t.ExisteTabla(), sa::bde::kTableCorrupt) << "not a folder without tables";
+    EXPECT_EQ(sa::bde::tableExists(t.GetDBHandle(), "CLIE01"), sa::bde::kTableCorrupt);
+    boxes.clear();
+    EXPECT_EQ(t.Abre(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "El archivo " + table +
+                                         " est\xC3\xA1 da\xC3\xB1"
+                                         "ado, utilice el proceso de recuperaci\xC3\xB3n para "
+                                         "restaurarlo.");
 }
 
 TEST_F(EngineTables, AFieldWithoutColumnIsToldAtTheOpenAndRefusesEveryWrite) {

@@ -7,6 +7,9 @@
 // control row.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "ErpTestSupport.h"
+#include "StatementCutter.h"
 #include "bde/BdeEngine.h"
 #include "bde/tests/BdeTestSupport.h"
 #include "erpfiles/ArchControl.h"
@@ -229,10 +233,15 @@ TEST_F(ServerTables, RecordsReadBackAndTheControlRowCarriesTheReservationInBloqu
     EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 0);
     EXPECT_TRUE(t->Reserva(0, 0, 0)) << "a release without a reservation";
 
-    // A station that stopped left BLOQUEO at 1: the repair clears it, once.
+    // The repair never clears a reservation whose holder runs (this process)...
     ASSERT_TRUE(t->Reserva(0, 1, 0));
-    t.reset();
     auto repaired = table("ERP", ZUB_DRV_MSSQL);
+    EXPECT_EQ(repaired->VerificaArchivo(), 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 1);
+    ASSERT_TRUE(t->Reserva(0, 0, 0));
+    // ...and clears, once, a BLOQUEO another program left at 1 without a holder.
+    otherProgram(dir.path(), "UPDATE CLIE01H SET BLOQUEO = 1");
     EXPECT_EQ(repaired->VerificaArchivo(), 1);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Archivo CLIE01H, error corregido");
@@ -421,37 +430,6 @@ TEST_F(ServerTables, TheFlatInterfaceMakesAServersTableAndItsIndexes) {
     DelZubFil(&file);
 }
 
-TEST_F(ServerTables, AColumnAnotherProgramChangedReadsAsItIsAndSurvivesAChangeOfAnotherField) {
-    BoxRecorder boxes;
-    auto t = table("ERP", ZUB_DRV_MSSQL);
-    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
-    ASSERT_EQ(t->Abre(), 0);
-    std::string written = record("1", std::string("D\0s", 3), {5, 3, 124}, 1.0, 2, 3, 'A');
-    ASSERT_EQ(t->Esc(1, written.data(), 1, 1), 0);
-    char buffer[kLength];
-    ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0);
-
-    otherProgram(dir.path(), "UPDATE CLIE01 SET SALDO = 99 WHERE NUM_REG = 1");
-    ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
-    double saldo = 0;
-    std::memcpy(&saldo, buffer + 18, 8);
-    EXPECT_EQ(saldo, 99.0) << "what the other program wrote is what a read returns";
-
-    std::string changed(buffer, kLength);
-    changed[32] = 'Z';
-    char key[] = "1    ";
-    ASSERT_EQ(g_actualiza(t.get(), nullptr, 1, changed.data(), key, 5, ZUB_ACT_MODIFICA, 0, buffer),
-              1u);
-    t->Cierra(0);
-    auto fresh = table("ERP", ZUB_DRV_MSSQL);
-    char back[kLength];
-    ASSERT_EQ(fresh->Lee(1, back, 1, 0), 0);
-    EXPECT_EQ(std::string(back, kLength),
-              record("1", std::string("D\0s", 3), {5, 3, 124}, 99.0, 2, 3, 'Z'))
-        << "the other program's balance, the change, and bytes no column carries";
-    EXPECT_TRUE(boxes.boxes().empty());
-}
-
 TEST_F(ServerTables, ANullReservationFlagCountsAsFree) {
     BoxRecorder boxes;
     waitBound("1");
@@ -464,6 +442,287 @@ TEST_F(ServerTables, ANullReservationFlagCountsAsFree) {
     EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 1u);
     EXPECT_TRUE(boxes.boxes().empty()) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
     EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 0);
+}
+
+TEST_F(ServerTables, AStationKilledWhileReservedIsTakenOverOnceProvenGoneAndNeverWhileItRuns) {
+    BoxRecorder boxes;
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t->Abre(), 0);
+    // The other station opens the server through an alias of its own name, so that its
+    // connection is its own after the fork.
+    bt::configureAliases(
+        dir.path(), {{"ERP", "MSSQL", source, kUser, {}}, {"ERP2", "MSSQL", source, kUser, {}}});
+    waitBound("1");
+    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
+    Station other({
+        [=] {
+            BoxRecorder quiet;
+            *theirs =
+                std::make_unique<ZubDatBDE>("ERP2/CLIE01", "", ZUB_DRV_MSSQL, kLength, kLayout, 0);
+            return (*theirs)->Abre() == 0 && (*theirs)->Reserva(0, 1, 0);
+        },
+    });
+    ASSERT_TRUE(other.step());
+
+    // While the holder runs: waited for the bound, refused with the message, nothing
+    // written, and the repair leaves it.
+    std::string r = record("1", "Uno", {1, 1, 124}, 0, 0, 0, 'A');
+    char key[] = "1    ";
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 0u);
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(
+        boxes.boxes()[0].text,
+        "El archivo CLIE01H est\xC3\xA1 reservado por otra estaci\xC3\xB3n, intente de nuevo");
+    char control[kLength] = {};
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    EXPECT_EQ(std::string(control, 8), std::string(8, '\0')) << "nothing written";
+    char row[kLength];
+    EXPECT_EQ(t->Lee(1, row, 1, 0), 1);
+    EXPECT_EQ(t->VerificaArchivo(), 0) << "never cleared while its holder runs";
+    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 1);
+
+    // The holder killed: the next station takes the reservation over and writes.
+    other.kill();
+    boxes.clear();
+    ASSERT_EQ(t->Abre(), 0);
+    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 1u);
+    for (const auto& box : boxes.boxes())
+        ADD_FAILURE() << box.text;
+    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 0) << "and gives it back";
+    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+    std::int32_t count = 0;
+    std::memcpy(&count, control, 4);
+    EXPECT_EQ(count, 1);
+}
+
+// The number a statement that counts answers.
+std::int64_t countOf(sa::bde::Database* db, const std::string& statement) {
+    std::unique_ptr<sa::bde::Cursor> c;
+    EXPECT_EQ(sa::bde::Cursor::openStatement(db, statement, {}, c), 0);
+    sa::bde::Value v;
+    if (!c || c->next() != 0 || c->getField(1, v) != 0)
+        return -1;
+    if (const auto* d = std::get_if<double>(&v))
+        return static_cast<std::int64_t>(*d);
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n ? *n : -1;
+}
+
+// One column of record 1 of a table as the table holds it.
+sa::bde::Value columnOf(sa::bde::Database* db, const char* table, const char* name) {
+    std::unique_ptr<sa::bde::Cursor> c;
+    EXPECT_EQ(sa::bde::Cursor::open(db, table, true, c), 0);
+    if (!c || c->next() != 0)
+        return {};
+    sa::bde::Value v;
+    for (std::size_t i = 0; i < c->fields().size(); ++i)
+        if (::strcasecmp(c->fields()[i].name.c_str(), name) == 0)
+            c->getField(static_cast<int>(i + 1), v);
+    return v;
+}
+
+TEST_F(ServerTables, AnotherProgramsChangesBetweenOurReadAndOurWriteAreNeverWrittenOver) {
+    BoxRecorder boxes;
+    auto t = table("ERP", ZUB_DRV_MSSQL);
+    ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(t->Abre(), 0);
+    std::string written = record("1", std::string("D\0s", 3), {5, 3, 124}, 1.0, 2, 3, 'A');
+    ASSERT_EQ(t->Esc(1, written.data(), 1, 1), 0);
+    constexpr int kRounds = 20;
+    char buffer[kLength];
+    for (int round = 1; round <= kRounds; ++round) {
+        ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0);
+        // Between our read and our write another program changes a text (without the
+        // blanks our records pad it with), a time of day, a float of more decimals than
+        // a record keeps, and a number.
+        const std::string n = std::to_string(round);
+        otherProgram(dir.path(), "UPDATE CLIE01 SET NOMBRE = 'N" + n +
+                                     "', FECHA = '2024-03-05 10:" + (round < 10 ? "0" : "") + n +
+                                     ":00', SALDO = " + n + ".123456789123, NUM = NUM + 1 " +
+                                     "WHERE NUM_REG = 1");
+        std::string changed(buffer, kLength);
+        changed[32] = static_cast<char>('A' + round);
+        char key[] = "1    ";
+        ASSERT_EQ(
+            g_actualiza(t.get(), nullptr, 1, changed.data(), key, 5, ZUB_ACT_MODIFICA, 0, nullptr),
+            1u)
+            << round;
+    }
+    sa::bde::Database* db = t->GetDBHandle();
+    EXPECT_EQ(columnOf(db, "CLIE01", "NOMBRE"), sa::bde::Value(std::string("N20")));
+    const auto stamp = columnOf(db, "CLIE01", "FECHA");
+    std::int32_t day = 0, milliseconds = 0;
+    ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+    ASSERT_TRUE(
+        sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+    EXPECT_EQ(milliseconds, (10 * 60 + 20) * 60 * 1000) << "the time of day stays";
+    EXPECT_EQ(columnOf(db, "CLIE01", "SALDO"), sa::bde::Value(20.123456789123));
+    EXPECT_EQ(columnOf(db, "CLIE01", "NUM"), sa::bde::Value(std::int64_t{3 + kRounds}));
+    EXPECT_EQ(columnOf(db, "CLIE01", "LETRA"), sa::bde::Value(std::string(1, 'A' + kRounds)));
+    // The record reads as the other program left it, with bytes no column carries.
+    t->Cierra(0);
+    auto fresh = table("ERP", ZUB_DRV_MSSQL);
+    char back[kLength];
+    ASSERT_EQ(fresh->Lee(1, back, 1, 0), 0);
+    double saldo = 0;
+    std::memcpy(&saldo, back + 18, 8);
+    EXPECT_EQ(std::string(back + 5, 10), "N20       ");
+    EXPECT_EQ(saldo, 20.123456789123);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ServerTables, AModifyWithoutItsReadAtHandNeverWritesBackWhatAnotherProgramWrote) {
+    // A record whose copy as read is not at hand when it is written: read before a
+    // walk over more records than an object keeps, or read through another object.
+    // Its columns hold what another program wrote, which reads as the record's bytes
+    // only after a conversion.
+    BoxRecorder boxes;
+    struct Case {
+        const char* what;
+        bool walk;
+    };
+    const int last = static_cast<int>(ZubDatBDE::kImages) + 10;
+    for (const Case& c :
+         {Case{"read before a long walk", true}, Case{"read through another object", false}}) {
+        SCOPED_TRACE(c.what);
+        auto t = table("ERP", ZUB_DRV_MSSQL);
+        ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
+        ASSERT_EQ(t->Abre(), 0);
+        std::string written = record("1", "ANA", {5, 3, 124}, 1.0, 2, 3, 'A');
+        ASSERT_EQ(t->Esc(1, written.data(), 1, 1), 0);
+#ifdef ERPFILES_TEST_POSTGRES
+        otherProgram(dir.path(),
+                     "INSERT INTO CLIE01 (NUM_REG, CLAVE) SELECT i, CAST(i AS "
+                     "VARCHAR) FROM generate_series(2, " +
+                         std::to_string(last) + ") AS i");
+#else
+        otherProgram(dir.path(),
+                     "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM "
+                     "n WHERE i < " +
+                         std::to_string(last) +
+                         ") INSERT INTO CLIE01 (NUM_REG, CLAVE) SELECT i, i FROM n");
+#endif
+        otherProgram(dir.path(),
+                     "UPDATE CLIE01 SET NOMBRE = 'N1', FECHA = '2024-03-05 10:30:00', "
+                     "SALDO = 1.123456789123, CANT = NULL WHERE NUM_REG = 1");
+        auto reader = c.walk ? nullptr : table("ERP", ZUB_DRV_MSSQL);
+        if (reader) {
+            ASSERT_EQ(reader->Abre(), 0);
+        }
+        ZubDatBDE& reads = reader ? *reader : *t;
+        char buffer[kLength];
+        ASSERT_EQ(reads.Lee(1, buffer, 1, 0), 0);
+        char other[kLength];
+        for (int n = 2; c.walk && n <= last; ++n)
+            ASSERT_EQ(t->Lee(static_cast<unsigned>(n), other, 1, 0), 0) << n;
+        buffer[32] = 'Z';
+        ASSERT_EQ(t->Esc(1, buffer, 1, 0), 0);
+
+        sa::bde::Database* db = t->GetDBHandle();
+        EXPECT_EQ(columnOf(db, "CLIE01", "NOMBRE"), sa::bde::Value(std::string("N1")));
+        const auto stamp = columnOf(db, "CLIE01", "FECHA");
+        std::int32_t day = 0, milliseconds = 0;
+        ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+        ASSERT_TRUE(
+            sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+        EXPECT_EQ(milliseconds, (10 * 60 + 30) * 60 * 1000) << "the time of day stays";
+        EXPECT_EQ(columnOf(db, "CLIE01", "SALDO"), sa::bde::Value(1.123456789123));
+        EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM CLIE01 WHERE NUM_REG = 1 AND CANT IS NULL"), 1)
+            << "the NULL stays";
+        EXPECT_EQ(columnOf(db, "CLIE01", "LETRA"), sa::bde::Value(std::string("Z")));
+        if (reader)
+            reader->Cierra(0);
+        t->Cierra(0);
+    }
+    EXPECT_TRUE(boxes.boxes().empty()) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+}
+
+TEST_F(ServerTables, AControlRecordWrittenWithoutItsReadKeepsTheTimeOfDayAnotherProgramWrote) {
+    BoxRecorder boxes;
+    ZubDatBDE t("ERP/CTL01", nullptr, ZUB_DRV_MSSQL, kLength, kLayout, 0);
+    const char* control = "CTL01H";
+    ArchControl made(t.GetDBHandle(), ZUB_DRV_MSSQL, control, 20, kControl + 1);
+    ASSERT_EQ(made.Crea(ZUB_MODE_SHARED_RW), 0);
+    made.Cierra(0);
+    otherProgram(dir.path(),
+                 std::string("UPDATE ") + control + " SET ALTA = '2024-03-05 10:30:00'");
+    // One object reads the control record; another, which never read it, writes it
+    // back with its count changed.
+    ArchControl reader(t.GetDBHandle(), ZUB_DRV_MSSQL, control, 20, kControl + 1);
+    ArchControl writer(t.GetDBHandle(), ZUB_DRV_MSSQL, control, 20, kControl + 1);
+    ASSERT_EQ(reader.Abre(ZUB_MODE_SHARED_RW), 0);
+    ASSERT_EQ(writer.Abre(ZUB_MODE_SHARED_RW), 0);
+    char record[20] = {};
+    ASSERT_EQ(reader.Lee(record), 0);
+    const std::int32_t count = 25;
+    std::memcpy(record, &count, 4);
+    ASSERT_EQ(writer.Esc(record), 0);
+    EXPECT_EQ(columnOf(t.GetDBHandle(), control, "NUM_REGS"), sa::bde::Value(std::int64_t{25}));
+    const auto stamp = columnOf(t.GetDBHandle(), control, "ALTA");
+    std::int32_t day = 0, milliseconds = 0;
+    ASSERT_TRUE(std::holds_alternative<sa::bde::Timestamp>(stamp));
+    ASSERT_TRUE(
+        sa::bde::decodeTimestamp(std::get<sa::bde::Timestamp>(stamp).value, day, milliseconds));
+    EXPECT_EQ(milliseconds, (10 * 60 + 30) * 60 * 1000) << "the time of day stays";
+    reader.Cierra(0);
+    writer.Cierra(0);
+}
+
+TEST_F(ServerTables, AControlTableRebuiltByAStationStoppedAtAnyStatementKeepsItsCounters) {
+    BoxRecorder boxes;
+    bool completed = false;
+    for (long cut = 1; !completed && cut < 400; ++cut) {
+        SCOPED_TRACE(cut);
+        {
+            // A control table of the older layout, its counters 25 and 7.
+            ZubDatBDE t("ERP/CTL01", "CTL01H", ZUB_DRV_MSSQL, kLength, kLayout, kControl);
+            ASSERT_EQ(t.Crea(ZUB_MODE_SHARED_RW), 0);
+            char control[kLength] = {};
+            const std::int32_t count = 25, last = 7;
+            std::memcpy(control, &count, 4);
+            std::memcpy(control + 4, &last, 4);
+            ASSERT_EQ(t.Esc(0, control, 1, 0), 0);
+            t.Cierra(0);
+        }
+        ZubCierraBasesDatos();
+        // The station rebuilding it for the newer layout stops right after statement
+        // number `cut`.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            BoxRecorder quiet;
+            ZubDatBDE theirs("ERP/CTL01", nullptr, ZUB_DRV_MSSQL, kLength, kLayout, 0);
+            ArchControl newer(theirs.GetDBHandle(), ZUB_DRV_MSSQL, "CTL01H", 20, kControl + 1);
+            newer.Abre(ZUB_MODE_SHARED_RW);
+            erptest::dieAfterStatements(cut, true);
+            const bool rebuilt = newer.RestEstruc();
+            erptest::dieAfterStatements(0);
+            std::_Exit(rebuilt ? 10 : 11);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        completed = WEXITSTATUS(status) == 10;
+        ASSERT_TRUE(WEXITSTATUS(status) == 0 || completed) << WEXITSTATUS(status);
+
+        // The next station finds the counters, rebuilding the table first when needed.
+        ZubDatBDE t("ERP/CTL01", nullptr, ZUB_DRV_MSSQL, kLength, kLayout, 0);
+        ArchControl newer(t.GetDBHandle(), ZUB_DRV_MSSQL, "CTL01H", 20, kControl + 1);
+        ASSERT_NE(newer.Abre(ZUB_MODE_SHARED_RW), 1);
+        ASSERT_TRUE(newer.RestEstruc());
+        char back[20] = {};
+        ASSERT_EQ(newer.Lee(back), 0);
+        std::int32_t count = 0, last = 0;
+        std::memcpy(&count, back, 4);
+        std::memcpy(&last, back + 4, 4);
+        EXPECT_EQ(count, 25);
+        EXPECT_EQ(last, 7);
+        newer.Cierra(0);
+        t.Cierra(0);
+        ZubCierraBasesDatos();
+    }
+    EXPECT_TRUE(completed) << "the rebuild runs to its end once it is not stopped";
 }
 
 // A company's documents (headers and their lines in one file, the lines under the
@@ -586,43 +845,61 @@ TEST_F(ServerTables, AWrongPasswordIsAskedAgainWithANewTemporaryAliasAndACancelE
     EXPECT_EQ(boxes.loginsAsked.size(), 1u);
 }
 
-TEST_F(ServerTables, AStationKilledWhileItHeldTheReservationIsWaitedForABoundThenRepaired) {
+TEST_F(ServerTables, ARowOrTheControlRowAnotherConnectionHoldsMakesTheStationGiveUpAtTheBound) {
     BoxRecorder boxes;
+    waitBound("1");
     auto t = table("ERP", ZUB_DRV_MSSQL);
     ASSERT_EQ(t->Crea(ZUB_MODE_SHARED_RW), 0);
     ASSERT_EQ(t->Abre(), 0);
-    bt::configureAliases(
-        dir.path(), {{"ERP", "MSSQL", source, kUser, {}}, {"ERP2", "MSSQL", source, kUser, {}}});
-    waitBound("1");
-    auto theirs = std::make_shared<std::unique_ptr<ZubDatBDE>>();
-    Station other({
-        [=] {
-            BoxRecorder quiet;
-            *theirs =
-                std::make_unique<ZubDatBDE>("ERP2/CLIE01", "", ZUB_DRV_MSSQL, kLength, kLayout, 0);
-            return (*theirs)->Abre() == 0 && (*theirs)->Reserva(0, 1, 0);
-        },
-    });
-    ASSERT_TRUE(other.step());
-    other.kill();
-    EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 1) << "left reserved";
-
-    std::string r = record("1", "Uno", {1, 1, 124}, 0, 0, 0, 'A');
+    std::string one = record("1", "Uno", {1, 1, 124}, 0, 0, 0, 'A');
     char key[] = "1    ";
-    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 0u);
-    ASSERT_FALSE(boxes.boxes().empty());
-    EXPECT_EQ(
-        boxes.boxes()[0].text,
-        "El archivo CLIE01H est\xC3\xA1 reservado por otra estaci\xC3\xB3n, intente de nuevo");
-    char control[kLength] = {};
-    ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
-    EXPECT_EQ(std::string(control, 8), std::string(8, '\0')) << "nothing written";
-    char row[kLength];
-    EXPECT_EQ(t->Lee(1, row, 1, 0), 1);
-
-    // The repair clears the reservation; the next update goes through.
-    EXPECT_EQ(t->VerificaArchivo(), 1);
-    EXPECT_EQ(g_actualiza(t.get(), nullptr, 0, r.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 1u);
+    ASSERT_EQ(g_actualiza(t.get(), nullptr, 0, one.data(), key, 5, ZUB_ACT_ALTA, 0, nullptr), 1u);
+    struct Case {
+        const char* what;
+        const char* hold;
+        short operation;
+    };
+    const Case cases[] = {
+        {"the control row", "SELECT * FROM CLIE01H FOR UPDATE", ZUB_ACT_ALTA},
+        {"a data row", "SELECT * FROM CLIE01 WHERE NUM_REG = 1 FOR UPDATE", ZUB_ACT_MODIFICA},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto held = dir / ("held" + std::to_string(++n));
+        const int holder =
+            bt::pgServer().sqlInBackground(std::string("BEGIN;\n") + c.hold + ";\n\\! touch " +
+                                               held.string() + "\nSELECT pg_sleep(20);\nCOMMIT;",
+                                           currentDatabase());
+        for (int wait = 0; wait < 1000 && !std::filesystem::exists(held); ++wait)
+            ::usleep(10000);
+        ASSERT_TRUE(std::filesystem::exists(held)) << "the other connection holds its row";
+        boxes.clear();
+        char buffer[kLength];
+        ASSERT_EQ(t->Lee(1, buffer, 1, 0), 0);
+        std::string changed(buffer, kLength);
+        changed[32] = 'Z';
+        const unsigned record = c.operation == ZUB_ACT_ALTA ? 0 : 1;
+        EXPECT_EQ(
+            g_actualiza(t.get(), nullptr, record, changed.data(), key, 5, c.operation, 0, nullptr),
+            0u);
+        int status = 0;
+        EXPECT_EQ(::waitpid(holder, &status, WNOHANG), 0)
+            << "given up while the other connection still held its row";
+        bt::pgServer().sql(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE "
+            "'%pg_sleep%' AND pid <> pg_backend_pid();",
+            currentDatabase());
+        ::waitpid(holder, &status, 0);
+        EXPECT_EQ(bloqueo(t->GetDBHandle(), "CLIE01H"), 0) << "the reservation went back";
+        char control[kLength] = {};
+        ASSERT_EQ(t->Lee(0, control, 1, 0), 0);
+        std::int32_t count = 0;
+        std::memcpy(&count, control, 4);
+        EXPECT_EQ(count, 1) << "nothing written";
+        ASSERT_EQ(t->Lee(1, buffer, 1, 1), 0);
+        EXPECT_EQ(buffer[32], 'A') << "nothing written";
+    }
 }
 
 TEST_F(ServerTables, TwoStationsReserveOneControlRowInTurn) {

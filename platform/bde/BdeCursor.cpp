@@ -111,6 +111,8 @@ short Cursor::openOn(Database* database, const std::string& table, bool readOnly
     m_database = database;
     m_readOnly = readOnly;
     detail::Connection& c = *database->connection;
+    if (short state = c.state())
+        return state;
     m_table = c.storedName(detail::withoutOwner(database, table));
     if (m_table.empty())
         return kTableNotFound;
@@ -134,6 +136,8 @@ short Cursor::open(Database* database, const std::string& table, bool readOnly,
     // A dBASE table whose production index file is gone opens detached from its
     // indexes, or not at all, as the input handler answers.
     detail::Connection& c = *database->connection;
+    if (short state = c.state())
+        return state;
     if (c.productionIndexMissing(detail::withoutOwner(database, table))) {
         if (!detail::askMissingIndex(table))
             return kIndexFileMissing;
@@ -678,6 +682,13 @@ short Cursor::putField(int column, const Value& value) {
             stamp->value = encodeTimestamp(day, 0);
     }
     m_record[static_cast<size_t>(column - 1)] = kept;
+    return 0;
+}
+
+short Cursor::restoreField(int column, const Value& value) {
+    if (column < 1 || column > static_cast<int>(m_fields.size()))
+        return kFieldNotFound;
+    m_record[static_cast<size_t>(column - 1)] = value;
     return 0;
 }
 

@@ -1,8 +1,13 @@
 // Databases and their table operations: a folder's or a server's connection answers
 // each (see BdeEngine.h).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <strings.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "bde/BdeInternal.h"
 
@@ -17,9 +22,125 @@ std::string withoutOwner(const Database* database, const std::string& table) {
     return point == std::string::npos ? table : table.substr(point + 1);
 }
 
+namespace {
+
+std::string bootId() {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    std::getline(in, id);
+    return id;
+}
+
+// A process's start (clock ticks after boot, field 22 of its stat line); empty when it
+// does not run.
+std::string startOf(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return std::string();
+    // The command name, in parentheses, may hold blanks: the fields count after it.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::string();
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int n = 3; n <= 22 && fields >> field; ++n)
+        if (n == 22)
+            return field;
+    return std::string();
+}
+
+}  // namespace
+
+std::string processTag() {
+    const long pid = static_cast<long>(::getpid());
+    return "HOST " + bootId() + " " + std::to_string(pid) + " " + startOf(pid);
+}
+
+bool processGone(const std::string& tag) {
+    std::istringstream in(tag);
+    std::string kind, boot, start;
+    long pid = 0;
+    if (!(in >> kind >> boot >> pid >> start) || kind != "HOST" || pid <= 0)
+        return false;
+    // Another host's process (or this host's before it started again) is not known here.
+    const std::string ours = bootId();
+    if (ours.empty() || boot != ours)
+        return false;
+    const std::string now = startOf(pid);
+    return now.empty() || now != start;
+}
+
+std::string Connection::holderTag() {
+    return processTag();
+}
+
+short Connection::holderGone(const std::string& tag, bool& gone) {
+    gone = processGone(tag);
+    return 0;
+}
+
 }  // namespace detail
 
 using detail::withoutOwner;
+
+std::int64_t waitBound() {
+    constexpr double kDefaultSeconds = 30;
+    double seconds = kDefaultSeconds;
+    if (auto init = configList("\\SYSTEM\\INIT"))
+        for (const auto& entry : *init)
+            if (::strcasecmp(entry.name.c_str(), "RESERVATION WAIT") == 0) {
+                char* end = nullptr;
+                const double given = std::strtod(entry.value.c_str(), &end);
+                if (end != entry.value.c_str() && given > 0 && given < 86400)
+                    seconds = given;
+            }
+    return static_cast<std::int64_t>(seconds * 1000);
+}
+
+short setLockWait(Database* database, std::int64_t milliseconds) {
+    if (database == nullptr)
+        return kDriverNotSupported;
+    return database->connection->setLockWait(milliseconds < 1 ? 1 : milliseconds);
+}
+
+short databaseState(Database* database) {
+    if (database == nullptr)
+        return kDriverNotSupported;
+    return database->connection->state();
+}
+
+short beginTransaction(Database* database) {
+    if (database == nullptr)
+        return kDriverNotSupported;
+    return database->connection->begin();
+}
+
+short commitTransaction(Database* database) {
+    if (database == nullptr)
+        return kDriverNotSupported;
+    return database->connection->commit();
+}
+
+void rollbackTransaction(Database* database) {
+    if (database != nullptr)
+        database->connection->rollback();
+}
+
+bool ddlInTransaction(Database* database) {
+    return database != nullptr && database->connection->ddlInTransaction();
+}
+
+std::string holderTag(Database* database) {
+    return database ? database->connection->holderTag() : detail::processTag();
+}
+
+short holderGone(Database* database, const std::string& tag, bool& gone) {
+    gone = false;
+    if (database == nullptr)
+        return kDriverNotSupported;
+    return database->connection->holderGone(tag, gone);
+}
 
 short openDatabase(const std::string& name, Database** database) {
     if (database == nullptr)
@@ -59,6 +180,8 @@ short openAlias(const std::string& alias, const std::string& password, Database*
         source, detail::parameter(definition->parameters, "USER NAME"), password, result);
     if (!connection)
         return result;
+    // Every wait on a lock that another connection holds has the stations' bound.
+    connection->setLockWait(waitBound());
     *database = new Database{std::move(connection), std::string(), type};
     return 0;
 }
@@ -89,6 +212,15 @@ short executeStatement(Database* database, const std::string& statement,
     return result == 0 ? 0 : kSqlError;
 }
 
+short executeStatement(Database* database, const std::string& statement,
+                       const std::vector<Param>& params, std::int64_t& changes) {
+    changes = 0;
+    if (database == nullptr)
+        return kDriverNotSupported;
+    short result = database->connection->run(statement, params, nullptr, nullptr, 0, &changes);
+    return result == 0 || result == kLockConflict ? result : kSqlError;
+}
+
 short validateStatement(Database* database, const std::string& statement) {
     if (database == nullptr)
         return kDriverNotSupported;
@@ -105,6 +237,8 @@ short tableInfo(Database* database, const std::string& table, TableInfo& info) {
 short tableExists(Database* database, const std::string& table) {
     if (database == nullptr)
         return kDriverNotSupported;
+    if (short state = database->connection->state())
+        return state;
     return database->connection->storedName(withoutOwner(database, table)).empty() ? kTableNotFound
                                                                                    : 0;
 }
@@ -173,6 +307,8 @@ short tableFields(Database* database, const std::string& table, std::vector<Fiel
     if (database == nullptr)
         return kDriverNotSupported;
     detail::Connection& c = *database->connection;
+    if (short state = c.state())
+        return state;
     std::string name = c.storedName(withoutOwner(database, table));
     return name.empty() ? kTableNotFound : c.tableFields(name, fields);
 }
@@ -182,6 +318,8 @@ short tableIndexes(Database* database, const std::string& table, std::vector<Ind
     if (database == nullptr)
         return kDriverNotSupported;
     detail::Connection& c = *database->connection;
+    if (short state = c.state())
+        return state;
     std::string name = c.storedName(withoutOwner(database, table));
     return name.empty() ? kTableNotFound : c.tableIndexes(name, indexes);
 }

@@ -231,8 +231,43 @@ bool isServer(const Database* database);
 // Runs a statement written by the caller with its parameters; 0 or kSqlError.
 short executeStatement(Database* database, const std::string& statement,
                        const std::vector<Param>& params = {});
+// The same, telling how many rows it changed; 0, kLockConflict when a lock held
+// elsewhere outlasted the wait, or kSqlError.
+short executeStatement(Database* database, const std::string& statement,
+                       const std::vector<Param>& params, std::int64_t& changes);
 // Whether a statement written by the caller would run; 0 or kSqlError.
 short validateStatement(Database* database, const std::string& statement);
+
+// The bound of every wait on another station, in milliseconds: the configuration's
+// entry "RESERVATION WAIT" of "\SYSTEM\INIT", in seconds (a fraction allowed), 30
+// when it gives none. A server's database waits at most this long for a lock another
+// connection holds (its own lock timeout, set when it opens: PostgreSQL's
+// lock_timeout, SQL Server's and Sybase's LOCK_TIMEOUT, DB2's CURRENT LOCK TIMEOUT,
+// Informix's LOCK MODE, MySQL's innodb_lock_wait_timeout, SQLite's busy timeout), and a
+// statement that waited so long answers kLockConflict.
+std::int64_t waitBound();
+// Sets that wait of a server's database (folders never wait on a row); 0 or the
+// server's refusal.
+short setLockWait(Database* database, std::int64_t milliseconds);
+// 0 while the database can answer; else why it cannot: a folder whose engine file is
+// there but cannot be opened (kTableCorrupt, or kEngineFailure while another station
+// keeps it busy past the wait). Every table operation answers the same then.
+short databaseState(Database* database);
+// One transaction over several statements and table operations of a database;
+// kInvalidParameter where it has none. ddlInTransaction: creating, renaming and
+// deleting tables take part in it (else each commits on its own).
+short beginTransaction(Database* database);
+short commitTransaction(Database* database);
+void rollbackTransaction(Database* database);
+bool ddlInTransaction(Database* database);
+// Who holds a server's reservation, as another station can check: on PostgreSQL the
+// connection's server session (its process number and start), elsewhere this process
+// ("HOST <boot id> <pid> <start>"). holderGone answers whether the holder so named is
+// proven gone: a server session the server no longer runs, a process of this host that
+// no longer runs; anything else (another host's process, a session whose start the
+// server does not show) is not proven gone. A failed look is an error, never "gone".
+std::string holderTag(Database* database);
+short holderGone(Database* database, const std::string& tag, bool& gone);
 
 // What the engine's table list says of a table: its date (encodeDate) and time of day
 // (milliseconds) of the last change, and its size in bytes (0 and 0 where the
@@ -340,6 +375,10 @@ public:
     void clearRecord();
     short getField(int column, Value& value) const;  // 1-based
     short putField(int column, const Value& value);
+    // Puts back into the record buffer a value getField gave, as it is: putField keeps
+    // what the column will (a NULL becomes its type's blank, a date loses its time of
+    // day), which a trial put must not leave behind.
+    short restoreField(int column, const Value& value);
     // Writes the buffer as a new row (which becomes current), over the current row, or
     // deletes the current row (the position stays between its neighbours).
     short insert();

@@ -91,7 +91,32 @@ public:
     // the table is detached from its indexes when detach, else nothing is done.
     virtual bool productionIndexMissing(const std::string& table) = 0;
     virtual short detachIndexes(const std::string& table) = 0;
+
+    // 0 while the database can answer; else why it cannot (a folder whose engine file
+    // is there but cannot be opened: kTableCorrupt, or kEngineFailure while it is busy
+    // past its wait), which every table operation then answers.
+    virtual short state() { return 0; }
+    // How long a statement waits for a lock another connection holds (the server's own
+    // lock timeout); 0, or the server's refusal. Folders never wait on a row.
+    virtual short setLockWait(std::int64_t) { return 0; }
+    // One transaction over several statements and table operations; kInvalidParameter
+    // where the database has none. ddlInTransaction: table operations take part in it
+    // (else they commit on their own).
+    virtual short begin() { return kInvalidParameter; }
+    virtual short commit() { return kInvalidParameter; }
+    virtual void rollback() {}
+    virtual bool ddlInTransaction() { return false; }
+    // Who this connection's station is, as another station can check (holderGone).
+    virtual std::string holderTag();
+    // Whether the holder a tag names is proven gone: 0 and gone, or a failed look.
+    virtual short holderGone(const std::string& tag, bool& gone);
 };
+
+// This process as another process of this host can check: "HOST <boot id> <pid>
+// <start time>"; and whether a process so named is proven gone (only a process of this
+// host, since its start, can be).
+std::string processTag();
+bool processGone(const std::string& tag);
 
 // An alias: its database type and open parameters (of the configuration file or of
 // the session).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -672,6 +673,107 @@ public:
     bool productionIndexMissing(const std::string&) override { return false; }
     short detachIndexes(const std::string&) override { return 0; }
 
+    short setLockWait(std::int64_t milliseconds) override {
+        const std::string ms = std::to_string(milliseconds);
+        const std::string seconds = std::to_string((milliseconds + 999) / 1000);
+        const std::string dbms = upperOf(m_dbms);
+        auto has = [&](const char* what) { return dbms.find(what) != std::string::npos; };
+        std::string sql;
+        if (has("POSTGRES"))
+            sql = "SET lock_timeout = " + ms;
+        else if (has("SQLITE"))
+            sql = "PRAGMA busy_timeout = " + ms;
+        else if (has("SQL SERVER") || has("SYBASE") || has("ADAPTIVE"))
+            sql = "SET LOCK_TIMEOUT " + ms;
+        else if (has("DB2"))
+            sql = "SET CURRENT LOCK TIMEOUT " + seconds;
+        else if (has("INFORMIX"))
+            sql = "SET LOCK MODE TO WAIT " + seconds;
+        else if (has("MYSQL") || has("MARIADB"))
+            sql = "SET SESSION innodb_lock_wait_timeout = " + seconds;
+        else
+            return 0;  // a server without a session lock timeout of its own
+        std::vector<Row> rows;
+        const std::vector<FieldType> none;
+        return run(sql, {}, &none, &rows, 0, nullptr);
+    }
+    short begin() override {
+        return succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))
+                   ? 0
+                   : kServerFailure;
+    }
+    short commit() override {
+        const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+        short result = 0;
+        if (!succeeded(rc)) {
+            auto [state, message] = diagnostic(SQL_HANDLE_DBC, m_dbc);
+            m_lastError = state + " " + message;
+            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+            result = kServerFailure;
+        }
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        return result;
+    }
+    void rollback() override {
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+    bool ddlInTransaction() override {
+        SQLUSMALLINT capable = 0;
+        return succeeded(SQLGetInfo(m_dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)) &&
+               capable == SQL_TC_ALL;
+    }
+    // On PostgreSQL the holder is the connection's server session: its process number
+    // and its start, which the server shows of every session (its start only to the
+    // same user); elsewhere this process.
+    std::string holderTag() override {
+        if (upperOf(m_dbms).find("POSTGRES") == std::string::npos)
+            return Connection::holderTag();
+        std::vector<Row> rows;
+        const std::vector<FieldType> types = {FieldType::Int32, FieldType::Text};
+        if (run("SELECT pid, CAST(backend_start AS VARCHAR(64)) FROM pg_stat_activity WHERE pid "
+                "= pg_backend_pid()",
+                {}, &types, &rows, 1, nullptr) != 0 ||
+            rows.empty())
+            return Connection::holderTag();
+        const auto* pid = std::get_if<std::int64_t>(&rows[0][0]);
+        const auto* start = std::get_if<std::string>(&rows[0][1]);
+        if (pid == nullptr || start == nullptr || start->empty())
+            return Connection::holderTag();
+        return "PG " + std::to_string(*pid) + " " + *start;
+    }
+    short holderGone(const std::string& tag, bool& gone) override {
+        gone = false;
+        if (tag.rfind("PG ", 0) != 0)
+            return Connection::holderGone(tag, gone);
+        if (upperOf(m_dbms).find("POSTGRES") == std::string::npos)
+            return 0;  // another server's session cannot be looked at from here
+        const std::size_t blank = tag.find(' ', 3);
+        if (blank == std::string::npos)
+            return 0;
+        char* end = nullptr;
+        const long long pid = std::strtoll(tag.c_str() + 3, &end, 10);
+        const std::string start = tag.substr(blank + 1);
+        std::vector<Row> rows;
+        const std::vector<FieldType> types = {FieldType::Text};
+        short result =
+            run("SELECT CAST(backend_start AS VARCHAR(64)) FROM pg_stat_activity WHERE pid = ?",
+                {{std::int64_t{pid}, FieldType::Int32}}, &types, &rows, 0, nullptr);
+        if (result != 0)
+            return result;
+        // No session of that number, or one that started at another time: the holder's
+        // session ended. A session whose start the server does not show is not known.
+        gone = rows.empty();
+        for (const Row& row : rows) {
+            const auto* now = std::get_if<std::string>(&row[0]);
+            gone = now != nullptr && !now->empty() && *now != start;
+        }
+        return 0;
+    }
+
 private:
     void readDialect() {
         SQLWCHAR text[256] = {};
@@ -837,7 +939,12 @@ private:
         if (state.rfind("23", 0) == 0 || lower.find("unique") != std::string::npos ||
             lower.find("duplicate") != std::string::npos)
             return kKeyViolation;
-        if (state.rfind("40", 0) == 0 || state == "HYT00")
+        // A lock held elsewhere past the wait: PostgreSQL's lock_not_available, a
+        // deadlock or serialization failure, a timeout, a busy SQLite file.
+        if (state.rfind("40", 0) == 0 || state == "HYT00" || state == "55P03" ||
+            lower.find("lock timeout") != std::string::npos ||
+            lower.find("lock request time out") != std::string::npos ||
+            lower.find("database is locked") != std::string::npos)
             return kLockConflict;
         if (state.rfind("08", 0) == 0)
             return kServerFailure;

@@ -236,19 +236,30 @@ Value fromColumn(FieldType type, sqlite3_stmt* stmt, int column) {
 // A scoped transaction: rolled back unless committed.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : m_db(db), m_open(run(db, "BEGIN IMMEDIATE") == 0) {}
+    // Inside a transaction the caller began, a savepoint of it.
+    explicit Transaction(sqlite3* db)
+        : m_db(db),
+          m_nested(sqlite3_get_autocommit(db) == 0),
+          m_open(run(db, m_nested ? "SAVEPOINT bde_step" : "BEGIN IMMEDIATE") == 0) {}
     ~Transaction() {
-        if (m_open)
+        if (!m_open)
+            return;
+        if (m_nested) {
+            run(m_db, "ROLLBACK TO bde_step");
+            run(m_db, "RELEASE bde_step");
+        } else {
             run(m_db, "ROLLBACK");
+        }
     }
     bool open() const { return m_open; }
     short commit() {
         m_open = false;
-        return run(m_db, "COMMIT");
+        return run(m_db, m_nested ? "RELEASE bde_step" : "COMMIT");
     }
 
 private:
     sqlite3* m_db;
+    bool m_nested;
     bool m_open;
 };
 
@@ -287,6 +298,18 @@ public:
     }
     ~SqliteConnection() override { sqlite3_close_v2(m_db); }
     sqlite3* handle() const { return m_db; }
+
+    short begin() override {
+        if (sqlite3_get_autocommit(m_db) == 0)
+            return kInvalidParameter;
+        return detail::run(m_db, "BEGIN IMMEDIATE");
+    }
+    short commit() override { return detail::run(m_db, "COMMIT"); }
+    void rollback() override {
+        if (sqlite3_get_autocommit(m_db) == 0)
+            detail::run(m_db, "ROLLBACK");
+    }
+    bool ddlInTransaction() override { return true; }
 
     const Dialect& dialect() const override { return m_dialect; }
     std::string name(const std::string& identifier) const override {
@@ -993,7 +1016,10 @@ bool engineFileThere(const std::string& folder) {
 // A folder's database. Its engine file is made only when a table is made in it (or a
 // statement that changes something runs): until then the folder answers as one
 // without tables, from an empty database in memory, and leaves no file behind a look;
-// once another station has made the file, it is opened.
+// once another station has made the file, it is opened. A file that is there and
+// cannot be opened (damaged, another program's, busy past the wait) is never taken for
+// a folder without tables: every operation answers why it cannot, and the next one
+// tries the file again.
 class FolderConnection : public Connection {
 public:
     FolderConnection(std::string folder, std::unique_ptr<SqliteConnection> file)
@@ -1012,7 +1038,10 @@ public:
     std::string name(const std::string& identifier) const override {
         return detail::quoted(identifier);
     }
-    std::string storedName(const std::string& table) override { return use().storedName(table); }
+    std::string storedName(const std::string& table) override {
+        Connection* c = use();
+        return c ? c->storedName(table) : std::string();
+    }
     Value stored(FieldType type, const Value& value) const override {
         return storedValue(type, value);
     }
@@ -1027,58 +1056,98 @@ public:
         Connection* c = forStatement(sql);
         return c ? c->runDescribed(sql, params, columns, rows) : m_result;
     }
-    short validate(const std::string& sql) override { return use().validate(sql); }
+    short validate(const std::string& sql) override {
+        Connection* c = use();
+        return c ? c->validate(sql) : m_result;
+    }
     short tableFields(const std::string& table, std::vector<FieldDesc>& fields) override {
-        return use().tableFields(table, fields);
+        Connection* c = use();
+        return c ? c->tableFields(table, fields) : m_result;
     }
     short tableIndexes(const std::string& table, std::vector<IndexDesc>& indexes) override {
-        return use().tableIndexes(table, indexes);
+        Connection* c = use();
+        return c ? c->tableIndexes(table, indexes) : m_result;
     }
     short tableInfo(const std::string& table, TableInfo& info) override {
-        return use().tableInfo(table, info);
+        Connection* c = use();
+        return c ? c->tableInfo(table, info) : m_result;
     }
     short createTable(const std::string& table, const std::vector<FieldDesc>& fields,
                       const std::vector<IndexDesc>& indexes, const TableOptions& options) override {
         Connection* c = made();
         return c ? c->createTable(table, fields, indexes, options) : m_result;
     }
-    short deleteTable(const std::string& table) override { return use().deleteTable(table); }
-    short renameTable(const std::string& table, const std::string& newName) override {
-        return use().renameTable(table, newName);
+    short deleteTable(const std::string& table) override {
+        Connection* c = use();
+        return c ? c->deleteTable(table) : m_result;
     }
-    short emptyTable(const std::string& table) override { return use().emptyTable(table); }
+    short renameTable(const std::string& table, const std::string& newName) override {
+        Connection* c = use();
+        return c ? c->renameTable(table, newName) : m_result;
+    }
+    short emptyTable(const std::string& table) override {
+        Connection* c = use();
+        return c ? c->emptyTable(table) : m_result;
+    }
     short addIndex(const std::string& table, const IndexDesc& index) override {
-        return use().addIndex(table, index);
+        Connection* c = use();
+        return c ? c->addIndex(table, index) : m_result;
     }
     short deleteIndex(const std::string& table, const std::string& index) override {
-        return use().deleteIndex(table, index);
+        Connection* c = use();
+        return c ? c->deleteIndex(table, index) : m_result;
     }
-    short rebuildIndexes(const std::string& table) override { return use().rebuildIndexes(table); }
+    short rebuildIndexes(const std::string& table) override {
+        Connection* c = use();
+        return c ? c->rebuildIndexes(table) : m_result;
+    }
     short addFields(const std::string& table, const std::vector<FieldDesc>& fields,
                     int position) override {
-        return use().addFields(table, fields, position);
+        Connection* c = use();
+        return c ? c->addFields(table, fields, position) : m_result;
     }
     short tableType(const std::string& table, std::string& type, int& level) override {
-        return use().tableType(table, type, level);
+        Connection* c = use();
+        return c ? c->tableType(table, type, level) : m_result;
     }
     short holdTable(const std::string& table, bool exclusive, sa::win::UniqueFd& fd) override {
-        return use().holdTable(table, exclusive, fd);
+        Connection* c = use();
+        return c ? c->holdTable(table, exclusive, fd) : m_result;
     }
     std::string lockFile(const std::string& table) const override {
         return lockFilePath(m_folder, table);
     }
     bool productionIndexMissing(const std::string& table) override {
-        return use().productionIndexMissing(table);
+        Connection* c = use();
+        return c && c->productionIndexMissing(table);
     }
-    short detachIndexes(const std::string& table) override { return use().detachIndexes(table); }
+    short detachIndexes(const std::string& table) override {
+        Connection* c = use();
+        return c ? c->detachIndexes(table) : m_result;
+    }
+    short state() override { return use() ? 0 : m_result; }
+    short begin() override {
+        Connection* c = made();
+        return c ? c->begin() : m_result;
+    }
+    short commit() override { return m_file ? m_file->commit() : kInvalidParameter; }
+    void rollback() override {
+        if (m_file)
+            m_file->rollback();
+    }
+    bool ddlInTransaction() override { return true; }
 
 private:
     // The engine file, when it is there (made meanwhile by another station, too), else
-    // the empty database.
-    Connection& use() {
-        if (!m_file && engineFileThere(m_folder))
+    // the empty database; null when the file is there and cannot be opened (m_result
+    // says why).
+    Connection* use() {
+        if (!m_file && engineFileThere(m_folder)) {
             open(false);
-        return m_file ? static_cast<Connection&>(*m_file) : *m_empty;
+            if (!m_file)
+                return nullptr;
+        }
+        return m_file ? static_cast<Connection*>(m_file.get()) : m_empty.get();
     }
     Connection* made() {
         if (!m_file)
@@ -1089,17 +1158,19 @@ private:
         m_file = openEngineFile(m_folder, make, m_result);
         if (m_file)
             m_empty.reset();
+        else if (m_result == kLockConflict)
+            m_result = kEngineFailure;
     }
     // A statement that changes nothing runs where the folder's tables are; one that
     // changes something makes the engine file first.
     Connection* forStatement(const std::string& sql) {
-        Connection& c = use();
-        if (m_file)
-            return m_file.get();
+        Connection* c = use();
+        if (c == nullptr || m_file)
+            return c;
         Statement s(m_empty->handle(), sql);
         if (s.ok() && !sqlite3_stmt_readonly(s.get()))
             return made();
-        return &c;
+        return c;
     }
 
     std::string m_folder;

@@ -185,6 +185,51 @@ void PgServer::sql(const std::string& statement, const std::string& database) co
                nullptr, m_folder / "psql.log", statement + "\n");
 }
 
+int PgServer::sqlInBackground(const std::string& statement, const std::string& database) const {
+    int in[2];
+    if (::pipe(in) != 0)
+        throw std::runtime_error("pipe");
+    const std::vector<std::string> arguments = {(m_bin / "psql").string(),
+                                                "-h",
+                                                m_folder.string(),
+                                                "-p",
+                                                "5432",
+                                                "-U",
+                                                "postgres",
+                                                "-d",
+                                                database,
+                                                "-v",
+                                                "ON_ERROR_STOP=1",
+                                                "-q",
+                                                "-f",
+                                                "-"};
+    const fs::path log = m_folder / "psql.log";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork");
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::close(in[0]);
+        ::close(in[1]);
+        int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    const std::string text = statement + "\n";
+    (void)!::write(in[1], text.data(), text.size());
+    ::close(in[1]);
+    return static_cast<int>(pid);
+}
+
 void PgServer::addUser(const std::string& user, const std::string& password) {
     sql("CREATE ROLE \"" + user + "\" LOGIN PASSWORD " + literal(password) + ";");
 }

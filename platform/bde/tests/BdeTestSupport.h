@@ -49,6 +49,9 @@ public:
     std::string source(const std::string& database) const;
     // Runs SQL as the superuser in a database; throws when psql fails.
     void sql(const std::string& statement, const std::string& database = "postgres") const;
+    // Starts psql running SQL as the superuser in a database without waiting for it
+    // (another program that holds locks meanwhile); the caller reaps the process.
+    int sqlInBackground(const std::string& statement, const std::string& database) const;
     // A login role with a password and a database of its own, made once.
     void addUser(const std::string& user, const std::string& password);
     void addDatabase(const std::string& database, const std::string& owner);

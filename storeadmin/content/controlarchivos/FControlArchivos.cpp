@@ -111,6 +111,8 @@ void TfrmControlArchivos::construye() {
     m_barra->addSeparator();
     agrega(QStringLiteral("Limpiar archivos temporales"), QStyle::SP_TrashIcon,
            &TfrmControlArchivos::LimpiarArchivosTemporales);
+    agrega(QStringLiteral("Corregir reservas"), QStyle::SP_DialogResetButton,
+           &TfrmControlArchivos::CorregirReservasClick);
     agrega(QStringLiteral("Opciones"), QStyle::SP_FileDialogContentsView,
            &TfrmControlArchivos::OpcionesClick);
 
@@ -474,6 +476,29 @@ void TfrmControlArchivos::AbrirTiendaExecute() {
     }
 }
 
+void TfrmControlArchivos::CorregirReservasClick() {
+    const int i = m_listaTiendas->currentRow();
+    if (i < 0 || i >= m_tiendas.size()) {
+        ui::showInformation(QStringLiteral("Seleccione una tienda."));
+        return;
+    }
+    // Each reservation cleared is told by the ERP libraries themselves; then the count.
+    const int corregidas = m_control->ReparaReservasErp(m_tiendas[i].clave);
+    if (corregidas < 0)
+        ui::showError(QStringLiteral("No es posible corregir las reservas de los archivos "
+                                     "del ERP de la tienda ") +
+                      m_tiendas[i].nombre + QStringLiteral("."));
+    else if (corregidas == 0)
+        ui::showInformation(QStringLiteral("No hay reservas por corregir en los archivos del "
+                                           "ERP de la tienda ") +
+                            m_tiendas[i].nombre + QStringLiteral("."));
+    else
+        ui::showInformation(QStringLiteral("Reservas corregidas en los archivos del ERP de la "
+                                           "tienda ") +
+                            m_tiendas[i].nombre + QStringLiteral(": ") +
+                            QString::number(corregidas) + QStringLiteral("."));
+}
+
 void TfrmControlArchivos::llenarListaRespaldos() {
     if (m_controlada < 0)
         m_respaldos->Limpia();
@@ -511,6 +536,7 @@ void TfrmControlArchivos::habilitaBotones() {
             a->setEnabled(si);
     };
     habilita("Abrir tienda.", hayTienda);
+    habilita("Corregir reservas", hayTienda);
     habilita("Verificación física.", pagina == 0 || !tablas);
     habilita("Verificación lógica.", pagina == 0 || !tablas);
     habilita("Respaldar.", pagina == 1);

@@ -6,7 +6,8 @@
 // tables (the lists' view styles: VistasLista.h). From the tool bar: open a store for
 // control, the physical and the logical verification of the selected tables
 // (TfrmVerificacion), backup and restore, the rebuild of the transmission tables, the
-// clean-up of the old engine's temporary files and the options. The data side is
+// clean-up of the old engine's temporary files, the repair of the reservations left
+// on the selected store's ERP tables on a server, and the options. The data side is
 // TControlArchivos (controlarchivos): the store opened for control is held there (its
 // in-use marker taken exclusively, ENRESTAURACION set) until another store is opened
 // for control or the window closes.
@@ -62,6 +63,10 @@ public:
     void ReinstalarClick();
     void ReconstruirClick();
     bool LimpiarArchivosTemporales();
+    // "Corregir reservas": the reservations that stations which stopped left on the
+    // selected store's ERP tables kept on a server are cleared where their holder is
+    // proven gone (TControlArchivos::ReparaReservasErp), and the count is told.
+    void CorregirReservasClick();
     void OpcionesClick();
     void SeleccionarTodo();
     void VistasClick();

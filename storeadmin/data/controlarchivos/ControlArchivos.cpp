@@ -2,6 +2,7 @@
 
 #include "dbcreate/Diccionario.h"
 #include "error/Error.h"
+#include "interfaz/Interfaz.h"
 #include "messages/MessageService.h"
 #include "reconstruccion/ReconstruccionLogica.h"
 #include "winqt/QtPaths.h"
@@ -150,6 +151,33 @@ std::optional<TiendaRegistrada> TControlArchivos::Tienda(int clave) {
                                 t.field(QStringLiteral("DESCRIP_LAR")).asString(),
                                 carpetaLimpia(t.field(QStringLiteral("DIR_LOCAL")).asString())};
     });
+}
+
+int TControlArchivos::ReparaReservasErp(int clave) {
+    struct Erp {
+        short empresa = 0;
+        std::string dirExeVaro, dirBdVaro;
+    };
+    const std::optional<Erp> erp = enTiendas([&]() -> std::optional<Erp> {
+        Table t(m_registro, QStringLiteral("TIENDAS"));
+        t.open();
+        if (!t.locate(QStringLiteral("CVE_TIENDA"), {clave}))
+            return std::nullopt;
+        return Erp{static_cast<short>(t.field(QStringLiteral("NUM_EMPRESA")).asInteger()),
+                   t.field(QStringLiteral("DIR_EXEVARO")).asString().trimmed().toStdString(),
+                   t.field(QStringLiteral("DIR_BDVARO")).asString().trimmed().toStdString()};
+    });
+    if (!erp)
+        return -1;
+    // The link holds one company: the program's interface object goes first.
+    LiberaInterfaz();
+    auto enlace = m_storeAdminIni
+                      ? std::make_unique<TInterfaz>(erp->empresa, erp->dirExeVaro, erp->dirBdVaro,
+                                                    *m_storeAdminIni)
+                      : std::make_unique<TInterfaz>(erp->empresa, erp->dirExeVaro, erp->dirBdVaro);
+    if (!enlace->Conectado())
+        throw InterfazError(interfaz::kSinConexion);
+    return enlace->ReparaReservas();
 }
 
 bool TControlArchivos::LimpiaArchivosTemporales(const QString& carpeta) {

@@ -19,6 +19,10 @@
 // (tablas.sqlite and its -journal, -wal and -shm files) and the lock sidecar
 // tablas.locks never match and are never deleted.
 //
+// The ERP side. The repair of the reservations left on the ERP company's server
+// tables goes through the ERP libraries (interfaz), with the store closed: the
+// program's own interface object is let go first, since the link holds one company.
+//
 // Messages go through the message service with the system's texts.
 
 #include "error/Error.h"
@@ -29,6 +33,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +97,17 @@ public:
     QList<TiendaRegistrada> Tiendas();
     std::optional<TiendaRegistrada> Tienda(int clave);
 
+    // Clears the reservations that stations which stopped left on the tables of store
+    // `clave`'s ERP company kept on a server (TInterfaz::ReparaReservas, through the
+    // ERP libraries of the store's ERP program folder, connected for the call alone):
+    // how many were cleared, -1 when the store is not registered or the ERP libraries
+    // lack the repair. A reservation whose holder runs is never cleared. The ERP that
+    // cannot be reached throws InterfazError.
+    int ReparaReservasErp(int clave);
+    // The settings file the ERP version probe of that connection uses (by default
+    // STOREADMIN.Ini beside the program).
+    void PonArchivoIni(const std::filesystem::path& ini) { m_storeAdminIni = ini; }
+
     // Deletes the *.lck files of `carpeta`, then its *.net files; false at the first
     // file that cannot be deleted (a failed *.lck leaves the *.net files alone).
     static bool LimpiaArchivosTemporales(const QString& carpeta);
@@ -152,6 +168,7 @@ private:
     tabledb::Database& m_registro;
     struct Tomada;
     std::unique_ptr<Tomada> m_tomada;
+    std::optional<std::filesystem::path> m_storeAdminIni;
 };
 
 // The folder of a store's transmission tables.

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "erpfiles/ReservationRepair.h"
 #include "erpfiles/ZubHost.h"
 #include "erpversion/ErpVersion.h"
 #include "ipc/SharedRecords.h"
@@ -191,6 +192,8 @@ void TInterfaz::crea(short empresa, const std::string& dirExeVaro, const std::st
     m_existeAlmacen = exporta<ExisteAlmacenFn>(m_modulo, "ExisteAlmacen");
     m_existeAlmacenP = exporta<ExisteAlmacenPFn>(m_modulo, "ExisteAlmacenP");
     m_vsDocto = exporta<VsDoctoFn>(m_modulo, "vs_docto");
+    // ErpFiles' own export, found through the link that loaded it.
+    m_reparaReservas = exporta<RepairLeftReservationsFn>(m_modulo, "RepairLeftReservations");
     m_cuantasFactsAsoc = exporta<CuantasFactsAsocFn>(m_modulo, "CuantasFactsAsoc");
     if (m_ejecutaQueryVaro == nullptr) {
         m_documento.error = kSinDespachador;
@@ -499,6 +502,11 @@ bool TInterfaz::FleteEnDocumento() {
 bool TInterfaz::VsDocto() {
     requiereConexion();
     return m_vsDocto != nullptr && m_vsDocto(1) != 0;
+}
+
+int TInterfaz::ReparaReservas() {
+    requiereConexion();
+    return m_reparaReservas != nullptr ? m_reparaReservas() : -1;
 }
 
 }  // namespace sa::storeadmin

@@ -174,6 +174,11 @@ public:
     // InterfazError "Error: no hay conexión con BD Varo"; a link without the export
     // answers false.
     bool VsDocto();
+    // Clears the reservations that stations which stopped left on the company's tables
+    // kept on a server (ErpFiles' RepairLeftReservations: only where the holder is
+    // proven gone or none is recorded; each one cleared is told in a box): how many,
+    // or -1 when the ERP libraries lack the repair. Not connected: throws InterfazError.
+    int ReparaReservas();
     // The copy LeeParametrosEmpresa took last.
     const std::array<char, interfaz::kParametros>& Parametros() const { return m_parametros; }
 
@@ -203,6 +208,7 @@ private:
     ExisteAlmacenFn m_existeAlmacen = nullptr;
     ExisteAlmacenPFn m_existeAlmacenP = nullptr;
     VsDoctoFn m_vsDocto = nullptr;
+    std::int32_t (*m_reparaReservas)() = nullptr;
     CuantasFactsAsocFn m_cuantasFactsAsoc = nullptr;
     PARAM_LECTURA m_consulta{};
     PARAM_DOCTO m_documento{};

@@ -1,9 +1,19 @@
 // The file control window under offscreen: stores, control, verification, options.
 #include "TiendaPrueba.h"
 
+#include "bde/BdeEngine.h"
+#include "bde/tests/BdeTestSupport.h"
 #include "controlarchivos/FControlArchivos.h"
 #include "controlarchivos/FVerificacion.h"
+#include "erpfiles/ArchControl.h"
+#include "erpfiles/BaseLib.h"
+#include "erpfixture/ErpFixture.h"
+#include "ipc/SharedRecords.h"
 #include "winqt/RegistryKey.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QListWidget>
 #include <QPushButton>
@@ -278,4 +288,96 @@ TEST_F(VentanaControlArchivos, ATableThatCannotBeOpenedIsNamed) {
     ASSERT_EQ(cajas.count(), 1u);
     EXPECT_EQ(cajas.last().text, QStringLiteral("Error en apertura de la tabla CAMPOS."));
     EXPECT_FALSE(v->MuestraTablas());
+}
+
+// The ERP company of store 1 keeps its sellers and product lines on a server (SQLite's
+// ODBC driver under an alias typed MSSQL). A station killed while it held the
+// sellers' reservation left it; this process, which runs, holds the lines'.
+TEST_F(VentanaControlArchivos, CorrectingReservationsClearsOnlyThoseWhoseHolderIsGone) {
+    namespace fx = sa::erpfixture;
+    namespace bt = sa::bde::test;
+    const std::filesystem::path erp = dir / "erp", datos = erp / "datos01";
+    std::filesystem::create_directories(erp);
+    for (const char* name : {"libErpFiles.so", "libErpBase.so", "libErpProc.so", "libErpEnv.so",
+                             "libErpLibShared.so", "libErpLink.so"})
+        std::filesystem::copy_file(sa::test::buildBinDir() / name, erp / name);
+    bt::configureAliases(dir.path(),
+                         {{"ERPMS", "MSSQL", bt::sqliteSource(dir / "erp.db"), "ADMIN", {}}});
+    fx::writeProgram(erp);
+    fx::writeCompany({erp, datos, 1}, {fx::kVendedores, fx::kLineas},
+                     {ZUB_DRV_MSSQL, "ERPMS", "ADMIN", "secreto"});
+    {
+        sa::tabledb::Table t(*bdRegistro, QStringLiteral("TIENDAS"));
+        t.open();
+        ASSERT_TRUE(t.locate(QStringLiteral("CVE_TIENDA"), {1}));
+        t.edit();
+        t.setValue(QStringLiteral("NUM_EMPRESA"), 1);
+        t.setValue(QStringLiteral("DIR_EXEVARO"), q(erp));
+        t.setValue(QStringLiteral("DIR_BDVARO"), q(datos));
+        t.post();
+    }
+    OpenStoreBlock bloque;
+    bloque.writeErpLogin("ADMIN", "secreto");
+
+    // Takes the reservation of a control table as a station does.
+    auto reserva = [](const char* control, std::unique_ptr<ArchControl>& holder) {
+        sa::bde::Database* db = nullptr;
+        if (sa::bde::openAlias("ERPMS", "secreto", &db) != 0)
+            return false;
+        holder = std::make_unique<ArchControl>(db, ZUB_DRV_MSSQL, control, 9, 0);
+        return holder->Abre(ZUB_MODE_SHARED_RW) == 0 && holder->Reserva(1, 0);
+    };
+    const pid_t station = ::fork();
+    ASSERT_GE(station, 0);
+    if (station == 0) {
+        std::unique_ptr<ArchControl> held;
+        std::_Exit(reserva("VEND01H", held) ? 0 : 1);  // killed while it held it
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(station, &status, 0), station);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::unique_ptr<ArchControl> ours;
+    ASSERT_TRUE(reserva("CLIN01H", ours));
+
+    auto bloqueo = [&](const char* control) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2((dir / "erp.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = std::string("SELECT BLOQUEO FROM ") + control;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+        int valor = -1;
+        if (st && sqlite3_step(st) == SQLITE_ROW)
+            valor = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return valor;
+    };
+    ASSERT_EQ(bloqueo("VEND01H"), 1);
+    ASSERT_EQ(bloqueo("CLIN01H"), 1);
+
+    auto v = ventana();
+    v->Control().PonArchivoIni(dir / "STOREADMIN.Ini");
+    QAction* corregir = v->Accion(QStringLiteral("Corregir reservas"));
+    ASSERT_NE(corregir, nullptr);
+    EXPECT_TRUE(corregir->isEnabled());
+    corregir->trigger();
+    EXPECT_EQ(bloqueo("VEND01H"), 0) << "its holder is gone";
+    EXPECT_EQ(bloqueo("CLIN01H"), 1) << "its holder runs";
+    ASSERT_EQ(cajas.count(), 2u);
+    EXPECT_EQ(cajas.boxes()[0].text, QStringLiteral("Archivo VEND01H, error corregido"));
+    EXPECT_EQ(
+        cajas.boxes()[1].text,
+        QStringLiteral("Reservas corregidas en los archivos del ERP de la tienda Tienda Uno: 1."));
+
+    // Once cleared, nothing is left to correct while the live holder keeps its own.
+    cajas.clear();
+    corregir->trigger();
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("No hay reservas por corregir en los archivos del ERP de la tienda "
+                             "Tienda Uno."));
+    EXPECT_EQ(bloqueo("CLIN01H"), 1);
+    ASSERT_TRUE(ours->Reserva(0, 0));
+    ours->Cierra(0);
 }
