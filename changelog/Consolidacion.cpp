@@ -28,10 +28,12 @@ constexpr Regla kClave[3][4] = {
     /* '-' */ {agrega('-'), reemplaza('-'), borra, reemplaza('-')},
 };
 
+// As the keyed logs: an addition on a pending deletion leaves a change, so that the
+// web store gets the row again, and a deletion after it is still sent.
 //                                     none            '-'             '+'    other
 constexpr Regla kEnvio[3][4] = {
     /* '*' */ {agrega('*'), nada, nada, nada},
-    /* '+' */ {agrega('+'), nada, nada, nada},
+    /* '+' */ {agrega('+'), reemplaza('*'), nada, nada},
     /* '-' */ {agrega('-'), reemplaza('-'), borra, reemplaza('-')},
 };
 

@@ -68,7 +68,7 @@ TEST_F(ChangeLogTest, KeyedMergeFollowsItsTableForEveryPair) {
     EXPECT_EQ(count("BCLIENTES"), 14);
 }
 
-// Shipment and cross-sell logs: a deletion followed by an addition stays a deletion.
+// Shipment and cross-sell logs: a deletion followed by an addition is a change.
 const Case kComposite[] = {
     {nullptr, '*', keyed("*", true)},
     {nullptr, '+', keyed("+", true)},
@@ -76,7 +76,7 @@ const Case kComposite[] = {
     {nullptr, '$', none()},
 
     {"-", '*', keyed("-", true)},
-    {"-", '+', keyed("-", true)},
+    {"-", '+', keyed("*", true)},
     {"-", '-', keyed("-", true)},
     {"-", 'x', keyed("-", false)},
 

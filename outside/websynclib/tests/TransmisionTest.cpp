@@ -532,6 +532,36 @@ TEST_F(TransmisionTest, TheWebStoreHoldsARowDeletedAndAddedAgainExactlyWhenTheSt
          [](int n) { return QVariantList{100 + n}; },
          "NOMBRE",
          [](TdtmBitacora& l, int n, char m) { l.RegistraCategoria(100 + n, m, false); }},
+        {"ENVIOS",
+         "BENVIOS",
+         {QStringLiteral("CVE_ZONA"), QStringLiteral("CVE_TFLETE")},
+         [](int n) {
+             return QVariantList{QStringLiteral("Z%1").arg(n), "TF1"};
+         },
+         "TEXTO",
+         [](TdtmBitacora& l, int n, char m) {
+             l.RegistraEnvio(QStringLiteral("Z%1").arg(n), QStringLiteral("TF1"), m);
+         }},
+        {"CCRUZADAS",
+         "BCCRUZADAS",
+         {QStringLiteral("CVE_PRODUCTO"), QStringLiteral("CVE_SUBCATEGORIA"),
+          QStringLiteral("CVE_CATEGORIA")},
+         [&](int n) {
+             return QVariantList{producto(n), 1, 2};
+         },
+         nullptr,
+         [&](TdtmBitacora& l, int n, char m) { l.RegistraCCruzada(producto(n), 1, m, 2); }},
+        {"PCRUZADOS",
+         "BPCRUZADOS",
+         {QStringLiteral("CVE_PRODUCTO"), QStringLiteral("CVE_SUBCATEGORIA"),
+          QStringLiteral("CVE_PCATEGORIA"), QStringLiteral("CVE_PCRUZADO")},
+         [&](int n) {
+             return QVariantList{producto(n), 1, 2, "P0"};
+         },
+         nullptr,
+         [&](TdtmBitacora& l, int n, char m) {
+             l.RegistraPCruzado(producto(n), 1, m, QStringLiteral("P0"), 2);
+         }},
     };
     const char* const escenarios[] = {
         "+S-+-S",    // deleted again before the next send
