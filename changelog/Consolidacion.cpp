@@ -28,15 +28,20 @@ constexpr Regla kClave[3][4] = {
     /* '-' */ {agrega('-'), reemplaza('-'), borra, reemplaza('-')},
 };
 
+// As the keyed logs: an addition on a pending deletion leaves a change, so that the
+// web store gets the row again, and a deletion after it is still sent.
 //                                     none            '-'             '+'    other
 constexpr Regla kEnvio[3][4] = {
     /* '*' */ {agrega('*'), nada, nada, nada},
-    /* '+' */ {agrega('+'), nada, nada, nada},
+    /* '+' */ {agrega('+'), reemplaza('*'), nada, nada},
     /* '-' */ {agrega('-'), reemplaza('-'), borra, reemplaza('-')},
 };
 
 // Columns in the order of PendienteProducto: none, '-', '+' product, '+' category,
-// '*' product, '*' category, '$' product, '$' category.
+// '*' product, '*' category, '$' product, '$' category. An addition on a pending
+// deletion leaves a change: the web store may still hold the row the deletion was for,
+// and a pending '+' that a later deletion meets is dropped with nothing sent, which
+// would leave that row there. The web store replaces or adds the row for a '*' alike.
 constexpr Regla kProducto[4][8] = {
     /* '$' */
     {agrega('$'), marcaPrecio, marcaPrecio, marcaPrecio, marcaPrecio, marcaPrecio, marcaPrecio,
@@ -44,7 +49,7 @@ constexpr Regla kProducto[4][8] = {
     /* '*' */
     {agrega('*'), nada, nada, conImagen('*'), nada, conImagen('*'), cambiaA('*'), conImagen('*')},
     /* '+' */
-    {agrega('+'), reemplaza('+'), nada, nada, nada, nada, nada, nada},
+    {agrega('+'), reemplaza('*'), nada, nada, nada, nada, nada, nada},
     /* '-' */
     {agrega('-'), conImagen('-'), borra, borra, conImagen('-'), conImagen('-'), conImagen('-'),
      conImagen('-')},

@@ -3,8 +3,8 @@
 // key (none, or its movement) and a new movement, what the merge does. A log holds
 // at most one pending entry per key, and the tables keep the net effect:
 //   - an addition followed by a deletion leaves nothing to send;
-//   - in the keyed logs a deletion followed by an addition becomes a change, in the
-//     product log it stays an addition;
+//   - a deletion followed by an addition becomes a change: the web store gets the
+//     row again, and a deletion after it is still sent;
 //   - repeated changes stay one entry;
 //   - in the product log a price change marks the pending entry's PRECIO, and a
 //     change replaces a pending category-level entry, keeping its IMAGEN.

@@ -68,7 +68,7 @@ TEST_F(ChangeLogTest, KeyedMergeFollowsItsTableForEveryPair) {
     EXPECT_EQ(count("BCLIENTES"), 14);
 }
 
-// Shipment and cross-sell logs: a deletion followed by an addition stays a deletion.
+// Shipment and cross-sell logs: a deletion followed by an addition is a change.
 const Case kComposite[] = {
     {nullptr, '*', keyed("*", true)},
     {nullptr, '+', keyed("+", true)},
@@ -76,7 +76,7 @@ const Case kComposite[] = {
     {nullptr, '$', none()},
 
     {"-", '*', keyed("-", true)},
-    {"-", '+', keyed("-", true)},
+    {"-", '+', keyed("*", true)},
     {"-", '-', keyed("-", true)},
     {"-", 'x', keyed("-", false)},
 
@@ -137,7 +137,8 @@ TEST_F(ChangeLogTest, ShipmentAndCrossSellMergesFollowTheirTableForEveryPair) {
 
 // The product log. Seeded rows carry IMAGEN false and the PRECIO a writer would have
 // given them ('*' and '$' true); the writers are called with the image flag true, so
-// IMAGEN tells whether a rewritten row kept the pending row's flag.
+// IMAGEN tells whether a rewritten row kept the pending row's flag. A deletion followed
+// by an addition is a change (with PRECIO, as a change is written), as in the keyed logs.
 struct ProductCase {
     int category;         // 0: the product itself (RegistraProducto)
     const char* pending;  // nullptr: none
@@ -161,7 +162,7 @@ const ProductCase kProduct[] = {
     {0, "$", true, '*', product("*", true, true, false, true)},
 
     {0, nullptr, true, '+', product("+", false, true, true, true)},
-    {0, "-", true, '+', product("+", false, true, true, true)},
+    {0, "-", true, '+', product("*", true, true, true, true)},
     {0, "+", true, '+', product("+", false, true, false, true)},
     {0, "*", true, '+', product("*", true, true, false, true)},
     {0, "$", true, '+', product("$", true, true, false, true)},
@@ -190,7 +191,7 @@ const ProductCase kProduct[] = {
     {5, "$", false, '*', product("*", true, false, false, true)},
 
     {5, nullptr, false, '+', product("+", false, false, true, true)},
-    {5, "-", false, '+', product("+", false, false, true, true)},
+    {5, "-", false, '+', product("*", true, false, true, true)},
     {5, "+", false, '+', product("+", false, false, false, true)},
     {5, "*", false, '+', product("*", true, false, false, true)},
     {5, "$", false, '+', product("$", true, false, false, true)},
@@ -204,7 +205,7 @@ const ProductCase kProduct[] = {
     // 'F' and 'f': an addition at the level of the whole product.
     {5, nullptr, false, 'F', product("+", false, true, true, true)},
     {5, nullptr, false, 'f', product("+", false, true, true, true)},
-    {5, "-", false, 'F', product("+", false, true, true, true)},
+    {5, "-", false, 'F', product("*", true, true, true, true)},
     {5, "*", false, 'f', product("*", true, false, false, true)},
 
     // Category-level keys whose pending row is product-level (written with 'F').

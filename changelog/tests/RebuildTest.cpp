@@ -73,7 +73,7 @@ struct ChangeLogRebuildTest : ChangeLogTest {
         return withWholeTableRows({
             "BPRODUCTOS|P1|0|+|F|T|T",
             "BPRODUCTOS|P1|1|+|F|F|T",
-            "BPRODUCTOS|P2|0|+|F|T|F",  // a pending deletion turns into an addition
+            "BPRODUCTOS|P2|0|*|T|T|F",  // a pending deletion turns into a change
             "BPRODUCTOS|P2|2|+|F|F|T",
             "BCATEGORIAS|1|+|T",
             "BCATEGORIAS|2|+|F",

@@ -486,6 +486,169 @@ TEST_F(TransmisionTest, ARowDeletedBetweenPackagingAndSendingLeavesTheWebStoreWi
     }
 }
 
+// A row the web store holds, deleted in the store, added again under the same key and
+// deleted again, in every order of sends between: after the last send the web store
+// holds the row exactly when the store does, with what the store's last addition
+// wrote, whole, and the change log is empty. Steps: '+' adds the row (and logs it), '-'
+// deletes it, 'S' packages the changes and sends them, 'P' sends prices only, 'A'
+// packages the changes alone, 'T' sends the package built.
+TEST_F(TransmisionTest, TheWebStoreHoldsARowDeletedAndAddedAgainExactlyWhenTheStoreDoes) {
+    using sa::changelog::TdtmBitacora;
+    struct Tipo {
+        const char* tabla;
+        const char* bitacora;
+        QStringList campos;                      // the key fields, in the web store's order
+        std::function<QVariantList(int)> clave;  // their values for scenario n
+        const char* campo;                       // a field each addition fills anew, or none
+        std::function<void(TdtmBitacora&, int, char)> registra;
+    };
+    const auto producto = [](int n) { return QStringLiteral("P%1").arg(n); };
+    const std::vector<Tipo> tipos = {
+        {"PRODUCTOS",
+         "BPRODUCTOS",
+         {QStringLiteral("CVE_PRODUCTO")},
+         [&](int n) { return QVariantList{producto(n)}; },
+         "DESCRIP_CORT",
+         [&](TdtmBitacora& l, int n, char m) { l.RegistraProducto(producto(n), m, m == '+'); }},
+        {"CATRIAPROD",
+         "BPRODUCTOS",
+         {QStringLiteral("CVE_CATEGORIA"), QStringLiteral("CVE_PRODUCTO")},
+         [&](int n) {
+             return QVariantList{3, producto(n)};
+         },
+         nullptr,
+         [&](TdtmBitacora& l, int n, char m) { l.RegistraProductoCategoria(3, producto(n), m); }},
+        {"CLIENTES",
+         "BCLIENTES",
+         {QStringLiteral("CVE_CLIENTE")},
+         [](int n) { return QVariantList{QStringLiteral("C%1").arg(n)}; },
+         "NOMBRE",
+         [](TdtmBitacora& l, int n, char m) {
+             l.RegistraCliente(QStringLiteral("C%1").arg(n), m);
+         }},
+        {"CATEGORIAS",
+         "BCATEGORIAS",
+         {QStringLiteral("CVE_CATEGORIA")},
+         [](int n) { return QVariantList{100 + n}; },
+         "NOMBRE",
+         [](TdtmBitacora& l, int n, char m) { l.RegistraCategoria(100 + n, m, false); }},
+        {"ENVIOS",
+         "BENVIOS",
+         {QStringLiteral("CVE_ZONA"), QStringLiteral("CVE_TFLETE")},
+         [](int n) {
+             return QVariantList{QStringLiteral("Z%1").arg(n), "TF1"};
+         },
+         "TEXTO",
+         [](TdtmBitacora& l, int n, char m) {
+             l.RegistraEnvio(QStringLiteral("Z%1").arg(n), QStringLiteral("TF1"), m);
+         }},
+        {"CCRUZADAS",
+         "BCCRUZADAS",
+         {QStringLiteral("CVE_PRODUCTO"), QStringLiteral("CVE_SUBCATEGORIA"),
+          QStringLiteral("CVE_CATEGORIA")},
+         [&](int n) {
+             return QVariantList{producto(n), 1, 2};
+         },
+         nullptr,
+         [&](TdtmBitacora& l, int n, char m) { l.RegistraCCruzada(producto(n), 1, m, 2); }},
+        {"PCRUZADOS",
+         "BPCRUZADOS",
+         {QStringLiteral("CVE_PRODUCTO"), QStringLiteral("CVE_SUBCATEGORIA"),
+          QStringLiteral("CVE_PCATEGORIA"), QStringLiteral("CVE_PCRUZADO")},
+         [&](int n) {
+             return QVariantList{producto(n), 1, 2, "P0"};
+         },
+         nullptr,
+         [&](TdtmBitacora& l, int n, char m) {
+             l.RegistraPCruzado(producto(n), 1, m, QStringLiteral("P0"), 2);
+         }},
+    };
+    const char* const escenarios[] = {
+        "+S-+-S",    // deleted again before the next send
+        "+S-+S-S",   // the addition sent before the second deletion
+        "+S-+A-TS",  // the addition packaged, deleted before that package is sent
+        "+S-+P-S",   // a prices-only send between
+        "+S-+S",     // added again and sent: the row of the new addition
+        "+S-+-+S",   // added a third time
+        "+A-+S",     // the first package never sent: the web store lacks the row
+        "+A-+-S",   "+S-S+-S",
+    };
+    TdtmBitacora log(*db);
+    log.AbreBitacoras();
+    std::string reply;
+    int n = 0;
+    for (const char* escenario : escenarios) {
+        ++n;
+        SCOPED_TRACE(escenario);
+        int vez = 0;  // the additions so far
+        bool enTienda = false;
+        for (const char* paso = escenario; *paso; ++paso) {
+            switch (*paso) {
+                case '+':
+                case '-':
+                    if (*paso == '+')
+                        ++vez;
+                    for (const Tipo& t : tipos) {
+                        sa::tabledb::Table tabla(*db, QLatin1String(t.tabla));
+                        tabla.open();
+                        if (*paso == '+') {
+                            tabla.append();
+                            for (qsizetype i = 0; i < t.campos.size(); ++i)
+                                tabla.setValue(t.campos[i], t.clave(n)[i]);
+                            if (t.campo)
+                                tabla.setValue(QLatin1String(t.campo),
+                                               QStringLiteral("vez %1").arg(vez));
+                            if (QLatin1String(t.tabla) == u"PRODUCTOS")
+                                tabla.field(QStringLiteral("PRECIO"))
+                                    .setCurrency(sa::tabledb::Currency::fromUnits(10000 * vez));
+                            tabla.post();
+                        } else {
+                            ASSERT_TRUE(tabla.findKey(t.clave(n))) << t.tabla;
+                            tabla.deleteRecord();
+                        }
+                        tabla.close();
+                        t.registra(log, n, *paso);
+                    }
+                    enTienda = *paso == '+';
+                    break;
+                case 'S':
+                    ASSERT_EQ(arma(reply), WS_OK) << reply;
+                    ASSERT_GE(transmite(reply), 0) << reply;
+                    break;
+                case 'P':
+                    ASSERT_EQ(arma(reply, "EnviarPrecios=1\r\n"), WS_OK) << reply;
+                    ASSERT_GE(transmite(reply), 0) << reply;
+                    break;
+                case 'A':
+                    ASSERT_EQ(arma(reply), WS_OK) << reply;
+                    break;
+                case 'T':
+                    ASSERT_GE(transmite(reply), 0) << reply;
+                    break;
+            }
+        }
+        for (const Tipo& t : tipos) {
+            QStringList claveWeb;
+            for (const QVariant& v : t.clave(n))
+                claveWeb << v.toString();
+            const std::optional<Bloque> publicado =
+                web->catalogo(QLatin1String(kClave), QLatin1String(t.tabla), claveWeb.join(u';'));
+            EXPECT_EQ(publicado.has_value(), enTienda) << t.tabla;
+            if (publicado && t.campo) {
+                EXPECT_EQ(publicado->value(QLatin1String(t.campo)),
+                          QStringLiteral("vez %1").arg(vez))
+                    << t.tabla;
+            }
+            if (publicado && QLatin1String(t.tabla) == u"PRODUCTOS") {
+                EXPECT_EQ(publicado->value(QStringLiteral("PRECIO")),
+                          QStringLiteral("%1.0000").arg(vez))
+                    << t.tabla;
+            }
+            EXPECT_EQ(count(t.bitacora), 0) << t.tabla;
+        }
+    }
+}
+
 namespace {
 
 // What a test does at the library's named points (Transmision.h), in this process.
