@@ -18,6 +18,7 @@
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/DemoStep.h"
 #include "mkinstall/Installation.h"
+#include "settings/StoreAdminIni.h"
 #include "settings/TiendaIni.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/ChildProcess.h"
@@ -621,6 +622,44 @@ TEST_F(Ventana, TheDemoStoresAddressIsItsFolderOfTheSimulatedWebStore) {
     EXPECT_EQ(form->lblUrl()->text(), QUrl::fromLocalFile(q(web / "demo")).toString());
 }
 
+// A store the new-store wizard makes in the demo installation has no transmission
+// server of its own yet (SERVCOMM empty; SERVIDOR and PUERTO from the settings beside
+// the programs): its first transmission takes the server from those settings, the
+// demo's web store, and connects its new affiliate there. The settings file is the one
+// beside the programs, whatever the case of its name.
+TEST_F(Ventana, AStoreTheWizardMakesInTheDemoConnectsToTheDemosWebStore) {
+    const StoreAdminIni ini(q(bin));
+    EXPECT_EQ(ini.Servidor(), q(web));
+    {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database registro(s, q(tiendas));
+        sa::tabledb::Table t(registro, QStringLiteral("TIENDAS"));
+        t.open();
+        ASSERT_TRUE(t.findKey({1}));
+        t.edit();
+        // As the wizard's creation writes a new store's row.
+        t.setValue(QStringLiteral("SERVCOMM"), QVariant());
+        t.setValue(QStringLiteral("SERVIDOR"), ini.Servidor(QStringLiteral("0")));
+        t.setValue(QStringLiteral("PUERTO"), ini.Puerto(QStringLiteral("0")).trimmed().toInt());
+        t.setValue(QStringLiteral("DIR_VIRTUAL"), QVariant());
+        t.setValue(QStringLiteral("CVE_ASOCIADO"), QStringLiteral("nueva"));
+        t.post();
+    }
+    crea();
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.") << textos().join(u'|').toStdString();
+    EXPECT_TRUE(tiendaWeb().contrasenaCorrecta(QStringLiteral("nueva"),
+                                               QLatin1String(sa::install::kDemoContrasena)));
+    sa::tabledb::Session s(QStringLiteral("prueba"));
+    sa::tabledb::Database registro(s, q(tiendas));
+    sa::tabledb::Table t(registro, QStringLiteral("TIENDAS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({1}));
+    EXPECT_EQ(t.value(QStringLiteral("SERVCOMM")).toString(), q(web));
+    EXPECT_EQ(QDir(q(bin)).entryList({QStringLiteral("storeadmin.ini")}, QDir::Files),
+              QStringList{QStringLiteral("STOREADMIN.Ini")});
+}
+
 TEST_F(Ventana, AFailedChangeLogRebuildKeepsTheRequestAndTransmitsNothing) {
     crea();
     sa::storeadmin::TiendaIni(q(tienda)).SetTransmiteTodo(true);
@@ -672,8 +711,8 @@ TEST_F(Ventana, TheProgressWindowShowsItsTitleButtonsAndLogWhole) {
     TfrmProgreso& p = form->Progreso();
     QFont negrita = p.font();
     negrita.setBold(true);
-    const QString titulo = p.windowTitle() + QStringLiteral(" \u2014 ") +
-                           QGuiApplication::applicationDisplayName();
+    const QString titulo =
+        p.windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
     EXPECT_GE(p.width(), QFontMetrics(negrita).horizontalAdvance(titulo));
     for (int vez = 0; vez < 2; ++vez) {
         p.Button1Click();
@@ -690,8 +729,9 @@ TEST_F(Ventana, TheProgressWindowShowsItsTitleButtonsAndLogWhole) {
     p.Button1Click();
     QStringList renglones;
     for (int i = 0; i < 40; ++i)
-        renglones << QStringLiteral("%1 - Enviando la tabla de productos de la tienda virtual "
-                                    "número uno con todos sus cambios pendientes")
+        renglones << QStringLiteral(
+                         "%1 - Enviando la tabla de productos de la tienda virtual "
+                         "número uno con todos sus cambios pendientes")
                          .arg(i);
     p.CargaMemo(renglones.join(QStringLiteral("\r\n")));
     QCoreApplication::processEvents();
