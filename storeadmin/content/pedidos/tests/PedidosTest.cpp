@@ -751,6 +751,41 @@ TEST_F(Pedidos, MailGoesToTheBuyersAsBlindCopiesOrSaysNoneHasAnAddress) {
               QStringLiteral("Su pedido va en camino"));
 }
 
+// At the size the window opens with, and narrower (a screen 1024 pixels wide), every
+// caption of the lines grid reads whole: one too long for its column is laid on two
+// lines rather than cut short ("% IE…").
+TEST_F(Pedidos, TheOrderWindowOpensWithEveryCaptionOfItsLinesWhole) {
+    TfmePedidos& m = abreMarco();
+    m.Selecciona({fila(kPedido)});
+    for (const int ancho : {0, 960}) {
+        SCOPED_TRACE(ancho);
+        TfrmPedidosDetalle w(m, kPedido);
+        if (ancho > 0)
+            w.resize(ancho, w.height());
+        w.show();
+        QApplication::processEvents();
+        QTableWidget* partidas = w.Partidas();
+        QHeaderView* cabecera = partidas->horizontalHeader();
+        const QFontMetrics medidas(cabecera->font());
+        bool dosLineas = false;
+        for (int c = 0; c < partidas->columnCount(); ++c) {
+            const QTableWidgetItem* titulo = partidas->horizontalHeaderItem(c);
+            SCOPED_TRACE(titulo->toolTip().toStdString());
+            EXPECT_EQ(QString(titulo->text()).replace(u'\n', u' '), titulo->toolTip());
+            for (const QString& linea : titulo->text().split(u'\n'))
+                EXPECT_LE(medidas.horizontalAdvance(linea), cabecera->sectionSize(c));
+            dosLineas = dosLineas || titulo->text().contains(u'\n');
+        }
+        // The header is as tall as its captions' lines.
+        if (dosLineas)
+            EXPECT_GE(cabecera->height(), 2 * medidas.height());
+        const int visible = partidas->viewport()->width();
+        const int ultima = partidas->columnCount() - 1;
+        EXPECT_LE(partidas->columnViewportPosition(ultima) + partidas->columnWidth(ultima),
+                  visible);
+    }
+}
+
 TEST_F(Pedidos, TheOrderWindowKeepsThePricesAndTotalsOfItsLinesInSight) {
     TfmePedidos& m = abreMarco();
     m.Selecciona({fila(kPedido)});
