@@ -4,6 +4,7 @@
 #include "messages/MessageService.h"
 #include "pedidos/DatosCambiados.h"
 #include "pedidos/FePedidos.h"
+#include "pedidos/TitulosRejilla.h"
 #include "settings/StoreAdminIni.h"
 #include "ui/Help.h"
 
@@ -290,35 +291,6 @@ void TfrmPedidosDetalle::Mueve(int paso) {
     muestra();
 }
 
-namespace {
-
-// A caption laid on two lines, broken at the blank that makes its wider line the
-// narrowest ("% Impuesto 2" -> "% Impuesto" / "2"); the caption itself when it has no
-// blank to break at.
-QString enDosLineas(const QString& titulo, const QFontMetrics& medidas) {
-    QString mejor = titulo;
-    int ancho = medidas.horizontalAdvance(titulo);
-    for (qsizetype i = titulo.indexOf(u' '); i > 0; i = titulo.indexOf(u' ', i + 1)) {
-        const int w = std::max(medidas.horizontalAdvance(titulo.left(i)),
-                               medidas.horizontalAdvance(titulo.mid(i + 1)));
-        if (w < ancho) {
-            ancho = w;
-            mejor = titulo.left(i) + u'\n' + titulo.mid(i + 1);
-        }
-    }
-    return mejor;
-}
-
-// The width a caption takes: its widest line.
-int anchoTitulo(const QString& titulo, const QFontMetrics& medidas) {
-    int ancho = 0;
-    for (const QString& linea : titulo.split(u'\n'))
-        ancho = std::max(ancho, medidas.horizontalAdvance(linea));
-    return ancho;
-}
-
-}  // namespace
-
 void TfrmPedidosDetalle::ajustaPartidas() {
     enum { Cantidad, Producto, Descripcion, Tasa1, Descuento2 = 8, Observaciones, Precio, Total };
     QHeaderView* cabecera = m_partidas->horizontalHeader();
@@ -347,7 +319,7 @@ void TfrmPedidosDetalle::ajustaPartidas() {
     };
     const auto anchoEnDosLineas = [&](int columna) {
         const QTableWidgetItem* titulo = m_partidas->horizontalHeaderItem(columna);
-        return titulo ? anchoTitulo(enDosLineas(titulo->toolTip(), medidas), medidas) +
+        return titulo ? AnchoTitulo(TituloEnDosLineas(titulo->toolTip(), medidas), medidas) +
                             holgura[static_cast<std::size_t>(columna)]
                       : 0;
     };
@@ -383,8 +355,8 @@ void TfrmPedidosDetalle::ajustaPartidas() {
         const int espacio = cabecera->sectionSize(c) - holgura[static_cast<std::size_t>(c)];
         if (medidas.horizontalAdvance(entero) <= espacio)
             continue;
-        const QString dosLineas = enDosLineas(entero, medidas);
-        titulo->setText(anchoTitulo(dosLineas, medidas) <= espacio
+        const QString dosLineas = TituloEnDosLineas(entero, medidas);
+        titulo->setText(AnchoTitulo(dosLineas, medidas) <= espacio
                             ? dosLineas
                             : medidas.elidedText(entero, Qt::ElideRight, espacio));
     }

@@ -402,6 +402,18 @@ TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
     EXPECT_FALSE(otra.BotonGrabar()->isEnabled());
     ASSERT_GE(otra.Movimientos()->rowCount(), 1);
     EXPECT_EQ(otra.Movimientos()->item(0, 8)->text(), QStringLiteral("Abono"));
+    // At the size the window opens with, every column of the movements is in sight,
+    // the last one ("Importe pagado") included, each caption whole.
+    otra.show();
+    QApplication::processEvents();
+    QTableWidget* movimientos = otra.Movimientos();
+    const int ultima = movimientos->columnCount() - 1;
+    EXPECT_LE(movimientos->columnViewportPosition(ultima) + movimientos->columnWidth(ultima),
+              movimientos->viewport()->width());
+    for (int c = 0; c < movimientos->columnCount(); ++c) {
+        const QTableWidgetItem* titulo = movimientos->horizontalHeaderItem(c);
+        EXPECT_EQ(QString(titulo->text()).replace(u'\n', u' '), titulo->toolTip());
+    }
 }
 
 // A station that died after the ERP took its credit leaves the order not collected and
