@@ -23,6 +23,7 @@
 #include "winqt/QtPaths.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -410,6 +411,13 @@ QImage drawLogo(int ancho, int alto) {
     return logo;
 }
 
+// Whether two files hold the same bytes (false when either cannot be read).
+bool mismoArchivo(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) && fa.size() == fb.size() &&
+           fa.readAll() == fb.readAll();
+}
+
 void writeLogos(const Options& o, Report& report) {
     const fs::path bin = o.target / "bin";
     Session session(QStringLiteral("mkinstall"));
@@ -430,8 +438,13 @@ void writeLogos(const Options& o, Report& report) {
         const QString carpeta = sa::win::resolvedNoCase(
             tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed() +
             QStringLiteral("/Imagenes"));
+        // A store whose logo is still the installation's default one (which every new
+        // store gets) has none of its own yet: it gets one of its template's size.
+        const QString existente = sa::win::resolvedNoCase(carpeta + u'/' + nombre);
         if (!QFileInfo(carpeta).isDir() ||
-            QFileInfo::exists(sa::win::resolvedNoCase(carpeta + u'/' + nombre)))
+            (QFileInfo::exists(existente) &&
+             !mismoArchivo(existente,
+                           sa::win::resolvedNoCase(qpath(bin / "Imagenes") + u'/' + nombre))))
             continue;
         const sa::win::QtIniFile estilo(sa::win::resolvedNoCase(
             tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed() +
@@ -440,7 +453,7 @@ void writeLogos(const Options& o, Report& report) {
             estilo.readInteger(QStringLiteral("Proporciones"), QStringLiteral("AnchoLogo"), 80);
         const int alto =
             estilo.readInteger(QStringLiteral("Proporciones"), QStringLiteral("AltoLogo"), 50);
-        QSaveFile archivo(carpeta + u'/' + nombre);
+        QSaveFile archivo(QFileInfo::exists(existente) ? existente : carpeta + u'/' + nombre);
         if (!archivo.open(QIODevice::WriteOnly) ||
             !drawLogo(std::max(ancho, 16), std::max(alto, 16)).save(&archivo, "JPG", 80) ||
             !archivo.commit())

@@ -33,7 +33,8 @@
 //   them into a new store;
 // - each of those stores' logo, as a store the wizard makes has one: a picture of the
 //   logo size its template asks for, in its "Imagenes" folder under the name its row
-//   gives (LOGOTIPO.JPG, written into the row, when it names none).
+//   gives (LOGOTIPO.JPG, written into the row, when it names none), in place of the
+//   installation's default logo that a new store starts with.
 // Each part is made only when it is missing (the web store aside and moved into place
 // whole; the store by the creation, which leaves all of it or nothing), so
 // building again changes nothing and never touches what a user did with the demo.

@@ -2,7 +2,7 @@
 // The default pictures of an installation: bin/Imagenes, the folder that store creation
 // copies into every new store, holds the pictures a store's rows name until a picture
 // of their own is chosen (imported products: vineta_C.jpg and vineta.jpg; new
-// categories: Vineta2.jpg). The build draws them into the build's program folder
+// categories: Vineta2.jpg; the store's logo: LOGOTIPO.JPG). The build draws them into the build's program folder
 // (build/bin/Imagenes); the installation copies each one it lacks. A picture that is
 // there already is kept as it is: the administrator may put the business's own.
 

@@ -22,6 +22,7 @@
 #include "ui/Help.h"
 #include "ui/testing/RecordingHelp.h"
 #include "win/Registry.h"
+#include "win/WinPaths.h"
 #include "windowutils/WindowUtils.h"
 
 #include <QApplication>
@@ -480,6 +481,30 @@ TEST_F(Asistente, ATemplateShowsItsPreviewAndOnceTheFolderIsReservedCopiesItsTex
     lista->setCurrentIndex(lista->findText(QStringLiteral("Azul")));
     EXPECT_EQ(sa::test::readFile(textos), "Azul\r\n");
     EXPECT_FALSE(w->TextosCambiados());
+}
+
+// The logo dialog of a new store opens on the default logo that every new store gets
+// with the installation's default pictures: no box about a missing picture.
+TEST_F(Asistente, TheLogoDialogOfANewStoreOpensOnTheDefaultLogoWithoutABox) {
+    auto w = asistente();
+    bool mostrado = false;
+    w->PonMuestraDialogo([&](QDialog& d) {
+        if (auto* l = dynamic_cast<TfrmLogotipo*>(&d)) {
+            mostrado = true;
+            EXPECT_EQ(l->fmeImagen1()->Nombre(), QStringLiteral("LOGOTIPO.JPG"));
+            EXPECT_FALSE(l->fmeImagen1()->Imagen().imagen.isNull());
+        }
+        return static_cast<int>(QDialog::Rejected);
+    });
+    hastaPagina3(*w);
+    cajas.clear();
+    w->btnLogotipoClick();
+    EXPECT_TRUE(mostrado);
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    EXPECT_TRUE(sa::win::findNoCase(fs::path(w->Reservada().carpeta.toStdString()) / "Imagenes" /
+                                    "LOGOTIPO.JPG"));
+    cajas.answer(sa::ui::Answer::Yes);
+    w->close();
 }
 
 // The logo and the informative texts chosen on page 3 are what the created store has.
