@@ -191,6 +191,10 @@ void TForm1::construyeControles() {
     m_listView1->setEnabled(false);
     pestanas->addTab(m_listView1, QStringLiteral("Archivos monitoreados en Varo"));
     principal->addWidget(pestanas, 1);
+    m_lblResultado = new QLabel(this);
+    m_lblResultado->setObjectName(QStringLiteral("lblResultado"));
+    m_lblResultado->setWordWrap(true);
+    principal->addWidget(m_lblResultado);
 
     auto* botones = new QHBoxLayout;
     m_btnSincronizar = new QPushButton(QStringLiteral("&Sincronizar"), this);
@@ -243,6 +247,7 @@ void TForm1::construyeControles() {
     controles.window = this;
     controles.sets = m_listView1;
     controles.status = m_edtEstado;
+    controles.result = m_lblResultado;
     controles.syncButton = m_btnSincronizar;
     controles.configButton = m_btnConfig;
     controles.timer = m_timer1;

@@ -34,6 +34,7 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -101,6 +102,7 @@ public:
     }
     sa::tray::TTrayBarIcon& Tray() { return *m_tray; }
     QLineEdit* edtEstado() const { return m_edtEstado; }
+    QLabel* lblResultado() const { return m_lblResultado; }
     QLineEdit* Edit1() const { return m_edit1; }
     QLineEdit* Edit2() const { return m_edit2; }
     QLineEdit* Edit3() const { return m_edit3; }
@@ -156,6 +158,7 @@ private:
     bool m_bufferVaro25 = false;
 
     QLineEdit* m_edtEstado = nullptr;
+    QLabel* m_lblResultado = nullptr;
     QLineEdit* m_edit1 = nullptr;
     QLineEdit* m_edit2 = nullptr;
     QLineEdit* m_edit3 = nullptr;

@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
@@ -466,6 +467,7 @@ void SyncRunController::CorreHilo(std::uint64_t modo) {
     if (modo == 1)
         mascara = {false, true, false, false, false, false, false, false, false, false};
     const bool alguno = std::find(mascara.begin(), mascara.end(), true) != mascara.end();
+    m_sinArchivos = !alguno;
     if (!alguno) {
         sa::ui::showMessage({sa::ui::MessageKind::Warning, QStringLiteral("Mercalo2.0 Precaución"),
                              QStringLiteral("No hay archivos marcados para monitorear.")});
@@ -513,6 +515,8 @@ void SyncRunController::CorreHilo(std::uint64_t modo) {
     // 4.
     m_controls.status->setText(kSincronizando);
     m_controls.syncButton->setText(QStringLiteral("&Detener"));
+    if (m_controls.result)
+        m_controls.result->setText(QStringLiteral("Sincronizando con Varo..."));
 }
 
 bool SyncRunController::SincroMultiAlmacen() {
@@ -605,6 +609,8 @@ void SyncRunController::detieneHilo() {
 }
 
 void SyncRunController::SincronizacionTerminada() {
+    // A run that was still under way ended by itself; one that is not was stopped.
+    const bool completa = Sincronizando();
     // 1.
     if (Sincronizando()) {
         detieneHilo();
@@ -624,6 +630,18 @@ void SyncRunController::SincronizacionTerminada() {
                           local.toString(ahora.time(), QLocale::ShortFormat) + u' ' +
                           local.toString(ahora.date(), QLocale::ShortFormat))
                              .left(255));
+    // The window says how the run ended, also when it found nothing to bring.
+    if (m_controls.result) {
+        const QString hora = local.toString(ahora.time(), QLocale::ShortFormat);
+        m_controls.result->setText(
+            !completa       ? QStringLiteral("Sincronización detenida a las %1.").arg(hora)
+            : m_sinArchivos ? QStringLiteral("Sincronización terminada a las %1: no hay archivos "
+                                             "marcados para sincronizar.")
+                                  .arg(hora)
+                            : QStringLiteral("Sincronización terminada a las %1: la tienda está al "
+                                             "día con Varo.")
+                                  .arg(hora));
+    }
     // 4. What StoreAdmin asked for meanwhile.
     correSolicitud();
 }

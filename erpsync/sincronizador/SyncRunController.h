@@ -17,7 +17,10 @@
 // - a run started by the button or the timer holds the lock file
 //   <program folder>USRControl1.ctl (TUSRControl) until it ends, so one station at a
 //   time runs; a run asked for by StoreAdmin's WM_SINCRONIZAR does not take it;
-// - a run is under way exactly while the status box reads "Sincronizando";
+// - a run is under way exactly while the status box reads "Sincronizando"; the result
+//   line says how the last run ended (at what time, and that the store is up to date
+//   with the ERP, or that nothing was marked, or that it was stopped), so that a run
+//   that found nothing to bring still shows that it ran;
 // - a request of StoreAdmin's (WM_SINCRONIZAR) that arrives while a run is under way
 //   is noted (AnotaSolicitud) and run once that run is over, an inventory-only request
 //   before a normal one; a suspend keeps it until the resume, and closing the store
@@ -49,6 +52,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -103,6 +107,7 @@ struct SyncRunControls {
     QWidget* window = nullptr;  // parent of the schedule dialog
     QTreeWidget* sets = nullptr;
     QLineEdit* status = nullptr;
+    QLabel* result = nullptr;  // how the last run ended (may be absent)
     QPushButton* syncButton = nullptr;
     QPushButton* configButton = nullptr;
     QTimer* timer = nullptr;
@@ -184,6 +189,8 @@ private:
     bool m_automatico = false;
     int m_intervalo = 0;
     std::array<bool, 10> m_mascara{};
+    // The run under way found no set to run (its end says so).
+    bool m_sinArchivos = false;
     bool m_listaPorCodigo = false;  // the list's checks are being set by the program
     bool m_inicioPorClick = false;
     bool m_solicitudInventario = false;  // noted during a run (AnotaSolicitud)

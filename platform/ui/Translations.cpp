@@ -61,6 +61,45 @@ public:
     };
 };
 
+// The file dialogs in one vocabulary, the one of the program's own Open and Save dialogs
+// (SRDlgs.h: "Buscar en:", "Nombre:", "Tipo:", "archivo"): Qt's catalogue says "Ver en:",
+// "Nombre de fichero:" and mixes "fichero" with "archivo", and names a folder's type
+// "Nueva carpeta". Installed after the catalogue, so that these win.
+class FileDialogWords : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override {
+        if (!context || !sourceText)
+            return {};
+        for (const Word& w : kWords)
+            if (qstrcmp(context, w.context) == 0 && qstrcmp(sourceText, w.english) == 0)
+                return QString::fromUtf8(w.spanish);
+        return {};
+    }
+
+    struct Word {
+        const char* context;
+        const char* english;
+        const char* spanish;
+    };
+    static constexpr Word kWords[] = {
+        {"QFileDialog", "Look in:", "Buscar en:"},
+        {"QFileDialog", "File &name:", "&Nombre:"},
+        {"QFileDialog", "Files of type:", "Tipo:"},
+        {"QFileDialog", "Show &hidden files", "Mostrar los arc&hivos ocultos"},
+        {"QFileDialog", "All Files (*)", "Todos los archivos (*)"},
+        {"QFileDialog", "File Folder", "Carpeta"},
+        {"QFileDialog", "Go to the parent directory", "Ir al directorio superior"},
+        {"QFileDialog", "%1 already exists.\nDo you want to replace it?",
+         "El archivo %1 ya existe.\n¿Desea reemplazarlo?"},
+        {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.",
+         "%1\nArchivo no encontrado.\nVerifique que el nombre del archivo es correcto."},
+        {"QFileSystemModel", "Invalid filename", "Nombre de archivo no válido"},
+    };
+};
+
 }  // namespace
 
 namespace {
@@ -88,7 +127,9 @@ bool installSpanishTranslations(QCoreApplication& app) {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
     install(app, QStringLiteral("qt_help"));
     QCoreApplication::installTranslator(new RenamedContexts(&app));
-    return install(app, QStringLiteral("qtbase"));
+    const bool instalado = install(app, QStringLiteral("qtbase"));
+    QCoreApplication::installTranslator(new FileDialogWords(&app));
+    return instalado;
 }
 
 }  // namespace sa::ui

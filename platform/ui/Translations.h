@@ -1,6 +1,7 @@
 #pragma once
 // Spanish texts for what Qt itself shows (the file dialogs' menus and tool tips, the
-// standard buttons it names, the help window's search and index widgets): the
+// standard buttons it names, the help window's search and index widgets; the file
+// dialogs' labels in the words of the program's own Open and Save dialogs): the
 // program's main() calls this once after creating its application. Without Qt's
 // Spanish catalogue on the machine nothing changes, except the help search's own
 // sentences ("Your search did not match any documents."), which always read in

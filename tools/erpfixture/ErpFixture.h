@@ -130,6 +130,9 @@ struct Product {
     double stock = 0;
 };
 const std::vector<Product>& fixtureProducts();
+// The company's one tax scheme ("1", "IVA 16%"), which every product is of: its fourth
+// tax, the one the company names "IVA", at this rate in percent, the other three at 0.
+inline constexpr double kSchemeTax4Rate = 16.0;
 
 // The company 1's name in the company file (Windows-1252).
 extern const char* const kCompanyName;

@@ -284,7 +284,8 @@ void writeLinesAndSchemes(Company& c) {
     }
     Record scheme(62);
     scheme.text(0, 2, "1").text(2, 40, "IVA 16%").number(42, 0.0f).byte(46, 0);
-    scheme.number(47, 0.0f).byte(51, 0).number(52, 0.0f).byte(56, 0).number(57, 16.0f);
+    scheme.number(47, 0.0f).byte(51, 0).number(52, 0.0f).byte(56, 0);
+    scheme.number(57, static_cast<float>(kSchemeTax4Rate));
     scheme.byte(61, 1);
     c.insert(kEsquemas, -1, scheme, none);
 }

@@ -11,6 +11,7 @@
 #include "erpversion/ErpVersion.h"
 #include "importa/ImportaInventarioData.h"
 #include "interfaz/Interfaz.h"
+#include "mkinstall/PictureStep.h"
 #include "mkinstall/TemplateStep.h"
 #include "principal/MEliminacion.h"
 #include "principal/MPrincipal.h"
@@ -22,6 +23,7 @@
 #include "winqt/QtPaths.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -48,13 +50,15 @@ fs::path aside(const fs::path& target) {
            ("." + target.filename().string() + "-new-" + std::to_string(::getpid()));
 }
 
-// A line "KEY:QUANTITY:PRICE" of a fixture product.
+// A line "KEY:QUANTITY:PRICE:T1:T2:T3:T4" of a fixture product, taxed as the web store
+// prices it: by the product's tax scheme, the company's one (IVA as its fourth tax).
 QString linea(std::size_t producto, int cantidad) {
     const erpfixture::Product& p = erpfixture::fixtureProducts().at(producto);
-    return QStringLiteral("%1:%2:%3")
+    return QStringLiteral("%1:%2:%3:0:0:0:%4")
         .arg(QString::fromStdString(p.key))
         .arg(cantidad)
-        .arg(p.price, 0, 'f', 2);
+        .arg(p.price, 0, 'f', 2)
+        .arg(erpfixture::kSchemeTax4Rate);
 }
 
 // The three waiting orders: each of a new visitor, its lines fixture products.
@@ -118,6 +122,31 @@ void writeWebStore(const Options& o, Report& report) {
                            std::string(kDemoAfiliado) + "\" with three web orders waiting");
 }
 
+// The reservation moved the stores registry's counter (CONTROLTIENDA) past the number it
+// answered; a store that was not made gives that number back, so that the next build
+// reserves it again. Only the move this reservation made is undone: a counter that
+// another creation moved on since is left as it is.
+void devuelveNumero(storeadmin::TdtmPrincipal& principal, int numero) {
+    Table& control = principal.tblControl();
+    if (!control.isOpen())
+        control.open();
+    control.refresh();
+    if (!control.first() ||
+        control.field(QStringLiteral("CONTROLTIENDA")).asInteger() != numero + 1)
+        return;
+    control.edit();
+    control.setValue(QStringLiteral("CONTROLTIENDA"), numero);
+    control.post();
+}
+
+// The same while another failure is reported: the failure that is told is the first.
+void devuelveNumeroSinFallar(storeadmin::TdtmPrincipal& principal, int numero) {
+    try {
+        devuelveNumero(principal, numero);
+    } catch (const std::exception&) {
+    }
+}
+
 // Whether the demo store can be made under its own number: the wizard's reservation
 // answers the next free number, which is the demo's in a new installation.
 bool reservaDemo(storeadmin::TdtmPrincipal& principal, storeadmin::TiendaReservada& reservada,
@@ -126,6 +155,7 @@ bool reservaDemo(storeadmin::TdtmPrincipal& principal, storeadmin::TiendaReserva
     if (reservada.numero == kDemoTienda)
         return true;
     principal.BorraDirectorio(reservada.carpeta);
+    devuelveNumero(principal, reservada.numero);
     report.lines.push_back("bin/Tiendas: the next store number is " +
                            std::to_string(reservada.numero) + ", not " +
                            std::to_string(kDemoTienda) + "; the demo store was not made");
@@ -249,6 +279,7 @@ void createDemoStore(const Options& o, Report& report) {
         creacion.CreaTiendaLocal(datosDemo(o, reservada, erp));
     } catch (const std::exception& e) {
         principal.BorraDirectorio(reservada.carpeta);
+        devuelveNumeroSinFallar(principal, reservada.numero);
         throw InstallError("cannot create the demo store: " + std::string(e.what()));
     }
     try {
@@ -276,6 +307,7 @@ void createDemoStore(const Options& o, Report& report) {
         } catch (const std::exception&) {
         }
         principal.BorraDirectorio(reservada.carpeta);
+        devuelveNumeroSinFallar(principal, reservada.numero);
         throw InstallError("cannot fill the demo store: " + std::string(e.what()));
     }
 }
@@ -379,6 +411,13 @@ QImage drawLogo(int ancho, int alto) {
     return logo;
 }
 
+// Whether two files hold the same bytes (false when either cannot be read).
+bool mismoArchivo(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) && fa.size() == fb.size() &&
+           fa.readAll() == fb.readAll();
+}
+
 void writeLogos(const Options& o, Report& report) {
     const fs::path bin = o.target / "bin";
     Session session(QStringLiteral("mkinstall"));
@@ -399,8 +438,13 @@ void writeLogos(const Options& o, Report& report) {
         const QString carpeta = sa::win::resolvedNoCase(
             tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed() +
             QStringLiteral("/Imagenes"));
+        // A store whose logo is still the installation's default one (which every new
+        // store gets) has none of its own yet: it gets one of its template's size.
+        const QString existente = sa::win::resolvedNoCase(carpeta + u'/' + nombre);
         if (!QFileInfo(carpeta).isDir() ||
-            QFileInfo::exists(sa::win::resolvedNoCase(carpeta + u'/' + nombre)))
+            (QFileInfo::exists(existente) &&
+             !mismoArchivo(existente,
+                           sa::win::resolvedNoCase(qpath(bin / "Imagenes") + u'/' + nombre))))
             continue;
         const sa::win::QtIniFile estilo(sa::win::resolvedNoCase(
             tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed() +
@@ -409,13 +453,45 @@ void writeLogos(const Options& o, Report& report) {
             estilo.readInteger(QStringLiteral("Proporciones"), QStringLiteral("AnchoLogo"), 80);
         const int alto =
             estilo.readInteger(QStringLiteral("Proporciones"), QStringLiteral("AltoLogo"), 50);
-        QSaveFile archivo(carpeta + u'/' + nombre);
+        QSaveFile archivo(QFileInfo::exists(existente) ? existente : carpeta + u'/' + nombre);
         if (!archivo.open(QIODevice::WriteOnly) ||
             !drawLogo(std::max(ancho, 16), std::max(alto, 16)).save(&archivo, "JPG", 80) ||
             !archivo.commit())
             throw InstallError("cannot write the logo " + (carpeta + u'/' + nombre).toStdString());
         report.lines.push_back("store " + std::to_string(tienda) + ": logo Imagenes/" +
                                nombre.toStdString());
+    }
+}
+
+// The transmission server of the stores the new-store wizard makes in the demo
+// installation ([Configuracion] SERVIDOR of the settings beside the programs, which the
+// creation writes into a new store's row and WebSync's first connection of the store
+// reads): the demo's web store, so that their first transmission reaches it. A server
+// somebody set is left as it is.
+void writeServerSetting(const Options& o, Report& report) {
+    storeadmin::StoreAdminIni ini(qpath(o.target / "bin"));
+    const QString servidor = ini.Servidor(QString()).trimmed();
+    if (!servidor.isEmpty() && servidor != u"0")
+        return;
+    ini.SetServidor(qpath(o.target / "web"));
+    report.lines.push_back("bin/STOREADMIN.Ini: the stores the wizard makes transmit to web/");
+}
+
+// The default pictures in each of the demo's stores, as store creation copies them into
+// a new store: a demo made before the installation carried them gets those it lacks.
+void writePictures(const Options& o, Report& report) {
+    Session session(QStringLiteral("mkinstall"));
+    Database db(session, qpath(o.target / "bin" / "Tiendas"));
+    Table tiendas(db, QStringLiteral("TIENDAS"));
+    tiendas.open();
+    for (const int tienda : {0, kDemoTienda}) {
+        if (!tiendas.findKey({tienda}))
+            continue;
+        const fs::path carpeta =
+            tiendas.field(QStringLiteral("DIR_LOCAL")).asString().trimmed().toStdString();
+        if (const int copiadas = fillStorePictures(o, carpeta))
+            report.lines.push_back("store " + std::to_string(tienda) + ": " +
+                                   std::to_string(copiadas) + " default pictures in Imagenes");
     }
 }
 
@@ -426,6 +502,9 @@ void writeDemoStore(const Options& options, Report& report) {
     o.target = fs::absolute(o.target).lexically_normal();
     writeWebStore(o, report);
     writeExampleStoreRow(o, report);
+    // After the example store's row, which StoreAdmin's seed makes with the setting's
+    // server: the example store is never transmitted.
+    writeServerSetting(o, report);
     installTemplates(o, report);
     const fs::path store = o.target / "bin" / "Tiendas" / ("Tienda" + std::to_string(kDemoTienda));
     if (!storeRowExists(o, kDemoTienda) && !fs::exists(store)) {
@@ -438,6 +517,7 @@ void writeDemoStore(const Options& options, Report& report) {
     }
     applyTemplates(o, report);
     writeLogos(o, report);
+    writePictures(o, report);
 }
 
 Report buildDemoInstallation(const Options& options) {

@@ -6,6 +6,7 @@
 #include "mkinstall/HelpStep.h"
 #include "mkinstall/LauncherStep.h"
 #include "mkinstall/ModelStep.h"
+#include "mkinstall/PictureStep.h"
 #include "mkinstall/RegistryStep.h"
 #include "mkinstall/ReportStep.h"
 #include "mkinstall/SettingsStep.h"
@@ -167,6 +168,7 @@ Report buildInstallation(const Options& options) {
     linkPrograms(o, report);
     writeSettings(o, report);
     writeRegistryDatabase(o, report);
+    installPictures(o, report);
     writeStoreModel(o, report);
     writeErp(o, report);
     copyHelp(o, report);

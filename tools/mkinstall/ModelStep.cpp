@@ -2,6 +2,7 @@
 
 #include "dbcreate/BaseDatos.h"
 #include "dbcreate/Diccionario.h"
+#include "mkinstall/PictureStep.h"
 #include "mkinstall/RegistryStep.h"
 #include "modelo/Paquete.h"
 #include "tabledb/TableDb.h"
@@ -133,6 +134,8 @@ void writeExampleStore(const Options& o, const fs::path& package, Report& report
     try {
         for (const char* sub : {"Envio", "Plantillas", "Imagenes", "PaqEntrante"})
             fs::create_directories(work / sub);
+        // As store creation copies the program folder's pictures into a new store.
+        fillStorePictures(o, work);
         dbcreate::createDatabaseOf(qpath(stores), QStringLiteral("Ventas15Tiendas"), qpath(work));
         dbcreate::createDatabaseOf(qpath(stores), QStringLiteral("WEBEnviar"),
                                    qpath(work / "Envio"));

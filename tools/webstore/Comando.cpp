@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <array>
+
 namespace sa::webstoretool {
 namespace {
 
@@ -13,7 +15,8 @@ using webstore::WebStoreError;
 const char* const kUso =
     "uso: webstore crea CARPETA\n"
     "     webstore afiliado CARPETA CLAVE CONTRASENA [--conectado]\n"
-    "     webstore pedido CARPETA CLAVE --partida PRODUCTO:CANTIDAD:PRECIO ... [--pago TIPO]\n"
+    "     webstore pedido CARPETA CLAVE --partida PRODUCTO:CANTIDAD:PRECIO[:T1:T2:T3:T4] ...\n"
+    "              [--pago TIPO]\n"
     "              [--visitante CLAVE --nombre NOMBRE --correo CORREO] [--cliente CLAVE]\n"
     "              [--observaciones TEXTO] [--moneda NUMERO] [--tcambio TIPO]\n"
     "     webstore espera CARPETA CLAVE\n"
@@ -29,29 +32,59 @@ QString importe(Currency c) {
 webstore::PedidoWeb armaPedido(const QStringList& lineas, const QString& tipoPago,
                                const QString& moneda, const QString& tipoCambio) {
     webstore::PedidoWeb p;
-    Currency total;
+    Currency subtotal;
+    // The four tax totals of the order, each the sum of its lines' taxes.
+    std::array<Currency, 4> impuestos{};
     for (const QString& linea : lineas) {
         const QStringList partes = linea.split(u':');
-        bool ok = partes.size() == 3 && !partes[0].trimmed().isEmpty();
+        bool ok = (partes.size() == 3 || partes.size() == 7) && !partes[0].trimmed().isEmpty();
         double cantidad = ok ? partes[1].toDouble(&ok) : 0;
         std::optional<Currency> precio = ok ? Currency::parse(partes[2]) : std::nullopt;
+        std::array<double, 4> tasas{};
+        for (qsizetype i = 3; ok && i < partes.size(); ++i) {
+            tasas[static_cast<std::size_t>(i - 3)] = partes[i].toDouble(&ok);
+            ok = ok && tasas[static_cast<std::size_t>(i - 3)] >= 0 &&
+                 tasas[static_cast<std::size_t>(i - 3)] < 1000;
+        }
         if (!ok || !precio || cantidad <= 0)
             throw WebStoreError(
-                QStringLiteral("Partida mal escrita: %1 (PRODUCTO:CANTIDAD:PRECIO)").arg(linea));
+                QStringLiteral("Partida mal escrita: %1 (PRODUCTO:CANTIDAD:PRECIO, o "
+                               "PRODUCTO:CANTIDAD:PRECIO:T1:T2:T3:T4 con las tasas de sus "
+                               "impuestos en por ciento)")
+                    .arg(linea));
         Bloque partida;
         partida.set(QStringLiteral("CVE_PRODUCTO"), partes[0].trimmed());
         partida.set(QStringLiteral("CANTIDAD"), partes[1].trimmed());
         partida.set(QStringLiteral("COSTO"), importe(*precio));
+        const double monto = precio->toDouble() * cantidad;
+        for (std::size_t i = 0; i < tasas.size(); ++i) {
+            partida.set(QStringLiteral("IMPUESTO_%1").arg(i + 1), QString::number(tasas[i]));
+            impuestos[i] += Currency::fromDouble(monto * tasas[i] / 100);
+        }
         p.partidas << partida;
-        total = total + Currency::fromDouble(precio->toDouble() * cantidad);
+        subtotal += Currency::fromDouble(monto);
     }
     if (p.partidas.isEmpty())
         throw WebStoreError(QStringLiteral("Un pedido necesita al menos una partida"));
+    // Amounts in cents, as the web store charges them.
+    const auto centavos = [](Currency c) { return Currency::fromDouble(importe(c).toDouble()); };
+    Currency total = centavos(subtotal);
+    for (Currency& i : impuestos) {
+        i = centavos(i);
+        total += i;
+    }
     const QString hoy = QDate::currentDate().toString(Qt::ISODate);
     p.encabezado.set(QStringLiteral("FECHA_ELAB"), hoy);
-    p.encabezado.set(QStringLiteral("SUBTOTAL"), importe(total));
+    p.encabezado.set(QStringLiteral("SUBTOTAL"), importe(subtotal));
+    p.encabezado.set(QStringLiteral("IEPS"), importe(impuestos[0]));
+    p.encabezado.set(QStringLiteral("IVA"), importe(impuestos[1]));
+    p.encabezado.set(QStringLiteral("IMP_TOT3"), importe(impuestos[2]));
+    p.encabezado.set(QStringLiteral("IMP_TOT4"), importe(impuestos[3]));
     p.encabezado.set(QStringLiteral("TOTAL"), importe(total));
     p.encabezado.set(QStringLiteral("SALDO"), importe(total));
+    // Paid on the web, nothing of it collected in the ERP yet ("NO COBRADO"): the
+    // synchronizer changes it only when the ERP's balance of the invoice moves.
+    p.encabezado.set(QStringLiteral("COBRADO"), QStringLiteral("3"));
     // A web store sells in a currency of the store and knows its rate; an empty one
     // is left out, as older web stores sent their orders.
     if (!moneda.trimmed().isEmpty())

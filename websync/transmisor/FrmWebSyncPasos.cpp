@@ -10,6 +10,7 @@
 #include "ipc/SharedRecords.h"
 #include "transmisor/TfrmProgreso.h"
 #include "win/IniFile.h"
+#include "win/WinPaths.h"
 #include "winqt/QtPaths.h"
 
 #include <QDir>
@@ -125,8 +126,10 @@ void TFrmWebSync::IntentaConexion() {
     QString servidor = v("SERVCOMM");
     const QString base = QString::fromStdString(m_registro->programFolder);
     if (servidor.isEmpty() || puerto.isEmpty()) {
-        sa::win::IniFile ini(std::filesystem::path(
-            (sa::win::withTrailingSlashQ(base) + QStringLiteral("storeadmin.ini")).toStdString()));
+        // StoreAdmin's settings file beside the programs, whatever the case of its name
+        // ("STOREADMIN.Ini"): another spelling would be another file here.
+        sa::win::IniFile ini(sa::win::resolveNoCase(std::filesystem::path(
+            (sa::win::withTrailingSlashQ(base) + QStringLiteral("storeadmin.ini")).toStdString())));
         ini.update([](sa::win::IniDocument& d) {
             if (d.value("Configuracion", "servidor").value_or("").empty())
                 d.setValue("Configuracion", "servidor", "transmision.tradevo.com");

@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 #include <QDate>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -92,6 +94,7 @@ struct Corridas : testing::Test {
     QWidget window;
     QTreeWidget* sets = new QTreeWidget(&window);
     QLineEdit* status = new QLineEdit(QStringLiteral("Detenido"), &window);
+    QLabel* result = new QLabel(&window);
     QPushButton* syncButton = new QPushButton(QStringLiteral("&Sincronizar"), &window);
     QPushButton* configButton = new QPushButton(&window);
     QTimer* timer = new QTimer(&window);
@@ -109,6 +112,7 @@ struct Corridas : testing::Test {
         controles.window = &window;
         controles.sets = sets;
         controles.status = status;
+        controles.result = result;
         controles.syncButton = syncButton;
         controles.configButton = configButton;
         controles.timer = timer;
@@ -170,6 +174,45 @@ TEST_F(Corridas, ARunWithNoSetMarkedEndsAtOnceAndHandsTheErpObjectBack) {
     ASSERT_EQ(ventana.estados.size(), 1u);
     EXPECT_TRUE(ventana.estados[0].startsWith(QStringLiteral("Mercalo Sincronizado ")))
         << ventana.estados[0].toStdString();
+}
+
+// A run says how it ended in the window, also when it brought nothing (a round with
+// nothing to do then still shows that it ran): at what time, and that the store is up
+// to date with the ERP; a run with nothing marked says so, and a stopped one that it
+// was stopped.
+TEST_F(Corridas, EachRunSaysInTheWindowHowItEnded) {
+    // The run's end, with the time it ended at (read on either side of the end, which
+    // may fall across a minute).
+    const QLocale local =
+        QLocale().language() == QLocale::C ? QLocale(QLocale::Spanish, QLocale::Mexico) : QLocale();
+    const auto termina = [this, &local](const QString& plantilla) {
+        const QString antes = local.toString(QTime::currentTime(), QLocale::ShortFormat);
+        corridas->SincronizacionTerminada();
+        const QString despues = local.toString(QTime::currentTime(), QLocale::ShortFormat);
+        EXPECT_TRUE(result->text() == plantilla.arg(antes) ||
+                    result->text() == plantilla.arg(despues))
+            << result->text().toStdString();
+    };
+    const QString tienda = QString::fromStdString(ventana.carpetaTienda.string());
+    // Nothing marked.
+    ventana.erp = std::make_unique<ErpDePrueba>();
+    corridas->IniFinSincro(0);
+    EXPECT_EQ(result->text(), QStringLiteral("Sincronizando con Varo..."));
+    termina(QStringLiteral(
+        "Sincronización terminada a las %1: no hay archivos marcados para sincronizar."));
+    // An inventory-only round, which runs its set and ends by itself.
+    TiendaIni(tienda).SetSoloInventario(true);
+    ventana.erp = std::make_unique<ErpDePrueba>();
+    corridas->IniFinSincro(0);
+    ASSERT_TRUE(corridas->Sincronizando());
+    termina(QStringLiteral("Sincronización terminada a las %1: la tienda está al día con Varo."));
+    // Stopped by the user: its end notice comes after the stop.
+    TiendaIni(tienda).SetSoloInventario(true);
+    ventana.erp = std::make_unique<ErpDePrueba>();
+    corridas->IniFinSincro(0);
+    ASSERT_TRUE(corridas->Sincronizando());
+    corridas->IniFinSincro(0);
+    termina(QStringLiteral("Sincronización detenida a las %1."));
 }
 
 TEST_F(Corridas, TheEndOfARunIsWrittenInSpanishWhereTheSystemHasNoLanguage) {

@@ -23,7 +23,7 @@ TEST(Translations, QtsDialogsAndTheMonthsSpeakSpanish) {
         const char* espanol;
     };
     for (const Texto& t :
-         {Texto{"QFileDialog", "Look in:", "Ver en:"},
+         {Texto{"QFileDialog", "Look in:", "Buscar en:"},
           Texto{"QAbstractFileIconProvider", "Folder", "Carpeta"},
           Texto{"QAbstractFileIconProvider", "Drive", "Unidad"},
           Texto{"QPrintPreviewDialog", "Print Preview", "Previsualizar impresión"}}) {
@@ -71,5 +71,30 @@ TEST(Translations, DatesAreSpanishOnlyWhereTheSystemNamesNoLanguage) {
             EXPECT_EQ(qgetenv("LC_TIME"), QByteArray(c.esperado));
         else
             EXPECT_FALSE(qEnvironmentVariableIsSet("LC_TIME"));
+    }
+}
+
+// Every file dialog speaks one vocabulary, that of the program's own Open and Save
+// dialogs ("Buscar en:", "Nombre:", "Tipo:", files are "archivos"): Qt's own dialogs
+// too, whose catalogue says "Ver en:" and "Nombre de fichero:".
+TEST(Translations, QtsFileDialogsUseTheProgramsWords) {
+    ASSERT_TRUE(installSpanishTranslations(*QCoreApplication::instance()));
+    struct Texto {
+        const char* contexto;
+        const char* ingles;
+        const char* espanol;
+    };
+    for (const Texto& t :
+         {Texto{"QFileDialog", "Look in:", "Buscar en:"},
+          Texto{"QFileDialog", "File &name:", "&Nombre:"},
+          Texto{"QFileDialog", "Files of type:", "Tipo:"},
+          Texto{"QFileDialog", "File Folder", "Carpeta"},
+          Texto{"QFileDialog", "Show &hidden files", "Mostrar los arc&hivos ocultos"},
+          Texto{"QFileDialog", "All Files (*)", "Todos los archivos (*)"},
+          Texto{"QFileDialog", "%1 already exists.\nDo you want to replace it?",
+                "El archivo %1 ya existe.\n¿Desea reemplazarlo?"},
+          Texto{"QFileSystemModel", "Invalid filename", "Nombre de archivo no válido"}}) {
+        SCOPED_TRACE(t.ingles);
+        EXPECT_EQ(QCoreApplication::translate(t.contexto, t.ingles), QString::fromUtf8(t.espanol));
     }
 }

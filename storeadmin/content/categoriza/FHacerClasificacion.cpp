@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -111,6 +112,16 @@ void TfrmHacerClasificacion::MostrarClasificacion() {
     if (auto* buscar = m_mostrador->findChild<QAction*>(QStringLiteral("actBuscar")))
         buscar->setEnabled(false);
     m_paginas->setCurrentWidget(m_resultado);
+}
+
+void TfrmHacerClasificacion::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() != Qt::Key_F1 || !m_marco) {
+        QDialog::keyPressEvent(evento);
+        return;
+    }
+    if (!evento->isAutoRepeat())
+        ui::showWindowHelp(m_marco->TemaDeAyuda());
+    evento->accept();
 }
 
 int TfrmHacerClasificacion::Clasifica(TdtmPrincipal& dtm, int tienda, bool recategorizar,

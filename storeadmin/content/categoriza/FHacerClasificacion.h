@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QPushButton;
 class QStackedWidget;
 
@@ -40,6 +41,11 @@ public:
     // and decides the re-categorization). Its modal result.
     static int Clasifica(TdtmPrincipal& dtm, int tienda, bool recategorizar,
                          const QList<bool>& derechos, QWidget* parent);
+
+protected:
+    // F1 opens the page of the step shown, as the "Ayuda" buttons do, and never the
+    // page of the window behind the dialog.
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     void terminada(int ofertas);

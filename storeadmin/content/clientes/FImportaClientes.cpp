@@ -207,6 +207,7 @@ void TfrmImpClientes::Ejecuta() {
             std::rethrow_exception(fallo);
         if (m_politicas->isChecked())
             m_datos.ImportaPoliticas();
+        ui::showInformation(m_datos.Resumen());
     } catch (const std::exception& e) {
         ui::showError(ui::boxText(e));
     }

@@ -167,6 +167,7 @@ void ImportaClientesData::GuardaOpciones(const OpcionesImportacion& o) const {
 Preparacion ImportaClientesData::Prepara(const OpcionesImportacion& opciones) {
     m_cancelado = false;
     m_importados = 0;
+    m_aceptados = 0;
     m_leidos = 0;
     m_total = 0;
     m_observaciones = opciones.observaciones;
@@ -206,8 +207,11 @@ void ImportaClientesData::Paso(int& contador, bool& cancelar) {
     // The link's record lives until the next cursor call: keep a copy.
     const std::string registro(m_cursor.Registro(), sa::mapeo::cliente::kLargo);
     ++m_leidos;
-    if (Pasa(registro.data(), m_filtros) && agrega(registro))
-        ++m_importados;
+    if (Pasa(registro.data(), m_filtros)) {
+        ++m_aceptados;
+        if (agrega(registro))
+            ++m_importados;
+    }
     if (m_cursor.Siguiente()) {
         ++contador;
         return;
@@ -219,6 +223,28 @@ void ImportaClientesData::Paso(int& contador, bool& cancelar) {
     if (m_leidos < m_total)
         throw InterfazError(interfaz::kSinConexion);
     m_texto = QString::fromUtf8(importaclientes::kImportados);
+}
+
+QString ImportaClientesData::Resumen() const {
+    QString texto;
+    if (m_importados == 1)
+        texto = QStringLiteral("Se importó 1 cliente nuevo de Tolvane-Varo.");
+    else if (m_importados > 1)
+        texto =
+            QStringLiteral("Se importaron %1 clientes nuevos de Tolvane-Varo.").arg(m_importados);
+    else if (m_total == 0)
+        texto = QStringLiteral("No se importó ningún cliente: Tolvane-Varo no tiene clientes.");
+    else if (m_aceptados == 0)
+        texto = QStringLiteral(
+            "No se importó ningún cliente: ninguno de los clientes de "
+            "Tolvane-Varo leídos cumple con los filtros elegidos.");
+    else
+        texto = QStringLiteral(
+            "No se importó ningún cliente nuevo: los clientes de Tolvane-Varo "
+            "que cumplen con los filtros ya están en la tienda.");
+    if (m_cancelado && m_leidos < m_total)
+        texto = QStringLiteral("Importación cancelada. ") + texto;
+    return texto;
 }
 
 bool ImportaClientesData::agrega(const std::string& registro) {

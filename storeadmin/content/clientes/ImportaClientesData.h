@@ -134,6 +134,10 @@ public:
     const QString& Texto() const { return m_texto; }
     // Customers added by this run.
     int Importados() const { return m_importados; }
+    // What the run did, for the user once it ended: how many customers it added, or why
+    // it added none (no customer in the ERP, none passing the filters, all of them in
+    // the store already), and whether it was cancelled.
+    QString Resumen() const;
     // Replaces the store's policies by the ERP's (see above): true when replaced; false
     // when another station held the table (said through the message service). Errors
     // of the ERP are thrown, the old policies kept.
@@ -157,6 +161,7 @@ private:
     bool m_cancelado = false;
     int m_ultimo = 1;
     int m_importados = 0;
+    int m_aceptados = 0;
     int m_leidos = 0;
     int m_total = 0;
     QString m_texto;

@@ -7,6 +7,7 @@
 #include "pedidos/DatosCambiados.h"
 #include "pedidos/FMensajePagos.h"
 #include "pedidos/FePedidos.h"
+#include "pedidos/TitulosRejilla.h"
 #include "settings/StoreAdminIni.h"
 #include "tabledb/TableDb.h"
 #include "ui/Help.h"
@@ -215,7 +216,8 @@ void TFrmPagos::muestraMovimientos() {
         for (int k = 0; k < c.size(); ++k)
             m_movimientos->setItem(r, k, new QTableWidgetItem(c[k]));
     }
-    m_movimientos->resizeColumnsToContents();
+    // Every column in sight: captions on two lines when one line does not leave room.
+    AjustaColumnas(*m_movimientos);
 }
 
 void TFrmPagos::GrabarAbono() {

@@ -4,6 +4,7 @@
 #include "messages/MessageService.h"
 #include "pedidos/DatosCambiados.h"
 #include "pedidos/FePedidos.h"
+#include "pedidos/TitulosRejilla.h"
 #include "settings/StoreAdminIni.h"
 #include "ui/Help.h"
 
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace sa::storeadmin {
 
@@ -297,14 +299,29 @@ void TfrmPedidosDetalle::ajustaPartidas() {
         if (QTableWidgetItem* titulo = m_partidas->horizontalHeaderItem(c))
             titulo->setText(titulo->toolTip());
     m_partidas->resizeColumnsToContents();
-    // The width each column may give up, in turn: down to its widest cell for the rates,
-    // to fixed minimums for the texts.
+    const QFontMetrics medidas(cabecera->font());
+    // The room each caption needs beside its text (the header's margins), as the header
+    // measures its whole caption.
+    std::vector<int> holgura(static_cast<std::size_t>(m_partidas->columnCount()), 0);
+    for (int c = 0; c < m_partidas->columnCount(); ++c)
+        if (const QTableWidgetItem* titulo = m_partidas->horizontalHeaderItem(c))
+            holgura[static_cast<std::size_t>(c)] = std::max(
+                0, cabecera->sectionSizeHint(c) - medidas.horizontalAdvance(titulo->toolTip()));
+    // The width each column may give up, in turn: the rates down to their captions laid
+    // on two lines, then the texts to fixed minimums, and only then the rates down to
+    // their widest cell.
     const auto anchoCeldas = [this](int columna) {
         int ancho = 0;
         for (int r = 0; r < m_partidas->rowCount(); ++r)
             if (const QTableWidgetItem* item = m_partidas->item(r, columna))
                 ancho = std::max(ancho, m_partidas->fontMetrics().horizontalAdvance(item->text()));
         return ancho + 12;
+    };
+    const auto anchoEnDosLineas = [&](int columna) {
+        const QTableWidgetItem* titulo = m_partidas->horizontalHeaderItem(columna);
+        return titulo ? AnchoTitulo(TituloEnDosLineas(titulo->toolTip(), medidas), medidas) +
+                            holgura[static_cast<std::size_t>(columna)]
+                      : 0;
     };
     int sobra = cabecera->length() - m_partidas->viewport()->width();
     const auto cede = [&](int columna, int minimo) {
@@ -317,19 +334,32 @@ void TfrmPedidosDetalle::ajustaPartidas() {
             sobra -= ancho - nuevo;
         }
     };
+    for (int c = Tasa1; c <= Descuento2; ++c)
+        cede(c, std::max({40, anchoCeldas(c), anchoEnDosLineas(c)}));
+    cede(Observaciones, std::max(60, anchoEnDosLineas(Observaciones)));
+    cede(Precio, std::max(anchoCeldas(Precio), anchoEnDosLineas(Precio)));
+    cede(Descripcion, 100);
     cede(Observaciones, 60);
     for (int c = Tasa1; c <= Descuento2; ++c)
         cede(c, std::max(40, anchoCeldas(c)));
-    cede(Descripcion, 100);
     // Width left over goes to the description.
     if (sobra < 0)
         cabecera->resizeSection(Descripcion, cabecera->sectionSize(Descripcion) - sobra);
-    // A column that gave up width shows its caption cut short.
-    const QFontMetrics medidas(cabecera->font());
-    for (int c = 0; c < m_partidas->columnCount(); ++c)
-        if (QTableWidgetItem* titulo = m_partidas->horizontalHeaderItem(c))
-            titulo->setText(medidas.elidedText(titulo->toolTip(), Qt::ElideRight,
-                                               cabecera->sectionSize(c) - 10));
+    // A column narrower than its caption shows it on two lines, and cut short only when
+    // even that does not fit.
+    for (int c = 0; c < m_partidas->columnCount(); ++c) {
+        QTableWidgetItem* titulo = m_partidas->horizontalHeaderItem(c);
+        if (!titulo)
+            continue;
+        const QString entero = titulo->toolTip();
+        const int espacio = cabecera->sectionSize(c) - holgura[static_cast<std::size_t>(c)];
+        if (medidas.horizontalAdvance(entero) <= espacio)
+            continue;
+        const QString dosLineas = TituloEnDosLineas(entero, medidas);
+        titulo->setText(AnchoTitulo(dosLineas, medidas) <= espacio
+                            ? dosLineas
+                            : medidas.elidedText(entero, Qt::ElideRight, espacio));
+    }
 }
 
 void TfrmPedidosDetalle::resizeEvent(QResizeEvent* event) {

@@ -49,7 +49,7 @@ constexpr Fila kFilas[] = {
      "nueva versión.",
      "lblTraducirPedidos", "btnTraducirPedidos", "Traducir &Pedidos", kAyudaTareasTraduccion},
     {Tarea::Transmision,
-     "Envie al WEB la información registrada para que la tienda virtual sea hospedada en "
+     "Envíe al WEB la información registrada para que la tienda virtual sea hospedada en "
      "Tradevo",
      "Label34", "btnTransmision", "&Transmitir ahora...", 89},
 };
@@ -62,7 +62,7 @@ constexpr const char* kNotaTraduccion =
     "Para poder completar la traducción de su tienda deberá transmitir en este momento. Esto "
     "es con la finalidad de que Tradevo actualice su tienda en la WEB.";
 constexpr const char* kPistaTransmision =
-    "Envie al WEB la información\nregistrada para que la tienda virtual\nsea hospedada en "
+    "Envíe al WEB la información\nregistrada para que la tienda virtual\nsea hospedada en "
     "Tradevo";
 constexpr const char* kAnclaEnvio = "Tienda___Impuestos_y_Envios";
 const char* const kPropiedadAyuda = "ayuda";

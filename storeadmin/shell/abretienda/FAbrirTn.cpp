@@ -158,6 +158,7 @@ void TfrmAbrirTienda::llenaArbol() {
         const StoreNode& n = nodos[i];
         auto* item = new QTreeWidgetItem(m_arbol);
         item->setText(Nombre, n.nombre);
+        item->setToolTip(Nombre, n.nombre);
         item->setFont(Nombre, negrita);
         item->setIcon(Nombre, n.esNueva() ? iconoNueva : iconoTienda);
         item->setText(Ruta, n.ruta);
@@ -180,14 +181,39 @@ void TfrmAbrirTienda::llenaArbol() {
         connect(boton, &QToolButton::clicked, this, [this, i] { directorios(i); });
         m_arbol->setItemWidget(item, Directorios, boton);
     }
+    ajustaColumnas();
+    if (m_arbol->topLevelItemCount() > 0)
+        m_arbol->setCurrentItem(m_arbol->topLevelItem(m_arbol->topLevelItemCount() > 1 ? 1 : 0));
+}
+
+void TfrmAbrirTienda::ajustaColumnas() {
     for (int c = 0; c < NumColumnas; ++c)
         m_arbol->resizeColumnToContents(c);
     // Long folders and addresses are shown shortened in the middle, whole in a tip.
     for (const auto& [columna, maximo] : {std::pair{Ruta, 200}, std::pair{Web, 200}})
         m_arbol->setColumnWidth(columna, std::min(m_arbol->columnWidth(columna), maximo));
     m_arbol->setColumnWidth(Nombre, m_arbol->columnWidth(Nombre) + 12);
-    if (m_arbol->topLevelItemCount() > 0)
-        m_arbol->setCurrentItem(m_arbol->topLevelItem(m_arbol->topLevelItemCount() > 1 ? 1 : 0));
+    // What does not fit is taken from the folders, then the addresses, then the names.
+    int sobra = m_arbol->header()->length() - m_arbol->viewport()->width();
+    for (const auto& [columna, minimo] :
+         {std::pair{Ruta, 120}, std::pair{Web, 140}, std::pair{Nombre, 180}}) {
+        if (sobra <= 0)
+            break;
+        const int ancho = m_arbol->columnWidth(columna);
+        const int nuevo = std::max(std::min(minimo, ancho), ancho - sobra);
+        m_arbol->setColumnWidth(columna, nuevo);
+        sobra -= ancho - nuevo;
+    }
+}
+
+void TfrmAbrirTienda::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ajustaColumnas();
+}
+
+void TfrmAbrirTienda::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ajustaColumnas();
 }
 
 int TfrmAbrirTienda::NodoActual() const {

@@ -47,8 +47,16 @@ public:
     // Fills the pop-up menu's captions for the current node (popupMnuTiendasPopup).
     void popupMnuTiendasPopup();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void llenaArbol();
+    // Every column in sight, the last ones (the ERP-folders button, the translation
+    // state) whole: names, folders and addresses give up width first, shown shortened in
+    // the middle and whole in their tips.
+    void ajustaColumnas();
     void cierra(DialogClose cierre);
     void directorios(int nodo);
 

@@ -565,7 +565,7 @@ void TfrmPrincipal::actualiza() {
         }
         if (accion->isCheckable())
             accion->setChecked(e.marcada);
-        if (d.accion == A::MiTiendaInternet)
+        if (d.accion == A::MiTiendaInternet || !e.pista.isEmpty())
             accion->setStatusTip(e.pista.isEmpty() ? QString(e.texto).remove(u'&') : e.pista);
     }
     m_menuProcesos->menuAction()->setEnabled(c.Estado(A::Procesos).habilitada);

@@ -58,9 +58,13 @@ MainWindowController::MainWindowController(TdtmPrincipal& dtm, const QString& ca
       m_memoria(this) {
     for (const ActionDescription& d : Descripciones())
         estado(d.accion).texto = QString::fromUtf8(d.texto);
+    // The service's items read with its name; the addresses they open are their hints.
     estado(A::ServicioWeb).texto = m_servicio.nombre;
-    estado(A::IrAServicio).texto = QStringLiteral("Ir a ") + QUrl(m_servicio.pagina).host();
-    estado(A::ConfigInt).texto = QStringLiteral("Configurar ") + m_servicio.afiliados();
+    estado(A::ServicioWeb).pista = m_servicio.afiliados();
+    estado(A::IrAServicio).texto = QStringLiteral("Ir a ") + m_servicio.nombre;
+    estado(A::IrAServicio).pista = m_servicio.pagina;
+    estado(A::ConfigInt).texto = QStringLiteral("Configurar tienda en ") + m_servicio.nombre;
+    estado(A::ConfigInt).pista = m_servicio.afiliados();
     for (Action a : {A::MiTiendaInternet, A::MiTiendaInt, A::ConfigInt, A::BloquearTiendaMenu,
                      A::BloquearTiendaBoton})
         estado(a).habilitada = false;

@@ -2,8 +2,6 @@
 
 #include "settings/StoreAdminIni.h"
 
-#include <QUrl>
-
 namespace sa::storeadmin {
 namespace {
 
@@ -23,8 +21,12 @@ ServiceAddresses ServiceAddresses::Lee(const QString& carpetaPrograma) {
     ServiceAddresses d;
     d.pagina = ini.PaginaServicio();
     d.tiendaEjemplo = ini.TiendaEjemplo();
-    d.nombre =
-        ini.ini().readString(kSeccionServicio, QStringLiteral("NOMBRE"), QUrl(d.pagina).host());
+    d.nombre = ini.ini()
+                   .readString(kSeccionServicio, QStringLiteral("NOMBRE"),
+                               QString::fromLatin1(kNombrePredeterminado))
+                   .trimmed();
+    if (d.nombre.isEmpty())
+        d.nombre = QString::fromLatin1(kNombrePredeterminado);
     return d;
 }
 

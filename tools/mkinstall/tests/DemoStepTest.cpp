@@ -1,16 +1,26 @@
 // The demo's store linked to the simulated web store.
 #include "busqueda/BusquedaTienda.h"
+#include "changelog/MBitacora.h"
 #include "contrasena/CodificaContrasena.h"
 #include "controlarchivos/ControlArchivos.h"
+#include "erpfixture/ErpCommand.h"
 #include "erpfixture/ErpFixture.h"
+#include "erpfixture/SalesDocuments.h"
+#include "interfaz/Interfaz.h"
+#include "mapeo/Varo25.h"
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/DemoStep.h"
 #include "mkinstall/Installation.h"
+#include "pedidos/PagosData.h"
+#include "posteo/GrabaPedido.h"
+#include "sincronizador/InterfazErp.h"
+#include "sincronizador/PedidosVaro.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/TestSupport.h"
 #include "webstore/WebStore.h"
 #include "websynclib/WebSyncApi.h"
 #include "win/Cp1252.h"
+#include "win/WinPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +28,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace sa::tabledb;
@@ -42,6 +54,24 @@ struct Demo {
         sa::install::writeDemoStore(options(), report);
     }
 };
+
+int contadorTiendas(const fs::path& inst) {
+    Session session(QStringLiteral("S"));
+    Database registry(session, qpath(inst / "bin/Tiendas"));
+    Table control(registry, QStringLiteral("CONTROL"));
+    control.open();
+    return control.first()
+               ? static_cast<int>(control.value(QStringLiteral("CONTROLTIENDA")).toInt())
+               : -1;
+}
+
+bool hayTienda(const fs::path& inst, int tienda) {
+    Session session(QStringLiteral("S"));
+    Database registry(session, qpath(inst / "bin/Tiendas"));
+    Table t(registry, QStringLiteral("TIENDAS"));
+    t.open();
+    return t.findKey({tienda});
+}
 
 }  // namespace
 
@@ -205,15 +235,17 @@ TEST(DemoStore, BuildingAgainChangesNothing) {
 
 // What a user of the demo does first: receive the waiting orders through the
 // transmission library with the store's own settings.
-TEST(DemoStore, ItsWaitingOrdersAreReceivedIntoTheStoreAsPending) {
-    Demo d;
+// Receives the demo store's waiting web orders as its first transmission does, with
+// the store's own settings; answers the store's folder.
+QString recibePedidos(const Demo& d) {
     Session session(QStringLiteral("S"));
     QString servidor, carpeta, contrasena;
     {
         Database registry(session, qpath(d.inst / "bin/Tiendas"));
         Table t(registry, QStringLiteral("TIENDAS"));
         t.open();
-        ASSERT_TRUE(t.findKey({1}));
+        if (!t.findKey({1}))
+            return {};
         servidor = t.value(QStringLiteral("SERVCOMM")).toString();
         carpeta = t.value(QStringLiteral("DIR_LOCAL")).toString();
         contrasena =
@@ -221,13 +253,20 @@ TEST(DemoStore, ItsWaitingOrdersAreReceivedIntoTheStoreAsPending) {
                                                sa::storeadmin::ModoContrasena::Decodifica);
     }
     char* bloque = static_cast<char*>(std::calloc(1, 1));
-    ASSERT_EQ(RecibePaqueteDll("demo", contrasena.toUtf8().constData(),
-                               servidor.toUtf8().constData(), "11001", carpeta.toUtf8().constData(),
-                               qpath(d.inst / "bin").toUtf8().constData(), &bloque),
-              WS_OK)
-        << bloque;
+    const int r = RecibePaqueteDll(
+        "demo", contrasena.toUtf8().constData(), servidor.toUtf8().constData(), "11001",
+        carpeta.toUtf8().constData(), qpath(d.inst / "bin").toUtf8().constData(), &bloque);
+    EXPECT_EQ(r, WS_OK) << bloque;
     EXPECT_STREQ(bloque, "conpaquete");
     std::free(bloque);
+    return r == WS_OK ? carpeta : QString();
+}
+
+TEST(DemoStore, ItsWaitingOrdersAreReceivedIntoTheStoreAsPending) {
+    Demo d;
+    const QString carpeta = recibePedidos(d);
+    ASSERT_FALSE(carpeta.isEmpty());
+    Session session(QStringLiteral("S"));
     Database store(session, carpeta);
     Query q(store, QStringLiteral("SELECT COUNT(*) AS N FROM PEDIDOS WHERE CVE_ESTATUS = 1"));
     q.open();
@@ -235,6 +274,132 @@ TEST(DemoStore, ItsWaitingOrdersAreReceivedIntoTheStoreAsPending) {
     Query p(store, QStringLiteral("SELECT COUNT(*) AS N FROM PARTIDAS"));
     p.open();
     EXPECT_EQ(p.field(0).asInteger(), 5);
+}
+
+// The waiting orders are taxed as the web store prices the products, by their tax
+// scheme (IVA 16%, the company's fourth tax): each line carries its rates, each order
+// its tax total, a total of subtotal and tax, and a payment of that total, so that the
+// ERP's invoice of a posted order comes to what the buyer paid.
+TEST(DemoStore, ItsWaitingOrdersCarryTheTaxOfTheirProductsScheme) {
+    Demo d;
+    const QString carpeta = recibePedidos(d);
+    ASSERT_FALSE(carpeta.isEmpty());
+    Session session(QStringLiteral("S"));
+    Database store(session, carpeta);
+    Query lineas(store, QStringLiteral("SELECT IMPUESTO_1, IMPUESTO_2, IMPUESTO_3, IMPUESTO_4 "
+                                       "FROM PARTIDAS"));
+    lineas.open();
+    int n = 0;
+    for (bool hay = lineas.first(); hay; hay = lineas.next(), ++n) {
+        EXPECT_EQ(lineas.field(0).asFloat(), 0.0);
+        EXPECT_EQ(lineas.field(1).asFloat(), 0.0);
+        EXPECT_EQ(lineas.field(2).asFloat(), 0.0);
+        EXPECT_EQ(lineas.field(3).asFloat(), 16.0);
+    }
+    EXPECT_EQ(n, 5);
+    struct Esperado {
+        const char* pedido;
+        double subtotal, iva, total;
+    };
+    Table pedidos(store, QStringLiteral("PEDIDOS"));
+    pedidos.open();
+    Query pago(store, QStringLiteral("SELECT MONTO FROM PAGOS WHERE CVE_PEDIDO = :p"));
+    for (const Esperado& e : {Esperado{"1", 55.0, 8.8, 63.8}, Esperado{"2", 120.0, 19.2, 139.2},
+                              Esperado{"3", 181.0, 28.96, 209.96}}) {
+        SCOPED_TRACE(e.pedido);
+        Query q(store, QStringLiteral("SELECT SUBTOTAL, IEPS, IVA, IMP_TOT3, IMP_TOT4, TOTAL, "
+                                      "SALDO FROM PEDIDOS WHERE TRIM(CVE_PEDIDO) = :p"));
+        q.bind(QStringLiteral("p"), QLatin1String(e.pedido));
+        q.open();
+        ASSERT_FALSE(q.isEmpty());
+        EXPECT_NEAR(q.field(0).asFloat(), e.subtotal, 1e-9);
+        EXPECT_NEAR(q.field(1).asFloat(), 0.0, 1e-9);
+        EXPECT_NEAR(q.field(2).asFloat(), 0.0, 1e-9);
+        EXPECT_NEAR(q.field(3).asFloat(), 0.0, 1e-9);
+        EXPECT_NEAR(q.field(4).asFloat(), e.iva, 1e-9);
+        EXPECT_NEAR(q.field(5).asFloat(), e.total, 1e-9);
+        EXPECT_NEAR(q.field(6).asFloat(), e.total, 1e-9);
+        pago.bind(QStringLiteral("p"), QLatin1String(e.pedido));
+        pago.open();
+        ASSERT_FALSE(pago.isEmpty());
+        EXPECT_NEAR(pago.field(0).asFloat(), e.total, 1e-9);
+        pago.close();
+    }
+}
+
+// What the README has a user of the demo try for a payment: a received order recorded
+// in the ERP, then invoiced there with the fixture's tool, comes to an invoice whose
+// amount is the buyer's web payment, so that the payments window lets that payment be
+// recorded against the invoice.
+TEST(DemoStore, AnOrderRecordedAndInvoicedInTheErpComesToItsWebPayment) {
+    sa::ui::ScriptedMessages cajas;
+    Demo d;
+    const QString carpeta = recibePedidos(d);
+    ASSERT_FALSE(carpeta.isEmpty());
+    QString mensaje;
+    ASSERT_EQ(sa::storeadmin::GrabaPedidoVaro(1, QStringLiteral("1"), qpath(d.inst / "bin/Tiendas"),
+                                              carpeta, mensaje, false),
+              0)
+        << mensaje.toStdString();
+    sa::storeadmin::LiberaInterfaz();
+    double pagado = 0;
+    QString documento;
+    {
+        Session session(QStringLiteral("S"));
+        Database store(session, carpeta);
+        Table pedidos(store, QStringLiteral("PEDIDOS"));
+        pedidos.open();
+        ASSERT_TRUE(pedidos.findKey({QStringLiteral("1")}));
+        documento = pedidos.field(QStringLiteral("CVE_DOC")).asString();
+        Query pago(store, QStringLiteral("SELECT MONTO FROM PAGOS WHERE CVE_PEDIDO = '1'"));
+        pago.open();
+        ASSERT_FALSE(pago.isEmpty());
+        pagado = pago.field(0).asFloat();
+    }
+    EXPECT_NEAR(pagado, 63.8, 1e-9);
+
+    std::ostringstream out, err;
+    ASSERT_EQ(sa::erpfixture::runCommand(
+                  {"factura", (d.inst / "erp").string(), documento.toStdString()}, out, err),
+              0)
+        << err.str();
+    ASSERT_EQ(out.str().rfind("factura ", 0), 0u) << out.str();
+    const int factura = std::stoi(out.str().substr(8));
+    double importe = -1;
+    sa::erpfixture::changeSalesHeader(d.inst / "erp/datos01", 1, 'F', factura, [&](char* h) {
+        const auto a = [h](int k) {
+            double v = 0;
+            std::memcpy(&v, h + k, sizeof v);
+            return v;
+        };
+        importe = a(37) - (a(61) + a(69)) + (a(45) + a(53) + a(236) + a(244));
+    });
+    EXPECT_NEAR(importe, pagado, 1e-6);
+
+    // The synchronizer brings the invoice back ("Sincronizar con Varo"): the order is
+    // invoiced, nothing of it collected, and its payment can be recorded against the
+    // invoice.
+    {
+        Session session(QStringLiteral("S"));
+        Database store(session, carpeta);
+        sa::changelog::TdtmBitacora bitacora(store);
+        bitacora.AbreBitacoras();
+        const auto erp = sa::erpsync::creaInterfazErp(d.inst / "bin/STOREADMIN.Ini")(
+            1, qpath(d.inst / "erp/datos01") + u'/', qpath(d.inst / "erp") + u'/');
+        sa::erpsync::PedidosVaro set(store, bitacora, *erp, [] { return false; });
+        EXPECT_TRUE(set.SincronizaPedidos30());
+        set.SincronizaPagos30();
+        Table pedidos(store, QStringLiteral("PEDIDOS"));
+        pedidos.open();
+        ASSERT_TRUE(pedidos.findKey({QStringLiteral("1")}));
+        EXPECT_EQ(pedidos.field(QStringLiteral("CVE_ESTATUS")).asInteger(), 5);
+        EXPECT_EQ(pedidos.field(QStringLiteral("COBRADO")).asInteger(), 3);
+        Database registro(session, qpath(d.inst / "bin/Tiendas"));
+        sa::storeadmin::PagosData pagos(registro, store, 1, QStringLiteral("1"));
+        EXPECT_TRUE(pagos.CargaMovimientosVaro(false));
+        sa::storeadmin::LiberaInterfaz();
+    }
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
 }
 
 // The demo store holds what a store the wizard made and filled holds: its products are
@@ -304,4 +469,112 @@ TEST(DemoStore, IsAStoreTheWizardMadeWithItsInventoryImported) {
     for (bool hay = monedas.first(); hay; hay = monedas.next())
         hayMoneda = hayMoneda || monedas.field(0).asString().trimmed() == moneda;
     EXPECT_TRUE(hayMoneda) << moneda.toStdString();
+}
+
+// A demo store that could not be made, in its creation or after it, gives back the
+// store number its reservation took: once the cause is gone, the next build makes the
+// demo store under its own number.
+TEST(DemoStore, AFailedDemoStoreGivesItsNumberBackSoTheNextBuildMakesIt) {
+    // The ERP's products of a line the ERP does not list: the creation passes, the
+    // inventory import after it brings nothing.
+    const auto lineas = [](const fs::path& inst, bool propias) {
+        sa::erpfixture::changeRecords(inst / "erp/datos01", 1, "INVE", 361, [&](char* r) {
+            for (const auto& p : sa::erpfixture::fixtureProducts())
+                if (std::string(r, p.key.size()) == p.key)
+                    std::memcpy(r + 64, propias ? p.line.data() : "LIN99", 5);
+            return true;
+        });
+    };
+    // The model package damaged: the creation itself fails.
+    std::string paquete;
+    const auto modelo = [&paquete](const fs::path& inst, bool sano) {
+        const fs::path archivo = inst / "bin/TModelo.pqt";
+        if (!sano) {
+            paquete = sa::test::readFile(archivo);
+            std::string danado = paquete;
+            danado[danado.size() / 2] ^= 0x55;
+            sa::test::writeFile(archivo, danado);
+        } else {
+            sa::test::writeFile(archivo, paquete);
+        }
+    };
+    struct Caso {
+        const char* falla;  // the start of the failure's text
+        std::function<void(const fs::path&, bool)> causa;
+    };
+    for (const Caso& caso : {Caso{"cannot fill the demo store", lineas},
+                             Caso{"cannot create the demo store", modelo}}) {
+        SCOPED_TRACE(caso.falla);
+        TempDir inst{"inst"};
+        const sa::install::Options o{inst.path(), sa::test::buildBinDir(),
+                                     sa::install::defaultDataDir(), false};
+        sa::install::buildInstallation(o);
+        caso.causa(inst.path(), false);
+        sa::install::Report report;
+        try {
+            sa::install::writeDemoStore(o, report);
+            ADD_FAILURE() << "the demo store was made";
+        } catch (const sa::install::InstallError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(caso.falla, 0), 0u) << e.what();
+        }
+        EXPECT_FALSE(hayTienda(inst.path(), sa::install::kDemoTienda));
+        EXPECT_FALSE(fs::exists(inst / "bin/Tiendas/Tienda1"));
+        EXPECT_EQ(contadorTiendas(inst.path()), sa::install::kDemoTienda);
+
+        caso.causa(inst.path(), true);
+        report = {};
+        sa::install::writeDemoStore(o, report);
+        EXPECT_TRUE(hayTienda(inst.path(), sa::install::kDemoTienda));
+        EXPECT_TRUE(fs::is_directory(inst / "bin/Tiendas/Tienda1/Envio"));
+        EXPECT_EQ(contadorTiendas(inst.path()), sa::install::kDemoTienda + 1);
+    }
+}
+
+// Every picture that a demo store's rows name (its products' catalogue and detail
+// pictures, its categories' pictures) is a file of the store's Imagenes folder within
+// the size limit of its kind, as in any store the wizard makes: the installation ships
+// the default pictures the import and new categories name.
+TEST(DemoStore, EveryPictureItsRowsNameIsAFileOfItsImagenesFolder) {
+    Demo d;
+    for (const char* nombre : {sa::mapeo::kImagenChica, sa::mapeo::kImagenGrande}) {
+        SCOPED_TRACE(nombre);
+        EXPECT_TRUE(sa::win::findNoCase(d.inst / "bin" / nombre).has_value());
+    }
+    Session session(QStringLiteral("S"));
+    Database registry(session, qpath(d.inst / "bin/Tiendas"));
+    Table t(registry, QStringLiteral("TIENDAS"));
+    t.open();
+    int productos = 0;
+    for (const int tienda : {0, sa::install::kDemoTienda}) {
+        SCOPED_TRACE(tienda);
+        ASSERT_TRUE(t.findKey({tienda}));
+        const QString carpeta = t.value(QStringLiteral("DIR_LOCAL")).toString().trimmed();
+        Database store(session, carpeta);
+        struct Columna {
+            const char* tabla;
+            const char* campo;
+            std::uintmax_t limite;
+        };
+        for (const Columna& c :
+             {Columna{"PRODUCTOS", "IMAGEN_C", 10240}, Columna{"PRODUCTOS", "IMAGEN_D", 51200},
+              Columna{"CATEGORIAS", "IMAGEN_C", 10240}}) {
+            Query q(store, QStringLiteral("SELECT %1 FROM %2")
+                               .arg(QLatin1String(c.campo), QLatin1String(c.tabla)));
+            q.open();
+            for (bool hay = q.first(); hay; hay = q.next()) {
+                const QString imagen = q.field(0).asString().trimmed();
+                SCOPED_TRACE(imagen.toStdString());
+                ASSERT_TRUE(imagen.startsWith(QStringLiteral("Imagenes/"), Qt::CaseInsensitive));
+                const auto archivo =
+                    sa::win::findNoCase(fs::path(carpeta.toStdString()) / "Imagenes" /
+                                        imagen.mid(imagen.lastIndexOf(u'/') + 1).toStdString());
+                ASSERT_TRUE(archivo.has_value()) << c.tabla << "." << c.campo;
+                EXPECT_LE(fs::file_size(*archivo), c.limite);
+                EXPECT_EQ(QImageReader(qpath(*archivo)).format(), QByteArray("jpeg"));
+                if (std::string_view(c.tabla) == "PRODUCTOS")
+                    ++productos;
+            }
+        }
+    }
+    EXPECT_EQ(productos, 2 * static_cast<int>(sa::erpfixture::fixtureProducts().size()));
 }

@@ -93,3 +93,50 @@ TEST(WebStoreTool, RefusesMalformedLinesAndWrongUse) {
     EXPECT_EQ(run({"pedido", w, "demo", "--partida"}).code, 2);
     EXPECT_EQ(run({"espera", (dir / "nada").string().c_str(), "demo"}).code, 1);
 }
+
+// A line may carry the rates of its four taxes after its price, as the web store prices a
+// product from its tax scheme: each line keeps its rates, the order its four tax totals
+// (in cents), a total of subtotal and taxes, and a payment of that total.
+TEST(WebStoreTool, AnOrderWithTaxedLinesCarriesItsTaxTotalsAndTheirSum) {
+    sa::test::TempDir dir{"web"};
+    const QString w = QString::fromStdString((dir / "web").string());
+    ASSERT_EQ(run({"crea", w}).code, 0);
+    ASSERT_EQ(run({"afiliado", w, "demo", "x", "--conectado"}).code, 0);
+    Salida s = run({"pedido", w, "demo", "--partida", "P1:2:150.00:0:0:0:16", "--partida",
+                    "P2:1:99.50:8:0:0:16", "--partida", "P3:3:0.99"});
+    ASSERT_EQ(s.code, 0) << s.err.toStdString();
+    for (const char* linea : {"P1:1:10:16", "P1:1:10:0:0:0", "P1:1:10:0:0:0:-1",
+                              "P1:1:10:0:0:0:dieciseis", "P1:1:10:0:0:0:16:0"})
+        EXPECT_EQ(run({"pedido", w, "demo", "--partida", linea}).code, 1) << linea;
+
+    WebStore web(w);
+    auto p = web.paqueteEntrante(QStringLiteral("demo"));
+    ASSERT_TRUE(p);
+    QStringList tasas;
+    for (const sa::webstore::Renglon& r : p->renglones) {
+        if (r.tabla == u"PARTIDAS")
+            tasas << r.datos.value(QStringLiteral("CVE_PRODUCTO")) + u'=' +
+                         r.datos.value(QStringLiteral("IMPUESTO_1")) + u'/' +
+                         r.datos.value(QStringLiteral("IMPUESTO_2")) + u'/' +
+                         r.datos.value(QStringLiteral("IMPUESTO_3")) + u'/' +
+                         r.datos.value(QStringLiteral("IMPUESTO_4"));
+        if (r.tabla == u"PEDIDOS") {
+            const auto v = [&](const char* n) { return r.datos.value(QLatin1String(n)); };
+            // 300.00 + 99.50 + 2.97; IEPS 8% of 99.50; IVA (fourth) 16% of 399.50.
+            EXPECT_EQ(v("SUBTOTAL"), QStringLiteral("402.47"));
+            EXPECT_EQ(v("IEPS"), QStringLiteral("7.96"));
+            EXPECT_EQ(v("IVA"), QStringLiteral("0.00"));
+            EXPECT_EQ(v("IMP_TOT3"), QStringLiteral("0.00"));
+            EXPECT_EQ(v("IMP_TOT4"), QStringLiteral("63.92"));
+            EXPECT_EQ(v("TOTAL"), QStringLiteral("474.35"));
+            EXPECT_EQ(v("SALDO"), QStringLiteral("474.35"));
+            // Paid on the web, not collected in the ERP yet.
+            EXPECT_EQ(v("COBRADO"), QStringLiteral("3"));
+        }
+        if (r.tabla == u"PAGOS")
+            EXPECT_EQ(r.datos.value(QStringLiteral("MONTO")), QStringLiteral("474.35"));
+    }
+    tasas.sort();
+    EXPECT_EQ(tasas, (QStringList{QStringLiteral("P1=0/0/0/16"), QStringLiteral("P2=8/0/0/16"),
+                                  QStringLiteral("P3=0/0/0/0")}));
+}

@@ -18,6 +18,7 @@
 #include "messages/testing/ScriptedMessages.h"
 #include "mkinstall/DemoStep.h"
 #include "mkinstall/Installation.h"
+#include "settings/StoreAdminIni.h"
 #include "settings/TiendaIni.h"
 #include "tabledb/TableDb.h"
 #include "testsupport/ChildProcess.h"
@@ -663,6 +664,44 @@ TEST_F(Ventana, FiguresThatCannotBeReadLeaveNoneOfTheStoreBeforeAndTheUserIsTold
     EXPECT_TRUE(form->lblUrl()->text().isEmpty());
     EXPECT_EQ(form->lblMensaje()->text(), texto);
     EXPECT_EQ(textos(), QStringList{texto});
+}
+
+// A store the new-store wizard makes in the demo installation has no transmission
+// server of its own yet (SERVCOMM empty; SERVIDOR and PUERTO from the settings beside
+// the programs): its first transmission takes the server from those settings, the
+// demo's web store, and connects its new affiliate there. The settings file is the one
+// beside the programs, whatever the case of its name.
+TEST_F(Ventana, AStoreTheWizardMakesInTheDemoConnectsToTheDemosWebStore) {
+    const StoreAdminIni ini(q(bin));
+    EXPECT_EQ(ini.Servidor(), q(web));
+    {
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        sa::tabledb::Database registro(s, q(tiendas));
+        sa::tabledb::Table t(registro, QStringLiteral("TIENDAS"));
+        t.open();
+        ASSERT_TRUE(t.findKey({1}));
+        t.edit();
+        // As the wizard's creation writes a new store's row.
+        t.setValue(QStringLiteral("SERVCOMM"), QVariant());
+        t.setValue(QStringLiteral("SERVIDOR"), ini.Servidor(QStringLiteral("0")));
+        t.setValue(QStringLiteral("PUERTO"), ini.Puerto(QStringLiteral("0")).trimmed().toInt());
+        t.setValue(QStringLiteral("DIR_VIRTUAL"), QVariant());
+        t.setValue(QStringLiteral("CVE_ASOCIADO"), QStringLiteral("nueva"));
+        t.post();
+    }
+    crea();
+    form->Transmite();
+    EXPECT_EQ(estado(), "7/7 - Transmisión completada.") << textos().join(u'|').toStdString();
+    EXPECT_TRUE(tiendaWeb().contrasenaCorrecta(QStringLiteral("nueva"),
+                                               QLatin1String(sa::install::kDemoContrasena)));
+    sa::tabledb::Session s(QStringLiteral("prueba"));
+    sa::tabledb::Database registro(s, q(tiendas));
+    sa::tabledb::Table t(registro, QStringLiteral("TIENDAS"));
+    t.open();
+    ASSERT_TRUE(t.findKey({1}));
+    EXPECT_EQ(t.value(QStringLiteral("SERVCOMM")).toString(), q(web));
+    EXPECT_EQ(QDir(q(bin)).entryList({QStringLiteral("storeadmin.ini")}, QDir::Files),
+              QStringList{QStringLiteral("STOREADMIN.Ini")});
 }
 
 TEST_F(Ventana, AFailedChangeLogRebuildKeepsTheRequestAndTransmitsNothing) {

@@ -22,16 +22,19 @@
 #include "ui/Help.h"
 #include "ui/testing/RecordingHelp.h"
 #include "win/Registry.h"
+#include "win/WinPaths.h"
 #include "windowutils/WindowUtils.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 
@@ -237,6 +240,59 @@ TEST_F(Asistente, HelpOpensThePageOfTheStepShown) {
     sa::ui::setHelpProgramFolder(QString());
 }
 
+// The wizard's help lists its steps as the wizard numbers them: the n-th step of the
+// list is the page the wizard shows as "Paso n/4", linked to that page's help (the
+// fourth, the tasks, is the tasks page's), and it promises no retry under a number the
+// wizard does not keep.
+TEST_F(Asistente, TheHelpListsTheStepsAsTheWizardNumbersThem) {
+    sa::ui::setHelpProgramFolder(q(bin));
+    sa::ui::RecordingHelp ayuda;
+    auto w = asistente();
+    auto* boton = hijo<QPushButton>(*w, "btnAyuda");
+    auto* paso = hijo<QLabel>(*w, "lblPaso");
+    QStringList pasos;
+    w->btnSiguienteClick();
+    ASSERT_EQ(w->Pagina(), 1);
+    pasos << paso->text();
+    boton->click();
+    w->Bloque()->PonDirExeVaro(q(erp));
+    ASSERT_TRUE(w->Bloque()->VerificaRutaVaro(true));
+    w->Bloque()->SeleccionaEmpresa(1);
+    w->Bloque()->PonDirBdVaro(q(datos));
+    w->btnSiguienteClick();
+    ASSERT_EQ(w->Pagina(), 2);
+    pasos << paso->text();
+    boton->click();
+    hijo<QLineEdit>(*w, "edtTienda")->setText(QStringLiteral("Ferretería del Centro"));
+    hijo<QLineEdit>(*w, "edtCorreoElectronico")->setText(QStringLiteral("a@b.mx"));
+    w->btnSiguienteClick();
+    ASSERT_EQ(w->Pagina(), 3);
+    pasos << paso->text();
+    boton->click();
+    EXPECT_EQ(pasos, (QStringList{"Paso 1/4", "Paso 2/4", "Paso 3/4"}));
+    QStringList paginas = ayuda.pages();
+    paginas << QStringLiteral("%1.htm").arg(kAyudaTareas);
+
+    QFile archivo(q(sa::install::defaultDataDir() / "help/merc15/70.htm"));
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(archivo.readAll());
+    const qsizetype desde = texto.indexOf(QStringLiteral("<ol>"));
+    const qsizetype hasta = texto.indexOf(QStringLiteral("</ol>"), desde);
+    ASSERT_GE(desde, 0);
+    QStringList enlaces;
+    for (const QString& item :
+         texto.mid(desde, hasta - desde).split(QStringLiteral("<li>")).mid(1)) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^<a href=\"([^\"#]+)")).match(item);
+        enlaces << (m.hasMatch() ? m.captured(1) : item.left(20));
+    }
+    EXPECT_EQ(enlaces, paginas);
+    EXPECT_FALSE(texto.contains(QStringLiteral("mismo número")));
+    cajas.answer(sa::ui::Answer::Yes);
+    w->close();
+    sa::ui::setHelpProgramFolder(QString());
+}
+
 TEST_F(Asistente, CountryStateAndBusinessKindFollowEachOther) {
     auto w = asistente();
     auto* pais = hijo<QComboBox>(*w, "cmbCvePais");
@@ -427,6 +483,30 @@ TEST_F(Asistente, ATemplateShowsItsPreviewAndOnceTheFolderIsReservedCopiesItsTex
     EXPECT_FALSE(w->TextosCambiados());
 }
 
+// The logo dialog of a new store opens on the default logo that every new store gets
+// with the installation's default pictures: no box about a missing picture.
+TEST_F(Asistente, TheLogoDialogOfANewStoreOpensOnTheDefaultLogoWithoutABox) {
+    auto w = asistente();
+    bool mostrado = false;
+    w->PonMuestraDialogo([&](QDialog& d) {
+        if (auto* l = dynamic_cast<TfrmLogotipo*>(&d)) {
+            mostrado = true;
+            EXPECT_EQ(l->fmeImagen1()->Nombre(), QStringLiteral("LOGOTIPO.JPG"));
+            EXPECT_FALSE(l->fmeImagen1()->Imagen().imagen.isNull());
+        }
+        return static_cast<int>(QDialog::Rejected);
+    });
+    hastaPagina3(*w);
+    cajas.clear();
+    w->btnLogotipoClick();
+    EXPECT_TRUE(mostrado);
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    EXPECT_TRUE(sa::win::findNoCase(fs::path(w->Reservada().carpeta.toStdString()) / "Imagenes" /
+                                    "LOGOTIPO.JPG"));
+    cajas.answer(sa::ui::Answer::Yes);
+    w->close();
+}
+
 // The logo and the informative texts chosen on page 3 are what the created store has.
 TEST_F(Asistente, TheLogoAndTextsChosenOnPageThreeReachTheCreatedStore) {
     plantilla("Azul", true, "Azul\r\n");
@@ -520,8 +600,8 @@ TEST_F(Asistente, PageTwoShowsTheServersAddressOrNoneWithoutAServer) {
         const char* servidor;  // nullptr: the setting missing
         const char* direccion;
     };
-    for (const Caso& caso : {Caso{nullptr, ""}, Caso{"0", ""},
-                             Caso{"tienda.example", "http://tienda.example/"}}) {
+    for (const Caso& caso :
+         {Caso{nullptr, ""}, Caso{"0", ""}, Caso{"tienda.example", "http://tienda.example/"}}) {
         SCOPED_TRACE(caso.servidor ? caso.servidor : "(none)");
         if (caso.servidor)
             StoreAdminIni(q(bin)).SetServidor(QString::fromLatin1(caso.servidor));

@@ -569,6 +569,9 @@ struct Imagenes : Detalle {
     std::filesystem::path imagenes() const { return inst / "bin/Tiendas/TiendaEjemplo/Imagenes"; }
     void SetUp() override {
         Detalle::SetUp();
+        // The example store starts with the installation's default pictures; these tests
+        // follow the one picture they put into its Imagenes folder.
+        std::filesystem::remove_all(imagenes());
         std::filesystem::create_directories(imagenes());
         jpeg(30, 20, imagenes() / "camisas.jpg");
         // The size fields are wrong on purpose: an untouched page leaves them alone.

@@ -11,9 +11,13 @@
 #include "mkinstall/Installation.h"
 #include "principal/MPrincipal.h"
 #include "testsupport/TestSupport.h"
+#include "ui/Help.h"
+#include "ui/testing/RecordingHelp.h"
 #include "win/IniFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -100,6 +104,28 @@ TEST_F(Dialogo, CancelClosesTheDialogAndWritesNothing) {
     dialogo.Marco()->findChild<QPushButton*>(QStringLiteral("btnCancelar"))->click();
     EXPECT_EQ(dialogo.result(), QDialog::Rejected);
     EXPECT_EQ(filas(tienda, "SELECT CVE_CATEGORIA, PADRE, NOMBRE FROM CATEGORIAS"), antes);
+}
+
+// F1 anywhere in the dialog opens the page of the step shown, as its "Ayuda" buttons
+// do: never the page of the window behind it (the main window's catalogue page).
+TEST_F(Dialogo, F1OpensThePageOfTheStepShownNotThatOfTheWindowBehind) {
+    sa::ui::setHelpProgramFolder(q(inst / "bin"));
+    sa::ui::RecordingHelp ayuda;
+    QWidget principal;
+    principal.setProperty("HelpContext", 3);
+    TfrmHacerClasificacion dialogo(*dtm, &principal);
+    dialogo.IniciarClasificacion(0, true);
+    dialogo.show();
+    QWidget* dentro = dialogo.Marco()->findChild<QPushButton*>(QStringLiteral("btnCancelar"));
+    ASSERT_NE(dentro, nullptr);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(dentro, &f1);
+    for (QPushButton* boton : dialogo.Marco()->findChildren<QPushButton*>())
+        if (boton->text() == QStringLiteral("A&yuda"))
+            boton->click();
+    EXPECT_EQ(ayuda.pages(), (QStringList{QStringLiteral("24.htm"), QStringLiteral("24.htm")}));
+    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    sa::ui::setHelpProgramFolder(QString());
 }
 
 }  // namespace

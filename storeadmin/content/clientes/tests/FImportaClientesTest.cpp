@@ -110,11 +110,40 @@ TEST_F(Ventana, AcceptRunsTheImportInTheProcessDialogAndSavesTheChoices) {
     EXPECT_EQ(count("BCLIENTES"), 2);
     EXPECT_TRUE(v.btnAceptar()->isEnabled());
     EXPECT_TRUE(v.btnCancelar()->isEnabled());
-    EXPECT_EQ(cajas.count(), 0u);
+    // The run says what it did.
+    ASSERT_EQ(cajas.count(), 1u);
+    EXPECT_EQ(cajas.last().text,
+              QStringLiteral("Se importaron 2 clientes nuevos de Tolvane-Varo."));
+    EXPECT_EQ(cajas.last().kind, sa::ui::MessageKind::Information);
     // A new window shows the filters saved.
     TfrmImpClientes otra(datos, cursor);
     EXPECT_EQ(otra.cmbCveClienteInicial()->text(), "    2");
     EXPECT_EQ(otra.cmbCveClienteFinal()->text(), "    3");
+}
+
+// Each run says what it did, also when it added nothing, and why: pressing "Aceptar"
+// again never looks like nothing happened.
+TEST_F(Ventana, EachRunSaysHowManyCustomersItAddedOrWhyNone) {
+    TfrmImpClientes v(datos, cursor);
+    v.cmbCveClienteInicial()->setText("    2");
+    v.cmbCveClienteFinal()->setText("    2");
+    v.btnAceptar()->click();
+    v.btnAceptar()->click();
+    v.cmbCveClienteInicial()->setText("ZZZZ1");
+    v.cmbCveClienteFinal()->setText("ZZZZ9");
+    v.btnAceptar()->click();
+    QStringList textos;
+    for (const auto& c : cajas.boxes())
+        textos << c.text;
+    EXPECT_EQ(textos,
+              (QStringList{QStringLiteral("Se importó 1 cliente nuevo de Tolvane-Varo."),
+                           QStringLiteral("No se importó ningún cliente nuevo: los clientes de "
+                                          "Tolvane-Varo que cumplen con los filtros ya están en "
+                                          "la tienda."),
+                           QStringLiteral("No se importó ningún cliente: ninguno de los clientes "
+                                          "de Tolvane-Varo leídos cumple con los filtros "
+                                          "elegidos.")}));
+    EXPECT_EQ(count("CLIENTES"), 1);
 }
 
 TEST_F(Ventana, AnErpErrorDuringTheRunIsReportedAndTheButtonsComeBack) {

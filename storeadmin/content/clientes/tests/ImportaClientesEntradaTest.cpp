@@ -101,7 +101,17 @@ TEST_F(Entrada, ImportsIntoTheOpenStoreAndKeepsThePoliciesChoiceInTheStoresRow) 
     });
     EXPECT_TRUE(ImportaClientes(dtm, 0, nullptr));
     EXPECT_TRUE(vista);
-    EXPECT_EQ(cajas.count(), 0u) << cajas.last().text.toStdString();
+    // The run says what it imported, and nothing else is said.
+    int nuevos = 0;
+    for (const auto& c : sa::erpfixture::fixtureCustomers())
+        if (!antes.count(QString::fromLatin1(c.key.c_str())))
+            ++nuevos;
+    ASSERT_EQ(cajas.count(), 1u) << cajas.last().text.toStdString();
+    EXPECT_EQ(
+        cajas.last().text,
+        nuevos == 1
+            ? QStringLiteral("Se importó 1 cliente nuevo de Tolvane-Varo.")
+            : QStringLiteral("Se importaron %1 clientes nuevos de Tolvane-Varo.").arg(nuevos));
 
     Table clientes(*dtm.BDStoreAdminTiendas(), "CLIENTES");
     clientes.open();

@@ -408,6 +408,18 @@ TEST_F(Pedidos, APaymentIsRecordedOnTheInvoiceFromThePaymentsWindow) {
     EXPECT_FALSE(otra.BotonGrabar()->isEnabled());
     ASSERT_GE(otra.Movimientos()->rowCount(), 1);
     EXPECT_EQ(otra.Movimientos()->item(0, 8)->text(), QStringLiteral("Abono"));
+    // At the size the window opens with, every column of the movements is in sight,
+    // the last one ("Importe pagado") included, each caption whole.
+    otra.show();
+    QApplication::processEvents();
+    QTableWidget* movimientos = otra.Movimientos();
+    const int ultima = movimientos->columnCount() - 1;
+    EXPECT_LE(movimientos->columnViewportPosition(ultima) + movimientos->columnWidth(ultima),
+              movimientos->viewport()->width());
+    for (int c = 0; c < movimientos->columnCount(); ++c) {
+        const QTableWidgetItem* titulo = movimientos->horizontalHeaderItem(c);
+        EXPECT_EQ(QString(titulo->text()).replace(u'\n', u' '), titulo->toolTip());
+    }
 }
 
 // A station that died after the ERP took its credit leaves the order not collected and
@@ -858,6 +870,41 @@ TEST_F(Pedidos, MailGoesToTheBuyersAsBlindCopiesOrSaysNoneHasAnAddress) {
               QStringLiteral("Aviso"));
     EXPECT_EQ(consulta.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
               QStringLiteral("Su pedido va en camino"));
+}
+
+// At the size the window opens with, and narrower (a screen 1024 pixels wide), every
+// caption of the lines grid reads whole: one too long for its column is laid on two
+// lines rather than cut short ("% IE…").
+TEST_F(Pedidos, TheOrderWindowOpensWithEveryCaptionOfItsLinesWhole) {
+    TfmePedidos& m = abreMarco();
+    m.Selecciona({fila(kPedido)});
+    for (const int ancho : {0, 960}) {
+        SCOPED_TRACE(ancho);
+        TfrmPedidosDetalle w(m, kPedido);
+        if (ancho > 0)
+            w.resize(ancho, w.height());
+        w.show();
+        QApplication::processEvents();
+        QTableWidget* partidas = w.Partidas();
+        QHeaderView* cabecera = partidas->horizontalHeader();
+        const QFontMetrics medidas(cabecera->font());
+        bool dosLineas = false;
+        for (int c = 0; c < partidas->columnCount(); ++c) {
+            const QTableWidgetItem* titulo = partidas->horizontalHeaderItem(c);
+            SCOPED_TRACE(titulo->toolTip().toStdString());
+            EXPECT_EQ(QString(titulo->text()).replace(u'\n', u' '), titulo->toolTip());
+            for (const QString& linea : titulo->text().split(u'\n'))
+                EXPECT_LE(medidas.horizontalAdvance(linea), cabecera->sectionSize(c));
+            dosLineas = dosLineas || titulo->text().contains(u'\n');
+        }
+        // The header is as tall as its captions' lines.
+        if (dosLineas)
+            EXPECT_GE(cabecera->height(), 2 * medidas.height());
+        const int visible = partidas->viewport()->width();
+        const int ultima = partidas->columnCount() - 1;
+        EXPECT_LE(partidas->columnViewportPosition(ultima) + partidas->columnWidth(ultima),
+                  visible);
+    }
 }
 
 TEST_F(Pedidos, TheOrderWindowKeepsThePricesAndTotalsOfItsLinesInSight) {

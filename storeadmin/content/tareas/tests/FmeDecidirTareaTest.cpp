@@ -51,6 +51,11 @@ TEST_F(PaginaTareas, TheRowsCarryTheSystemsNamesAndCaptions) {
         EXPECT_EQ(pagina.Etiqueta(c.tarea)->objectName(), QString::fromLatin1(c.etiqueta));
         EXPECT_FALSE(pagina.Etiqueta(c.tarea)->font().bold());
     }
+    // The transmission's text and hint in written Spanish, accent included.
+    EXPECT_EQ(pagina.Etiqueta(T::Transmision)->text(),
+              QStringLiteral("Envíe al WEB la información registrada para que la tienda virtual "
+                             "sea hospedada en Tradevo"));
+    EXPECT_TRUE(pagina.Boton(T::Transmision)->toolTip().startsWith(QStringLiteral("Envíe al WEB")));
     EXPECT_FALSE(pagina.Boton(T::Clasificacion)->isEnabled());
     EXPECT_FALSE(pagina.Boton(T::Transmision)->isEnabled());
     EXPECT_TRUE(pagina.Boton(T::Precios)->isEnabled());

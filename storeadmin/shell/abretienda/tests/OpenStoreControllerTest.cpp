@@ -4,6 +4,8 @@
 // stores of a version-1.0 installation).
 #include "abretienda/OpenStoreController.h"
 
+#include "abretienda/FAbrirTn.h"
+
 #include "TiendaPrueba.h"
 #include "changelog/MBitacora.h"
 #include "ipc/Messages.h"
@@ -17,7 +19,10 @@
 
 #include <fstream>
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QTreeWidget>
 
 #include <deque>
 #include <functional>
@@ -152,6 +157,39 @@ TEST_F(Dialogo, TheLastOrderColumnNamesTheStoresLastOrderOrNothing) {
     auto d = dialogo();
     EXPECT_EQ(d->Nodos()[indice(*d, 1)].ultimoPedido, QString());
     EXPECT_EQ(d->Nodos()[indice(*d, 2)].ultimoPedido, QStringLiteral("Último pedido 12"));
+}
+
+// The list keeps every column in sight, each store's ERP-folders button whole, also with
+// long store names and folders and a last order: names, folders and addresses are
+// shortened instead (whole in their tips).
+TEST_F(Dialogo, TheListKeepsEveryColumnInSight) {
+    for (int n : {1, 2}) {
+        const fs::path c = inst.agregaTiendaCompleta(n);
+        inst.cambia(n, QStringLiteral("NOMBRE_TIENDA"),
+                    QStringLiteral("Distribuidora del Bajío Número %1, S.A. de C.V.").arg(n));
+        sa::tabledb::Session s(QStringLiteral("prueba"));
+        Database bd(s, q(c));
+        Query(bd, QStringLiteral("INSERT INTO PEDIDOS (CVE_PEDIDO) VALUES ('       12')")).exec();
+    }
+    TfrmAbrirTienda w(*dtm, ventana, dialogos);
+    w.resize(1180, 440);
+    w.show();
+    QApplication::processEvents();
+    QTreeWidget* arbol = w.dxTreeList1();
+    const QHeaderView* cabecera = arbol->header();
+    const int visible = arbol->viewport()->width();
+    for (int c = 0; c < arbol->columnCount(); ++c)
+        EXPECT_LE(cabecera->sectionViewportPosition(c) + cabecera->sectionSize(c), visible) << c;
+    const int directorios = 5;
+    int botones = 0;
+    for (int i = 0; i < arbol->topLevelItemCount(); ++i)
+        if (QWidget* boton = arbol->itemWidget(arbol->topLevelItem(i), directorios)) {
+            ++botones;
+            EXPECT_GE(cabecera->sectionSize(directorios), boton->sizeHint().width());
+        }
+    EXPECT_EQ(botones, 3);
+    EXPECT_EQ(arbol->topLevelItem(2)->toolTip(0),
+              QStringLiteral("1.-Distribuidora del Bajío Número 1, S.A. de C.V."));
 }
 
 TEST_F(Dialogo, OpeningANodeDependsOnWhatTheStoreIs) {

@@ -2,6 +2,7 @@
 // flows, the module frames, the store's web address and the windows of other parts.
 #include "PrincipalPrueba.h"
 
+#include "frmprincipal/ServiceAddresses.h"
 #include "interfaz/Interfaz.h"
 #include "ipc/Messages.h"
 #include "ipc/SharedRecords.h"
@@ -240,6 +241,33 @@ TEST_F(Principal, TheExampleStoreGetsItsAffiliateKeyBeforeTheLogin) {
     EXPECT_TRUE(c->TiendaAbierta());
     EXPECT_EQ(c->Estado(A::MiTiendaInt).texto,
               QStringLiteral("Mi tienda http://localhost/tiendaejemplo"));
+}
+
+// The hosted service's items read with the service's name, never with an address
+// ("localhost", "http://..."); the addresses they open are their hints. The name is
+// the installation's setting [SERVICIO] NOMBRE, "Tradevo" without it.
+TEST_F(Principal, TheServicesItemsReadWithItsNameAndHintTheirAddresses) {
+    const QString nombre = QStringLiteral("Tradevo");
+    EXPECT_EQ(c->Estado(A::ServicioWeb).texto, nombre);
+    EXPECT_EQ(c->Estado(A::IrAServicio).texto, QStringLiteral("Ir a ") + nombre);
+    EXPECT_EQ(c->Estado(A::ConfigInt).texto, QStringLiteral("Configurar tienda en ") + nombre);
+    EXPECT_EQ(c->Estado(A::IrAServicio).pista, QStringLiteral("http://localhost"));
+    EXPECT_EQ(c->Estado(A::ServicioWeb).pista,
+              QStringLiteral("http://localhost/pls/sec/acceso.home_afil"));
+    EXPECT_EQ(c->Estado(A::ConfigInt).pista, c->Estado(A::ServicioWeb).pista);
+    // The name is the setting's when it gives one.
+    struct Caso {
+        const char* nombre;
+        const char* esperado;
+    };
+    for (const Caso& caso : {Caso{"  ", "Tradevo"}, Caso{"Mi Servicio", "Mi Servicio"}}) {
+        StoreAdminIni(inst.carpetaPrograma())
+            .ini()
+            .writeString(QStringLiteral("SERVICIO"), QStringLiteral("NOMBRE"),
+                         QString::fromLatin1(caso.nombre));
+        EXPECT_EQ(ServiceAddresses::Lee(inst.carpetaPrograma()).nombre,
+                  QString::fromLatin1(caso.esperado));
+    }
 }
 
 TEST_F(Principal, ARefusedLoginLeavesTheStoreClosed) {
